@@ -1,0 +1,146 @@
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+namespace {
+
+CString folderOf(const CString& path) {
+    const int slash = path.ReverseFind('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? CString("/") : path.Left(slash);
+}
+
+void syncFolder(const CString& folder) {
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const char* path) : path_(path) {}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+bool AtomicFile::open() {
+    discard();
+    failed_ = false;
+    std::string pattern = path_.str() + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return fail("create a temporary file for");
+    temp_ = name.data();
+    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    struct stat st {};
+    mode_t mode = 0666;
+    if (stat(path_, &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
+    fchmod(fd_, mode);
+    return true;
+}
+
+bool AtomicFile::write(const void* data, size_t size) {
+    if (fd_ < 0 || failed_) return false;
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            failed_ = true;
+            return fail("write");
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::commit() {
+    if (fd_ < 0 || failed_) {
+        discard();
+        return false;
+    }
+    if (fsync(fd_) != 0) {
+        fail("sync");
+        discard();
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        fail("close");
+        discard();
+        return false;
+    }
+    if (::rename(temp_, path_) != 0) {
+        fail("rename the temporary file over");
+        discard();
+        return false;
+    }
+    temp_.Empty();
+    syncFolder(folderOf(path_));
+    return true;
+}
+
+void AtomicFile::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.IsEmpty()) {
+        ::unlink(temp_);
+        temp_.Empty();
+    }
+}
+
+bool AtomicFile::fail(const char* what) {
+    error_.Format("cannot %s %s: %s", what, path_.c_str(), std::strerror(errno));
+    return false;
+}
+
+bool writeFileAtomically(const char* path, std::string_view bytes, CString* error) {
+    AtomicFile file(path);
+    const bool ok = file.open() && file.write(bytes) && file.commit();
+    if (!ok && error) *error = file.error();
+    return ok;
+}
+
+bool readWholeFile(const char* path, std::string& bytes, CString* error) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead)) {
+        if (error) *error = file.GetError();
+        return false;
+    }
+    std::string out;
+    char chunk[65536];
+    for (;;) {
+        const UINT n = file.Read(chunk, sizeof chunk);
+        if (!file.GetError().IsEmpty()) {
+            if (error) *error = file.GetError();
+            return false;
+        }
+        if (n == 0) break;
+        out.append(chunk, n);
+    }
+    bytes = std::move(out);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// Replaces a file as a whole: the new contents go to a temporary file in the same folder,
+// which is synced and renamed over the target only on commit. A crash, a full disk or a
+// destructor without commit leaves the old file exactly as it was.
+#pragma once
+
+#include <string_view>
+
+#include "platform/CFile.h"
+#include "platform/CString.h"
+
+namespace platform {
+
+class AtomicFile {
+public:
+    explicit AtomicFile(const char* path);
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();  // discards an uncommitted temporary file
+
+    // Creates the temporary file; FALSE when that is impossible (see error()).
+    bool open();
+    bool write(const void* data, size_t size);
+    bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+    // Syncs, closes and renames the temporary file over the target. After a failure nothing
+    // of the target has changed and the temporary file is gone.
+    bool commit();
+
+    const CString& path() const { return path_; }
+    const CString& tempPath() const { return temp_; }
+    const CString& error() const { return error_; }
+
+private:
+    void discard();
+    bool fail(const char* what);
+
+    CString path_;
+    CString temp_;
+    CString error_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+// Writes bytes to path through an AtomicFile; on failure error (when given) holds the reason.
+bool writeFileAtomically(const char* path, std::string_view bytes, CString* error = nullptr);
+
+// Reads a whole file; FALSE (with the reason) when it cannot be opened or read.
+bool readWholeFile(const char* path, std::string& bytes, CString* error = nullptr);
+
+}  // namespace platform
