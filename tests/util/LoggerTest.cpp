@@ -1,0 +1,190 @@
+#include "util/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "util/String.h"
+
+namespace {
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScopeTrace::resetLevel();
+        log.stamp = 0;
+        ASSERT_TRUE(log.open(dir.file("test.log"), 1));
+    }
+    std::string contents() const { return TempDir::read(dir.file("test.log")); }
+
+    TempDir dir;
+    Logger log;
+};
+
+// Points the main logger at a file of the test for the traces, and back afterwards.
+class MainLogRedirect {
+public:
+    explicit MainLogRedirect(const CString& path) : oldStamp_(logger.stamp), oldLevel_(logger.level) {
+        logger.stamp = 0;
+        logger.level = 1;
+        logger.open(path, 1);
+    }
+    ~MainLogRedirect() {
+        logger.close();
+        logger.stamp = oldStamp_;
+        logger.level = oldLevel_;
+    }
+
+private:
+    int oldStamp_;
+    int oldLevel_;
+};
+
+}  // namespace
+
+TEST_F(LoggerTest, JoinsPartsUpToTheFirstEmptyOne) {
+    log.log("a", "", "c");
+    log.log("a", "b", "c");
+    log.write("x");
+    log.write("", "lead");
+    log.writeStrings("p", nullptr, "never");
+    log.writeStrings("1", "2", "3", "4", "5", "6");
+    EXPECT_EQ(contents(), "a\r\na b c\r\nx\r\n lead\r\np\r\n1 2 3 4 5 6\r\n");
+}
+
+TEST_F(LoggerTest, TimeStampForm) {
+    log.stamp = 1;
+    log.write("stamped");
+    const std::regex form("\\d{8}:\\d{6} stamped\r\n");
+    EXPECT_TRUE(std::regex_match(contents(), form)) << contents();
+}
+
+TEST_F(LoggerTest, LevelZeroSilencesOnlyLog) {
+    log.level = 0;
+    log.log("hidden");
+    log.write("shown");
+    log.writeStrings("also");
+    EXPECT_EQ(contents(), "shown\r\nalso\r\n");
+}
+
+TEST_F(LoggerTest, ClosedOrUnopenableLogsDropLines) {
+    log.close();
+    log.write("dropped");
+    EXPECT_EQ(contents(), "");
+    Logger bad;
+    EXPECT_FALSE(bad.open(dir.file("no/such/folder/x.log"), 0));
+    bad.write("nothing");  // must not crash
+    ASSERT_TRUE(log.open(dir.file("test.log"), 0));
+    log.write("appended");
+    ASSERT_TRUE(log.open(dir.file("test.log"), 0));
+    log.write("again");
+    EXPECT_EQ(contents(), "appended\r\nagain\r\n");
+}
+
+TEST_F(LoggerTest, EmptyPathOpensJukovantLogBesideTheProgram) {
+    Logger beside;
+    if (!beside.open("", 0)) GTEST_SKIP() << "the test program's folder is not writable";
+    EXPECT_TRUE(String::endsWith(beside.getPath(), "/Jukovant.log"));
+    beside.close();
+    CFile::Remove(beside.getPath());
+}
+
+TEST_F(LoggerTest, CutsToTheLastHalfPastTheLimit) {
+    // Exactly 1,000,000 bytes: kept whole.
+    std::string body(1000000, 'a');
+    TempDir::write(dir.file("test.log"), body);
+    ASSERT_TRUE(log.open(dir.file("test.log"), 0));
+    log.write("next");
+    EXPECT_EQ(contents().size(), 1000006u);
+
+    // 1,000,001 bytes: the last 500,000 bytes, the version line, then the new line.
+    body = std::string(500001, 'x') + std::string(500000, 'y');
+    TempDir::write(dir.file("test.log"), body);
+    ASSERT_TRUE(log.open(dir.file("test.log"), 0));
+    log.write("new line");
+    EXPECT_EQ(contents(), std::string(500000, 'y') + kVersionLine + "\r\nnew line\r\n");
+
+    // Switched off: no cut.
+    log.trim = 0;
+    TempDir::write(dir.file("test.log"), body);
+    ASSERT_TRUE(log.open(dir.file("test.log"), 0));
+    log.write("z");
+    EXPECT_EQ(contents().size(), body.size() + 3);
+}
+
+TEST_F(LoggerTest, AFileFarPastTheLimitIsHalvedUntilItFits) {
+    TempDir::write(dir.file("test.log"), std::string(4000004, 'q'));
+    ASSERT_TRUE(log.open(dir.file("test.log"), 0));
+    log.write("end");
+    const std::string all = contents();
+    // 4,000,004 -> 2,000,002 -> 1,000,001 -> 500,000, each halving adding a version line.
+    const std::string version = std::string(kVersionLine) + "\r\n";
+    EXPECT_EQ(all, std::string(500000, 'q') + version + version + version + "end\r\n");
+}
+
+TEST_F(LoggerTest, EightThreadsNeverMixInsideALine) {
+    constexpr int kThreads = 8;
+    constexpr int kLines = 10000;
+    log.trim = 0;  // 80,000 lines pass the limit; a cut would start with half a line
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t] {
+            const CString tag = CString('A' + t, 1);
+            for (int i = 0; i < kLines; ++i) log.write(tag, "line", CString(std::to_string(i)));
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::istringstream in(contents());
+    std::string line;
+    int count = 0;
+    const std::regex form("[A-H] line \\d+\r");
+    while (std::getline(in, line)) {
+        ASSERT_TRUE(std::regex_match(line, form)) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, kThreads * kLines);
+}
+
+TEST(ScopeTraceTest, TwentyTwoNestedTracesWrapTheirIndentation) {
+    TempDir dir;
+    ScopeTrace::resetLevel();
+    {
+        MainLogRedirect redirect(dir.file("trace.log"));
+        std::vector<std::unique_ptr<ScopeTrace>> traces;
+        for (int i = 1; i <= 22; ++i) {
+            traces.push_back(std::make_unique<ScopeTrace>(CString("t" + std::to_string(i))));
+        }
+        while (!traces.empty()) traces.pop_back();
+    }
+    std::istringstream in(TempDir::read(dir.file("trace.log")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 44u);
+    EXPECT_EQ(lines[0], "t1 begin\r");
+    EXPECT_EQ(lines[20], std::string(20, ' ') + "t21 begin\r");
+    EXPECT_EQ(lines[21], "t22 begin\r");  // level 20 wrapped to 0
+    EXPECT_EQ(lines[22], "t22 end\r");
+    EXPECT_EQ(lines[23], "t21 end\r");  // the wrap's own end line is at level 0 too
+    EXPECT_EQ(lines[24], "t20 end\r");  // and stays there: the level cannot go below 0
+    EXPECT_EQ(ScopeTrace::currentLevel(), 0);
+}
+
+TEST(ScopeTraceTest, LevelMovesEvenWhenLinesAreOff) {
+    TempDir dir;
+    ScopeTrace::resetLevel();
+    MainLogRedirect redirect(dir.file("trace.log"));
+    logger.level = 0;
+    {
+        ScopeTrace outer("outer");
+        EXPECT_EQ(ScopeTrace::currentLevel(), 1);
+        logger.level = 1;
+        ScopeTrace inner("inner");
+    }
+    EXPECT_EQ(TempDir::read(dir.file("trace.log")), " inner begin\r\n inner end\r\nouter end\r\n");
+}
