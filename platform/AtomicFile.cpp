@@ -14,7 +14,8 @@ namespace {
 
 CString folderOf(const CString& path) {
     const int slash = path.ReverseFind('/');
-    if (slash < 0) return ".";
+    if (slash < 0)
+        return ".";
     return slash == 0 ? CString("/") : path.Left(slash);
 }
 
@@ -30,7 +31,9 @@ void syncFolder(const CString& folder) {
 
 AtomicFile::AtomicFile(const char* path) : path_(path) {}
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+    discard();
+}
 
 bool AtomicFile::open() {
     discard();
@@ -39,7 +42,8 @@ bool AtomicFile::open() {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) return fail("create a temporary file for");
+    if (fd_ < 0)
+        return fail("create a temporary file for");
     temp_ = name.data();
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat st {};
@@ -56,13 +60,16 @@ bool AtomicFile::open() {
 }
 
 bool AtomicFile::write(const void* data, size_t size) {
-    if (fd_ < 0 || failed_) return false;
+    if (fd_ < 0 || failed_)
+        return false;
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t n = ::write(fd_, p, size);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
+            if (n == 0)
+                errno = ENOSPC;
             failed_ = true;
             return fail("write");
         }
@@ -118,14 +125,16 @@ bool AtomicFile::fail(const char* what) {
 bool writeFileAtomically(const char* path, std::string_view bytes, CString* error) {
     AtomicFile file(path);
     const bool ok = file.open() && file.write(bytes) && file.commit();
-    if (!ok && error) *error = file.error();
+    if (!ok && error)
+        *error = file.error();
     return ok;
 }
 
 bool readWholeFile(const char* path, std::string& bytes, CString* error) {
     CFile file;
     if (!file.Open(path, CFile::modeRead)) {
-        if (error) *error = file.GetError();
+        if (error)
+            *error = file.GetError();
         return false;
     }
     std::string out;
@@ -133,10 +142,12 @@ bool readWholeFile(const char* path, std::string& bytes, CString* error) {
     for (;;) {
         const UINT n = file.Read(chunk, sizeof chunk);
         if (!file.GetError().IsEmpty()) {
-            if (error) *error = file.GetError();
+            if (error)
+                *error = file.GetError();
             return false;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         out.append(chunk, n);
     }
     bytes = std::move(out);

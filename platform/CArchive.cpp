@@ -20,26 +20,30 @@ class Reader {
 public:
     explicit Reader(std::string_view bytes) : b_(bytes) {}
     bool u8(uint32_t& v) {
-        if (left() < 1) return false;
+        if (left() < 1)
+            return false;
         v = byte(pos_++);
         return true;
     }
     bool u16(uint32_t& v) {
-        if (left() < 2) return false;
+        if (left() < 2)
+            return false;
         v = byte(pos_) | (byte(pos_ + 1) << 8);
         pos_ += 2;
         return true;
     }
     bool u32(uint32_t& v) {
         uint32_t lo = 0, hi = 0;
-        if (left() < 4) return false;
+        if (left() < 4)
+            return false;
         u16(lo);
         u16(hi);
         v = lo | (hi << 16);
         return true;
     }
     bool take(size_t n, std::string_view& out) {
-        if (left() < n) return false;
+        if (left() < n)
+            return false;
         out = b_.substr(pos_, n);
         pos_ += n;
         return true;
@@ -57,12 +61,14 @@ private:
 bool readLength(Reader& r, uint32_t& length, bool& utf16) {
     utf16 = false;
     uint32_t v = 0;
-    if (!r.u8(v)) return false;
+    if (!r.u8(v))
+        return false;
     if (v < 0xFF) {
         length = v;
         return true;
     }
-    if (!r.u16(v)) return false;
+    if (!r.u16(v))
+        return false;
     if (v == 0xFFFE) {
         utf16 = true;
         bool again = false;

@@ -30,7 +30,8 @@ public:
     const TYPE& operator[](int i) const { return GetAt(i); }
     void SetAt(int i, const TYPE& value) { GetAt(i) = value; }
     void SetAtGrow(int i, const TYPE& value) {
-        if (i >= GetSize()) SetSize(i + 1);
+        if (i >= GetSize())
+            SetSize(i + 1);
         GetAt(i) = value;
     }
     TYPE* GetData() { return items_.data(); }
@@ -48,7 +49,8 @@ public:
     }
     void Copy(const CArray& other) { items_ = other.items_; }
     void InsertAt(int i, const TYPE& value, int count = 1) {
-        if (i > GetSize()) SetSize(i);
+        if (i > GetSize())
+            SetSize(i);
         items_.insert(items_.begin() + i, static_cast<size_t>(std::max(count, 0)), value);
     }
     void RemoveAt(int i, int count = 1) {

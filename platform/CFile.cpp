@@ -14,13 +14,20 @@ BOOL CFile::Open(const char* path, UINT flags) {
     error_.Empty();
     int oflags = O_CLOEXEC;
     switch (flags & 0x3) {
-        case modeWrite: oflags |= O_WRONLY; break;
-        case modeReadWrite: oflags |= O_RDWR; break;
-        default: oflags |= O_RDONLY; break;
+        case modeWrite:
+            oflags |= O_WRONLY;
+            break;
+        case modeReadWrite:
+            oflags |= O_RDWR;
+            break;
+        default:
+            oflags |= O_RDONLY;
+            break;
     }
     if (flags & modeCreate) {
         oflags |= O_CREAT;
-        if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
+        if (!(flags & modeNoTruncate))
+            oflags |= O_TRUNC;
     }
     do {
         fd_ = ::open(path, oflags, 0666);
@@ -48,31 +55,37 @@ void CFile::Close() {
 }
 
 UINT CFile::Read(void* buffer, UINT count) {
-    if (fd_ < 0) return 0;
+    if (fd_ < 0)
+        return 0;
     auto* p = static_cast<char*>(buffer);
     UINT done = 0;
     while (done < count) {
         ssize_t n = ::read(fd_, p + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             fail("read");
             break;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         done += static_cast<UINT>(n);
     }
     return done;
 }
 
 BOOL CFile::Write(const void* buffer, UINT count) {
-    if (fd_ < 0) return FALSE;
+    if (fd_ < 0)
+        return FALSE;
     const auto* p = static_cast<const char*>(buffer);
     UINT done = 0;
     while (done < count) {
         ssize_t n = ::write(fd_, p + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
+            if (n == 0)
+                errno = ENOSPC;
             fail("write");
             return FALSE;
         }
@@ -82,7 +95,8 @@ BOOL CFile::Write(const void* buffer, UINT count) {
 }
 
 BOOL CFile::Sync() {
-    if (fd_ < 0) return FALSE;
+    if (fd_ < 0)
+        return FALSE;
     if (fsync(fd_) != 0) {
         fail("sync");
         return FALSE;
@@ -91,10 +105,12 @@ BOOL CFile::Sync() {
 }
 
 int64_t CFile::Seek(int64_t offset, UINT from) {
-    if (fd_ < 0) return -1;
+    if (fd_ < 0)
+        return -1;
     const int whence = from == end ? SEEK_END : from == current ? SEEK_CUR : SEEK_SET;
     const off_t at = lseek(fd_, static_cast<off_t>(offset), whence);
-    if (at < 0) fail("seek");
+    if (at < 0)
+        fail("seek");
     return static_cast<int64_t>(at);
 }
 
@@ -104,7 +120,8 @@ int64_t CFile::GetPosition() const {
 
 int64_t CFile::GetLength() const {
     struct stat st {};
-    if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+    if (fd_ < 0 || fstat(fd_, &st) != 0)
+        return -1;
     return static_cast<int64_t>(st.st_size);
 }
 
@@ -127,20 +144,25 @@ void CFile::fail(const char* what) {
 
 BOOL CFile::GetStatus(const char* path, CFileStatus& status) {
     struct stat st {};
-    if (!path || stat(path, &st) != 0) return FALSE;
+    if (!path || stat(path, &st) != 0)
+        return FALSE;
     status.m_ctime = CTime(st.st_ctime);
     status.m_mtime = CTime(st.st_mtime);
     status.m_atime = CTime(st.st_atime);
     status.m_size = static_cast<uint64_t>(st.st_size);
     status.m_attribute = S_ISDIR(st.st_mode) ? directory : normal;
-    if (access(path, W_OK) != 0 && errno == EACCES) status.m_attribute |= readOnly;
+    if (access(path, W_OK) != 0 && errno == EACCES)
+        status.m_attribute |= readOnly;
     const char* slash = std::strrchr(path, '/');
-    if ((slash ? slash[1] : path[0]) == '.') status.m_attribute |= hidden;
+    if ((slash ? slash[1] : path[0]) == '.')
+        status.m_attribute |= hidden;
     status.m_szFullName = path;
     return TRUE;
 }
 
-BOOL CFile::Remove(const char* path) { return path && ::unlink(path) == 0; }
+BOOL CFile::Remove(const char* path) {
+    return path && ::unlink(path) == 0;
+}
 
 BOOL CFile::Rename(const char* oldPath, const char* newPath) {
     return oldPath && newPath && ::rename(oldPath, newPath) == 0;

@@ -10,11 +10,15 @@
 
 namespace {
 
-bool hasWildcards(const CString& s) { return s.FindOneOf("*?[") >= 0; }
+bool hasWildcards(const CString& s) {
+    return s.FindOneOf("*?[") >= 0;
+}
 
 CString joinPath(const CString& folder, const CString& name) {
-    if (folder.IsEmpty()) return name;
-    if (folder[folder.GetLength() - 1] == '/') return folder + name;
+    if (folder.IsEmpty())
+        return name;
+    if (folder[folder.GetLength() - 1] == '/')
+        return folder + name;
     return folder + "/" + name;
 }
 
@@ -29,25 +33,28 @@ BOOL CFileFind::FindFile(const char* pattern) {
 
     if (!hasWildcards(name)) {
         struct stat st {};
-        if (name.IsEmpty() || lstat(joinPath(root_, name), &st) != 0) return FALSE;
+        if (name.IsEmpty() || lstat(joinPath(root_, name), &st) != 0)
+            return FALSE;
         entries_.push_back(Entry{name});
         return TRUE;
     }
     const bool all = name == "*" || name == "*.*";
     DIR* dir = opendir(root_.IsEmpty() ? "." : root_.c_str());
-    if (!dir) return FALSE;
+    if (!dir)
+        return FALSE;
     while (const dirent* d = readdir(dir)) {
-        if (all || fnmatch(name, d->d_name, 0) == 0) entries_.push_back(Entry{CString(d->d_name)});
+        if (all || fnmatch(name, d->d_name, 0) == 0)
+            entries_.push_back(Entry{CString(d->d_name)});
     }
     closedir(dir);
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return std::strcmp(a.name, b.name) < 0;
-    });
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return std::strcmp(a.name, b.name) < 0; });
     return entries_.empty() ? FALSE : TRUE;
 }
 
 BOOL CFileFind::FindNextFile() {
-    if (next_ >= static_cast<int>(entries_.size())) return FALSE;
+    if (next_ >= static_cast<int>(entries_.size()))
+        return FALSE;
     Entry& e = entries_[static_cast<size_t>(next_++)];
     struct stat st {};
     const CString path = joinPath(root_, e.name);
@@ -55,7 +62,8 @@ BOOL CFileFind::FindNextFile() {
         e.isLink = S_ISLNK(st.st_mode);
         if (e.isLink) {
             struct stat target {};
-            if (stat(path, &target) == 0 && !S_ISDIR(target.st_mode)) st = target;
+            if (stat(path, &target) == 0 && !S_ISDIR(target.st_mode))
+                st = target;
         }
         e.isDir = S_ISDIR(st.st_mode) && !e.isLink;
         e.size = static_cast<uint64_t>(st.st_size);
@@ -73,13 +81,18 @@ void CFileFind::Close() {
 }
 
 const CFileFind::Entry& CFileFind::current() const {
-    if (next_ == 0) return empty_;
+    if (next_ == 0)
+        return empty_;
     return entries_[static_cast<size_t>(next_ - 1)];
 }
 
-CString CFileFind::GetFileName() const { return current().name; }
+CString CFileFind::GetFileName() const {
+    return current().name;
+}
 
-CString CFileFind::GetFilePath() const { return joinPath(root_, current().name); }
+CString CFileFind::GetFilePath() const {
+    return joinPath(root_, current().name);
+}
 
 CString CFileFind::GetFileTitle() const {
     const CString& name = current().name;
@@ -88,7 +101,8 @@ CString CFileFind::GetFileTitle() const {
 }
 
 BOOL CFileFind::GetLastWriteTime(CTime& time) const {
-    if (next_ == 0) return FALSE;
+    if (next_ == 0)
+        return FALSE;
     time = CTime(current().mtime);
     return TRUE;
 }

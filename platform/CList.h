@@ -92,13 +92,15 @@ public:
     // Position of the first element equal to value after startAfter (or from the head).
     POSITION Find(const TYPE& value, POSITION startAfter = nullptr) const {
         for (Node* n = startAfter ? toNode(startAfter)->next : head_; n; n = n->next) {
-            if (n->value == value) return toPos(n);
+            if (n->value == value)
+                return toPos(n);
         }
         return nullptr;
     }
     // Position of the 0-based index, null when out of range.
     POSITION FindIndex(int index) const {
-        if (index < 0 || index >= count_) return nullptr;
+        if (index < 0 || index >= count_)
+            return nullptr;
         Node* n = head_;
         while (index-- > 0) n = n->next;
         return toPos(n);

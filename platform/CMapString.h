@@ -44,7 +44,8 @@ public:
 
     BOOL Lookup(const char* key, VALUE& value) const {
         const Assoc* a = find(key);
-        if (!a) return FALSE;
+        if (!a)
+            return FALSE;
         value = a->value;
         return TRUE;
     }
@@ -54,8 +55,10 @@ public:
     }
 
     VALUE& operator[](const char* key) {
-        if (Assoc* a = find(key)) return a->value;
-        if (buckets_.empty()) buckets_.assign(hashSize_, nullptr);
+        if (Assoc* a = find(key))
+            return a->value;
+        if (buckets_.empty())
+            buckets_.assign(hashSize_, nullptr);
         const uint32_t h = HashKey(key);
         auto* a = new Assoc{CString(key), VALUE(), h, nullptr};
         Assoc*& head = buckets_[h % hashSize_];
@@ -67,7 +70,8 @@ public:
     void SetAt(const char* key, const VALUE& value) { (*this)[key] = value; }
 
     BOOL RemoveKey(const char* key) {
-        if (buckets_.empty()) return FALSE;
+        if (buckets_.empty())
+            return FALSE;
         const uint32_t h = HashKey(key);
         for (Assoc** link = &buckets_[h % hashSize_]; *link; link = &(*link)->next) {
             if ((*link)->key == key) {
@@ -125,15 +129,18 @@ private:
     static POSITION beforeStart() { return reinterpret_cast<POSITION>(static_cast<uintptr_t>(-1)); }
 
     Assoc* find(const char* key) const {
-        if (buckets_.empty()) return nullptr;
+        if (buckets_.empty())
+            return nullptr;
         for (Assoc* a = buckets_[HashKey(key) % hashSize_]; a; a = a->next) {
-            if (a->key == key) return a;
+            if (a->key == key)
+                return a;
         }
         return nullptr;
     }
     const Assoc* firstFrom(UINT bucket) const {
         for (UINT b = bucket; b < buckets_.size(); ++b) {
-            if (buckets_[b]) return buckets_[b];
+            if (buckets_[b])
+                return buckets_[b];
         }
         return nullptr;
     }

@@ -7,12 +7,22 @@
 
 namespace {
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool inSet(char c, const char* set) { return set && c != '\0' && std::strchr(set, c) != nullptr; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool isWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool inSet(char c, const char* set) {
+    return set && c != '\0' && std::strchr(set, c) != nullptr;
+}
 
-int clampIndex(int i, int length) { return std::clamp(i, 0, length); }
+int clampIndex(int i, int length) {
+    return std::clamp(i, 0, length);
+}
 
 }  // namespace
 
@@ -32,19 +42,24 @@ int jv_strnicmp(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         auto cx = static_cast<unsigned char>(asciiLower(x[i]));
         auto cy = static_cast<unsigned char>(asciiLower(y[i]));
-        if (cx != cy || cx == 0) return static_cast<int>(cx) - static_cast<int>(cy);
+        if (cx != cy || cx == 0)
+            return static_cast<int>(cx) - static_cast<int>(cy);
     }
     return 0;
 }
 
-int jv_stricmp(const char* a, const char* b) { return jv_strnicmp(a, b, SIZE_MAX); }
+int jv_stricmp(const char* a, const char* b) {
+    return jv_strnicmp(a, b, SIZE_MAX);
+}
 
 CString::CString(const char* s, int length) {
-    if (s && length > 0) s_.assign(s, static_cast<size_t>(length));
+    if (s && length > 0)
+        s_.assign(s, static_cast<size_t>(length));
 }
 
 CString::CString(char ch, int repeat) {
-    if (repeat > 0) s_.assign(static_cast<size_t>(repeat), ch);
+    if (repeat > 0)
+        s_.assign(static_cast<size_t>(repeat), ch);
 }
 
 CString& CString::operator=(const char* s) {
@@ -69,7 +84,8 @@ CString& CString::operator+=(const CString& s) {
 }
 
 CString& CString::operator+=(const char* s) {
-    if (s) s_ += std::string(s);
+    if (s)
+        s_ += std::string(s);
     return *this;
 }
 
@@ -78,10 +94,16 @@ CString& CString::operator+=(char ch) {
     return *this;
 }
 
-int CString::Compare(const char* s) const { return jv_strcmp(s_.c_str(), s); }
-int CString::CompareNoCase(const char* s) const { return jv_stricmp(s_.c_str(), s); }
+int CString::Compare(const char* s) const {
+    return jv_strcmp(s_.c_str(), s);
+}
+int CString::CompareNoCase(const char* s) const {
+    return jv_stricmp(s_.c_str(), s);
+}
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const {
+    return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const {
     const int length = GetLength();
@@ -90,7 +112,9 @@ CString CString::Mid(int first, int count) const {
     return CString(s_.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
-CString CString::Left(int count) const { return Mid(0, count); }
+CString CString::Left(int count) const {
+    return Mid(0, count);
+}
 
 CString CString::Right(int count) const {
     count = clampIndex(count, GetLength());
@@ -110,13 +134,15 @@ CString CString::SpanExcluding(const char* charSet) const {
 }
 
 int CString::Find(char ch, int start) const {
-    if (start < 0 || start >= GetLength()) return -1;
+    if (start < 0 || start >= GetLength())
+        return -1;
     size_t p = s_.find(ch, static_cast<size_t>(start));
     return p == std::string::npos ? -1 : static_cast<int>(p);
 }
 
 int CString::Find(const char* sub, int start) const {
-    if (!sub || start < 0 || start > GetLength()) return -1;
+    if (!sub || start < 0 || start > GetLength())
+        return -1;
     size_t p = s_.find(sub, static_cast<size_t>(start));
     return p == std::string::npos ? -1 : static_cast<int>(p);
 }
@@ -128,7 +154,8 @@ int CString::ReverseFind(char ch) const {
 
 int CString::FindOneOf(const char* charSet) const {
     for (size_t i = 0; i < s_.size(); ++i) {
-        if (inSet(s_[i], charSet)) return static_cast<int>(i);
+        if (inSet(s_[i], charSet))
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -160,7 +187,8 @@ int CString::Replace(char oldCh, char newCh) {
 }
 
 int CString::Replace(const char* oldText, const char* newText) {
-    if (!oldText || !*oldText) return 0;
+    if (!oldText || !*oldText)
+        return 0;
     const std::string from(oldText);
     const std::string to(newText ? newText : "");
     std::string out;
@@ -171,7 +199,8 @@ int CString::Replace(const char* oldText, const char* newText) {
         out += to;
         ++n;
     }
-    if (n == 0) return 0;
+    if (n == 0)
+        return 0;
     out.append(s_, pos, std::string::npos);
     s_ = std::move(out);
     return n;
@@ -189,7 +218,8 @@ int CString::Insert(int index, char ch) {
 }
 
 int CString::Insert(int index, const char* s) {
-    if (s) s_.insert(static_cast<size_t>(clampIndex(index, GetLength())), s);
+    if (s)
+        s_.insert(static_cast<size_t>(clampIndex(index, GetLength())), s);
     return GetLength();
 }
 
@@ -201,9 +231,15 @@ int CString::Delete(int index, int count) {
     return GetLength();
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char ch) { return TrimRight(ch).TrimLeft(ch); }
-CString& CString::Trim(const char* charSet) { return TrimRight(charSet).TrimLeft(charSet); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char ch) {
+    return TrimRight(ch).TrimLeft(ch);
+}
+CString& CString::Trim(const char* charSet) {
+    return TrimRight(charSet).TrimLeft(charSet);
+}
 
 CString& CString::TrimLeft() {
     size_t n = 0;
@@ -242,7 +278,8 @@ CString& CString::TrimRight(const char* charSet) {
 }
 
 CString CString::Tokenize(const char* delims, int& start) const {
-    if (start < 0) return CString();
+    if (start < 0)
+        return CString();
     size_t pos = static_cast<size_t>(start);
     while (pos < s_.size() && inSet(s_[pos], delims)) ++pos;
     if (pos >= s_.size()) {
@@ -289,7 +326,8 @@ void CString::AppendFormat(const char* format, ...) {
 }
 
 char* CString::GetBuffer(int minLength) {
-    if (minLength > GetLength()) s_.resize(static_cast<size_t>(minLength));
+    if (minLength > GetLength())
+        s_.resize(static_cast<size_t>(minLength));
     return s_.data();
 }
 
@@ -306,19 +344,49 @@ void CString::ReleaseBuffer(int newLength) {
     }
 }
 
-CString operator+(const CString& a, const CString& b) { return CString(a.str() + b.str()); }
-CString operator+(const CString& a, const char* b) { return CString(a.str() + (b ? b : "")); }
-CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.str()); }
-CString operator+(const CString& a, char b) { return CString(a.str() + b); }
-CString operator+(char a, const CString& b) { return CString(a + b.str()); }
+CString operator+(const CString& a, const CString& b) {
+    return CString(a.str() + b.str());
+}
+CString operator+(const CString& a, const char* b) {
+    return CString(a.str() + (b ? b : ""));
+}
+CString operator+(const char* a, const CString& b) {
+    return CString((a ? a : "") + b.str());
+}
+CString operator+(const CString& a, char b) {
+    return CString(a.str() + b);
+}
+CString operator+(char a, const CString& b) {
+    return CString(a + b.str());
+}
 
-bool operator==(const CString& a, const CString& b) { return a.str() == b.str(); }
-bool operator==(const CString& a, const char* b) { return a.str() == (b ? b : ""); }
-bool operator==(const char* a, const CString& b) { return b == a; }
-bool operator!=(const CString& a, const CString& b) { return !(a == b); }
-bool operator!=(const CString& a, const char* b) { return !(a == b); }
-bool operator!=(const char* a, const CString& b) { return !(b == a); }
-bool operator<(const CString& a, const CString& b) { return a.str() < b.str(); }
-bool operator>(const CString& a, const CString& b) { return b < a; }
-bool operator<=(const CString& a, const CString& b) { return !(b < a); }
-bool operator>=(const CString& a, const CString& b) { return !(a < b); }
+bool operator==(const CString& a, const CString& b) {
+    return a.str() == b.str();
+}
+bool operator==(const CString& a, const char* b) {
+    return a.str() == (b ? b : "");
+}
+bool operator==(const char* a, const CString& b) {
+    return b == a;
+}
+bool operator!=(const CString& a, const CString& b) {
+    return !(a == b);
+}
+bool operator!=(const CString& a, const char* b) {
+    return !(a == b);
+}
+bool operator!=(const char* a, const CString& b) {
+    return !(b == a);
+}
+bool operator<(const CString& a, const CString& b) {
+    return a.str() < b.str();
+}
+bool operator>(const CString& a, const CString& b) {
+    return b < a;
+}
+bool operator<=(const CString& a, const CString& b) {
+    return !(b < a);
+}
+bool operator>=(const CString& a, const CString& b) {
+    return !(a < b);
+}

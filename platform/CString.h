@@ -13,7 +13,7 @@ public:
     CString(const char* s) : s_(s ? s : "") {}  // NOLINT: implicit like the MFC class
     CString(const char* s, int length);
     CString(char ch, int repeat = 1);
-    CString(const std::string& s) : s_(s) {}  // NOLINT
+    CString(const std::string& s) : s_(s) {}        // NOLINT
     CString(std::string&& s) : s_(std::move(s)) {}  // NOLINT
     explicit CString(std::string_view s) : s_(s) {}
 

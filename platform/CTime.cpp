@@ -13,7 +13,9 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second) {
     t_ = t == static_cast<time_t>(-1) ? 0 : t;
 }
 
-CTime CTime::GetCurrentTime() { return CTime(time(nullptr)); }
+CTime CTime::GetCurrentTime() {
+    return CTime(time(nullptr));
+}
 
 struct tm CTime::local() const {
     struct tm parts {};

@@ -24,17 +24,20 @@ private:
 class CSingleLock {
 public:
     explicit CSingleLock(CCriticalSection* section, BOOL initialLock = FALSE) : section_(section) {
-        if (initialLock) Lock();
+        if (initialLock)
+            Lock();
     }
     CSingleLock(const CSingleLock&) = delete;
     CSingleLock& operator=(const CSingleLock&) = delete;
     ~CSingleLock() { Unlock(); }
     BOOL Lock() {
-        if (!locked_ && section_) locked_ = section_->Lock();
+        if (!locked_ && section_)
+            locked_ = section_->Lock();
         return locked_;
     }
     BOOL Unlock() {
-        if (locked_) section_->Unlock();
+        if (locked_)
+            section_->Unlock();
         locked_ = FALSE;
         return TRUE;
     }

@@ -18,7 +18,8 @@ CString envOrEmpty(const char* name) {
 CString homeDir() {
     CString home = envOrEmpty("HOME");
     if (home.IsEmpty()) {
-        if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+        if (const passwd* pw = getpwuid(getuid()))
+            home = pw->pw_dir;
     }
     return home;
 }
@@ -27,40 +28,50 @@ CString homeDir() {
 
 CString configDir() {
     CString dir = envOrEmpty("JUKOVANT_CONFIG_DIR");
-    if (!dir.IsEmpty()) return dir;
+    if (!dir.IsEmpty())
+        return dir;
     dir = envOrEmpty("XDG_CONFIG_HOME");
-    if (!dir.IsEmpty()) return dir + "/jukovant";
+    if (!dir.IsEmpty())
+        return dir + "/jukovant";
     return homeDir() + "/.config/jukovant";
 }
 
-CString registryFilePath() { return configDir() + "/registry"; }
+CString registryFilePath() {
+    return configDir() + "/registry";
+}
 
 CString defaultDataDir() {
     const CString dir = envOrEmpty("XDG_DATA_HOME");
-    if (!dir.IsEmpty()) return dir + "/jukovant";
+    if (!dir.IsEmpty())
+        return dir + "/jukovant";
     return homeDir() + "/.local/share/jukovant";
 }
 
 CString executablePath() {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return CString();
+    if (n <= 0)
+        return CString();
     return CString(buffer, static_cast<int>(n));
 }
 
 CString executableDir() {
     const CString exe = executablePath();
     const int slash = exe.ReverseFind('/');
-    if (slash < 0) return CString();
+    if (slash < 0)
+        return CString();
     return slash == 0 ? CString("/") : exe.Left(slash);
 }
 
 bool makeFolders(const CString& path) {
-    if (path.IsEmpty()) return false;
+    if (path.IsEmpty())
+        return false;
     struct stat st {};
-    if (stat(path, &st) == 0) return S_ISDIR(st.st_mode);
+    if (stat(path, &st) == 0)
+        return S_ISDIR(st.st_mode);
     const int slash = path.ReverseFind('/');
-    if (slash > 0 && !makeFolders(path.Left(slash))) return false;
+    if (slash > 0 && !makeFolders(path.Left(slash)))
+        return false;
     return mkdir(path, 0777) == 0 || errno == EEXIST;
 }
 

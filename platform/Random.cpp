@@ -10,7 +10,9 @@ std::atomic<uint32_t> state{1};
 
 }  // namespace
 
-void jv_srand(unsigned int seed) { state.store(seed); }
+void jv_srand(unsigned int seed) {
+    state.store(seed);
+}
 
 int jv_rand() {
     // Linear congruential step; the 15 bits above the low 16 are the result.

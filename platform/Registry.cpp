@@ -31,14 +31,17 @@ RegistryKeyHandle currentUser{"HKEY_CURRENT_USER", "HKEY_CURRENT_USER", "", 0, {
 
 std::mutex storeMutex;  // the lock file serialises processes; this serialises our threads
 
-void report(const CString& text) { platform::logLine(("registry: " + text).c_str()); }
+void report(const CString& text) {
+    platform::logLine(("registry: " + text).c_str());
+}
 
 // Holds an exclusive (or shared) lock on the store's lock file while it lives.
 class StoreLock {
 public:
     StoreLock(const CString& storePath, bool exclusive) {
         const CString folder = storePath.Left(std::max(storePath.ReverseFind('/'), 0));
-        if (exclusive && !folder.IsEmpty()) platform::makeFolders(folder);
+        if (exclusive && !folder.IsEmpty())
+            platform::makeFolders(folder);
         fd_ = ::open(storePath + ".lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
             while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
@@ -48,7 +51,8 @@ public:
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
     ~StoreLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+        if (fd_ >= 0)
+            ::close(fd_);  // closing releases the lock
     }
     bool held() const { return fd_ >= 0; }
 
@@ -60,14 +64,14 @@ private:
 bool loadStore(const CString& path, platform::RegistryFile& store) {
     std::string text;
     CString error;
-    if (access(path, F_OK) != 0) return store.parse("", error);
+    if (access(path, F_OK) != 0)
+        return store.parse("", error);
     if (!platform::readWholeFile(path, text, &error)) {
         report(error);
         return false;
     }
     if (!store.parse(text, error)) {
-        report(path + " is damaged, settings are not read or written until it is mended: " +
-               error);
+        report(path + " is damaged, settings are not read or written until it is mended: " + error);
         return false;
     }
     return true;
@@ -81,9 +85,11 @@ CString joinKey(const CString& parent, const char* subKey) {
 
 LONG openKey(HKEY root, const char* subKey, DWORD access, HKEY* result, DWORD* disposition,
              bool mustExist) {
-    if (!result) return ERROR_INVALID_PARAMETER;
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    if (!root) return ERROR_INVALID_HANDLE;
+    if (!root)
+        return ERROR_INVALID_HANDLE;
     auto* key = new RegistryKeyHandle;
     key->rootName = root->rootName;
     key->keyPath = joinKey(root->keyPath, subKey);
@@ -105,20 +111,26 @@ LONG openKey(HKEY root, const char* subKey, DWORD access, HKEY* result, DWORD* d
         delete key;
         return ERROR_FILE_NOT_FOUND;
     }
-    if (section) key->values = *section;
+    if (section)
+        key->values = *section;
     key->values.key = key->keyPath;
-    if (disposition) *disposition = section ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    if (disposition)
+        *disposition = section ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
     *result = key;
     return ERROR_SUCCESS;
 }
 
-bool isOpenedKey(HKEY key) { return key && key != &localMachine && key != &currentUser; }
+bool isOpenedKey(HKEY key) {
+    return key && key != &localMachine && key != &currentUser;
+}
 
 // Applies change to the key's section in a freshly read store and writes the store back.
 template <typename Change>
 LONG changeStore(HKEY key, Change change) {
-    if (!isOpenedKey(key)) return ERROR_INVALID_HANDLE;
-    if (!(key->access & KEY_SET_VALUE)) return ERROR_INVALID_HANDLE;
+    if (!isOpenedKey(key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key->access & KEY_SET_VALUE))
+        return ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> guard(storeMutex);
     StoreLock lock(key->storePath, true);
     if (!lock.held()) {
@@ -126,10 +138,12 @@ LONG changeStore(HKEY key, Change change) {
         return ERROR_CANTWRITE;
     }
     platform::RegistryFile store;
-    if (!loadStore(key->storePath, store)) return ERROR_CANTWRITE;
+    if (!loadStore(key->storePath, store))
+        return ERROR_CANTWRITE;
     platform::RegistrySection& section = store.sectionFor(key->keyPath);
     const LONG result = change(section);
-    if (result != ERROR_SUCCESS) return result;
+    if (result != ERROR_SUCCESS)
+        return result;
     CString error;
     if (!platform::writeFileAtomically(key->storePath, store.serialize(), &error)) {
         report(error);
@@ -154,16 +168,21 @@ LONG RegOpenKeyEx(HKEY root, const char* subKey, DWORD, DWORD access, HKEY* resu
 }
 
 LONG RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
-    if (!isOpenedKey(key)) return ERROR_INVALID_HANDLE;
+    if (!isOpenedKey(key))
+        return ERROR_INVALID_HANDLE;
     const platform::RegistryValue* value = key->values.find(name ? name : "");
-    if (!value) return ERROR_FILE_NOT_FOUND;
-    if (type) *type = value->type;
+    if (!value)
+        return ERROR_FILE_NOT_FOUND;
+    if (type)
+        *type = value->type;
     const auto needed = static_cast<DWORD>(value->data.size());
     if (!data) {
-        if (size) *size = needed;
+        if (size)
+            *size = needed;
         return ERROR_SUCCESS;
     }
-    if (!size) return ERROR_INVALID_PARAMETER;
+    if (!size)
+        return ERROR_INVALID_PARAMETER;
     if (*size < needed) {
         *size = needed;
         return ERROR_MORE_DATA;
@@ -174,8 +193,10 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data
 }
 
 LONG RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
-    if (!data && size > 0) return ERROR_INVALID_PARAMETER;
-    const std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    if (!data && size > 0)
+        return ERROR_INVALID_PARAMETER;
+    const std::string bytes =
+        data ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
     return changeStore(key, [&](platform::RegistrySection& section) {
         section.set(name ? name : "", type, bytes);
         return ERROR_SUCCESS;
@@ -189,7 +210,8 @@ LONG RegDeleteValue(HKEY key, const char* name) {
 }
 
 LONG RegCloseKey(HKEY key) {
-    if (!isOpenedKey(key)) return ERROR_INVALID_HANDLE;
+    if (!isOpenedKey(key))
+        return ERROR_INVALID_HANDLE;
     delete key;
     return ERROR_SUCCESS;
 }

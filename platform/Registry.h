@@ -39,8 +39,7 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // Opens root\subKey (subKey uses '\' between its parts), creating it in the store on its
 // first write. disposition, when given, tells whether the key already held values.
 LONG RegCreateKeyEx(HKEY root, const char* subKey, DWORD reserved, const char* keyClass,
-                    DWORD options, DWORD access, void* security, HKEY* result,
-                    DWORD* disposition);
+                    DWORD options, DWORD access, void* security, HKEY* result, DWORD* disposition);
 // Like RegCreateKeyEx, but fails with ERROR_FILE_NOT_FOUND when the key has no section yet.
 LONG RegOpenKeyEx(HKEY root, const char* subKey, DWORD options, DWORD access, HKEY* result);
 

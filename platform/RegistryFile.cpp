@@ -10,26 +10,40 @@ constexpr DWORD kRegSz = 1;
 constexpr DWORD kRegBinary = 3;
 constexpr DWORD kRegDword = 4;
 
-bool sameName(const CString& a, const char* b) { return a.CompareNoCase(b) == 0; }
+bool sameName(const CString& a, const char* b) {
+    return a.CompareNoCase(b) == 0;
+}
 
 std::string escapeText(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -43,13 +57,23 @@ bool readQuoted(std::string_view text, size_t& pos, std::string& out) {
             return true;
         }
         if (c == '\\') {
-            if (++i >= text.size()) return false;
+            if (++i >= text.size())
+                return false;
             switch (text[i]) {
-                case '\\': c = '\\'; break;
-                case '"': c = '"'; break;
-                case 'n': c = '\n'; break;
-                case 'r': c = '\r'; break;
-                default: return false;
+                case '\\':
+                    c = '\\';
+                    break;
+                case '"':
+                    c = '"';
+                    break;
+                case 'n':
+                    c = '\n';
+                    break;
+                case 'r':
+                    c = '\r';
+                    break;
+                default:
+                    return false;
             }
         }
         out += c;
@@ -62,18 +86,23 @@ bool readHexBytes(std::string_view text, std::string& out) {
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-        if (i >= text.size()) break;
-        if (i + 1 >= text.size()) return false;
+        if (i >= text.size())
+            break;
+        if (i + 1 >= text.size())
+            return false;
         const int hi = hexValue(text[i]);
         const int lo = hexValue(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
+        if (hi < 0 || lo < 0)
+            return false;
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
         if (i < text.size()) {
-            if (text[i] != ',') return false;
+            if (text[i] != ',')
+                return false;
             ++i;
-            if (i >= text.size()) return false;  // a trailing comma: the value was cut
+            if (i >= text.size())
+                return false;  // a trailing comma: the value was cut
         }
     }
     return true;
@@ -88,18 +117,21 @@ bool parseData(std::string_view text, DWORD& type, std::string& data, bool& remo
     if (!text.empty() && text[0] == '"') {
         size_t pos = 0;
         std::string s;
-        if (!readQuoted(text, pos, s) || pos != text.size()) return false;
+        if (!readQuoted(text, pos, s) || pos != text.size())
+            return false;
         type = kRegSz;
         data = s + '\0';
         return true;
     }
     if (text.substr(0, 6) == "dword:") {
         std::string_view digits = text.substr(6);
-        if (digits.empty() || digits.size() > 8) return false;
+        if (digits.empty() || digits.size() > 8)
+            return false;
         DWORD v = 0;
         for (char c : digits) {
             const int h = hexValue(c);
-            if (h < 0) return false;
+            if (h < 0)
+                return false;
             v = v * 16 + static_cast<DWORD>(h);
         }
         type = kRegDword;
@@ -112,11 +144,13 @@ bool parseData(std::string_view text, DWORD& type, std::string& data, bool& remo
     }
     if (text.substr(0, 4) == "hex(") {
         const size_t close = text.find("):");
-        if (close == std::string_view::npos || close == 4) return false;
+        if (close == std::string_view::npos || close == 4)
+            return false;
         DWORD t = 0;
         for (char c : text.substr(4, close - 4)) {
             const int h = hexValue(c);
-            if (h < 0) return false;
+            if (h < 0)
+                return false;
             t = t * 16 + static_cast<DWORD>(h);
         }
         type = t;
@@ -147,7 +181,8 @@ std::string formatData(const RegistryValue& v) {
         std::snprintf(text, sizeof text, "dword:%08x", n);
         return text;
     }
-    if (v.type == kRegBinary) return "hex:" + hexList(d);
+    if (v.type == kRegBinary)
+        return "hex:" + hexList(d);
     char prefix[24];
     std::snprintf(prefix, sizeof prefix, "hex(%x):", v.type);
     return prefix + hexList(d);
@@ -157,7 +192,8 @@ std::string formatData(const RegistryValue& v) {
 
 const RegistryValue* RegistrySection::find(const char* name) const {
     for (const auto& v : values) {
-        if (sameName(v.name, name)) return &v;
+        if (sameName(v.name, name))
+            return &v;
     }
     return nullptr;
 }
@@ -187,20 +223,23 @@ bool RegistrySection::remove(const char* name) {
 
 const RegistrySection* RegistryFile::section(const char* key) const {
     for (const auto& s : sections_) {
-        if (sameName(s.key, key)) return &s;
+        if (sameName(s.key, key))
+            return &s;
     }
     return nullptr;
 }
 
 RegistrySection& RegistryFile::sectionFor(const char* key) {
-    if (const RegistrySection* s = section(key)) return const_cast<RegistrySection&>(*s);
+    if (const RegistrySection* s = section(key))
+        return const_cast<RegistrySection&>(*s);
     sections_.push_back(RegistrySection{CString(key), {}});
     return sections_.back();
 }
 
 bool RegistryFile::parse(std::string_view text, CString& error) {
     sections_.clear();
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     bool sawHeader = false;
     RegistrySection* current = nullptr;
     int lineNo = 0;
@@ -212,37 +251,45 @@ bool RegistryFile::parse(std::string_view text, CString& error) {
     };
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         std::string line(text.substr(pos, end - pos));
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         // A hex list may go on over several lines, each but the last ending in '\'.
         while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos &&
                pos < text.size()) {
             line.pop_back();
             end = text.find('\n', pos);
-            if (end == std::string_view::npos) end = text.size();
+            if (end == std::string_view::npos)
+                end = text.size();
             std::string more(text.substr(pos, end - pos));
             pos = end + 1;
             ++lineNo;
-            if (!more.empty() && more.back() == '\r') more.pop_back();
+            if (!more.empty() && more.back() == '\r')
+                more.pop_back();
             const size_t start = more.find_first_not_of(" \t");
             line += start == std::string::npos ? std::string() : more.substr(start);
         }
         const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == ';') continue;
+        if (first == std::string::npos || line[first] == ';')
+            continue;
         if (!sawHeader) {
-            if (line != "REGEDIT4") return fail("the file does not begin with REGEDIT4");
+            if (line != "REGEDIT4")
+                return fail("the file does not begin with REGEDIT4");
             sawHeader = true;
             continue;
         }
         if (line[0] == '[') {
-            if (line.back() != ']' || line.size() < 3) return fail("unterminated key name");
+            if (line.back() != ']' || line.size() < 3)
+                return fail("unterminated key name");
             current = &sectionFor(line.substr(1, line.size() - 2).c_str());
             continue;
         }
-        if (!current) return fail("a value outside any key");
+        if (!current)
+            return fail("a value outside any key");
         std::string name;
         size_t at = 0;
         if (line[0] == '@') {
@@ -250,7 +297,8 @@ bool RegistryFile::parse(std::string_view text, CString& error) {
         } else if (line[0] != '"' || !readQuoted(line, at, name)) {
             return fail("a value line without a quoted name");
         }
-        if (at >= line.size() || line[at] != '=') return fail("a value name without '='");
+        if (at >= line.size() || line[at] != '=')
+            return fail("a value name without '='");
         DWORD type = 0;
         std::string data;
         bool remove = false;
@@ -263,7 +311,8 @@ bool RegistryFile::parse(std::string_view text, CString& error) {
             current->set(name.c_str(), type, std::move(data));
         }
     }
-    if (!sawHeader && !sections_.empty()) return fail("no REGEDIT4 header");
+    if (!sawHeader && !sections_.empty())
+        return fail("no REGEDIT4 header");
     return true;
 }
 

@@ -46,7 +46,8 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         }
         appendUtf8(out, (u >= 0xD800 && u < 0xE000) ? kReplacement : u);
     }
-    if (bytes.size() % 2) appendUtf8(out, kReplacement);
+    if (bytes.size() % 2)
+        appendUtf8(out, kReplacement);
     return out;
 }
 
@@ -67,20 +68,27 @@ size_t decodeUtf8(std::string_view text, size_t i, char32_t& c) {
     } else {
         return 0;
     }
-    if (i + len > text.size()) return 0;
+    if (i + len > text.size())
+        return 0;
     for (size_t k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
+        if ((b & 0xC0) != 0x80)
+            return 0;
         c = (c << 6) | (b & 0x3F);
     }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return 0;
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+        return 0;
     return len;
 }
 
 }  // namespace
 
-std::string utf16leToUtf8(std::string_view bytes) { return utf16ToUtf8(bytes, false); }
-std::string utf16beToUtf8(std::string_view bytes) { return utf16ToUtf8(bytes, true); }
+std::string utf16leToUtf8(std::string_view bytes) {
+    return utf16ToUtf8(bytes, false);
+}
+std::string utf16beToUtf8(std::string_view bytes) {
+    return utf16ToUtf8(bytes, true);
+}
 
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string out;
@@ -119,7 +127,8 @@ bool isValidUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         char32_t c = 0;
         const size_t len = decodeUtf8(text, i, c);
-        if (len == 0) return false;
+        if (len == 0)
+            return false;
         i += len;
     }
     return true;

@@ -3,7 +3,8 @@
 #include "util/String.h"
 
 void KVMap::set(const CString& key, const CString& value) {
-    if (key.IsEmpty()) return;
+    if (key.IsEmpty())
+        return;
     entries_[key] = value;
 }
 
@@ -14,7 +15,8 @@ CString KVMap::get(const CString& key) {
 }
 
 int KVMap::contains(const CString& key) const {
-    if (entries_.IsEmpty()) return 0;
+    if (entries_.IsEmpty())
+        return 0;
     return entries_.PLookup(key) ? 1 : 0;
 }
 

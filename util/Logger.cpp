@@ -25,7 +25,8 @@ std::atomic<int> traceLevel{0};
 // since jvtag's standard error is part of what it shows the user.
 void debugOutput(const CString& line) {
     static const bool wanted = std::getenv("JUKOVANT_DEBUG_OUTPUT") != nullptr;
-    if (wanted) std::fputs(line, stderr);
+    if (wanted)
+        std::fputs(line, stderr);
 }
 
 // Failures reported by the platform layer go to the main log once it is open.
@@ -45,15 +46,18 @@ BOOL Logger::open(CString newPath, int truncate) {
     (void)platformRouted;
     if (newPath.IsEmpty()) {
         const CString folder = platform::executableDir();
-        if (!folder.IsEmpty()) newPath = folder + "/Jukovant.log";
+        if (!folder.IsEmpty())
+            newPath = folder + "/Jukovant.log";
     }
     CSingleLock lock(&logLock, TRUE);
     file.Close();
     path = newPath;
     UINT flags = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone;
-    if (truncate != 1) flags |= CFile::modeNoTruncate;
+    if (truncate != 1)
+        flags |= CFile::modeNoTruncate;
     isOpen = !path.IsEmpty() && file.Open(path, flags) ? 1 : 0;
-    if (isOpen) file.SeekToEnd();
+    if (isOpen)
+        file.SeekToEnd();
     return isOpen;
 }
 
@@ -65,12 +69,14 @@ void Logger::close() {
 
 void Logger::log(const CString& p1, const CString& p2, const CString& p3, const CString& p4,
                  const CString& p5, const CString& p6) {
-    if (level > 0) write(p1, p2, p3, p4, p5, p6);
+    if (level > 0)
+        write(p1, p2, p3, p4, p5, p6);
 }
 
 void Logger::write(const CString& p1, const CString& p2, const CString& p3, const CString& p4,
                    const CString& p5, const CString& p6) {
-    if (!isOpen) return;
+    if (!isOpen)
+        return;
     CString line;
     if (stamp) {
         const time_t now = time(nullptr);
@@ -82,16 +88,19 @@ void Logger::write(const CString& p1, const CString& p2, const CString& p3, cons
     }
     line += p1;
     for (const CString* part : {&p2, &p3, &p4, &p5, &p6}) {
-        if (part->IsEmpty()) break;
+        if (part->IsEmpty())
+            break;
         line += " ";
         line += *part;
     }
     line += "\r\n";
-    if (!noDebugOutput) debugOutput(line);
+    if (!noDebugOutput)
+        debugOutput(line);
 
     CSingleLock lock(&logLock, TRUE);
     trimIfLarge();
-    if (!isOpen) return;
+    if (!isOpen)
+        return;
     file.SeekToEnd();
     file.Write(line.c_str(), static_cast<UINT>(line.GetLength()));
     file.Flush();
@@ -104,9 +113,11 @@ void Logger::writeStrings(const char* p1, const char* p2, const char* p3, const 
 
 void Logger::trimIfLarge() {
     CSingleLock lock(&logLock, TRUE);
-    if (!trim || !isOpen) return;
+    if (!trim || !isOpen)
+        return;
     const int64_t length = file.GetLength();
-    if (length <= kTrimLimit) return;
+    if (length <= kTrimLimit)
+        return;
     const int64_t half = length / 2;
     std::string kept(static_cast<size_t>(half), '\0');
     file.Seek(length - half, CFile::begin);
@@ -114,8 +125,10 @@ void Logger::trimIfLarge() {
     // The kept half replaces the file in one step, so a crash here never loses the log.
     file.Close();
     isOpen = 0;
-    if (!platform::writeFileAtomically(path, kept)) return;
-    if (!open(path, 0)) return;
+    if (!platform::writeFileAtomically(path, kept))
+        return;
+    if (!open(path, 0))
+        return;
     write(kVersionLine);
 }
 
@@ -137,6 +150,10 @@ ScopeTrace::~ScopeTrace() {
     logger.log(String::indent(next) + name_ + " end");
 }
 
-int ScopeTrace::currentLevel() { return traceLevel.load(); }
+int ScopeTrace::currentLevel() {
+    return traceLevel.load();
+}
 
-void ScopeTrace::resetLevel() { traceLevel.store(0); }
+void ScopeTrace::resetLevel() {
+    traceLevel.store(0);
+}

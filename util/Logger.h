@@ -30,8 +30,7 @@ public:
                const CString& p4 = "", const CString& p5 = "", const CString& p6 = "");
     // write() for C strings; a null pointer stands for the empty string.
     void writeStrings(const char* p1, const char* p2 = nullptr, const char* p3 = nullptr,
-                      const char* p4 = nullptr, const char* p5 = nullptr,
-                      const char* p6 = nullptr);
+                      const char* p4 = nullptr, const char* p5 = nullptr, const char* p6 = nullptr);
     // The size check run inside every write, with logLock held.
     void trimIfLarge();
 

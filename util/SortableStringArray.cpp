@@ -3,8 +3,10 @@
 #include <utility>
 
 void SortableStringArray::quickSort(int start, int end) {
-    if (end == -1) end = GetSize() - 1;
-    if (start == end || IsEmpty() || start > end || !compare) return;
+    if (end == -1)
+        end = GetSize() - 1;
+    if (start == end || IsEmpty() || start > end || !compare)
+        return;
     partitionAndSort(start, end);
 }
 
@@ -23,20 +25,26 @@ void SortableStringArray::partitionAndSort(int start, int end) {
             if (compare(&GetAt(i), &pivot) > 0) {
                 while (i > start && compare(&GetAt(i), &pivot) > 0) --i;
             }
-            if (i < j) break;
+            if (i < j)
+                break;
             std::swap(GetAt(j), GetAt(i));
             --i;
             ++j;
-            if (i < j) break;
+            if (i < j)
+                break;
         }
         const bool leftSmaller = (i - start) < (end - j);
         if (leftSmaller) {
-            if (start < i) partitionAndSort(start, i);
-            if (!(j < end)) return;
+            if (start < i)
+                partitionAndSort(start, i);
+            if (!(j < end))
+                return;
             start = j;
         } else {
-            if (j < end) partitionAndSort(j, end);
-            if (!(start < i)) return;
+            if (j < end)
+                partitionAndSort(j, end);
+            if (!(start < i))
+                return;
             end = i;
         }
     }

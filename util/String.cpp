@@ -22,23 +22,35 @@ bool startsAt(const CString& s, int pos, const CString& part) {
 // First occurrence of part at positions from..last inclusive, -1 when there is none.
 int findBetween(const CString& s, const CString& part, int from, int last) {
     for (int pos = from; pos <= last; ++pos) {
-        if (startsAt(s, pos, part)) return pos;
+        if (startsAt(s, pos, part))
+            return pos;
     }
     return -1;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hexDigit(char c) {
-    if (isAsciiDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (isAsciiDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return 0;
 }
 
-int byteOrder(const CString* a, const CString* b) { return jv_strcmp(*a, *b); }
-int noCaseOrder(const CString* a, const CString* b) { return jv_stricmp(*a, *b); }
+int byteOrder(const CString* a, const CString* b) {
+    return jv_strcmp(*a, *b);
+}
+int noCaseOrder(const CString* a, const CString* b) {
+    return jv_stricmp(*a, *b);
+}
 
 void sortWith(SortableStringArray& scratch, SortableStringArray::Compare compare) {
     scratch.compare = compare;
@@ -46,7 +58,8 @@ void sortWith(SortableStringArray& scratch, SortableStringArray::Compare compare
 }
 
 void sortArrayWith(CStringArray& array, SortableStringArray::Compare compare) {
-    if (array.GetSize() < 2) return;
+    if (array.GetSize() < 2)
+        return;
     SortableStringArray scratch;
     scratch.Reserve(array.GetSize());
     for (int i = 0; i < array.GetSize(); ++i) scratch.Add(array[i]);
@@ -69,7 +82,8 @@ CString String::toUpper(const CString& s) {
 
 CString String::field(const CString& source, const CString& delimiter, int n) {
     CString result;
-    if (source.IsEmpty() || delimiter.IsEmpty() || n < 1) return result;
+    if (source.IsEmpty() || delimiter.IsEmpty() || n < 1)
+        return result;
     int seen = 0;
     for (int pos = 0; pos < source.GetLength();) {
         if (startsAt(source, pos, delimiter)) {
@@ -88,7 +102,8 @@ CString String::field(const CString& source, const CString& delimiter, int n) {
 }
 
 int String::fieldCount(const CString& source, const CString& delimiter) {
-    if (source.IsEmpty() || delimiter.IsEmpty()) return 0;
+    if (source.IsEmpty() || delimiter.IsEmpty())
+        return 0;
     int count = 1;
     for (int pos = 0; (pos = source.Find(delimiter, pos)) >= 0; pos += delimiter.GetLength()) {
         ++count;
@@ -98,7 +113,8 @@ int String::fieldCount(const CString& source, const CString& delimiter) {
 
 CString String::Extract(const CString& source, const CString& startMarker,
                         const CString& endMarker) {
-    if (source.IsEmpty()) return CString();
+    if (source.IsEmpty())
+        return CString();
     const int length = source.GetLength();
     int start = 0;
     if (!startMarker.IsEmpty()) {
@@ -106,21 +122,26 @@ CString String::Extract(const CString& source, const CString& startMarker,
         const int at = findBetween(source, startMarker, 0, last);
         start = at < 0 ? 0 : at + startMarker.GetLength();
     }
-    if (endMarker.IsEmpty()) return source.Mid(start);
+    if (endMarker.IsEmpty())
+        return source.Mid(start);
     const int end = findBetween(source, endMarker, start, length - endMarker.GetLength());
     return end < 0 ? CString() : source.Mid(start, end - start);
 }
 
 CString String::SubString(const CString& source, int start, int length) {
-    if (start < 0) start = 0;
-    if (source.IsEmpty() || start >= source.GetLength()) return CString();
-    if (length <= 0 || start + length > source.GetLength()) return source.Mid(start);
+    if (start < 0)
+        start = 0;
+    if (source.IsEmpty() || start >= source.GetLength())
+        return CString();
+    if (length <= 0 || start + length > source.GetLength())
+        return source.Mid(start);
     return source.Mid(start, length);
 }
 
-CString String::Replace(const CString& source, const CString& replacement,
-                        const CString& target, const int& count) {
-    if (target.IsEmpty()) return source;
+CString String::Replace(const CString& source, const CString& replacement, const CString& target,
+                        const int& count) {
+    if (target.IsEmpty())
+        return source;
     CString result;
     int done = 0;
     for (int pos = 0; pos < source.GetLength();) {
@@ -135,7 +156,9 @@ CString String::Replace(const CString& source, const CString& replacement,
     return result;
 }
 
-int String::lastIndexOf(const CString& s, char ch) { return s.ReverseFind(ch); }
+int String::lastIndexOf(const CString& s, char ch) {
+    return s.ReverseFind(ch);
+}
 
 CString String::removeBlanks(const CString& s) {
     const int all = 0;
@@ -172,7 +195,8 @@ CString String::hexDecode(const CString& s) {
     CString out;
     for (int i = 0; i < s.GetLength(); i += 2) {
         int value = hexDigit(s[i]);
-        if (i + 1 < s.GetLength()) value = value * 16 + hexDigit(s[i + 1]);
+        if (i + 1 < s.GetLength())
+            value = value * 16 + hexDigit(s[i + 1]);
         out += static_cast<char>(value);
     }
     return out;
@@ -181,7 +205,8 @@ CString String::hexDecode(const CString& s) {
 BOOL String::ContainsValidDomainNameChars(const CString& s) {
     for (int i = 0; i < s.GetLength(); ++i) {
         const char c = s[i];
-        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '-' && c != '.') return FALSE;
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '-' && c != '.')
+            return FALSE;
     }
     return TRUE;
 }
@@ -189,13 +214,15 @@ BOOL String::ContainsValidDomainNameChars(const CString& s) {
 BOOL String::ContainsValidEmailAddrChars(const CString& s) {
     for (int i = 0; i < s.GetLength(); ++i) {
         const char c = s[i];
-        if (!isAsciiLetter(c) && !isAsciiDigit(c) && !std::strchr("%-._@", c)) return FALSE;
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && !std::strchr("%-._@", c))
+            return FALSE;
     }
     return TRUE;
 }
 
 BOOL String::IsRoughlyValidEmailAddr(const CString& s) {
-    if (!ContainsValidEmailAddrChars(s) || fieldCount(s, "@") != 2) return FALSE;
+    if (!ContainsValidEmailAddrChars(s) || fieldCount(s, "@") != 2)
+        return FALSE;
     const CString local = Extract(s, "", "@");
     const CString domain = Extract(s, "@", "");
     return !local.IsEmpty() && !domain.IsEmpty() && ContainsValidDomainNameChars(domain);
@@ -222,7 +249,8 @@ void String::insertSortArray(CStringArray& array, const CString& value) {
     int middle = high / 2;
     while (low <= high) {
         const int order = jv_strcmp(value, array[middle]);
-        if (order == 0) break;
+        if (order == 0)
+            break;
         if (order < 0) {
             high = middle - 1;
         } else {
@@ -238,10 +266,12 @@ CString String::UpDir(const CString& path) {
     CString result;
     for (int n = 1; n < fields; ++n) {
         const CString part = field(path, "/", n);
-        if (!result.IsEmpty()) result += "/";
+        if (!result.IsEmpty())
+            result += "/";
         result += part;
     }
-    if (!path.IsEmpty() && path[0] == '/') result = "/" + result;
+    if (!path.IsEmpty() && path[0] == '/')
+        result = "/" + result;
     return result;
 }
 
@@ -260,7 +290,8 @@ CString String::Secs2HMS(int secs) {
 }
 
 BOOL String::endsWith(const CString& s, const CString& end) {
-    if (end.GetLength() > s.GetLength()) return FALSE;
+    if (end.GetLength() > s.GetLength())
+        return FALSE;
     return startsAt(s, s.GetLength() - end.GetLength(), end) ? TRUE : FALSE;
 }
 
@@ -292,7 +323,8 @@ BOOL String::CStringArrayContains(const CStringArray& array, const CString& valu
     while (low <= high) {
         const int middle = (low + high) / 2;
         const int order = jv_strcmp(value, array[middle]);
-        if (order == 0) return TRUE;
+        if (order == 0)
+            return TRUE;
         if (order < 0) {
             high = middle - 1;
         } else {
@@ -303,7 +335,8 @@ BOOL String::CStringArrayContains(const CStringArray& array, const CString& valu
 }
 
 void String::sortList(CStringList& list) {
-    if (list.GetCount() < 2) return;
+    if (list.GetCount() < 2)
+        return;
     SortableStringArray scratch;
     scratch.Reserve(list.GetCount());
     for (POSITION pos = list.GetHeadPosition(); pos;) scratch.Add(list.GetNext(pos));
@@ -312,9 +345,13 @@ void String::sortList(CStringList& list) {
     for (int i = 0; i < scratch.GetSize(); ++i) list.AddTail(scratch[i]);
 }
 
-void String::sortArray(CStringArray& array) { sortArrayWith(array, byteOrder); }
+void String::sortArray(CStringArray& array) {
+    sortArrayWith(array, byteOrder);
+}
 
-void String::sortArrayNoCase(CStringArray& array) { sortArrayWith(array, noCaseOrder); }
+void String::sortArrayNoCase(CStringArray& array) {
+    sortArrayWith(array, noCaseOrder);
+}
 
 void String::uniqueArray(CStringArray& array) {
     CStringArray kept;
@@ -329,7 +366,8 @@ void String::uniqueArray(CStringArray& array) {
 }
 
 void String::array2Map(KVMap& map, const CStringArray& array) {
-    if (!array.IsEmpty()) map.initHashTable(static_cast<UINT>(1.2 * array.GetSize()));
+    if (!array.IsEmpty())
+        map.initHashTable(static_cast<UINT>(1.2 * array.GetSize()));
     for (int i = 0; i < array.GetSize(); ++i) map.set(array[i], "1");
 }
 
@@ -344,7 +382,8 @@ BOOL String::CStringArray2File(const CString& path, CStringArray& array) {
 
 int String::CStringArrayFromFile(CStringArray& array, const CString& path) {
     CFile file;
-    if (!file.Open(path, CFile::modeRead)) return -1;
+    if (!file.Open(path, CFile::modeRead))
+        return -1;
     CArchive archive(&file, CArchive::load);
     if (!archive.ReadStringArray(array)) {
         platform::logLine("cannot read string list " + archive.GetError());
@@ -359,7 +398,8 @@ CString String::indent(int level) {
     static KVMap indentCache;
     const CString key = IntToString(level);
     std::lock_guard<std::mutex> guard(cacheLock);
-    if (indentCache.contains(key)) return indentCache.get(key);
+    if (indentCache.contains(key))
+        return indentCache.get(key);
     const CString text = level > 0 ? CString(' ', level) : CString();
     indentCache.set(key, text);
     return text;

@@ -23,8 +23,8 @@ public:
                            const CString& endMarker);
     static CString SubString(const CString& source, int start, int length);
     // Replaces target by replacement, the first count occurrences (all when count is 0).
-    static CString Replace(const CString& source, const CString& replacement,
-                           const CString& target, const int& count);
+    static CString Replace(const CString& source, const CString& replacement, const CString& target,
+                           const int& count);
     static int lastIndexOf(const CString& s, char ch);
     static CString removeBlanks(const CString& s);
     static void TrimLR(CString& s, const CString& chars);

@@ -69,9 +69,9 @@ TEST(CArchiveTest, ShortOrGarbledArchivesLeaveTheArrayAlone) {
         bytes({3}),
         good.substr(0, good.size() - 1),
         good.substr(0, 9),
-        bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),  // four thousand million elements
+        bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),              // four thousand million elements
         bytes({1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),  // a 2 GB element
-        bytes({1, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE}),  // UTF-16 marker twice
+        bytes({1, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE}),              // UTF-16 marker twice
     };
     for (const std::string& b : broken) {
         CStringArray kept = arrayOf({"old"});

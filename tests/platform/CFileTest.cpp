@@ -74,7 +74,8 @@ TEST(AtomicFileTest, ReplacesTheWholeFileOrNothing) {
     std::vector<std::string> names;
     while (more) {
         more = finder.FindNextFile();
-        if (!finder.IsDots()) names.push_back(finder.GetFileName().str());
+        if (!finder.IsDots())
+            names.push_back(finder.GetFileName().str());
     }
     EXPECT_EQ(names, std::vector<std::string>{"list"});  // no temporary file left behind
 }
@@ -92,7 +93,8 @@ TEST(AtomicFileTest, FailsCleanlyWhereItCannotWrite) {
 }
 
 TEST(AtomicFileTest, ReportsAFullDisk) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
     // Writes to /dev/full fail with ENOSPC; the temporary file for it cannot be made, and
     // a plain CFile write reports the failure instead of pretending.
     CFile full;
@@ -115,10 +117,14 @@ TEST(CFileFindTest, ListsInByteOrderAndNeverTreatsLinksAsFolders) {
     while (more) {
         more = finder.FindNextFile();
         std::string line = finder.GetFileName().str();
-        if (finder.IsDots()) continue;
-        if (finder.IsDirectory()) line += "/";
-        if (finder.IsSymbolicLink()) line += "@";
-        if (finder.IsHidden()) line += "~";
+        if (finder.IsDots())
+            continue;
+        if (finder.IsDirectory())
+            line += "/";
+        if (finder.IsSymbolicLink())
+            line += "@";
+        if (finder.IsHidden())
+            line += "~";
         seen.push_back(line);
         EXPECT_EQ(finder.GetFilePath(), dir.path() + "/" + finder.GetFileName());
     }

@@ -53,7 +53,8 @@ protected:
             ERROR_SUCCESS) {
             return "<missing>";
         }
-        if (type != REG_SZ) return "<type " + std::to_string(type) + ">";
+        if (type != REG_SZ)
+            return "<type " + std::to_string(type) + ">";
         return buffer;
     }
 
@@ -98,8 +99,9 @@ TEST_F(RegistryTest, ReadsBackEveryTypeAndReportsTheStoredType) {
     EXPECT_EQ(getString(key, "Number"), "<type 4>");  // a caller asking for text sees the type
     EXPECT_EQ(getString(key, "number"), "<type 4>");  // names match ignoring case
     DWORD value = 0, size = 4, type = 0;
-    EXPECT_EQ(RegQueryValueEx(key, "Number", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueEx(key, "Number", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(value, 0xFFFFFFFFu);
     EXPECT_EQ(getString(key, "Absent"), "<missing>");
 
@@ -190,9 +192,9 @@ TEST_F(RegistryTest, ValuesWrittenByOneProcessAreReadByAnother) {
         HKEY key = nullptr;
         RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, "", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
         const char text[] = "/from/child";
-        const bool ok = key && RegSetValueEx(key, "DbLocation", 0, REG_SZ,
-                                             reinterpret_cast<const BYTE*>(text),
-                                             sizeof text) == ERROR_SUCCESS;
+        const bool ok =
+            key && RegSetValueEx(key, "DbLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                 sizeof text) == ERROR_SUCCESS;
         _exit(ok ? 0 : 1);
     }
     int status = 0;

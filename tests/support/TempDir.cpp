@@ -9,7 +9,8 @@
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "jvtest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder";
+    if (!mkdtemp(pattern.data()))
+        ADD_FAILURE() << "cannot create a temporary folder";
     path_ = pattern;
 }
 
@@ -35,7 +36,8 @@ void TempDir::write(const CString& path, std::string_view bytes) {
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);
     hadOld_ = old != nullptr;
-    if (old) old_ = old;
+    if (old)
+        old_ = old;
     if (value) {
         setenv(name, value, 1);
     } else {

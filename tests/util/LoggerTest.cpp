@@ -30,7 +30,8 @@ protected:
 // Points the main logger at a file of the test for the traces, and back afterwards.
 class MainLogRedirect {
 public:
-    explicit MainLogRedirect(const CString& path) : oldStamp_(logger.stamp), oldLevel_(logger.level) {
+    explicit MainLogRedirect(const CString& path)
+        : oldStamp_(logger.stamp), oldLevel_(logger.level) {
         logger.stamp = 0;
         logger.level = 1;
         logger.open(path, 1);
@@ -89,7 +90,8 @@ TEST_F(LoggerTest, ClosedOrUnopenableLogsDropLines) {
 
 TEST_F(LoggerTest, EmptyPathOpensJukovantLogBesideTheProgram) {
     Logger beside;
-    if (!beside.open("", 0)) GTEST_SKIP() << "the test program's folder is not writable";
+    if (!beside.open("", 0))
+        GTEST_SKIP() << "the test program's folder is not writable";
     EXPECT_TRUE(String::endsWith(beside.getPath(), "/Jukovant.log"));
     beside.close();
     CFile::Remove(beside.getPath());

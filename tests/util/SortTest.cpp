@@ -10,7 +10,9 @@
 
 namespace {
 
-int byteOrder(const CString* a, const CString* b) { return jv_strcmp(*a, *b); }
+int byteOrder(const CString* a, const CString* b) {
+    return jv_strcmp(*a, *b);
+}
 
 }  // namespace
 
@@ -40,8 +42,8 @@ TEST(SortTest, SortsLargeInputsOfEveryShape) {
     std::vector<std::vector<std::string>> inputs(4);
     for (int i = 0; i < 200000; ++i) {
         inputs[0].push_back(std::to_string(rng() % 1000));  // many duplicates
-        inputs[1].push_back(std::to_string(i));               // ascending
-        inputs[2].push_back(std::to_string(200000 - i));      // descending
+        inputs[1].push_back(std::to_string(i));             // ascending
+        inputs[2].push_back(std::to_string(200000 - i));    // descending
         inputs[3].push_back("same");
     }
     for (const auto& input : inputs) {

@@ -19,7 +19,10 @@ TEST(StringArrayFileTest, WritesTheArchiveFormAndReadsItBack) {
     folders.Add("a");
     folders.Add("bc");
     ASSERT_TRUE(String::CStringArray2File(path, folders));
-    EXPECT_EQ(TempDir::read(path), std::string("\x02\x00\x01" "a\x02" "bc", 7));
+    EXPECT_EQ(TempDir::read(path), std::string("\x02\x00\x01"
+                                               "a\x02"
+                                               "bc",
+                                               7));
 
     CStringArray back;
     back.Add("stale");
@@ -40,7 +43,10 @@ TEST(StringArrayFileTest, MissingOrDamagedFilesKeepTheCallersArray) {
     CStringArray kept;
     kept.Add("keep me");
     EXPECT_EQ(String::CStringArrayFromFile(kept, dir.file("absent")), -1);
-    TempDir::write(dir.file("cut"), std::string("\x03\x00\x01" "a\x05" "bc", 7));
+    TempDir::write(dir.file("cut"), std::string("\x03\x00\x01"
+                                                "a\x05"
+                                                "bc",
+                                                7));
     EXPECT_EQ(String::CStringArrayFromFile(kept, dir.file("cut")), 0);
     TempDir::write(dir.file("empty"), "");
     EXPECT_EQ(String::CStringArrayFromFile(kept, dir.file("empty")), 0);

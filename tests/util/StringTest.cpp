@@ -19,7 +19,8 @@ std::string joined(const CStringList& l) {
     std::string out;
     for (POSITION pos = l.GetHeadPosition(); pos;) {
         out += l.GetNext(pos).str();
-        if (pos) out += "|";
+        if (pos)
+            out += "|";
     }
     return out;
 }
@@ -33,10 +34,10 @@ TEST(StringTest, Field) {
         int n;
         const char* expected;
     } cases[] = {
-        {"a,b,c", ",", 1, "a"},    {"a,b,c", ",", 3, "c"},   {"a,b,c", ",", 4, ""},
-        {"abc", ",", 1, "abc"},    {"", ",", 1, ""},         {"a,,b", ",", 2, ""},
-        {"a,,b", ",", 3, "b"},     {",a", ",", 1, ""},       {"a,b", ",", 0, ""},
-        {"a,b", "", 1, ""},        {"a--b--c", "--", 2, "b"}, {"a---b", "--", 2, "-b"},
+        {"a,b,c", ",", 1, "a"}, {"a,b,c", ",", 3, "c"},    {"a,b,c", ",", 4, ""},
+        {"abc", ",", 1, "abc"}, {"", ",", 1, ""},          {"a,,b", ",", 2, ""},
+        {"a,,b", ",", 3, "b"},  {",a", ",", 1, ""},        {"a,b", ",", 0, ""},
+        {"a,b", "", 1, ""},     {"a--b--c", "--", 2, "b"}, {"a---b", "--", 2, "-b"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(String::field(c.source, c.delimiter, c.n), c.expected)
@@ -57,10 +58,18 @@ TEST(StringTest, Extract) {
         const char* end;
         const char* expected;
     } cases[] = {
-        {"a,b,c", ",", ",", "b"},  {"a,b,c", "", ",", "a"},   {"a,b,c", ",", "", "b,c"},
-        {"abc", "x", "c", "ab"},   {"abc", "", "x", ""},      {"ab", "", "abc", ""},
-        {"", "", "", ""},          {"abc", "", "", "abc"},    {"a<b>", "<", ">", "b"},
-        {"<>", "<", ">", ""},      {"x@y", "@", "", "y"},     {"x@y", "", "@", "x"},
+        {"a,b,c", ",", ",", "b"},
+        {"a,b,c", "", ",", "a"},
+        {"a,b,c", ",", "", "b,c"},
+        {"abc", "x", "c", "ab"},
+        {"abc", "", "x", ""},
+        {"ab", "", "abc", ""},
+        {"", "", "", ""},
+        {"abc", "", "", "abc"},
+        {"a<b>", "<", ">", "b"},
+        {"<>", "<", ">", ""},
+        {"x@y", "@", "", "y"},
+        {"x@y", "", "@", "x"},
         // The start marker is only looked for where the end marker still fits after it.
         {"a-b", "b", "-", "a"},
     };
@@ -151,8 +160,13 @@ TEST(StringTest, UpDirKeepsAbsolutePathsAbsolute) {
         const char* path;
         const char* parent;
     } cases[] = {
-        {"/one/two", "/one"}, {"/one/two/", "/one/two"}, {"/one", "/"}, {"/", "/"},
-        {"one/two", "one"},   {"name", ""},              {"", ""},
+        {"/one/two", "/one"},
+        {"/one/two/", "/one/two"},
+        {"/one", "/"},
+        {"/", "/"},
+        {"one/two", "one"},
+        {"name", ""},
+        {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(String::UpDir(c.path), c.parent) << c.path;
 }
@@ -161,9 +175,8 @@ TEST(StringTest, SecondsAsHoursMinutesSeconds) {
     struct Case {
         int secs;
         const char* text;
-    } cases[] = {{3600, "01:00:00"}, {60, "00:01:00"},    {1, "00:00:01"},
-                 {0, "00:00:00"},    {360000, "100:00:00"}, {-1, "00:00:-1"},
-                 {3661, "01:01:01"}};
+    } cases[] = {{3600, "01:00:00"},    {60, "00:01:00"}, {1, "00:00:01"},   {0, "00:00:00"},
+                 {360000, "100:00:00"}, {-1, "00:00:-1"}, {3661, "01:01:01"}};
     for (const Case& c : cases) EXPECT_EQ(String::Secs2HMS(c.secs), c.text) << c.secs;
     int h, m, s;
     String::splitSeconds(-3661, h, m, s);
