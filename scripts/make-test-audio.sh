@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Makes the small audio and picture fixtures in tests/data/audio/ with Debian's encoders.
+# The files are committed; run this again only to remake them (results differ byte for
+# byte between runs, since the encoders pick random stream serial numbers).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=tests/data/audio
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# One second of a 440 Hz tone and 0.7 s of 660 Hz, mono, 8 kHz: small but real audio.
+sox -n -r 8000 -c 1 -b 16 "$tmp/a.wav" synth 1.0 sine 440 vol 0.5
+sox -n -r 8000 -c 1 -b 16 "$tmp/b.wav" synth 0.7 sine 660 vol 0.5
+sox -n -r 44100 -c 2 -b 16 "$tmp/stereo.wav" synth 0.3 sine 440 sine 550 vol 0.5
+
+# Ogg Vorbis, made by oggenc.
+oggenc -Q -q 0 -s 1001 -t "Sine Title" -a "Sine Artist" -l "Sine Album" -G "Test Genre" \
+    -N 7 -d 2006 -c "COMMENTS=first comment" -c "ENCODER=jukovant fixtures" \
+    -o "$out/tagged.ogg" "$tmp/a.wav"
+oggenc -Q -q 0 -s 1002 -o "$out/untagged.ogg" "$tmp/b.wav"
+oggenc -Q -q 0 -s 1003 -c "ARTIST=Upper" -c "artist=lower" -c "TITLE=T" -c "title=t2" \
+    -o "$out/duplicates.ogg" "$tmp/a.wav"
+oggenc -Q -q 0 -s 1004 -t "Stereo" -o "$out/stereo.ogg" "$tmp/stereo.wav"
+# Two logical streams one after the other (chained), and two interleaved (multiplexed).
+oggenc -Q -q 0 -s 1005 -t "Second link" -o "$tmp/second.ogg" "$tmp/b.wav"
+cat "$out/tagged.ogg" "$tmp/second.ogg" > "$out/chained.ogg"
+ffmpeg -v error -y -i "$out/untagged.ogg" -i "$tmp/second.ogg" -map 0 -map 1 -c copy \
+    "$out/multiplexed.ogg"
+# An Ogg stream that is not Vorbis.
+flac -s --ogg -o "$out/oggflac.ogg" "$tmp/a.wav"
+
+# FLAC, made by flac: tagged, with an empty comment block, and stereo CD-rate.
+flac -s -f -T "TITLE=Flac Title" -T "ARTIST=Flac Artist" -T "ALBUM=Flac Album" \
+    -T "GENRE=Test Genre" -T "TRACKNUMBER=3" -T "DATE=2007" -T "COMMENTS=flac comment" \
+    -T "REPLAYGAIN_TRACK_GAIN=-3.25 dB" -o "$out/tagged.flac" "$tmp/a.wav"
+flac -s -f -o "$out/untagged.flac" "$tmp/b.wav"
+flac -s -f -T "TITLE=Stereo" -o "$out/stereo.flac" "$tmp/stereo.wav"
+
+
+# Pictures: a small JPEG and PNG (their pixel sizes are checked by the tests), and a FLAC
+# file carrying the JPEG in a PICTURE block.
+ffmpeg -v error -y -f lavfi -i "color=c=red:s=40x30" -frames:v 1 "$out/cover.jpg"
+ffmpeg -v error -y -f lavfi -i "color=c=blue:s=16x12" -frames:v 1 "$out/cover.png"
+flac -s -f -T "TITLE=With Art" --picture="3||Front cover|40x30x24|$out/cover.jpg" \
+    -o "$out/art.flac" "$tmp/b.wav"
+ls -l "$out"
