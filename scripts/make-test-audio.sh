@@ -28,7 +28,7 @@ cat "$out/tagged.ogg" "$tmp/second.ogg" > "$out/chained.ogg"
 ffmpeg -v error -y -i "$out/untagged.ogg" -i "$tmp/second.ogg" -map 0 -map 1 -c copy \
     "$out/multiplexed.ogg"
 # An Ogg stream that is not Vorbis.
-flac -s --ogg -o "$out/oggflac.ogg" "$tmp/a.wav"
+flac -s -f --ogg -o "$out/oggflac.ogg" "$tmp/a.wav"
 
 # FLAC, made by flac: tagged, with an empty comment block, and stereo CD-rate.
 flac -s -f -T "TITLE=Flac Title" -T "ARTIST=Flac Artist" -T "ALBUM=Flac Album" \
