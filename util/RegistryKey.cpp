@@ -1,0 +1,258 @@
+#include "util/RegistryKey.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/CStringList.h"
+#include "util/ConfigFileParser.h"
+#include "util/Logger.h"
+#include "util/Misc.h"
+#include "util/String.h"
+
+namespace {
+
+// Copies up to size bytes of text into buffer, which text may overlap; the caller sets the
+// terminating zero.
+void copyText(char* buffer, int size, const char* text) {
+    if (!text)
+        text = "";
+    const size_t length = strnlen(text, static_cast<size_t>(size));
+    std::memmove(buffer, text, length);
+    if (length < static_cast<size_t>(size))
+        buffer[length] = '\0';
+}
+
+}  // namespace
+
+KVPair::KVPair(KVPair&& other) noexcept : key(other.key), value(other.value) {
+    other.key = nullptr;
+    other.value = nullptr;
+}
+
+KVPair& KVPair::operator=(KVPair&& other) noexcept {
+    if (this != &other) {
+        std::free(key);
+        std::free(value);
+        key = other.key;
+        value = other.value;
+        other.key = nullptr;
+        other.value = nullptr;
+    }
+    return *this;
+}
+
+KVPair::~KVPair() {
+    std::free(key);
+    std::free(value);
+}
+
+RegistryKey::RegistryKey(HKEY root, const char* subKeyName, BOOL fullAccess) : subKey(subKeyName) {
+    const DWORD access = fullAccess ? KEY_ALL_ACCESS : (KEY_QUERY_VALUE | KEY_SET_VALUE);
+    HKEY opened = nullptr;
+    if (RegCreateKeyEx(root, subKeyName, 0, "", 0, access, nullptr, &opened, nullptr) ==
+        ERROR_SUCCESS) {
+        key = opened;
+    }
+}
+
+RegistryKey::RegistryKey(const CString& filePath)
+    : map(std::make_unique<CMapStringToString>(10)), path(filePath) {}
+
+RegistryKey::RegistryKey() = default;
+
+RegistryKey::~RegistryKey() {
+    closeKey();
+}
+
+void RegistryKey::closeKey() {
+    if (key)
+        RegCloseKey(key);
+    key = nullptr;
+}
+
+void RegistryKey::setFile(const CString& filePath) {
+    closeKey();
+    subKey.Empty();
+    map = std::make_unique<CMapStringToString>(10);
+    path = filePath;
+}
+
+void RegistryKey::readString(const char* name, char* buffer, int size, const char* defaultValue) {
+    if (!buffer || size <= 0)
+        return;
+    bool found = false;
+    if (key) {
+        // Read aside first: defaultValue may point into buffer.
+        std::vector<char> value(static_cast<size_t>(size));
+        DWORD length = static_cast<DWORD>(size);
+        if (queryValue(name, value.data(), length, REG_SZ)) {
+            std::memcpy(buffer, value.data(), length);
+            if (length < static_cast<DWORD>(size))
+                buffer[length] = '\0';
+            found = true;
+        }
+    } else if (map) {
+        if (const CString* text = map->PLookup(name ? name : "")) {
+            copyText(buffer, size, *text);
+            found = true;
+        }
+    }
+    if (!found)
+        copyText(buffer, size, defaultValue);
+    buffer[size - 1] = '\0';
+}
+
+CString RegistryKey::readCString(const char* name, const CString& defaultValue) {
+    char buffer[kMaxCStringLength + 2];
+    readString(name, buffer, kMaxCStringLength + 1, defaultValue);
+    return buffer;
+}
+
+void RegistryKey::writeString(const char* name, const char* value) {
+    if (!value)
+        value = "";
+    if (key) {
+        setValue(name, value, static_cast<DWORD>(std::strlen(value) + 1), REG_SZ);
+    } else if (map) {
+        (*map)[name ? name : ""] = value;
+    }
+}
+
+DWORD RegistryKey::readDWORD(const char* name, DWORD defaultValue) {
+    if (key) {
+        DWORD value = 0;
+        DWORD size = sizeof value;
+        if (queryValue(name, &value, size, REG_DWORD) && size == sizeof value)
+            return value;
+        return defaultValue;
+    }
+    if (!map)
+        return defaultValue;
+    const CString* text = map->PLookup(name ? name : "");
+    if (!text)
+        return defaultValue;
+    COLORREF colour = 0;
+    if (name && std::strstr(name, "Color") && StringToRgb(*text, colour))
+        return colour;
+    // atol: leading blanks, a sign and digits; strtoll clamps where atol would overflow.
+    return static_cast<DWORD>(std::strtoll(*text, nullptr, 10));
+}
+
+void RegistryKey::writeDWORD(const char* name, DWORD value) {
+    if (key) {
+        setValue(name, &value, sizeof value, REG_DWORD);
+    } else if (map) {
+        CString text;
+        text.Format("%u", value);
+        (*map)[name ? name : ""] = text;
+    }
+}
+
+void RegistryKey::readBinary(const char* name, void* buffer, int size, const void* defaultValue) {
+    if (!buffer || size <= 0)
+        return;
+    if (key) {
+        std::vector<BYTE> value(static_cast<size_t>(size));
+        DWORD length = static_cast<DWORD>(size);
+        if (queryValue(name, value.data(), length, REG_BINARY) &&
+            length == static_cast<DWORD>(size)) {
+            std::memcpy(buffer, value.data(), value.size());
+            return;
+        }
+    }
+    if (defaultValue)
+        std::memmove(buffer, defaultValue, static_cast<size_t>(size));
+}
+
+BOOL RegistryKey::writeBinary(const char* name, const void* data, int size) {
+    if (!key || size < 0)
+        return FALSE;
+    return setValue(name, data, static_cast<DWORD>(size), REG_BINARY);
+}
+
+void RegistryKey::deleteValue(const char* name) {
+    if (key) {
+        if (name && *name)
+            RegDeleteValue(key, name);
+    } else if (map) {
+        map->RemoveKey(name ? name : "");
+    }
+}
+
+BOOL RegistryKey::queryValue(const char* name, void* data, DWORD& size, DWORD expectedType) {
+    if (!key)
+        return FALSE;
+    DWORD type = REG_NONE;
+    if (RegQueryValueEx(key, name, nullptr, &type, static_cast<BYTE*>(data), &size) !=
+        ERROR_SUCCESS) {
+        return FALSE;
+    }
+    return type == expectedType;
+}
+
+BOOL RegistryKey::setValue(const char* name, const void* data, DWORD size, DWORD type) {
+    if (!key)
+        return FALSE;
+    return RegSetValueEx(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+BOOL RegistryKey::readFile() {
+    if (path.IsEmpty())
+        return FALSE;
+    if (!map)
+        map = std::make_unique<CMapStringToString>(10);
+    kvstack pairs;
+    ParseConfigFile(path, pairs);
+    // Last pair first, so the first occurrence of a name is stored last and stays.
+    while (!pairs.empty()) {
+        (*map)[pairs.top().key] = pairs.top().value;
+        pairs.pop();
+    }
+    return TRUE;
+}
+
+BOOL RegistryKey::writeFile() {
+    if (path.IsEmpty() || !map)
+        return FALSE;
+    CStringList names;
+    CString name;
+    CString value;
+    for (POSITION pos = map->GetStartPosition(); pos;) {
+        map->GetNextAssoc(pos, name, value);
+        String::insertSort(names, name);
+    }
+    std::string text;
+    for (POSITION pos = names.GetHeadPosition(); pos;) {
+        const CString& entry = names.GetNext(pos);
+        const CString* entryValue = map->PLookup(entry);
+        if (entry.IsEmpty() || !entryValue || entryValue->IsEmpty())
+            continue;
+        text += entry.str();
+        text += ": ";
+        text += entryValue->str();
+        text += "\r\n";
+    }
+    if (text.empty())
+        return FALSE;
+    CString error;
+    if (!platform::writeFileAtomically(path, text, &error)) {
+        logger.write("RegistryKey::writeFile:", error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int RegistryKey::copyFrom(const RegistryKey& other) {
+    if (!map || !other.map || &other == this)
+        return 1;
+    CString name;
+    CString value;
+    for (POSITION pos = other.map->GetStartPosition(); pos;) {
+        other.map->GetNextAssoc(pos, name, value);
+        (*map)[name] = value;
+    }
+    return 1;
+}
