@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,8 +62,13 @@ TEST_F(LoggerTest, JoinsPartsUpToTheFirstEmptyOne) {
 TEST_F(LoggerTest, TimeStampForm) {
     log.stamp = 1;
     log.write("stamped");
-    const std::regex form("\\d{8}:\\d{6} stamped\r\n");
-    EXPECT_TRUE(std::regex_match(contents(), form)) << contents();
+    const std::string text = contents();
+    ASSERT_EQ(text.size(), 25u) << text;
+    for (size_t i : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}) {
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[i]))) << text;
+    }
+    EXPECT_EQ(text[8], ':');
+    EXPECT_EQ(text.substr(15), " stamped\r\n");
 }
 
 TEST_F(LoggerTest, LevelZeroSilencesOnlyLog) {
@@ -145,9 +150,15 @@ TEST_F(LoggerTest, EightThreadsNeverMixInsideALine) {
     std::istringstream in(contents());
     std::string line;
     int count = 0;
-    const std::regex form("[A-H] line \\d+\r");
     while (std::getline(in, line)) {
-        ASSERT_TRUE(std::regex_match(line, form)) << line;
+        // "<tag> line <number>\r", the tag one of the eight threads' letters
+        ASSERT_GE(line.size(), 9u);
+        ASSERT_TRUE(line[0] >= 'A' && line[0] <= 'H') << line;
+        ASSERT_EQ(line.substr(1, 6), " line ") << line;
+        ASSERT_EQ(line.back(), '\r') << line;
+        const std::string digits = line.substr(7, line.size() - 8);
+        ASSERT_FALSE(digits.empty());
+        ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << line;
         ++count;
     }
     EXPECT_EQ(count, kThreads * kLines);
