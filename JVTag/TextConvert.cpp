@@ -15,13 +15,15 @@ constexpr int kInvalidParameter = 87;
 
 // Valid UTF-8 sequences are kept; every other byte becomes the Latin-1 character it names.
 std::string repairUtf8(std::string_view text) {
-    if (platform::isValidUtf8(text)) return std::string(text);
+    if (platform::isValidUtf8(text))
+        return std::string(text);
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
         size_t len = 1;
         const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 0xC2 && b <= 0xF4) len = b < 0xE0 ? 2 : (b < 0xF0 ? 3 : 4);
+        if (b >= 0xC2 && b <= 0xF4)
+            len = b < 0xE0 ? 2 : (b < 0xF0 ? 3 : 4);
         if (len > 1 && i + len <= text.size() && platform::isValidUtf8(text.substr(i, len))) {
             out.append(text.substr(i, len));
         } else {
@@ -51,6 +53,10 @@ int convert(const char* text, char** out) {
 
 }  // namespace
 
-int to_utf8_from_local(const char* text, char** out) { return convert(text, out); }
+int to_utf8_from_local(const char* text, char** out) {
+    return convert(text, out);
+}
 
-int from_utf8_to_console(const char* text, char** out) { return convert(text, out); }
+int from_utf8_to_console(const char* text, char** out) {
+    return convert(text, out);
+}

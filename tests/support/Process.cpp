@@ -31,7 +31,8 @@ ProcessResult runProcess(const std::vector<std::string>& args, const std::string
         dup2(errFd, 2);
         const int nullFd = open("/dev/null", O_RDONLY);
         dup2(nullFd, 0);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(127);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -39,7 +40,8 @@ ProcessResult runProcess(const std::vector<std::string>& args, const std::string
         _exit(127);
     }
     int status = 0;
-    if (child > 0) waitpid(child, &status, 0);
+    if (child > 0)
+        waitpid(child, &status, 0);
     close(outFd);
     close(errFd);
     result.out = slurp(outName);

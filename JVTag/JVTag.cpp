@@ -1,0 +1,133 @@
+#include "JVTag/JVTag.h"
+
+#include <cstdlib>
+
+#include "JVTag/TagRegistry.h"
+#include "util/FExtension.h"
+#include "util/String.h"
+
+void JVTag::reset() {
+    handler = nullptr;
+    countMap = nullptr;
+    rawFrames = 0;
+    collectInfo = 0;
+    collectComments = 0;
+    deleteWholeTag = 0;
+    hasMessage = 0;
+}
+
+void JVTag::set(const CString& key, const CString& value) {
+    KVMap::set(String::toUpper(key), value);
+}
+
+CString JVTag::get(const CString& key) {
+    return KVMap::get(String::toUpper(key));
+}
+
+bool JVTag::prepare(const CString& argument) {
+    if (!argument.IsEmpty())
+        path = argument;
+    if (path.IsEmpty())
+        return false;
+    if (!handler)
+        handler = getHandler(path);
+    return handler != nullptr;
+}
+
+int JVTag::read(CString argument, int convertKeys) {
+    if (!prepare(argument))
+        return 0;
+    return handler->read(*this, path, convertKeys);
+}
+
+int JVTag::write() {
+    if (!prepare(""))
+        return 0;
+    return handler->write(*this, path);
+}
+
+CString JVTag::getComments(CString argument, double* gain) {
+    if (!prepare(argument))
+        return CString();
+    return handler->getComments(*this, gain, path);
+}
+
+CString JVTag::getInfo(CString argument) {
+    if (!prepare(argument))
+        return CString();
+    return handler->getInfo(*this, path);
+}
+
+void JVTag::getInfoLines(CString argument, CStringList& lines) {
+    const CString text = getInfo(argument);
+    const int n = String::fieldCount(text, "\r\n");
+    for (int i = 1; i < n; ++i) lines.AddTail(String::field(text, "\r\n", i));
+}
+
+int JVTag::getArt(CString argument, BYTE** data, int* len, CString name) {
+    if (!prepare(argument))
+        return 0;
+    return handler->getArt(*this, path, data, len, name);
+}
+
+int JVTag::setArt(CString argument, BYTE** data, int* len) {
+    if (!prepare(argument))
+        return 0;
+    return handler->setArt(*this, path, data, len);
+}
+
+int JVTag::hasMultipleValues(CString argument) {
+    if (!prepare(argument))
+        return 0;
+    KVMap counts;
+    countMap = &counts;
+    rawFrames = 1;
+    read(path, 1);
+    rawFrames = 0;
+    countMap = nullptr;
+    KVMap& basic = TagRegistry::instance().getBasicKeys();
+    CString key, value;
+    for (POSITION pos = basic.first(); pos;) {
+        basic.next(pos, key, value);
+        if (std::atoi(counts.get(key)) > 1)
+            return 1;
+    }
+    return 0;
+}
+
+void JVTag::setMessage(const CString& text) {
+    message = text;
+    hasMessage = 1;
+}
+
+void JVTag::getDeleteKeys(CStringList& keys) {
+    CString key, value;
+    for (POSITION pos = deleteKeys.first(); pos;) {
+        deleteKeys.next(pos, key, value);
+        keys.AddTail(key);
+    }
+}
+
+int JVTag::getExtensions(CStringList& list) {
+    TagRegistry::instance().extensions(list);
+    return 1;
+}
+
+int JVTag::isBasicKey(const CString& key) {
+    return TagRegistry::instance().isBasicKey(key);
+}
+
+TagHandler* JVTag::getHandler(const CString& path) {
+    return TagRegistry::instance().find(String::toLower(FExtension(path).ext()));
+}
+
+CString JVTag::convertKey(CString key) {
+    if (!prepare(""))
+        return key;
+    return handler->toFormatKey(key);
+}
+
+void JVTag::setVal(CString key, const CString& value) {
+    const CString tagKey = prepare("") ? handler->toTagKey(key) : key;
+    KVMap::set(tagKey, value);
+}

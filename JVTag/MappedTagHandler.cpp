@@ -1,0 +1,100 @@
+#include "JVTag/MappedTagHandler.h"
+
+#include <cstdlib>
+
+#include "JVTag/JVTag.h"
+#include "util/NumberText.h"
+#include "util/String.h"
+
+CString MappedTagHandler::getInfo(JVTag& tag, CString& path) {
+    tag.collectInfo = 1;
+    read(tag, path, 0);
+    tag.collectInfo = 0;
+    return tag.infoText;
+}
+
+CString MappedTagHandler::getComments(JVTag& tag, double* gain, CString& path) {
+    tag.collectComments = 1;
+    read(tag, path, 0);
+    tag.collectComments = 0;
+    const CString replayGain = tag.get("REPLAYGAIN_TRACK_GAIN");
+    if (!replayGain.IsEmpty() && gain)
+        *gain = std::atof(replayGain);
+    return tag.commentText;
+}
+
+CString MappedTagHandler::toFormatKey(CString& key) {
+    if (tagToFormat.contains(key))
+        return tagToFormat.get(key);
+    const CString upper = String::toUpper(key);
+    return tagToFormat.contains(upper) ? tagToFormat.get(upper) : key;
+}
+
+CString MappedTagHandler::toTagKey(CString& key) {
+    const CString name = namesIgnoreCase ? String::toUpper(key) : key;
+    return convertKeys && formatToTag.contains(name) ? formatToTag.get(name) : name;
+}
+
+void MappedTagHandler::addKey(const char* tagKey, const char* formatName, bool readBack) {
+    tagToFormat.set(tagKey, formatName);
+    if (readBack)
+        formatToTag.set(formatName, tagKey);
+}
+
+void MappedTagHandler::addReadOnlyKey(const char* formatName, const char* tagKey) {
+    formatToTag.set(formatName, tagKey);
+}
+
+void MappedTagHandler::storeField(JVTag& tag, const CString& name, const CString& value) {
+    CString upper = String::toUpper(name);
+    const CString key = toTagKey(upper);
+    if (key.IsEmpty() || value.IsEmpty())
+        return;
+    tag.set(key, value);
+    if (tag.countMap && JVTag::isBasicKey(key)) {
+        tag.countMap->set(key, IntToString(std::atoi(tag.countMap->get(key)) + 1));
+    }
+    if (tag.collectInfo)
+        tag.infoText += name + " = " + value + "\r\n";
+    if (tag.collectComments &&
+        (key.CompareNoCase("DESCRIPTION") == 0 || key.CompareNoCase("COMMENTS") == 0)) {
+        tag.commentText += value + " ";
+    }
+}
+
+void MappedTagHandler::mergeComments(JVTag& tag, const CStringList& oldEntries,
+                                     CStringArray& entries) {
+    entries.RemoveAll();
+    if (tag.deleteWholeTag)
+        return;
+    for (POSITION pos = oldEntries.GetHeadPosition(); pos;) {
+        const CString& entry = oldEntries.GetNext(pos);
+        const CString name = entryName(entry);
+        CString upper = String::toUpper(name);
+        const CString key = toTagKey(upper);
+        if (tag.contains(key) || tag.deleteKeys.contains(key))
+            continue;
+        entries.Add(name + "=" + entryValue(entry));
+    }
+    // Keys stored by the console tool keep their own case, so values are fetched by the
+    // exact key rather than through the record's upper-casing get().
+    CStringList keys;
+    tag.getKeys(keys);
+    for (POSITION pos = keys.GetHeadPosition(); pos;) {
+        CString key = keys.GetNext(pos);
+        const CString format = toFormatKey(key);
+        if (format.IsEmpty() || tag.deleteKeys.contains(format))
+            continue;
+        entries.Add(format + "=" + tag.KVMap::get(key));
+    }
+    String::sortArrayNoCase(entries);
+}
+
+CString MappedTagHandler::entryName(const CString& entry) {
+    return String::field(entry, "=", 1);
+}
+
+CString MappedTagHandler::entryValue(const CString& entry) {
+    // An entry without '=' is all name.
+    return entry.Find('=') < 0 ? CString() : String::Extract(entry, "=", "");
+}

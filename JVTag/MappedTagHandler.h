@@ -1,0 +1,43 @@
+// Base of the handlers whose formats name their fields in their own way (Vorbis comments,
+// WMA attributes): the two translation maps, the read's translation switch, the info and
+// comment texts built from a read with translation off, and the rule by which a write merges
+// the record into the file's old comments.
+#pragma once
+
+#include "JVTag/TagHandler.h"
+#include "platform/CStringArray.h"
+#include "platform/CStringList.h"
+#include "util/KVMap.h"
+
+class MappedTagHandler : public TagHandler {
+public:
+    CString getComments(JVTag& tag, double* gain, CString& path) override;
+    CString getInfo(JVTag& tag, CString& path) override;
+    // The format's name for a tag key ("" for keys never written); unknown keys unchanged.
+    // Tag keys are matched ignoring case, so "tpe1" finds the name of "TPE1".
+    CString toFormatKey(CString& key) override;
+    // The tag key for a format name while translation is on; otherwise the name unchanged.
+    // Where the format's names ignore case (Vorbis comments), names are upper-cased first,
+    // so that "artist" and "ARTIST" name one field and can never both be written.
+    CString toTagKey(CString& key) override;
+
+protected:
+    // Maps tagKey to formatName for writing and, with readBack, formatName to tagKey.
+    void addKey(const char* tagKey, const char* formatName, bool readBack);
+    void addReadOnlyKey(const char* formatName, const char* tagKey);
+    // A reader's bookkeeping for one field of the file: the record (translated while
+    // convertKeys is on), the counting map, and the info and comment texts.
+    void storeField(JVTag& tag, const CString& name, const CString& value);
+    // The comments a write leaves in the file, as sorted "NAME=value" entries: the old
+    // entries the record neither replaces nor deletes (names as written in the file), then
+    // the record's fields under their format names; none when the whole tag is deleted.
+    void mergeComments(JVTag& tag, const CStringList& oldEntries, CStringArray& entries);
+
+    static CString entryName(const CString& entry);
+    static CString entryValue(const CString& entry);
+
+    KVMap formatToTag;
+    KVMap tagToFormat;
+    int convertKeys = 1;
+    bool namesIgnoreCase = true;
+};

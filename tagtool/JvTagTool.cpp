@@ -1,0 +1,229 @@
+#include "tagtool/JvTagTool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "util/FExtension.h"
+#include "util/FileUtil.h"
+
+namespace {
+
+// Fixed lines go through the standard output stream, one line and a flush at a time.
+void line(const char* text) {
+    std::cout << text << std::endl;
+}
+
+// The printf-style texts share standard output with the fixed lines; flushing both sides
+// keeps the order in which they were written.
+void printfOut(const char* format, const char* text) {
+    std::cout.flush();
+    std::printf(format, text);
+    std::fflush(stdout);
+}
+
+void errorText(const char* text) {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+constexpr int kMinArtLength = 51;
+
+}  // namespace
+
+const JvTagTool::OptionDef JvTagTool::optionTable[] = {
+    {"k", "key, use with -v", &JvTagTool::optKey, 1},
+    {"v", "val, use with -k to set key/val", &JvTagTool::optValue, 1},
+    {"dt", "delete tag", &JvTagTool::optDeleteTag, 0},
+    {"df", "delete tag field", &JvTagTool::optDeleteField, 1},
+    {"c", "display comments only (COMM, COMMENTS, DESCRIPTION", &JvTagTool::optComments, 0},
+    {"getart", "gets art from tag, writes to <file> (mp3/ogg)", &JvTagTool::optGetArt, 1},
+    {"setart", "read from <file>, add to tag (mp3/ogg)", &JvTagTool::optSetArt, 1},
+    {"help", "full help", &JvTagTool::optHelp, 0},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+const JvTagTool::OptionDef* JvTagTool::findOption(const char* argument) {
+    if (argument[0] != '-')
+        return nullptr;
+    for (const OptionDef* row = optionTable; row->name; ++row) {
+        if (std::strcmp(argument + 1, row->name) == 0)
+            return row;
+    }
+    return nullptr;
+}
+
+void JvTagTool::usage() {
+    line("jvtag [options] <file> # w/out options display tag info.  options:");
+    for (const OptionDef* row = optionTable; row->name; ++row) {
+        std::cout.flush();
+        std::printf("     -%-6s %-7s # %s\n", row->name, row->takesValue ? "<value>" : "",
+                    row->description);
+        std::fflush(stdout);
+    }
+}
+
+void JvTagTool::printHelp() {
+    line("jvtag from Jukovant https://jukovant.example.net");
+    line("Standalone command line tag editor/viewer. Feel free");
+    line("to distribute jvtag.exe.");
+    line("");
+    line("usage:");
+    usage();
+    line("");
+    line("Examples:");
+    line("");
+    line("Set Genre:");
+    line("   jvtag -k TCON -v \"Texas Rock\" Fandango.mp3");
+    line("   jvtag -k GENRE -v RockAndRollBaby Boogie.flac");
+    line("Set Artist:");
+    line("   jvtag -k WM/AlbumArtist -v RockAndRollBaby Boogie.wma");
+    line("   jvtag -k ARTIST -v \"Rock Baby\" Boogie.ogg");
+    line("   jvtag -k TPE1 -v \"XYZZY\" TwistyLittleMaze.mp3");
+    line("");
+    line("id3 keys converted to appropriate corresponding key when used on");
+    line("ogg, flac, wma files. Example:");
+    line("   jvtag -k TCON -v \"Classical\" Symphony.ogg");
+    line("      is converted to");
+    line("   jvtag -k GENRE -v \"Classical\" Symphony.ogg");
+    line("");
+    line("id3 keys supported: TCON,TPE1,TALB,TIT2,TRCK,TYER,COMM");
+    line("ogg, flac, wma: anything goes");
+    line("For wma's only type STRING fields are supported.");
+}
+
+void JvTagTool::applyPair(JVTag& tag) {
+    if (currentKey.IsEmpty() || currentValue.IsEmpty())
+        return;
+    tag.setVal(currentKey, currentValue);
+    writeNeeded = 1;
+}
+
+void JvTagTool::optKey(JVTag& tag, const char* value) {
+    currentKey = tag.convertKey(value);
+    applyPair(tag);
+}
+
+void JvTagTool::optValue(JVTag& tag, const char* value) {
+    currentValue = value;
+    applyPair(tag);
+}
+
+void JvTagTool::optDeleteTag(JVTag& tag, const char*) {
+    tag.deleteWholeTag = 1;
+    writeNeeded = 1;
+}
+
+void JvTagTool::optDeleteField(JVTag& tag, const char* value) {
+    tag.deleteKeys.set(value, "1");
+    writeNeeded = 1;
+}
+
+void JvTagTool::optComments(JVTag&, const char*) {
+    commentsOnly = 1;
+}
+
+void JvTagTool::optGetArt(JVTag& tag, const char* value) {
+    BYTE* picture = nullptr;
+    int length = 0;
+    const int found = tag.getArt(path, &picture, &length, "");
+    std::unique_ptr<BYTE[]> owned(found ? picture : nullptr);
+    if (found && length >= kMinArtLength) {
+        if (!FileUtil::BufferToFile(picture, static_cast<unsigned int>(length), value)) {
+            printfOut("unable to write %s\n", value);
+        }
+        return;
+    }
+    printfOut("%s", "no art");
+}
+
+void JvTagTool::optSetArt(JVTag&, const char* value) {
+    DWORD length = 0;
+    if (!FileUtil::FileToBuffer(nullptr, length, value) || length == 0)
+        return;
+    std::unique_ptr<BYTE[]> buffer(new BYTE[length]);
+    DWORD got = length;
+    if (!FileUtil::FileToBuffer(buffer.get(), got, value) || got != length)
+        return;
+    // The picture goes into the file at once, through a record of its own, so that its
+    // type never becomes a field of the record that a later write stores.
+    JVTag art(path);
+    art.set("mimetype", "image/" + FExtension(value).ext());
+    BYTE* data = buffer.get();
+    int size = static_cast<int>(length);
+    art.setArt(path, &data, &size);
+}
+
+void JvTagTool::optHelp(JVTag&, const char*) {
+    printHelp();
+}
+
+int JvTagTool::run(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 0;
+    }
+    if (std::strcmp(argv[1], "-help") == 0) {
+        printHelp();
+        return 0;
+    }
+    path = argv[argc - 1];
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        errorText("can't open " + path + "!\n");
+        return 1;
+    }
+    ::close(fd);
+
+    if (argc == 2) {
+        JVTag tag;
+        // A file whose format is known but whose tags cannot be read is damaged or no audio
+        // file at all: say so rather than show an empty tag.
+        if (!tag.read(path, 0) && JVTag::getHandler(path)) {
+            errorText("can't read tags of " + path + "!\n");
+            return 1;
+        }
+        printfOut("%s", tag.getInfo(tag.getPath()));
+        return 0;
+    }
+
+    for (int i = 1; i < argc - 1; ++i) {
+        const OptionDef* option = findOption(argv[i]);
+        if (!option) {
+            usage();
+            return 1;
+        }
+        if (option->takesValue) {
+            if (i + 1 >= argc || argv[i + 1][0] == '-') {
+                usage();
+                return 1;
+            }
+            ++i;
+        }
+    }
+
+    JVTag tag;
+    tag.read(path, 1);
+    writeNeeded = 0;
+    for (int i = 1; i < argc - 1; ++i) {
+        const OptionDef* option = findOption(argv[i]);
+        const char* value = option->takesValue ? argv[++i] : nullptr;
+        (this->*option->handler)(tag, value);
+    }
+    if (commentsOnly) {
+        // A record of its own: the comment read stores the format's field names, which must
+        // not reach the write below as extra fields.
+        JVTag comments(path);
+        double gain = 0;
+        printfOut("%s\n", comments.getComments(path, &gain));
+    }
+    if (writeNeeded && !tag.write()) {
+        printfOut("%s", "error!\n");
+        return -1;
+    }
+    return 0;
+}

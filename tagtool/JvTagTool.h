@@ -1,0 +1,43 @@
+// The console tag tool: one audio file a run, named by the last argument. Without options it
+// prints the file's tag fields; options set or delete fields, print the comments, or copy
+// the tag's picture out of or into the file. Options run in command-line order.
+#pragma once
+
+#include "JVTag/JVTag.h"
+#include "platform/CString.h"
+
+class JvTagTool {
+public:
+    // Returns the process exit status (-1 when the tag write fails).
+    int run(int argc, char** argv);
+
+    static void usage();
+    static void printHelp();
+
+private:
+    using Handler = void (JvTagTool::*)(JVTag& tag, const char* value);
+    struct OptionDef {
+        const char* name;
+        const char* description;
+        Handler handler;  // null: prints the full help
+        int takesValue;
+    };
+    static const OptionDef optionTable[];
+    static const OptionDef* findOption(const char* argument);
+
+    void optKey(JVTag& tag, const char* value);
+    void optValue(JVTag& tag, const char* value);
+    void optDeleteTag(JVTag& tag, const char* value);
+    void optDeleteField(JVTag& tag, const char* value);
+    void optComments(JVTag& tag, const char* value);
+    void optGetArt(JVTag& tag, const char* value);
+    void optSetArt(JVTag& tag, const char* value);
+    void optHelp(JVTag& tag, const char* value);
+    void applyPair(JVTag& tag);
+
+    CString currentKey;
+    CString currentValue;
+    int writeNeeded = 0;
+    int commentsOnly = 0;
+    CString path;
+};

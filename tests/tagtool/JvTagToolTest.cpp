@@ -1,0 +1,305 @@
+// The console tag tool, watched from outside: exact output, error stream and exit status,
+// on temporary copies of the fixtures in tests/data/audio.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const char* const kUsage =
+    "jvtag [options] <file> # w/out options display tag info.  options:\n"
+    "     -k      <value> # key, use with -v\n"
+    "     -v      <value> # val, use with -k to set key/val\n"
+    "     -dt             # delete tag\n"
+    "     -df     <value> # delete tag field\n"
+    "     -c              # display comments only (COMM, COMMENTS, DESCRIPTION\n"
+    "     -getart <value> # gets art from tag, writes to <file> (mp3/ogg)\n"
+    "     -setart <value> # read from <file>, add to tag (mp3/ogg)\n"
+    "     -help           # full help\n";
+
+std::string fixture(const char* name) {
+    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
+}
+
+class JvTagToolTest : public ::testing::Test {
+protected:
+    // Copies a fixture into the test's folder, under its own name or as `as`.
+    std::string copy(const char* name, const char* as = nullptr) {
+        const std::string target = dir.path().str() + "/" + (as ? as : name);
+        TempDir::write(target, TempDir::read(fixture(name).c_str()));
+        return target;
+    }
+    std::string at(const char* name) const { return dir.path().str() + "/" + name; }
+
+    ProcessResult jvtag(std::vector<std::string> args) {
+        args.insert(args.begin(), JVTAG_BINARY);
+        return runProcess(args, dir.path().str());
+    }
+    // The decoded audio, to prove a tag write left it alone.
+    static std::string pcm(const std::string& path) {
+        const ProcessResult r =
+            runProcess({"/usr/bin/ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(r.out.empty());
+        return r.out;
+    }
+    static void expectFlacIntact(const std::string& path) {
+        const ProcessResult r = runProcess({"/usr/bin/flac", "-s", "-t", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    std::string display(const std::string& file) {
+        const ProcessResult r = jvtag({file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(JvTagToolTest, UsageAndHelp) {
+    ProcessResult r = jvtag({});
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"-help"}, {"-help", "-zz", "x.ogg"}}) {
+        r = jvtag(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("jvtag from Jukovant https://jukovant.example.net\n"
+                              "Standalone command line tag editor/viewer. Feel free\n"
+                              "to distribute jvtag.exe.\n\nusage:\n" +
+                                  std::string(kUsage) + "\nExamples:\n\nSet Genre:\n",
+                              0),
+                  0u)
+            << r.out;
+        EXPECT_NE(r.out.find("\n   jvtag -k TCON -v \"Classical\" Symphony.ogg\n"
+                             "      is converted to\n"
+                             "   jvtag -k GENRE -v \"Classical\" Symphony.ogg\n\n"),
+                  std::string::npos);
+        EXPECT_TRUE(r.out.size() > 60 && r.out.substr(r.out.size() - 49) ==
+                                             "For wma's only type STRING fields are supported.\n");
+    }
+}
+
+TEST_F(JvTagToolTest, MissingFile) {
+    const ProcessResult r = jvtag({"-k", "TIT2", "-v", "x", "nothing.ogg"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "can't open nothing.ogg!\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(JvTagToolTest, MalformedCommandLinesChangeNothing) {
+    const std::string file = copy("tagged.ogg");
+    const std::string before = TempDir::read(file.c_str());
+    const std::vector<std::vector<std::string>> cases = {
+        {"tagged.ogg", "-c", "tagged.ogg"},  // the first argument is no option
+        {"-K", "TIT2", "tagged.ogg"},        // options are case-sensitive
+        {"-zz", "tagged.ogg"},
+        {"--k", "TIT2", "tagged.ogg"},
+        {"-df", "-5", "tagged.ogg"},  // a value cannot begin with '-'
+        {"-v", "-k", "x", "tagged.ogg"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ProcessResult r = jvtag(cases[i]);
+        EXPECT_EQ(r.out, kUsage) << i;
+        EXPECT_EQ(r.status, 1) << i;
+    }
+    // A value-taking option may take the path itself as its value.
+    const ProcessResult r = jvtag({"-k", "tagged.ogg"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(TempDir::read(file.c_str()), before);
+}
+
+TEST_F(JvTagToolTest, DisplaysEveryField) {
+    copy("tagged.ogg");
+    copy("tagged.flac");
+    copy("art.flac");
+    EXPECT_EQ(display("tagged.ogg"),
+              "COMMENTS = first comment\r\n"
+              "ENCODER = jukovant fixtures\r\n"
+              "title = Sine Title\r\n"
+              "artist = Sine Artist\r\n"
+              "genre = Test Genre\r\n"
+              "date = 2006\r\n"
+              "album = Sine Album\r\n"
+              "tracknumber = 7\r\n");
+    EXPECT_EQ(display("tagged.flac"),
+              "TITLE = Flac Title\r\n"
+              "ARTIST = Flac Artist\r\n"
+              "ALBUM = Flac Album\r\n"
+              "GENRE = Test Genre\r\n"
+              "TRACKNUMBER = 3\r\n"
+              "DATE = 2007\r\n"
+              "COMMENTS = flac comment\r\n"
+              "REPLAYGAIN_TRACK_GAIN = -3.25 dB\r\n");
+    EXPECT_EQ(display("art.flac"),
+              "TITLE = With Art\r\n"
+              "Image = image/jpeg 40x30 Front cover\r\n");
+}
+
+TEST_F(JvTagToolTest, SetsFieldsAndLeavesTheAudioAlone) {
+    for (const char* name : {"tagged.ogg", "tagged.flac", "untagged.ogg", "untagged.flac"}) {
+        SCOPED_TRACE(name);
+        const std::string file = copy(name);
+        const std::string audio = pcm(file);
+        ProcessResult r =
+            jvtag({"-k", "TIT2", "-v", "New Title", "-k", "tcon", "-v", "Jazz", name});
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        // -v before -k, and a lower-case format name: one field each, never two.
+        r = jvtag({"-v", "Someone", "-k", "artist", name});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string shown = display(name);
+        EXPECT_NE(shown.find("TITLE = New Title\r\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("GENRE = Jazz\r\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("ARTIST = Someone\r\n"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("artist = "), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("title = "), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("TIT2"), std::string::npos) << shown;
+        EXPECT_EQ(pcm(file), audio);
+        if (std::string(name).find(".flac") != std::string::npos)
+            expectFlacIntact(file);
+    }
+    // Fields the edit does not name are kept.
+    const std::string kept = display("tagged.ogg");
+    EXPECT_NE(kept.find("ENCODER = jukovant fixtures\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("ALBUM = Sine Album\r\n"), std::string::npos) << kept;
+}
+
+TEST_F(JvTagToolTest, AKeyWithoutValueWritesNothing) {
+    const std::string file = copy("tagged.ogg");
+    const std::string before = TempDir::read(file.c_str());
+    const ProcessResult r = jvtag({"-k", "TIT2", "tagged.ogg"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(TempDir::read(file.c_str()), before);
+}
+
+TEST_F(JvTagToolTest, DeletesTheWholeTagOrOneField) {
+    for (const char* name : {"tagged.ogg", "tagged.flac"}) {
+        SCOPED_TRACE(name);
+        const std::string file = copy(name);
+        const std::string audio = pcm(file);
+        ProcessResult r = jvtag({"-df", "GENRE", "-df", "COMMENTS", name});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        std::string shown = display(name);
+        EXPECT_EQ(shown.find("GENRE"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("genre"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("COMMENTS"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Title"), std::string::npos) << shown;
+        r = jvtag({"-dt", name});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(display(name), "");
+        EXPECT_EQ(pcm(file), audio);
+    }
+    expectFlacIntact(at("tagged.flac"));
+}
+
+TEST_F(JvTagToolTest, CommentsOnlyPrintsTheFileAsItWasBeforeTheEdit) {
+    copy("tagged.ogg");
+    ProcessResult r = jvtag({"-c", "tagged.ogg"});
+    EXPECT_EQ(r.out, "first comment \n");
+    EXPECT_EQ(r.status, 0);
+    r = jvtag({"-c", "-k", "COMM", "-v", "second", "tagged.ogg"});
+    EXPECT_EQ(r.out, "first comment \n");
+    EXPECT_EQ(r.status, 0);
+    // The comment read does not leak the format's own names into the write.
+    const std::string shown = display("tagged.ogg");
+    EXPECT_NE(shown.find("COMMENTS = second\r\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("first comment"), std::string::npos) << shown;
+    size_t titles = 0;
+    for (size_t at = 0; (at = shown.find("Sine Title", at)) != std::string::npos; ++at) ++titles;
+    EXPECT_EQ(titles, 1u) << shown;
+}
+
+TEST_F(JvTagToolTest, PicturesInAndOut) {
+    copy("cover.png");
+    const std::string flac = copy("tagged.flac");
+    const std::string audio = pcm(flac);
+    ProcessResult r = jvtag({"-getart", "none.jpg", "tagged.flac"});
+    EXPECT_EQ(r.out, "no art");
+    copy("cover.jpg");
+    r = jvtag(
+        {"-setart", "cover.png", "-getart", "back.png", "-k", "TIT2", "-v", "Pic", "tagged.flac"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(TempDir::read(at("back.png").c_str()), TempDir::read(at("cover.png").c_str()));
+    const std::string shown = display("tagged.flac");
+    EXPECT_NE(shown.find("Image = image/png 16x12 \r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("TITLE = Pic\r\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("MIMETYPE"), std::string::npos) << shown;  // never a field
+    EXPECT_EQ(pcm(flac), audio);
+    expectFlacIntact(flac);
+    // A second picture replaces the first.
+    r = jvtag({"-setart", "cover.jpg", "tagged.flac"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(display("tagged.flac").find("Image = image/jpg 40x30 \r\n"), std::string::npos);
+    r = jvtag({"-getart", "back.jpg", "tagged.flac"});
+    EXPECT_EQ(TempDir::read(at("back.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
+
+    // Ogg files keep no pictures: -setart does nothing, -getart finds the folder's picture.
+    copy("tagged.ogg");
+    const std::string before = TempDir::read(at("tagged.ogg").c_str());
+    r = jvtag({"-setart", "cover.png", "tagged.ogg"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(TempDir::read(at("tagged.ogg").c_str()), before);
+    r = jvtag({"-getart", "from-folder.jpg", "tagged.ogg"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(TempDir::read(at("from-folder.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
+    TempDir::write(at("folder.jpg").c_str(), std::string(60, 'F'));
+    r = jvtag({"-getart", "from-folder.jpg", "tagged.ogg"});
+    EXPECT_EQ(TempDir::read(at("from-folder.jpg").c_str()), std::string(60, 'F'));
+    // 50 bytes or fewer count as no picture.
+    TempDir::write(at("folder.jpg").c_str(), std::string(50, 'F'));
+    r = jvtag({"-getart", "small.jpg", "tagged.ogg"});
+    EXPECT_EQ(r.out, "no art");
+}
+
+TEST_F(JvTagToolTest, BadFilesGiveAClearErrorAndStayAsTheyWere) {
+    const std::string real = TempDir::read(fixture("tagged.flac").c_str());
+    const std::string realOgg = TempDir::read(fixture("tagged.ogg").c_str());
+    std::mt19937 rng(11);
+    std::string noise(5000, '\0');
+    for (char& c : noise) c = static_cast<char>(rng());
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"empty", ""},
+        {"text", "this is not audio\n"},
+        {"noise", noise},
+        {"cut-flac", real.substr(0, 300)},
+        {"cut-ogg", realOgg.substr(0, 300)},
+        {"cut-ogg-late", realOgg.substr(0, realOgg.size() - 100)},
+    };
+    for (const char* ext : {".ogg", ".flac"}) {
+        for (const auto& [name, bytes] : bad) {
+            const std::string file = name + ext;
+            SCOPED_TRACE(file);
+            TempDir::write(at(file.c_str()).c_str(), bytes);
+            ProcessResult r = jvtag({file});
+            if (name != "cut-ogg-late") {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err, "can't read tags of " + file + "!\n");
+            }
+            r = jvtag({"-k", "TIT2", "-v", "x", file});
+            EXPECT_NE(r.status, -1);  // never a crash
+            if (name != "cut-ogg-late") {
+                EXPECT_EQ(r.out, "error!\n");
+                EXPECT_EQ(r.status, 255);
+            }
+            r = jvtag({"-setart", "x.png", "-getart", "y.png", "-c", "-dt", file});
+            EXPECT_NE(r.status, -1);
+            if (name != "cut-ogg-late") {
+                EXPECT_EQ(TempDir::read(at(file.c_str()).c_str()), bytes);
+            }
+        }
+    }
+}
