@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test.
+# Installs what is needed, builds, and runs every test: once in the normal build, and once
+# more with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), so that every
+# reader of files and replies also runs over the bad-input fixtures under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+jobs=$(nproc)
+
 scripts/build.sh
-cd "${JV_BUILD_DIR:-build}"
-ctest --output-on-failure --parallel "$(nproc)"
+(cd "${JV_BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$jobs")
+
+echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+(cd build-asan && ctest --output-on-failure --parallel "$jobs")
