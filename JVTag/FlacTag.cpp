@@ -48,17 +48,7 @@ bool isReadableFlac(const CString& path) {
 
 }  // namespace
 
-FlacTag::FlacTag() {
-    addKey("TCON", "GENRE", true);
-    addKey("TPE1", "ARTIST", true);
-    addKey("TALB", "ALBUM", true);
-    addKey("TIT2", "TITLE", true);
-    addKey("TRCK", "TRACKNUMBER", true);
-    addKey("TYER", "DATE", true);
-    addKey("COMM", "COMMENTS", false);
-    addKey("TLEN", "", false);
-    addKey("FILE", "", false);
-}
+FlacTag::FlacTag() { addVorbisCommentKeys(); }
 
 int FlacTag::read(JVTag& tag, CString& path, int convert) {
     convertKeys = convert;

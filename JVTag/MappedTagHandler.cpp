@@ -41,6 +41,18 @@ void MappedTagHandler::addKey(const char* tagKey, const char* formatName, bool r
         formatToTag.set(formatName, tagKey);
 }
 
+void MappedTagHandler::addVorbisCommentKeys() {
+    addKey("TCON", "GENRE", true);
+    addKey("TPE1", "ARTIST", true);
+    addKey("TALB", "ALBUM", true);
+    addKey("TIT2", "TITLE", true);
+    addKey("TRCK", "TRACKNUMBER", true);
+    addKey("TYER", "DATE", true);
+    addKey("COMM", "COMMENTS", false);
+    addKey("TLEN", "", false);
+    addKey("FILE", "", false);
+}
+
 void MappedTagHandler::addReadOnlyKey(const char* formatName, const char* tagKey) {
     formatToTag.set(formatName, tagKey);
 }

@@ -25,6 +25,8 @@ protected:
     // Maps tagKey to formatName for writing and, with readBack, formatName to tagKey.
     void addKey(const char* tagKey, const char* formatName, bool readBack);
     void addReadOnlyKey(const char* formatName, const char* tagKey);
+    // The Vorbis comment names of the Ogg and FLAC handlers.
+    void addVorbisCommentKeys();
     // A reader's bookkeeping for one field of the file: the record (translated while
     // convertKeys is on), the counting map, and the info and comment texts.
     void storeField(JVTag& tag, const CString& name, const CString& value);

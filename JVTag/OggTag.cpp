@@ -73,17 +73,7 @@ bool closeSynced(FILE* file) {
 
 }  // namespace
 
-OggTag::OggTag() {
-    addKey("TCON", "GENRE", true);
-    addKey("TPE1", "ARTIST", true);
-    addKey("TALB", "ALBUM", true);
-    addKey("TIT2", "TITLE", true);
-    addKey("TRCK", "TRACKNUMBER", true);
-    addKey("TYER", "DATE", true);
-    addKey("COMM", "COMMENTS", false);
-    addKey("TLEN", "", false);
-    addKey("FILE", "", false);
-}
+OggTag::OggTag() { addVorbisCommentKeys(); }
 
 int OggTag::read(JVTag& tag, CString& path, int convert) {
     convertKeys = convert;
