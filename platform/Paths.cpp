@@ -63,6 +63,29 @@ CString executableDir() {
     return slash == 0 ? CString("/") : exe.Left(slash);
 }
 
+CString resourceDir() {
+    const CString exeDir = executableDir();
+    if (exeDir.IsEmpty())
+        return CString();
+    struct stat st {};
+    const CString installed = exeDir + "/../share/jukovant";
+    if (stat(installed, &st) == 0 && S_ISDIR(st.st_mode))
+        return installed;
+    // Build trees put executables a few folders below their root.
+    CString dir = exeDir;
+    for (int depth = 0; depth < 4 && dir.GetLength() > 1; ++depth) {
+        if (stat(dir + "/CMakeCache.txt", &st) == 0) {
+            const CString resources = dir + "/resources";
+            if (stat(resources, &st) == 0 && S_ISDIR(st.st_mode))
+                return resources;
+            return CString();
+        }
+        const int slash = dir.ReverseFind('/');
+        dir = slash <= 0 ? CString("/") : dir.Left(slash);
+    }
+    return CString();
+}
+
 bool makeFolders(const CString& path) {
     if (path.IsEmpty())
         return false;

@@ -15,6 +15,11 @@ CString defaultDataDir();
 CString executablePath();
 // The folder of executablePath(), without a trailing '/'; empty when unknown.
 CString executableDir();
+// The folder of the read-only files that come with the program (shipped skins, help): when
+// installed, ../share/jukovant beside the executable; when run from a build tree, that tree's
+// copy of resources/ (the tree is the nearest folder above the executable that holds
+// CMakeCache.txt). Empty when neither exists.
+CString resourceDir();
 // Creates path and its missing parents; TRUE when the folder exists afterwards.
 bool makeFolders(const CString& path);
 

@@ -1,0 +1,332 @@
+#include "config/CConfigFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "config/AutostartEntry.h"
+#include "config/SettingsKey.h"
+#include "platform/Paths.h"
+#include "util/AppMessageBox.h"
+#include "util/FileUtil.h"
+#include "util/KVMap.h"
+#include "util/Logger.h"
+#include "util/NumberText.h"
+#include "util/RegistryKey.h"
+#include "util/String.h"
+
+namespace {
+
+// The old registry form of the folder list held at most Dir_00 to Dir_99.
+constexpr int kOldFolderValues = 100;
+
+CString oldFolderValueName(int i) {
+    CString name;
+    name.Format("%s_%02d", "Dir", i);
+    return name;
+}
+
+void tell(const CString& text) {
+    AppMessageBox("", text, TRUE, FALSE, 0);
+}
+
+}  // namespace
+
+CConfigFiles::CConfigFiles(CWnd* /*owner*/, PlayerCallbacks* callbacks) : m_callbacks(callbacks) {
+    ReadReg();
+}
+
+double CConfigFiles::getReplayGainMultiplier() const {
+    return std::atof(m_replayGainMultiplier);
+}
+
+CString CConfigFiles::listPath(const char* name) const {
+    return m_dbLocation + "/" + name;
+}
+
+void CConfigFiles::showValues() {
+    if (m_window)
+        m_window->valuesToControls();
+}
+
+void CConfigFiles::ReadReg() {
+    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    const CString dbLocation = reg.readCString("DbLocation", "");
+    m_hideGenre = m_savedHideGenre = reg.readDWORD("HideGenre", 0) ? 1 : 0;
+    m_replayGain = m_savedReplayGain = reg.readDWORD("ReplayGain", 0) ? 1 : 0;
+    m_displayComments = m_savedDisplayComments = reg.readDWORD("DisplayComments", 0) ? 1 : 0;
+    m_replayGainMultiplier = m_savedReplayGainMultiplier =
+        reg.readCString("ReplayGainMultiplier", "2.0");
+    m_replayGainAtStart = m_replayGain;
+    m_hideGenreAtStart = m_hideGenre;
+
+    if (!dbLocation.IsEmpty()) {
+        m_storedDbLocation = m_dbLocation = dbLocation;
+    } else {
+        // First start: the data folder of this system's layout, created and remembered.
+        const CString folder = platform::defaultDataDir();
+        if (!platform::makeFolders(folder))
+            logger.write("Cannot create the data folder", folder);
+        m_storedDbLocation = folder;
+        reg.writeString("DbLocation", folder);
+        if (m_callbacks && m_callbacks->setDbLocation)
+            m_callbacks->setDbLocation(folder);
+        m_dbLocation = folder;
+    }
+    ReadFolders();
+    m_runAtStartup = m_savedRunAtStartup = static_cast<int>(reg.readDWORD("RunAtStartup", 0));
+    m_albumSortAlpha = m_savedAlbumSortAlpha = reg.readDWORD("AlbumSort", 0) ? 1 : 0;
+    m_logging = m_savedLogging = static_cast<int>(reg.readDWORD("Logging", 1));
+}
+
+void CConfigFiles::readList(CStringArray& list, const CString& path, const char* description,
+                            BOOL& keepFile) {
+    keepFile = FALSE;
+    const int result = String::CStringArrayFromFile(list, path);
+    if (result == 1 || (result == -1 && !FileUtil::Exists(path)))
+        return;
+    // The file is there but cannot be read whole: keep it out of the way of the next write,
+    // so that what it holds is never overwritten by an empty list.
+    CString text = CString("The ") + description + " in\r\n" + path + "\r\n" +
+                   (result == 0 ? "is damaged and cannot be read. " : "cannot be opened. ");
+    const CString aside = path + ".damaged";
+    if (result == 0 && FileUtil::Move(path, aside) == 0) {
+        text += "It was kept as\r\n" + aside + "\r\n";
+    } else {
+        keepFile = TRUE;
+        text += "It is left as it is and will not be changed.\r\n";
+    }
+    text += "Add the lost entries again in Settings/General.";
+    AppMessageBox("Error", text, TRUE, FALSE, 0);
+}
+
+void CConfigFiles::writeList(CStringArray& list, const CString& path, BOOL keepFile) {
+    if (keepFile) {
+        logger.write("Not written, the damaged file is kept:", path);
+        return;
+    }
+    String::CStringArray2File(path, list);
+}
+
+void CConfigFiles::ReadFolders() {
+    ScopeTrace trace("ReadFolders()");
+    m_folders.RemoveAll();
+    m_excludes.RemoveAll();
+    m_savedFolders.RemoveAll();
+    m_savedExcludes.RemoveAll();
+    readList(m_folders, listPath("Jukovant.jvdirs"), "list of music folders", m_keepFoldersFile);
+    readList(m_excludes, listPath("Jukovant.jvexs"), "list of excluded files and folders",
+             m_keepExcludesFile);
+
+    if (m_folders.GetSize() == 0) {
+        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        const DWORD count = reg.readDWORD("NumDirs", 0);
+        reg.deleteValue("NumDirs");
+        if (count != 0) {
+            // A count beyond the old form's 100 values is not trusted to loop over.
+            const int n = static_cast<int>(std::min<DWORD>(count, kOldFolderValues));
+            for (int i = 0; i < n; ++i) {
+                const CString folder = reg.readCString(oldFolderValueName(i), "");
+                if (!folder.IsEmpty())
+                    m_folders.Add(folder);
+            }
+            WriteFolders();
+        }
+        for (int i = 0; i < kOldFolderValues; ++i) reg.deleteValue(oldFolderValueName(i));
+    }
+    String::copyArray(m_savedFolders, m_folders);
+    String::copyArray(m_savedExcludes, m_excludes);
+    showValues();
+}
+
+void CConfigFiles::WriteFolders() {
+    ScopeTrace trace("WriteFolders()");
+    FileUtil::RemoveSubDirs(m_folders);
+    FileUtil::RemoveSubDirs(m_excludes);
+    writeList(m_folders, listPath("Jukovant.jvdirs"), m_keepFoldersFile);
+    writeList(m_excludes, listPath("Jukovant.jvexs"), m_keepExcludesFile);
+    String::copyArray(m_savedFolders, m_folders);
+    String::copyArray(m_savedExcludes, m_excludes);
+}
+
+void CConfigFiles::getFolders(CStringArray& folders, CStringArray& excludes,
+                              const CString& dbLocation) {
+    folders.RemoveAll();
+    excludes.RemoveAll();
+    const CString own = m_dbLocation;
+    if (!dbLocation.IsEmpty()) {
+        m_dbLocation = dbLocation;
+        ReadFolders();
+    }
+    folders.Append(m_folders);
+    excludes.Append(m_excludes);
+    if (!dbLocation.IsEmpty()) {
+        m_dbLocation = own;
+        ReadFolders();
+    }
+    String::sortArray(folders);
+    String::sortArray(excludes);
+}
+
+void CConfigFiles::addFolders(const CStringArray& folders) {
+    m_folders.Append(folders);
+    FileUtil::RemoveSubDirs(m_folders);
+    WriteFolders();
+}
+
+void CConfigFiles::addExcludes(const CStringArray& paths) {
+    m_excludes.Append(paths);
+    FileUtil::RemoveSubDirs(m_excludes);
+    WriteFolders();
+}
+
+void CConfigFiles::removeFolders(const CStringArray& folders) {
+    CStringArray kept;
+    String::copyArray(kept, m_folders);
+    m_folders.RemoveAll();
+    for (int i = 0; i < kept.GetSize(); ++i) {
+        if (!String::CStringArrayContains(folders, kept[i]))
+            m_folders.Add(kept[i]);
+    }
+    WriteFolders();
+}
+
+void CConfigFiles::getSettings(KVMap& settings) {
+    settings.set("DbLocation", m_dbLocation);
+    settings.set("RunAtStartup", ULongToString(static_cast<unsigned long>(m_runAtStartup)));
+    settings.set("HideGenre", IntToString(m_hideGenre));
+    settings.set("AlbumSort", IntToString(m_albumSortAlpha));
+}
+
+void CConfigFiles::StoreReg() {
+    storeValues(true);
+}
+
+void CConfigFiles::storeValues(bool confirming) {
+    if (m_window)
+        m_window->controlsToValues();
+    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    m_storedDbLocation = m_dbLocation;
+    WriteFolders();
+    reg.writeString("DbLocation", m_storedDbLocation);
+
+    m_hideGenre = m_hideGenre ? 1 : 0;
+    reg.writeDWORD("HideGenre", static_cast<DWORD>(m_hideGenre));
+    m_replayGain = m_replayGain ? 1 : 0;
+    reg.writeDWORD("ReplayGain", static_cast<DWORD>(m_replayGain));
+    if (confirming && m_replayGain && !m_replayGainAtStart)
+        reg.writeDWORD("Volume", 75);
+    m_displayComments = m_displayComments ? 1 : 0;
+    reg.writeDWORD("DisplayComments", static_cast<DWORD>(m_displayComments));
+    reg.writeString("ReplayGainMultiplier", m_replayGainMultiplier);
+
+    m_runAtStartup = m_runAtStartup ? 1 : 0;
+    reg.writeDWORD("RunAtStartup", static_cast<DWORD>(m_runAtStartup));
+    m_savedRunAtStartup = m_runAtStartup;
+    setRunAtStartup();
+
+    reg.writeDWORD("AlbumSort", static_cast<DWORD>(m_albumSortAlpha));
+    reg.writeDWORD("Logging", static_cast<DWORD>(m_logging));
+
+    // What is stored now is what a later Cancel returns to.
+    m_savedHideGenre = m_hideGenre;
+    m_savedReplayGain = m_replayGain;
+    m_savedDisplayComments = m_displayComments;
+    m_savedLogging = m_logging;
+    m_savedReplayGainMultiplier = m_replayGainMultiplier;
+}
+
+void CConfigFiles::setRunAtStartup() {
+    if (!m_runAtStartup) {
+        AutostartEntry::remove();
+        return;
+    }
+    const CString program = platform::executablePath();
+    if (program.IsEmpty()) {
+        tell("GetModuleFileName failed!");
+        return;
+    }
+    if (AutostartEntry::path().IsEmpty()) {
+        tell("Cannot get special folder path");
+        return;
+    }
+    CString error;
+    if (!AutostartEntry::write(program, platform::executableDir(), error)) {
+        logger.write("Cannot write", AutostartEntry::path() + ":", error);
+        tell("Save failed!");
+    }
+}
+
+BOOL CConfigFiles::OnInitDialog() {
+    m_dbLocation = m_storedDbLocation;
+    m_savedRunAtStartup = m_runAtStartup ? 1 : 0;
+    m_savedAlbumSortAlpha = m_albumSortAlpha ? 1 : 0;
+    m_dbLocationChanged = 0;
+    showValues();
+    return TRUE;
+}
+
+void CConfigFiles::OnOK() {
+    StoreReg();
+    m_modified = FALSE;
+    if (m_dbLocationChanged && m_callbacks && m_callbacks->reinit)
+        m_callbacks->reinit();
+    if (m_albumSortAlpha != m_savedAlbumSortAlpha || m_hideGenre != m_hideGenreAtStart)
+        m_sortOrGenreChanged = 1;
+    showValues();
+}
+
+BOOL CConfigFiles::OnApply() {
+    StoreReg();
+    m_modified = FALSE;
+    OnOK();
+    return TRUE;
+}
+
+void CConfigFiles::OnCancel() {
+    // A folder chosen with Edit was handed to the music library at once: hand it the folder
+    // in force again, so that the library and the settings agree after Cancel.
+    const bool libraryMoved = m_dbLocation != m_storedDbLocation;
+    m_dbLocation = m_storedDbLocation;
+    if (libraryMoved && m_callbacks && m_callbacks->setDbLocation)
+        m_callbacks->setDbLocation(m_storedDbLocation);
+    ReadFolders();
+    m_albumSortAlpha = m_savedAlbumSortAlpha;
+    m_runAtStartup = m_savedRunAtStartup;
+    m_hideGenre = m_savedHideGenre;
+    m_logging = m_savedLogging;
+    m_replayGain = m_savedReplayGain;
+    m_displayComments = m_savedDisplayComments;
+    m_replayGainMultiplier = m_savedReplayGainMultiplier;
+    showValues();
+    storeValues(false);
+    showValues();
+}
+
+void CConfigFiles::OnEditDataLocation(FolderChooser& chooser) {
+    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    const bool separateSkins = reg.readCString("SkinsDir", "").GetLength() > 1;
+    chooser.setStartFolder(FileUtil::ParentDir(m_dbLocation));
+    chooser.setShowFiles(FALSE);
+    chooser.setTitle("Set location of Jukovant files");
+    chooser.setPrompt("... where Jukovant's files, playlists, skins reside");
+    CString accepted;
+    while (accepted.IsEmpty() && chooser.DoModal() == IDOK) {
+        CStringList selection;
+        chooser.getSelection(selection);
+        const CString folder = selection.IsEmpty() ? CString() : selection.GetHead();
+        if (folder.IsEmpty())
+            break;  // nothing chosen: the data folder stays
+        if (separateSkins || FileUtil::Exists(folder + "/skins/JVClassic/SkinDef.jvsd"))
+            accepted = folder;
+        else
+            chooser.setPrompt("You must select a folder with Jukovant skins.");
+    }
+    if (accepted.IsEmpty())
+        return;
+    if (m_callbacks && m_callbacks->setDbLocation)
+        m_callbacks->setDbLocation(accepted);
+    m_dbLocation = accepted;
+    m_modified = TRUE;
+    m_dbLocationChanged = 1;
+    ReadFolders();
+}

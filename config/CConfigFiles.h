@@ -1,0 +1,104 @@
+// The General settings page as the store of its values: the data folder, the music-folder
+// and exclusion lists (Jukovant.jvdirs and Jukovant.jvexs in the data folder), the album sort
+// order, hiding the genre list, ReplayGain and its multiplier, tag comments, debug logging and
+// starting the program at login. The object lives for the whole run and reads everything when
+// it is built; its window, when one is open, is reached through a PageWindow. The values are
+// public, as the settings sheet and the page's window read and set them directly.
+// User-interface thread only.
+#pragma once
+
+#include "config/FolderChooser.h"
+#include "config/PageWindow.h"
+#include "config/PlayerCallbacks.h"
+#include "platform/CString.h"
+#include "platform/CStringArray.h"
+#include "platform/WinTypes.h"
+
+class KVMap;
+
+class CConfigFiles {
+public:
+    // callbacks may be null; its slots 2 and 7 are used when set. Reads the registry and the
+    // folder lists; on the first start it picks the data folder and writes DbLocation.
+    CConfigFiles(CWnd* owner, PlayerCallbacks* callbacks);
+    CConfigFiles(const CConfigFiles&) = delete;
+    CConfigFiles& operator=(const CConfigFiles&) = delete;
+
+    int getAlbumSortAlpha() const { return m_albumSortAlpha; }
+    // atof of the multiplier text: 0.0 when it is not a number.
+    double getReplayGainMultiplier() const;
+    // The two lists, sorted; those of another data folder when dbLocation is not empty.
+    void getFolders(CStringArray& folders, CStringArray& excludes, const CString& dbLocation);
+    void addFolders(const CStringArray& folders);
+    void addExcludes(const CStringArray& paths);
+    // Drops every folder that folders holds; folders must be in byte order.
+    void removeFolders(const CStringArray& folders);
+    // "DbLocation", "RunAtStartup", "HideGenre" and "AlbumSort", in that order.
+    void getSettings(KVMap& settings);
+
+    void ReadReg();
+    void ReadFolders();
+    void WriteFolders();
+    // Stores every value in the registry, the list files and the autostart entry.
+    void StoreReg();
+    // Creates or deletes the autostart entry as m_runAtStartup says; failures are shown.
+    void setRunAtStartup();
+
+    // The sheet's showing of the page and its OK, Apply and Cancel.
+    BOOL OnInitDialog();
+    void OnOK();
+    BOOL OnApply();
+    void OnCancel();
+    // Lets the user choose another data folder; it must hold skins/JVClassic/SkinDef.jvsd
+    // unless a separate skins folder (SkinsDir) is set.
+    void OnEditDataLocation(FolderChooser& chooser);
+
+    // The open window or null; not owned.
+    void setWindow(PageWindow* window) { m_window = window; }
+    BOOL isModified() const { return m_modified; }
+
+    PlayerCallbacks* m_callbacks = nullptr;
+    CString m_dbLocation;        // the data folder in force
+    CString m_storedDbLocation;  // as last read from or written to the registry
+    CStringArray m_savedFolders;
+    CStringArray m_folders;
+    CStringArray m_savedExcludes;
+    CStringArray m_excludes;
+    int m_runAtStartup = 0;
+    int m_savedRunAtStartup = 0;
+    int m_albumSortAlpha = 1;
+    int m_dbLocationChanged = 0;
+    int m_savedAlbumSortAlpha = 1;
+    int m_sortOrGenreChanged = 0;
+    // The saved copies are what Cancel returns to: the values as last read or stored.
+    int m_hideGenre = 0;
+    int m_savedHideGenre = 0;
+    int m_replayGain = 0;
+    int m_savedReplayGain = 0;
+    int m_logging = 1;
+    int m_savedLogging = 1;
+    int m_displayComments = 0;
+    int m_savedDisplayComments = 0;
+    CString m_replayGainMultiplier = "2.0";
+    CString m_savedReplayGainMultiplier = "2.0";
+
+private:
+    // confirming is false for the store of Cancel, which only writes back what was in force.
+    void storeValues(bool confirming);
+    // Reads one list file. A file that is there but cannot be read whole is reported and set
+    // aside, or, when that fails, kept from every later write; the list then stays empty.
+    void readList(CStringArray& list, const CString& path, const char* description, BOOL& keepFile);
+    void writeList(CStringArray& list, const CString& path, BOOL keepFile);
+    CString listPath(const char* name) const;
+    void showValues();
+
+    PageWindow* m_window = nullptr;
+    BOOL m_modified = FALSE;
+    // Values read at construction: turning ReplayGain on against it sets the volume, and a
+    // change of HideGenre against it marks the sort order or genre list as changed.
+    int m_replayGainAtStart = 0;
+    int m_hideGenreAtStart = 0;
+    // A damaged list file that could not be set aside is never overwritten.
+    BOOL m_keepFoldersFile = FALSE;
+    BOOL m_keepExcludesFile = FALSE;
+};

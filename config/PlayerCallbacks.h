@@ -1,0 +1,35 @@
+// The record of 16 plain function pointers through which windows reach the main window's
+// services. The main window fills it; the settings sheet, the list boxes and the playlist
+// editor keep a pointer to it and call its slots on the user-interface thread only. An empty
+// slot is null, and every caller tests a slot before calling it.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class CWnd;
+class CPlayerDlg;
+class CPlaylistDlg;
+class JVConfig;
+namespace mdb {
+class MusicLib;
+}
+
+struct PlayerCallbacks {
+    void (*redraw)() = nullptr;                         // 0: lay out and redraw from the skin
+    CString* (*getDbLocation)(CString* out) = nullptr;  // 1: the data folder in force
+    void (*reinit)() = nullptr;                         // 2: re-initialise the main window
+    CString* (*getStatistics)(CString* out) = nullptr;  // 3
+    void (*setStatus)(CString text) = nullptr;          // 4
+    void (*showMessage)(CString text) = nullptr;        // 5
+    void (*updateWindow)() = nullptr;                   // 6
+    void (*setDbLocation)(CString folder) = nullptr;    // 7: the music library's data folder
+    void (*setInputFlag)(int flag) = nullptr;           // 8
+    JVConfig* (*getSettings)() = nullptr;               // 9
+    mdb::MusicLib* (*getMusicLib)() = nullptr;          // 10
+    CPlayerDlg* (*getMainWindow)() = nullptr;           // 11
+    CWnd* (*getOwnerWindow)() = nullptr;                // 12
+    CPlaylistDlg* (*getPlaylistEditor)() = nullptr;     // 13
+    int (*refillList)() = nullptr;                      // 14
+    void (*showSongHint)(CString text, DWORD itemData) = nullptr;  // 15
+};
