@@ -2,6 +2,7 @@
 
 #include "JVTag/FlacTag.h"
 #include "JVTag/OggTag.h"
+#include "JVTag/WmaTag.h"
 #include "util/String.h"
 
 TagRegistry& TagRegistry::instance() {
@@ -15,6 +16,7 @@ TagRegistry::TagRegistry() {
     // Every format the programs read and write.
     add("ogg", new OggTag);
     add("flac", new FlacTag);
+    add("wma", new WmaTag);
 }
 
 TagRegistry::~TagRegistry() {

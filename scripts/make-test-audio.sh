@@ -37,6 +37,16 @@ flac -s -f -T "TITLE=Flac Title" -T "ARTIST=Flac Artist" -T "ALBUM=Flac Album" \
 flac -s -f -o "$out/untagged.flac" "$tmp/b.wav"
 flac -s -f -T "TITLE=Stereo" -o "$out/stereo.flac" "$tmp/stereo.wav"
 
+# WMA (ASF), made by ffmpeg's wmav2 encoder (24 kbit/s is its least at 8 kHz). ffmpeg puts the
+# title and artist into the Content Description Object (and again into the extended one),
+# the rest into the Extended Content Description Object; bitexact leaves its version out.
+ffmpeg -v error -y -i "$tmp/a.wav" -fflags +bitexact -c:a wmav2 -b:a 24k \
+    -metadata title="Wma Title" -metadata artist="Wma Artist" -metadata album="Wma Album" \
+    -metadata genre="Test Genre" -metadata track=5 -metadata WM/Year=2008 \
+    -metadata comment="wma comment" -metadata album_artist="Album Artist" \
+    -metadata REPLAYGAIN_TRACK_GAIN="-2.5 dB" "$out/tagged.wma"
+ffmpeg -v error -y -i "$tmp/b.wav" -map_metadata -1 -fflags +bitexact -c:a wmav2 -b:a 24k \
+    "$out/untagged.wma"
 
 # Pictures: a small JPEG and PNG (their pixel sizes are checked by the tests), and a FLAC
 # file carrying the JPEG in a PICTURE block.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/AsfFile.h"
+#include "tests/platform/AsfTestBytes.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -301,5 +303,179 @@ TEST_F(JvTagToolTest, BadFilesGiveAClearErrorAndStayAsTheyWere) {
                 EXPECT_EQ(TempDir::read(at(file.c_str()).c_str()), bytes);
             }
         }
+    }
+}
+
+namespace {
+
+// Attributes of the types ffmpeg cannot write, added with our own editor.
+void addWmaAttribute(const std::string& path, const char* name, WORD type, const std::string& value,
+                     WORD language = 0) {
+    platform::AsfFile f;
+    ASSERT_EQ(f.Open(path.c_str()), platform::S_OK) << f.error();
+    ASSERT_EQ(f.AddAttribute(0, name, nullptr, type, language,
+                             reinterpret_cast<const BYTE*>(value.data()),
+                             static_cast<DWORD>(value.size())),
+              platform::S_OK)
+        << f.error();
+    ASSERT_EQ(f.Flush(), platform::S_OK) << f.error();
+}
+
+std::string probeTags(const std::string& path, const char* keys) {
+    const ProcessResult r =
+        runProcess({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                    std::string("format_tags=") + keys, "-of", "default=nw=1", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+const char* const kTaggedWma =
+    "Duration = 10240000\r\n"
+    "Title = Wma Title\r\n"
+    "Author = Wma Artist\r\n"
+    "title = Wma Title\r\n"
+    "Author = Wma Artist\r\n"
+    "WM/AlbumTitle = Wma Album\r\n"
+    "WM/Genre = Test Genre\r\n"
+    "WM/TrackNumber = 5\r\n"
+    "WM/Year = 2008\r\n"
+    "Description = wma comment\r\n"
+    "WM/AlbumArtist = Album Artist\r\n"
+    "REPLAYGAIN_TRACK_GAIN = -2.5 dB\r\n";
+
+}  // namespace
+
+TEST_F(JvTagToolTest, DisplaysWmaAttributesOfEveryType) {
+    const std::string file = copy("tagged.wma");
+    EXPECT_EQ(display("tagged.wma"), kTaggedWma);
+    using asftest::le;
+    addWmaAttribute(file, "WM/Dword", platform::WMT_TYPE_DWORD, le(4000000000u, 4));
+    addWmaAttribute(file, "WM/Bool", platform::WMT_TYPE_BOOL, le(1, 4));
+    addWmaAttribute(file, "WM/Qword", platform::WMT_TYPE_QWORD, le(1ull << 50, 8));
+    addWmaAttribute(file, "WM/Word", platform::WMT_TYPE_WORD, le(513, 2));
+    addWmaAttribute(file, "WM/Picture", platform::WMT_TYPE_BINARY, std::string(3000, 'p'));
+    addWmaAttribute(file, "WM/Guid", platform::WMT_TYPE_GUID, asftest::guid(asftest::kData));
+    addWmaAttribute(file, "WM/Lang", platform::WMT_TYPE_STRING, asftest::utf16("fr"), 1);
+    const ProcessResult r = jvtag({"tagged.wma"});
+    EXPECT_EQ(r.out, std::string(kTaggedWma) +
+                         "WM/Dword = 4000000000\r\n"
+                         "WM/Bool = True\r\n"
+                         "WM/Qword = 1125899906842624\r\n"
+                         "WM/Word = 513\r\n"
+                         "WM/Picture = [3000 bytes]\r\n"
+                         "WM/Guid = {75B22636-668E-11CF-A6D9-00AA0062CE6C}\r\n"
+                         "WM/Lang = fr\r\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(jvtag({"-c", "tagged.wma"}).out, "wma comment \n");
+}
+
+TEST_F(JvTagToolTest, SetsAndDeletesWmaStringAttributes) {
+    // A file without any tag: the objects that hold them are made.
+    const std::string bare = copy("untagged.wma");
+    const std::string bareAudio = pcm(bare);
+    ProcessResult r = jvtag({"-k", "TIT2", "-v", "New Title", "-k", "TCON", "-v", "Jazz", "-k",
+                             "WM/Composer", "-v", "Some One", "untagged.wma"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(display("untagged.wma"),
+              "Duration = 7040000\r\n"
+              "Title = New Title\r\n"
+              "WM/Genre = Jazz\r\n"
+              "WM/Composer = Some One\r\n");
+    EXPECT_EQ(probeTags(bare, "title,genre,composer"),
+              "TAG:title=New Title\nTAG:genre=Jazz\nTAG:composer=Some One\n");
+    EXPECT_EQ(pcm(bare), bareAudio);
+
+    // ffmpeg's second, lower-case "title" is an attribute of its own name; once it is gone,
+    // other programs see the title we write.
+    const std::string file = copy("tagged.wma");
+    const std::string audio = pcm(file);
+    r = jvtag({"-df", "title", "tagged.wma"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(pcm(file), audio);
+    r = jvtag({"-k", "TIT2", "-v", "Changed", "-k", "TALB", "-v", "Other Album", "tagged.wma"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(pcm(file), audio);
+    r = jvtag({"-df", "WM/Genre", "-df", "Author", "tagged.wma"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(pcm(file), audio);
+    EXPECT_EQ(display("tagged.wma"),
+              "Duration = 10240000\r\n"
+              "Title = Changed\r\n"
+              "WM/TrackNumber = 5\r\n"
+              "WM/Year = 2008\r\n"
+              "Description = wma comment\r\n"
+              "WM/AlbumArtist = Album Artist\r\n"
+              "REPLAYGAIN_TRACK_GAIN = -2.5 dB\r\n"
+              "WM/AlbumTitle = Other Album\r\n");
+    EXPECT_EQ(probeTags(file, "title,album,genre,artist"),
+              "TAG:title=Changed\nTAG:album=Other Album\n");
+
+    // Values of any length. 32,000 characters still fit the extended content description,
+    // where ffprobe reads them too; 40,000 need the 32-bit lengths of the metadata library,
+    // whose values of 64 KiB and more ffmpeg 5.1 leaves unread.
+    const std::string notes(32000, 'n');
+    const std::string lyrics(40000, 'y');
+    r = jvtag({"-k", "WM/Notes", "-v", notes, "-k", "WM/Lyrics", "-v", lyrics, "tagged.wma"});
+    EXPECT_EQ(r.status, 0);
+    const std::string shown = display("tagged.wma");
+    EXPECT_NE(shown.find("\r\nWM/Notes = " + notes + "\r\n"), std::string::npos);
+    EXPECT_NE(shown.find("\r\nWM/Lyrics = " + lyrics + "\r\n"), std::string::npos);
+    EXPECT_TRUE(probeTags(file, "WM/Notes") == "TAG:WM/Notes=" + notes + "\n");
+    EXPECT_EQ(pcm(file), audio);
+
+    // Whole-tag deletion is not offered for WMA files.
+    const std::string before = TempDir::read(file.c_str());
+    r = jvtag({"-dt", "tagged.wma"});
+    EXPECT_EQ(r.out, "error!\n");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(TempDir::read(file.c_str()), before);
+}
+
+TEST_F(JvTagToolTest, BadWmaFilesGiveAClearErrorAndStayAsTheyWere) {
+    const std::string real = TempDir::read(fixture("tagged.wma").c_str());
+    const size_t header = asftest::readLe(real, 16, 8);
+    auto patched = [&](size_t at, uint64_t value, int width) {
+        std::string b = real;
+        asftest::putLe(b, at, value, width);
+        return b;
+    };
+    std::mt19937 rng(17);
+    std::string noise(5000, '\0');
+    for (char& c : noise) c = static_cast<char>(rng());
+    const size_t extended = asftest::find(real, asftest::kExtended);
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"empty", ""},
+        {"text", "this is not audio\n"},
+        {"noise", noise},
+        {"guid-and-noise", asftest::guid(asftest::kHeader) + noise},
+        {"cut-header", real.substr(0, header - 10)},
+        {"cut-data", real.substr(0, real.size() - 300)},
+        {"header-size-lies", patched(16, real.size() * 2, 8)},
+        {"object-size-zero", patched(30 + 16, 0, 8)},
+        {"object-size-past-end", patched(extended + 16, 1u << 20, 8)},
+        {"huge-descriptor-count", patched(extended + 24, 0xFFFF, 2)},
+        {"data-size-lies", patched(header + 16, 1ull << 40, 8)},
+    };
+    for (const auto& [name, bytes] : bad) {
+        const std::string file = name + ".wma";
+        SCOPED_TRACE(file);
+        TempDir::write(at(file.c_str()).c_str(), bytes);
+        ProcessResult r = jvtag({file});
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "can't read tags of " + file + "!\n");
+        EXPECT_EQ(r.status, 1);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"-k", "TIT2", "-v", "x", file}, {"-df", "Title", file}, {"-dt", file}}) {
+            r = jvtag(args);
+            EXPECT_EQ(r.out, "error!\n");
+            EXPECT_EQ(r.status, 255);
+        }
+        r = jvtag({"-c", "-getart", "y.png", file});
+        EXPECT_NE(r.status, -1);  // never a crash
+        EXPECT_EQ(TempDir::read(at(file.c_str()).c_str()), bytes);
     }
 }
