@@ -171,11 +171,7 @@ CString MusicLib::countStatistics() {
     if (allGenres > 0) {
         forEachLabel(MList(MRecord(&library.store, allGenres)), [&](const MRecord& artist) {
             ++artists;
-            MList artistAlbums(artist);
-            const int allAlbums = artistAlbums.find(MDatabase::kAll);
-            if (allAlbums <= 0)
-                return;
-            forEachLabel(MList(MRecord(&library.store, allAlbums)), [&](const MRecord& album) {
+            forEachLabel(MList(artist), [&](const MRecord& album) {
                 ++albums;
                 songs += MList(album).count();
             });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -15,6 +16,27 @@
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
+
+// Runs the rest of a scope with the effective user "nobody" when the tests run as root, so
+// that file and folder permissions are honoured as they are for a user.
+class AsUnprivilegedUser {
+public:
+    AsUnprivilegedUser() : wasRoot_(geteuid() == 0) {
+        if (wasRoot_) {
+            EXPECT_EQ(seteuid(65534), 0);
+        }
+    }
+    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
+    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
+    ~AsUnprivilegedUser() {
+        if (wasRoot_) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+
+private:
+    bool wasRoot_;
+};
 
 class LibraryFixture : public ::testing::Test {
 protected:
