@@ -16,11 +16,6 @@ constexpr int kVersionWord = 12;
 
 const char* const kDamagedFiles = "Database corrupted.\r\nYou must perform a Complete Rebuild.";
 
-// The record starts of a store, ascending, for the link checks of verify.
-bool isRecordStart(const std::vector<int>& starts, int offset) {
-    return std::binary_search(starts.begin(), starts.end(), offset);
-}
-
 }  // namespace
 
 MDatabase::MDatabase() : store(new MMemory) {}
@@ -245,9 +240,11 @@ int MDatabase::verify() {
     }
     const int used = store->getUsed();
     CString problem;
-    std::vector<int> starts;
     if (used < MMemory::kHeaderSize)
         problem = "shorter than its header";
+    // One bit a byte of the store: where records start.
+    std::vector<bool> isStart(static_cast<size_t>(std::max(used, 0)) + 1, false);
+    std::vector<int> starts;
     for (int at = MMemory::kHeaderSize; problem.IsEmpty() && at < used;) {
         std::string_view label;
         std::string_view rest;
@@ -270,12 +267,15 @@ int MDatabase::verify() {
             break;
         }
         starts.push_back(at);
+        isStart[static_cast<size_t>(at)] = true;
         at += length;
     }
     // Links may only lead to the start of a record, and no list may run in a circle: list
     // walks trust both.
-    auto linkOk = [&starts](int offset, int none) {
-        return offset == 0 || offset == none || isRecordStart(starts, offset);
+    auto linkOk = [&isStart](int offset, int none) {
+        return offset == 0 || offset == none ||
+               (offset > 0 && static_cast<size_t>(offset) < isStart.size() &&
+                isStart[static_cast<size_t>(offset)]);
     };
     if (problem.IsEmpty() && used >= 4 && !linkOk(store->getInt(0), -1))
         problem = "bad root list";
@@ -287,24 +287,25 @@ int MDatabase::verify() {
             problem.Format("record at %d links into the middle of a record", at);
     }
     if (problem.IsEmpty()) {
-        // 0 not seen, 1 on the walk under way, 2 known to reach the end of its list.
-        std::vector<char> state(starts.size(), 0);
-        std::vector<size_t> walk;
+        // Every record has one next link, so a walk from each record either reaches a list's
+        // end, or a record known to reach it, or comes back to itself. Records on the walk
+        // under way are marked in `onWalk`, those known to end well in `ends`.
+        std::vector<bool> onWalk(isStart.size(), false);
+        std::vector<bool> ends(isStart.size(), false);
+        std::vector<int> walk;
         for (size_t i = 0; problem.IsEmpty() && i < starts.size(); ++i) {
             walk.clear();
-            size_t k = i;
-            while (state[k] == 0) {
-                state[k] = 1;
-                walk.push_back(k);
-                const int next = store->getInt(starts[k] + MRecord::kNextField);
-                if (next == 0)
+            int at = starts[i];
+            while (at != 0 && !ends[static_cast<size_t>(at)]) {
+                if (onWalk[static_cast<size_t>(at)]) {
+                    problem.Format("the list through %d runs in a circle", at);
                     break;
-                k = static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), next) -
-                                        starts.begin());
+                }
+                onWalk[static_cast<size_t>(at)] = true;
+                walk.push_back(at);
+                at = store->getInt(at + MRecord::kNextField);
             }
-            if (state[k] == 1 && store->getInt(starts[k] + MRecord::kNextField) != 0)
-                problem.Format("the list through %d runs in a circle", starts[k]);
-            for (size_t w : walk) state[w] = 2;
+            for (int w : walk) ends[static_cast<size_t>(w)] = true;
         }
     }
     if (problem.IsEmpty())

@@ -104,22 +104,19 @@ int MFiles::write() {
 
 int MFiles::read() {
     count = 0;
-    CStringArray newPaths;
-    CStringArray newLines;
-    const int pathsRead = String::CStringArrayFromFile(newPaths, fileListPath);
+    // Each array changes only when its file was read whole.
+    const int pathsRead = String::CStringArrayFromFile(paths, fileListPath);
     if (pathsRead != 1) {
         if (pathsRead == 0)
             logger.write("The library's file list is damaged:", fileListPath);
         return -1;
     }
-    paths.Copy(newPaths);
-    const int linesRead = String::CStringArrayFromFile(newLines, tagLinesPath);
+    const int linesRead = String::CStringArrayFromFile(tagLines, tagLinesPath);
     if (linesRead != 1) {
         if (linesRead == 0)
             logger.write("The library's tag lines are damaged:", tagLinesPath);
         return -1;
     }
-    tagLines.Copy(newLines);
     for (int i = 1; i < paths.GetSize(); ++i) {
         if (jv_strcmp(paths[i - 1], paths[i]) >= 0) {
             logger.write("The library's file list is out of order:", fileListPath);

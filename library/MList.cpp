@@ -45,7 +45,7 @@ int MList::find(const CString& label) const {
     const std::string_view text(wanted.c_str(), static_cast<size_t>(wanted.GetLength()));
     for (int at = head(); at > 0;) {
         MRecord r(store, at);
-        if (r.labelView() == text)
+        if (r.hasLabel(text))
             return at;
         at = r.next();
     }

@@ -27,6 +27,18 @@ std::string_view MRecord::labelView() const {
     return text;
 }
 
+bool MRecord::hasLabel(std::string_view text) const {
+    const MMemory& memory = **store;
+    const int size = static_cast<int>(text.size());
+    if (field(kLengthField) != size + 17)
+        return false;
+    const int at = offset + kHeaderSize;
+    if (at + size >= memory.getUsed())
+        return false;
+    const char* bytes = memory.bytes().data() + at;
+    return std::memcmp(bytes, text.data(), text.size()) == 0 && bytes[size] == '\0';
+}
+
 CString MRecord::label() const {
     return CString(labelView());
 }

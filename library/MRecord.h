@@ -36,6 +36,9 @@ public:
     // The text up to its zero: a label, or the key of a key/value record.
     CString label() const;
     std::string_view labelView() const;
+    // True when the record is a plain label record with exactly this label. Reads the length
+    // field first, so most records are passed over without reading their text.
+    bool hasLabel(std::string_view text) const;
     const char* labelPtr() const;
     void setLabel(const CString& text) const;
     // Writes key, zero, value, zero when the key has exactly 4 characters; otherwise shows
