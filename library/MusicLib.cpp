@@ -248,7 +248,8 @@ void MusicLib::SearchCancel() {
 
 BOOL MusicLib::garbageCollect(ProgressDialog* dialog, int force) {
     ScopeTrace trace("mdb::garbageCollect");
-    SearchClear();
+    if (searching)
+        SearchClear();
     if (library.deletedSongs < kGarbageThreshold && !force) {
         logger.log("garbageCollect not done");
         return 0;

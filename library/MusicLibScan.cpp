@@ -102,7 +102,8 @@ int MusicLib::RebuildOnly(CStringArray& folders, CStringArray& exclusions) {
 CString MusicLib::scanDirectories(const CStringArray& folders, const CStringArray& exclusionList,
                                   ProgressDialog* dialog, int newOnly, int addOnly) {
     ScopeTrace trace("mdb::scanDirectories");
-    SearchClear();
+    if (searching)
+        SearchClear();
     const bool completeRebuild = !newOnly && !addOnly;
     if (completeRebuild)
         library.clear(TRUE);

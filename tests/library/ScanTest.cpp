@@ -208,6 +208,16 @@ TEST_F(ScanTest, ExclusionsInsideTheTreeAreSkipped) {
     EXPECT_TRUE(logHas("excluded " + musicFile("keep/c.ogg").str()));
 }
 
+TEST_F(ScanTest, OverlappingFoldersFindAFileTwiceButAddItOnce) {
+    addFile("sub/a.ogg", "untagged.ogg", "G", "A", "B", "Once");
+    folders.Add(musicFile("sub"));
+    EXPECT_EQ(lib.scanDirectories(folders, exclusions, nullptr, 0, 0),
+              "Searched for audio files - complete database build.\r\n1 new files added.\r\n"
+              "\r\nAll 2 audio files found with good/complete audio tags\r\n");
+    EXPECT_EQ(songs(), (Labels{"Once"}));
+    EXPECT_EQ(lib.library.songCount, 1);
+}
+
 TEST_F(ScanTest, SearchForNewFilesAddsChangedAndNewAndDropsRemovedOnes) {
     const CString kept = addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
     const CString changed = addFile("b.ogg", "untagged.ogg", "G", "A", "B", "Before");
