@@ -3,7 +3,8 @@
 Genre/Artist/Album folders, in the four formats (mp3, Ogg Vorbis, FLAC, WMA, made with ffmpeg),
 tagged with UTF-8 texts, some without tags and some with broken tags.
 
-    scripts/make-library.py N MUSIC_FOLDER [--data DATA_FOLDER] [--jobs J]
+    scripts/make-library.py N MUSIC_FOLDER [--data DATA_FOLDER] [--formats mp3,ogg,flac,wma]
+                            [--jobs J]
 
 MUSIC_FOLDER gets the files, plus a folder "Excluded" of a few more, and manifest.tsv: one line a
 file (relative path, format, state, genre, artist, album, title, track, year), state being
@@ -51,10 +52,8 @@ def pick(words, n, salt):
     return f"{a} {b} {n}"
 
 
-def plan(count):
+def plan(count, order):
     """The files to make: (relative path, format, state, tags)."""
-    albums = (count + TRACKS_PER_ALBUM - 1) // TRACKS_PER_ALBUM
-    artists = (albums + ALBUMS_PER_ARTIST - 1) // ALBUMS_PER_ARTIST
     files = []
     for i in range(count):
         album_no = i // TRACKS_PER_ALBUM
@@ -65,7 +64,7 @@ def plan(count):
         track = i % TRACKS_PER_ALBUM + 1
         title = pick(TITLE_WORDS, i, 3)
         year = str(1960 + album_no % 60)
-        fmt = ORDER[i % len(ORDER)]
+        fmt = order[i % len(order)]
         state = "tagged"
         if i % UNTAGGED_EVERY == UNTAGGED_EVERY - 1:
             state = "untagged"
@@ -75,7 +74,6 @@ def plan(count):
         rel = os.path.join(genre.replace("/", "-"), artist, album, name)
         files.append((rel, fmt, state, {"genre": genre, "artist": artist, "album": album,
                                          "title": title, "track": str(track), "date": year}))
-    del artists
     return files
 
 
@@ -155,21 +153,26 @@ def main():
     parser.add_argument("count", type=int)
     parser.add_argument("music")
     parser.add_argument("--data")
+    parser.add_argument("--formats", default=",".join(ORDER),
+                        help="the formats to make, in turn (default: all four)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
     options = parser.parse_args()
+    order = [f for f in options.formats.split(",") if f]
+    if not order or any(f not in FORMATS for f in order):
+        sys.exit("make-library: formats are " + ",".join(ORDER))
     if shutil.which("ffmpeg") is None:
         sys.exit("make-library: ffmpeg is needed")
     root = os.path.abspath(options.music)
-    files = plan(options.count)
+    files = plan(options.count, order)
     excluded = [(os.path.join("Excluded", f"{i:02d} Excluded.{fmt}"), fmt, "tagged",
                  {"genre": "Excluded", "artist": "Nobody", "album": "None", "title": "Skipped",
-                  "track": str(i + 1), "date": "2000"}) for i, fmt in enumerate(ORDER)]
+                  "track": str(i + 1), "date": "2000"}) for i, fmt in enumerate(order)]
     for rel, *_ in files + excluded:
         os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
     with tempfile.TemporaryDirectory() as scratch:
         templates = make_templates(scratch)
         batches = []
-        for fmt in ORDER:
+        for fmt in order:
             same = [f for f in files + excluded if f[1] == fmt]
             batches += [(fmt, same[k:k + BATCH]) for k in range(0, len(same), BATCH)]
         with ThreadPoolExecutor(max_workers=options.jobs) as pool:

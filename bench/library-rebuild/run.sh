@@ -5,6 +5,8 @@
 #
 #   bench/library-rebuild/run.sh [WORK_FOLDER] [FILES]
 #
+# FORMATS (default mp3,ogg,flac,wma) chooses the formats made, e.g. FORMATS=ogg,flac for a
+# library that the tag library of this build reads whole.
 # WORK_FOLDER (default /tmp/jukovant-bench) holds the music, the data folders, the settings
 # and the logs; the generated music is kept for the next run. Set BUILD to use another build
 # folder than build/.
@@ -13,13 +15,17 @@ cd "$(dirname "$0")/../.."
 work=$(realpath -m "${1:-/tmp/jukovant-bench}")
 count=${2:-20000}
 build=${BUILD:-build}
+formats=${FORMATS:-mp3,ogg,flac,wma}
 
 cmake --build "$build" --target jukovant library-bench >/dev/null
 mkdir -p "$work"
-if [[ ! -f "$work/music/manifest.tsv" ]] || [[ $(wc -l <"$work/music/manifest.tsv") -ne $count ]]; then
+if [[ ! -f "$work/music/manifest.tsv" ]] || [[ $(wc -l <"$work/music/manifest.tsv") -ne $count ]] ||
+    [[ "$(cat "$work/formats" 2>/dev/null)" != "$formats" ]]; then
     rm -rf "$work/music" "$work/data"
-    echo "== generating $count files"
-    /usr/bin/time -f "   %e s" scripts/make-library.py "$count" "$work/music" --data "$work/data"
+    echo "== generating $count files ($formats)"
+    /usr/bin/time -f "   %e s" scripts/make-library.py "$count" "$work/music" --data "$work/data" \
+        --formats "$formats"
+    echo "$formats" >"$work/formats"
 fi
 export JUKOVANT_CONFIG_DIR="$work/config" XDG_DATA_HOME="$work/xdg"
 mkdir -p "$work/xdg/jukovant"
