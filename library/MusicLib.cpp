@@ -54,7 +54,7 @@ void MusicLib::readDbLocation() {
         RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
         reg.readString("DbLocation", folder, 999, "");
     }
-    // Without a data folder the design's files would land in the root folder; this system's
+    // Without a data folder the database files would land in the root folder; this system's
     // data folder stands in, as on the first start of the settings.
     const CString value = folder[0] ? CString(folder) : platform::defaultDataDir();
     setDbLocation(value);
