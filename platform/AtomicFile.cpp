@@ -38,6 +38,7 @@ AtomicFile::~AtomicFile() {
 bool AtomicFile::open() {
     discard();
     failed_ = false;
+    prepared_ = false;
     std::string pattern = path_.str() + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -79,7 +80,9 @@ bool AtomicFile::write(const void* data, size_t size) {
     return true;
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::prepare() {
+    if (prepared_)
+        return true;
     if (fd_ < 0 || failed_) {
         discard();
         return false;
@@ -96,6 +99,14 @@ bool AtomicFile::commit() {
         discard();
         return false;
     }
+    prepared_ = true;
+    return true;
+}
+
+bool AtomicFile::commit() {
+    if (!prepare())
+        return false;
+    prepared_ = false;
     if (::rename(temp_, path_) != 0) {
         fail("rename the temporary file over");
         discard();
@@ -107,6 +118,7 @@ bool AtomicFile::commit() {
 }
 
 void AtomicFile::discard() {
+    prepared_ = false;
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

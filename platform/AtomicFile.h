@@ -21,8 +21,11 @@ public:
     bool open();
     bool write(const void* data, size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
-    // Syncs, closes and renames the temporary file over the target. After a failure nothing
-    // of the target has changed and the temporary file is gone.
+    // Syncs and closes the temporary file, which stays under tempPath() until commit() or
+    // the destructor. Lets a caller write several files completely before renaming any.
+    bool prepare();
+    // Syncs, closes (unless prepare() did) and renames the temporary file over the target.
+    // After a failure nothing of the target has changed and the temporary file is gone.
     bool commit();
 
     const CString& path() const { return path_; }
@@ -38,6 +41,7 @@ private:
     CString error_;
     int fd_ = -1;
     bool failed_ = false;
+    bool prepared_ = false;
 };
 
 // Writes bytes to path through an AtomicFile; on failure error (when given) holds the reason.

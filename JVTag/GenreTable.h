@@ -1,0 +1,23 @@
+// The ID3v1 genre table (codes "(0)" to "(125)") and the conversion of "(n)" genre texts to
+// genre names. The maps are process-wide and empty until loadGenreTable() runs, which the
+// music library does when it initialises; they are filled on the user-interface thread and
+// only read afterwards.
+#pragma once
+
+#include "platform/CMapString.h"
+#include "platform/CString.h"
+#include "platform/CStringArray.h"
+
+// Genre name to code text "(n)", and code text to name.
+extern CMapStringToString genreNameToCode;
+extern CMapStringToString genreCodeToName;
+
+// Fills both maps; calling it again changes nothing.
+void loadGenreTable();
+
+// The genre name of a code text: "(17)", "17" and "(17)Rock" give "Rock". A plain name comes
+// back unchanged; a text whose first parenthesised part is not a code gives that part alone.
+CString genreName(const CString& text);
+
+// Inserts every genre name into names at its byte-order place.
+void getGenreNames(CStringArray& names);

@@ -1,0 +1,55 @@
+#include "library/CSong.h"
+
+CSong::CSong(const SongPtr& other) {
+    CString key;
+    CString value;
+    const CMapStringToString& from = other->map;
+    for (POSITION pos = from.GetStartPosition(); pos;) {
+        from.GetNextAssoc(pos, key, value);
+        set(key, value);
+    }
+}
+
+int CSong::set(const CString& key, const CString& value) {
+    const CString k(key.c_str());
+    const CString v(value.c_str());
+    if (!k.IsEmpty() && !v.IsEmpty())
+        map.SetAt(k, v);
+    return 0;
+}
+
+CString CSong::get(const CString& key, BOOL unknownIfEmpty) const {
+    CString value;
+    map.Lookup(key, value);
+    if (unknownIfEmpty && value.IsEmpty() &&
+        (key == "TCON" || key == "TPE1" || key == "TALB" || key == "TIT2"))
+        value = kUnknown;
+    return value;
+}
+
+int CSong::remove(const CString& key) {
+    return map.RemoveKey(key) ? 0 : -1;
+}
+
+BOOL CSong::contains(const CString& word) const {
+    CString lowerWord = word;
+    lowerWord.MakeLower();
+    for (const char* key : {"TIT2", "TALB", "TPE1", "TCON"}) {
+        CString value;
+        if (!map.Lookup(key, value))
+            continue;
+        value.MakeLower();
+        if (value.Find(lowerWord) >= 0)
+            return 1;
+    }
+    return 0;
+}
+
+int CSong::release() {
+    const int count = --refCount;
+    if (count <= 0) {
+        delete this;
+        return 0;
+    }
+    return count;
+}

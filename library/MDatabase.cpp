@@ -1,0 +1,316 @@
+#include "library/MDatabase.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "library/DbFileSet.h"
+#include "library/MTags.h"
+#include "util/AppMessageBox.h"
+#include "util/Logger.h"
+
+namespace {
+
+constexpr int kSongCountWord = 4;
+constexpr int kDeletedWord = 8;
+constexpr int kVersionWord = 12;
+
+const char* const kDamagedFiles = "Database corrupted.\r\nYou must perform a Complete Rebuild.";
+
+}  // namespace
+
+MDatabase::MDatabase() : store(new MMemory) {}
+
+MDatabase::~MDatabase() {
+    if (dirty)
+        write();
+}
+
+void MDatabase::clear(BOOL alsoFileList) {
+    store->reset();
+    songCount = 0;
+    deletedSongs = 0;
+    if (alsoFileList)
+        files.clear();
+}
+
+void MDatabase::setDir(const CString& folder) {
+    store->setDir(folder);
+    files.setDir(folder);
+}
+
+CString MDatabase::labelOf(const SongPtr& song, const char* key) {
+    return MTags::fit(song->get(key, TRUE));
+}
+
+MList MDatabase::artists(const CString& genre) {
+    return genres().sublist(genre, 0);
+}
+
+MList MDatabase::albums(const CString& genre, const CString& artist) {
+    return artists(genre).sublist(artist, 0);
+}
+
+MList MDatabase::titles(const CString& genre, const CString& artist, const CString& album) {
+    return albums(genre, artist).sublist(album, 0);
+}
+
+MRecord MDatabase::titleRecord(const CString& genre, const CString& artist, const CString& album,
+                               const CString& title) {
+    MList list = titles(genre, artist, album);
+    if (list.isNull())
+        return MRecord(&store, -1);
+    return list.record(title, 0);
+}
+
+void MDatabase::takeView(const MDatabase& other) {
+    songCount = other.songCount;
+    store = other.store;
+}
+
+int MDatabase::addSong(const SongPtr& song) {
+    const CString file = song->get("FILE", TRUE);
+    if (file.IsEmpty()) {
+        logger.write("MDatabase::addSong: a song without its file is not added");
+        return 0;
+    }
+    int index = 0;
+    if (files.find(file, index))
+        return 0;
+    ++songCount;
+    dirty = 1;
+    const CString artist = labelOf(song, "TPE1");
+    const CString album = labelOf(song, "TALB");
+    const CString title = labelOf(song, "TIT2");
+    const CString genre = labelOf(song, "TCON");
+    const CString length = song->get("TLEN", TRUE);
+    files.insertAt(index, file, genre, artist, album, title, length);
+
+    const CString all(kAll);
+    MList root(store);
+    // Path 1: a new title record, first in the album's list, and its (empty) child list.
+    const int own = root.sublist(genre, 0).sublist(artist, 0).sublist(album, 0).prepend(title);
+    if (own < 0)
+        return 1;
+    const MRecord ownRecord(&store, own);
+    MList pairs(ownRecord);
+    // Paths 2 to 5. Each new title record is first in its list, so it is the record a lookup
+    // of the title finds there.
+    const CString* const levels[4][3] = {{&all, &artist, &album},
+                                         {&genre, &all, &album},
+                                         {&genre, &artist, &all},
+                                         {&all, &artist, &all}};
+    int others[5];
+    for (int p = 0; p < 4; ++p) {
+        others[p] = root.sublist(*levels[p][0], 0)
+                        .sublist(*levels[p][1], 0)
+                        .sublist(*levels[p][2], 0)
+                        .prepend(title);
+    }
+    CString key;
+    CString value;
+    const CMapStringToString& map = song->pairs();
+    for (POSITION pos = map.GetStartPosition(); pos;) {
+        map.GetNextAssoc(pos, key, value);
+        if (!value.IsEmpty())
+            pairs.prependKV(key, value);
+    }
+    // Path 6 comes last, after the song's pairs.
+    others[4] = root.sublist(all, 0).sublist(all, 0).sublist(album, 0).prepend(title);
+    const int chain = ownRecord.ptr();
+    for (int at : others) {
+        if (at > 0)
+            MRecord(&store, at).setPtr(chain);
+    }
+    return 1;
+}
+
+void MDatabase::removeSong(const SongPtr& song) {
+    const CString artist = labelOf(song, "TPE1");
+    const CString album = labelOf(song, "TALB");
+    const CString title = labelOf(song, "TIT2");
+    const CString genre = labelOf(song, "TCON");
+    const CString file = song->get("FILE", TRUE);
+    const CString all(kAll);
+    // Paths 1, 2, 6, 3, 4, 5.
+    const CString* const paths[6][3] = {{&genre, &artist, &album}, {&all, &artist, &album},
+                                        {&all, &all, &album},      {&genre, &all, &album},
+                                        {&genre, &artist, &all},   {&all, &artist, &all}};
+    for (int p = 0; p < 6; ++p) {
+        MList root(store);
+        MList genreLevel = root.sublist(*paths[p][0], 0);
+        MList artistLevel = genreLevel.sublist(*paths[p][1], 0);
+        MList titleList = artistLevel.sublist(*paths[p][2], 0);
+        if (titleList.isNull())
+            continue;
+        int chosen = -1;
+        if (!file.IsEmpty()) {
+            for (MListIter it(titleList); it.more();) {
+                const MRecord r = it.next();
+                if (r.childValue("FILE") == file) {
+                    chosen = r.offset;
+                    break;
+                }
+            }
+        } else {
+            chosen = titleList.find(title);
+        }
+        if (chosen <= 0)
+            continue;
+        const MRecord record(&store, chosen);
+        if (p == 0) {
+            // Unlinks the pairs from this record only; the other five still reach them.
+            MList pairs(record);
+            for (int first = pairs.head(); first > 0; first = pairs.head()) {
+                const int before = first;
+                pairs.remove(MRecord(&store, first));
+                if (pairs.head() == before)
+                    break;
+            }
+        }
+        titleList.remove(record);
+        if (titleList.head() > 0)
+            continue;
+        artistLevel.remove(*paths[p][2]);
+        if (artistLevel.head() > 0)
+            continue;
+        genreLevel.remove(*paths[p][1]);
+        if (genreLevel.head() > 0)
+            continue;
+        root.remove(*paths[p][0]);
+    }
+    ++deletedSongs;
+    files.remove(file);
+    --songCount;
+}
+
+int MDatabase::write() {
+    MList root(store);
+    store->setInt(kSongCountWord, songCount);
+    store->setInt(kDeletedWord, deletedSongs);
+    store->setInt(kVersionWord, kVersion);
+    const CString path = store->getPath();
+    // A store without a file is a search result: it is never saved, and neither is the file
+    // list that goes with the whole library.
+    if (path.IsEmpty())
+        return -1;
+    CString reason;
+    if (songCount != files.getSize() || files.tagLines.GetSize() != files.getSize()) {
+        reason.Format("the song count %d disagrees with the file list of %d files and %d tag lines",
+                      songCount, files.getSize(), files.tagLines.GetSize());
+    } else {
+        DbFileSet::recover(store->getDir());
+        DbFileSet set;
+        if (!files.stage(set) || !store->stage(set) || !set.commit())
+            reason = set.error();
+    }
+    if (!reason.IsEmpty()) {
+        logger.write("The library was not saved:", reason);
+        AppMessageBox("alert", "Unable to save Jukovant database " + path, TRUE, FALSE, 0);
+        return -1;
+    }
+    dirty = 0;
+    return 0;
+}
+
+void MDatabase::rejectLoad(const CString& caption, const CString& text) {
+    clear(TRUE);
+    AppMessageBox(caption, text, TRUE, FALSE, 0);
+}
+
+void MDatabase::read() {
+    DbFileSet::recover(store->getDir());
+    dirty = 0;
+    if (store->read() != 0)
+        return;
+    version = store->getInt(kVersionWord);
+    if (verify() != 0)
+        return;
+    songCount = store->getInt(kSongCountWord);
+    deletedSongs = store->getInt(kDeletedWord);
+    if (files.read() != 0 || songCount != files.count)
+        rejectLoad("Error", kDamagedFiles);
+}
+
+int MDatabase::verify() {
+    if (version != kVersion) {
+        rejectLoad("Error",
+                   "The Jukovant database appears to be an\r\nolder incompatible version.\r\n"
+                   "You must do a Complete Rebuild.");
+        return -1;
+    }
+    const int used = store->getUsed();
+    CString problem;
+    if (used < MMemory::kHeaderSize)
+        problem = "shorter than its header";
+    // One bit a byte of the store: where records start.
+    std::vector<bool> isStart(static_cast<size_t>(std::max(used, 0)) + 1, false);
+    std::vector<int> starts;
+    for (int at = MMemory::kHeaderSize; problem.IsEmpty() && at < used;) {
+        std::string_view label;
+        std::string_view rest;
+        if (used - at < MRecord::kHeaderSize || !store->textAt(at + MRecord::kHeaderSize, label)) {
+            problem.Format("record at %d runs past the end", at);
+            break;
+        }
+        const int length = store->getInt(at);
+        const int prev = store->getInt(at + MRecord::kPrevField);
+        const int next = store->getInt(at + MRecord::kNextField);
+        const int ptr = store->getInt(at + MRecord::kPtrField);
+        const int labelLength = static_cast<int>(label.size());
+        const int afterLabel = at + MRecord::kHeaderSize + labelLength + 1;
+        const bool plain = length == labelLength + 17;
+        const bool pair = !plain && afterLabel < used && store->textAt(afterLabel, rest) &&
+                          length == labelLength + static_cast<int>(rest.size()) + 18;
+        if (prev < 0 || prev > used || next < 0 || next > used || ptr < -1 || ptr >= used ||
+            length < 1 || (!plain && !pair)) {
+            problem.Format("bad record at %d", at);
+            break;
+        }
+        starts.push_back(at);
+        isStart[static_cast<size_t>(at)] = true;
+        at += length;
+    }
+    // Links may only lead to the start of a record, and no list may run in a circle: list
+    // walks trust both.
+    auto linkOk = [&isStart](int offset, int none) {
+        return offset == 0 || offset == none ||
+               (offset > 0 && static_cast<size_t>(offset) < isStart.size() &&
+                isStart[static_cast<size_t>(offset)]);
+    };
+    if (problem.IsEmpty() && used >= 4 && !linkOk(store->getInt(0), -1))
+        problem = "bad root list";
+    for (size_t i = 0; problem.IsEmpty() && i < starts.size(); ++i) {
+        const int at = starts[i];
+        if (!linkOk(store->getInt(at + MRecord::kPrevField), 0) ||
+            !linkOk(store->getInt(at + MRecord::kNextField), 0) ||
+            !linkOk(store->getInt(at + MRecord::kPtrField), -1))
+            problem.Format("record at %d links into the middle of a record", at);
+    }
+    if (problem.IsEmpty()) {
+        // Every record has one next link, so a walk from each record either reaches a list's
+        // end, or a record known to reach it, or comes back to itself. Records on the walk
+        // under way are marked in `onWalk`, those known to end well in `ends`.
+        std::vector<bool> onWalk(isStart.size(), false);
+        std::vector<bool> ends(isStart.size(), false);
+        std::vector<int> walk;
+        for (size_t i = 0; problem.IsEmpty() && i < starts.size(); ++i) {
+            walk.clear();
+            int at = starts[i];
+            while (at != 0 && !ends[static_cast<size_t>(at)]) {
+                if (onWalk[static_cast<size_t>(at)]) {
+                    problem.Format("the list through %d runs in a circle", at);
+                    break;
+                }
+                onWalk[static_cast<size_t>(at)] = true;
+                walk.push_back(at);
+                at = store->getInt(at + MRecord::kNextField);
+            }
+            for (int w : walk) ends[static_cast<size_t>(w)] = true;
+        }
+    }
+    if (problem.IsEmpty())
+        return 0;
+    logger.write("Jukovant.jv:", problem);
+    rejectLoad("Error", "Jukovant database corrupted.\r\nPerform a Complete Rebuild.");
+    return -1;
+}

@@ -1,0 +1,83 @@
+// The music library as a four-level tree genre -> artist -> album -> title kept in one record
+// store, with the song count, the count of songs removed since the last compaction and the
+// sorted file list beside it. Every genre, artist and album list also holds " all", and each
+// song is filed under six paths, so that all artists of a genre, all albums of an artist and
+// one album across all genres are each one list walk:
+//     1 (G, A, B)   2 (" all", A, B)   3 (G, " all", B)   4 (G, A, " all")
+//     5 (" all", A, " all")   6 (" all", " all", B)
+// The six title records share one chain of key/value records: a song's data is stored once.
+//
+// Jukovant.jv is the store's image: a 100-byte header (root head word, song count, removed
+// songs, version 6, 84 zero bytes), then the records. Beside it Jukovant.jvfls and
+// Jukovant.jvtgs hold the file list (MFiles). The three are saved together (DbFileSet).
+//
+// One thread at a time: the user-interface thread, or the worker task of a long operation.
+#pragma once
+
+#include "library/CSong.h"
+#include "library/MFiles.h"
+#include "library/MList.h"
+#include "library/MMemory.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class MDatabase {
+public:
+    static constexpr int kVersion = 6;
+    static constexpr const char* kAll = " all";
+
+    MDatabase();
+    MDatabase(const MDatabase&) = delete;
+    MDatabase& operator=(const MDatabase&) = delete;
+    // Saves when dirty.
+    ~MDatabase();
+
+    // Empties the store and the counters (and the file list when asked); the dirty flag stays.
+    void clear(BOOL alsoFileList);
+    void setDir(const CString& folder);
+    CString getDir() const { return store->getDir(); }
+    BOOL changedOnDisk() const { return store->changedOnDisk(); }
+
+    // Loads the three files. Missing files leave the library empty without a word; a damaged
+    // or incompatible set empties it and tells the user to run a Complete Rebuild.
+    void read();
+    // Saves the three files as one set: 0, or -1 when nothing was saved: the store has no
+    // folder (a search result), the song count disagrees with the file list, or the files
+    // cannot be written ("Unable to save Jukovant database <path>", caption "alert"). The
+    // files on disk are then unchanged, and the library stays dirty.
+    int write();
+    // 0 when the loaded store keeps every rule of its format; otherwise the library is
+    // emptied, the user is told, and -1.
+    int verify();
+
+    // 1 when added; 0 when its "FILE" is already in the file list.
+    int addSong(const SongPtr& song);
+    // Takes a song, as the library stored it, out of its six paths and the file list.
+    void removeSong(const SongPtr& song);
+
+    MList genres() { return MList(store); }
+    MList artists(const CString& genre);
+    MList albums(const CString& genre, const CString& artist);
+    MList titles(const CString& genre, const CString& artist, const CString& album);
+    MRecord titleRecord(const CString& genre, const CString& artist, const CString& album,
+                        const CString& title);
+    SongPtr songByFile(const CString& path) const { return files.getSong(path); }
+    // Shows other's song count and shares its store; the rest stays this object's own.
+    void takeView(const MDatabase& other);
+    bool sharesStoreWith(const MDatabase& other) const { return store.get() == other.store.get(); }
+
+    // The labels a song is filed under: " unknown" for a missing one, cut to what a tag line
+    // can carry.
+    static CString labelOf(const SongPtr& song, const char* key);
+
+    int deletedSongs = 0;
+    MFiles files;
+    RefPtr<MMemory> store;
+    int songCount = 0;
+    int dirty = 0;
+    int version = kVersion;
+
+private:
+    // Empties the library and shows the damage message of a load.
+    void rejectLoad(const CString& caption, const CString& text);
+};

@@ -1,0 +1,221 @@
+#include "library/MMemory.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "library/DbFileSet.h"
+#include "platform/AtomicFile.h"
+#include "platform/CFile.h"
+#include "util/AppMessageBox.h"
+#include "util/Logger.h"
+
+namespace {
+
+int decodeInt(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    const uint32_t v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                       static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    return static_cast<int>(v);
+}
+
+void encodeInt(char* p, int value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+MMemory::MMemory() {
+    allocate();
+}
+
+MMemory::MMemory(const CString& fileName) : path(fileName) {
+    allocate();
+}
+
+MMemory::~MMemory() {
+    std::free(buffer);
+}
+
+void MMemory::allocate() {
+    std::free(buffer);
+    buffer = static_cast<char*>(std::calloc(kStep, 1));
+    allocated = buffer ? kStep : 0;
+    capacity = allocated;
+    used = -1;
+}
+
+void MMemory::reset() {
+    allocate();
+    damageReported = false;
+}
+
+int MMemory::grow(int n) {
+    const int start = used < 0 ? 0 : used;
+    if (n < 0 || n > INT_MAX - kStep - start) {
+        CString text;
+        text.Format("MMemory::grow: cannot reserve %d bytes after %d", n, start);
+        logger.write(text);
+        return -1;
+    }
+    int newCapacity = capacity;
+    while (newCapacity - start < n) newCapacity += kStep;
+    if (newCapacity > allocated) {
+        const int64_t doubled = static_cast<int64_t>(allocated) * 2;
+        const int newAllocated =
+            static_cast<int>(doubled > newCapacity && doubled < INT_MAX ? doubled : newCapacity);
+        char* bigger = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(newAllocated)));
+        if (!bigger) {
+            logger.write("MMemory::grow: out of memory");
+            return -1;
+        }
+        std::memset(bigger + allocated, 0, static_cast<size_t>(newAllocated - allocated));
+        buffer = bigger;
+        allocated = newAllocated;
+    }
+    capacity = newCapacity;
+    used = start + n;
+    return start;
+}
+
+int MMemory::getInt(int offset) const {
+    if (offset < 0 || used < 4 || offset > used - 4)
+        return -1;
+    return decodeInt(buffer + offset);
+}
+
+int MMemory::setInt(int offset, int value) {
+    if (offset < 0 || used < 4 || offset > used - 4)
+        return -1;
+    encodeInt(buffer + offset, value);
+    return 0;
+}
+
+char* MMemory::ptr(int offset) {
+    if (offset < 0 || offset > used)
+        return nullptr;
+    return buffer + offset;
+}
+
+int MMemory::setString(int offset, const char* text) {
+    const size_t size = std::strlen(text) + 1;
+    if (offset < 0 || used < 0 || static_cast<size_t>(used - offset) < size || offset > used)
+        return -1;
+    std::memcpy(buffer + offset, text, size);
+    return 0;
+}
+
+char* MMemory::addr(int offset) {
+    if (offset >= 0 && offset < used)
+        return buffer + offset;
+    CString text;
+    text.Format("Fatal error: MMemory::addr: %d %d", offset, used);
+    if (!damageReported) {
+        damageReported = true;
+        AppMessageBox("Warning", text, TRUE, FALSE, 0);
+    } else {
+        logger.log(text);
+    }
+    return nullptr;
+}
+
+bool MMemory::textAt(int offset, std::string_view& text) const {
+    text = std::string_view();
+    if (offset < 0 || offset >= used)
+        return false;
+    const void* end = std::memchr(buffer + offset, 0, static_cast<size_t>(used - offset));
+    if (!end)
+        return false;
+    text = std::string_view(buffer + offset,
+                            static_cast<size_t>(static_cast<const char*>(end) - (buffer + offset)));
+    return true;
+}
+
+void MMemory::setDir(const CString& newFolder) {
+    folder = newFolder;
+    path = folder + "/Jukovant.jv";
+}
+
+std::string_view MMemory::bytes() const {
+    return used > 0 ? std::string_view(buffer, static_cast<size_t>(used)) : std::string_view();
+}
+
+int MMemory::read() {
+    if (path.IsEmpty())
+        return -1;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead)) {
+        logger.log("MMemory::read:", file.GetError());
+        return -1;
+    }
+    platform::FileStamp stamp;
+    platform::getFileStamp(path, stamp);
+    const int64_t length = file.GetLength();
+    if (length <= 0)
+        return -1;
+    if (length >= INT_MAX - kStep) {
+        logger.write("MMemory::read: too large for a library store:", path);
+        return -1;
+    }
+    const int size = static_cast<int>(length);
+    char* block = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    if (!block) {
+        logger.write("MMemory::read: out of memory for", path);
+        return -1;
+    }
+    int got = 0;
+    while (got < size) {
+        const UINT n = file.Read(block + got, static_cast<UINT>(size - got));
+        if (n == 0)
+            break;
+        got += static_cast<int>(n);
+    }
+    if (got != size) {
+        logger.write("MMemory::read: cannot read", path, file.GetError());
+        std::free(block);
+        return -1;
+    }
+    std::free(buffer);
+    buffer = block;
+    allocated = capacity = used = size;
+    loadedStamp = stamp;
+    damageReported = false;
+    return 0;
+}
+
+bool MMemory::stage(DbFileSet& set) const {
+    if (path.IsEmpty() || used < 0)
+        return false;
+    return set.add(path, bytes());
+}
+
+int MMemory::write() {
+    if (path.IsEmpty() || used < 0)
+        return -1;
+    CString error;
+    if (!platform::writeFileAtomically(path, bytes(), &error)) {
+        logger.write("MMemory::write:", error);
+        AppMessageBox("alert", "Unable to save Jukovant database " + path, TRUE, FALSE, 0);
+        return -1;
+    }
+    return 0;
+}
+
+BOOL MMemory::changedOnDisk() const {
+    if (path.IsEmpty())
+        return 0;
+    platform::FileStamp now;
+    if (!platform::getFileStamp(path, now))
+        return 0;
+    return now == loadedStamp ? 0 : 1;
+}
+
+int MMemory::release() {
+    const int count = --refCount;
+    if (count <= 0) {
+        delete this;
+        return 0;
+    }
+    return count;
+}

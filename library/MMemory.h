@@ -1,0 +1,89 @@
+// The library's record store: one growable block of bytes that is saved and loaded as the
+// file Jukovant.jv without any conversion. Numbers inside are 32-bit little-endian at any
+// byte offset; records link by offsets, so the block may move when it grows. Every byte
+// between the used size and the capacity is zero, so a newly reserved record starts as zeros.
+// Shared by reference count (RefPtr<MMemory>); one thread at a time.
+#pragma once
+
+#include <string_view>
+
+#include "library/RefPtr.h"
+#include "platform/CString.h"
+#include "platform/FileStamp.h"
+#include "platform/WinTypes.h"
+
+class DbFileSet;
+
+class MMemory {
+public:
+    static constexpr int kStep = 5000;
+    static constexpr int kHeaderSize = 100;
+
+    // Empty (used -1) with one zeroed block of 5000 bytes; the file name, when given, is the
+    // store's file path.
+    MMemory();
+    explicit MMemory(const CString& fileName);
+    MMemory(const MMemory&) = delete;
+    MMemory& operator=(const MMemory&) = delete;
+    ~MMemory();
+
+    // Back to empty: one zeroed block of 5000 bytes, used -1.
+    void reset();
+    // Reserves n zero bytes at the end (used -1 counts as 0) and returns their offset; the
+    // capacity grows in steps of 5000 bytes. -1 when n is negative or the store would pass
+    // 2 GB or memory runs out; nothing changes then.
+    int grow(int n);
+    // The 32-bit value at offset; -1 unless all four bytes lie within 0 to used - 1.
+    int getInt(int offset) const;
+    // 0, or -1 with nothing stored under the same bound.
+    int setInt(int offset, int value);
+    // The address of the byte at offset; null when the offset is negative or beyond used.
+    char* ptr(int offset);
+    // Copies text and its zero to offset; -1 when they would not lie within the used bytes.
+    int setString(int offset, const char* text);
+    // The address of the byte at offset when 0 <= offset < used. Otherwise null, and the
+    // first such access of a store shows "Fatal error: MMemory::addr: ..." (later ones are
+    // only traced): the store is damaged, and whoever asked stops using it.
+    char* addr(int offset);
+    // The zero-terminated text at offset; false (and an empty view) when it does not end
+    // within the used bytes.
+    bool textAt(int offset, std::string_view& text) const;
+
+    // folder + "/Jukovant.jv" becomes the file path.
+    void setDir(const CString& folder);
+    CString getDir() const { return folder; }
+    const CString& getPath() const { return path; }
+
+    // Loads the whole file: 0, or -1 with the store unchanged when there is no path, the file
+    // cannot be opened or read, is empty, or is too large for 32-bit offsets.
+    int read();
+    // Replaces the file with the used bytes (atomically): 0; -1 without a path or when empty;
+    // -1 and the message "Unable to save Jukovant database <path>" when it cannot be written.
+    int write();
+    // Adds the used bytes to a set of files being saved together; false when there is no
+    // path, the store is empty, or the set cannot take the file.
+    bool stage(DbFileSet& set) const;
+    // 1 when the file is not the one last loaded (it changed, or was replaced, also by this
+    // store's own save); 0 when it is, or without a path, or when the file cannot be reached.
+    BOOL changedOnDisk() const;
+
+    int getUsed() const { return used; }
+    int getCapacity() const { return capacity; }
+    std::string_view bytes() const;
+
+    void addRef() { ++refCount; }
+    int release();
+
+private:
+    void allocate();
+
+    int refCount = 0;
+    char* buffer = nullptr;
+    int capacity = 0;   // in whole steps, as the store's contract counts it
+    int allocated = 0;  // the real block: grows geometrically so appends do not copy often
+    int used = -1;
+    CString folder;
+    CString path;
+    platform::FileStamp loadedStamp;
+    bool damageReported = false;
+};

@@ -1,0 +1,292 @@
+#include "library/MusicLib.h"
+
+#include "JVTag/GenreTable.h"
+#include "JVTag/JVTag.h"
+#include "platform/Paths.h"
+#include "util/FileUtil.h"
+#include "util/Logger.h"
+#include "util/RegistryKey.h"
+#include "util/String.h"
+#include "util/WindowlessProgressDialog.h"
+
+namespace mdb {
+
+namespace {
+
+constexpr const char* kSettingsKey = "Software\\Jukovant";
+
+// The folder the last added song's file lay in, shown once per folder on the dialog.
+CString lastFolderShown;
+
+// The labels of a tree level other than " all", in store order.
+template <typename Visit>
+void forEachLabel(MList list, Visit visit) {
+    for (MListIter it(list); it.more();) {
+        const MRecord r = it.next();
+        if (r.labelView() != MDatabase::kAll)
+            visit(r);
+    }
+}
+
+}  // namespace
+
+MusicLib::MusicLib() : progressDialogs(WindowlessProgressDialog::factory()) {
+    ScopeTrace trace("mdb::MusicLib");
+    JVTag::getExtensions(extensions);
+}
+
+MusicLib::~MusicLib() {
+    ScopeTrace trace("mdb::~MusicLib");
+    // A dirty library saves itself when destroyed: let that be the whole library.
+    if (searching && narrowed)
+        library.takeView(wholeLibrary);
+    delete searchFiles;
+    searchFiles = nullptr;
+}
+
+void MusicLib::setProgressDialogs(ProgressDialogFactory factory) {
+    progressDialogs = factory ? std::move(factory) : WindowlessProgressDialog::factory();
+}
+
+void MusicLib::readDbLocation() {
+    char folder[1000] = {};
+    {
+        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        reg.readString("DbLocation", folder, 999, "");
+    }
+    // Without a data folder the database files would land in the root folder; this system's
+    // data folder stands in, as on the first start of the settings.
+    const CString value = folder[0] ? CString(folder) : platform::defaultDataDir();
+    setDbLocation(value);
+    logger.log("readDbLocation:", value);
+}
+
+void MusicLib::setDbLocation(const CString& folder) {
+    logger.log("setDbLocation:", folder);
+    dbLocation = folder;
+    library.setDir(folder);
+    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    reg.writeString("DbLocation", folder);
+}
+
+int MusicLib::init(int noRead) {
+    ScopeTrace trace("mdb::init");
+    readDbLocation();
+    loadGenreTable();
+    library.clear(TRUE);
+    if (!noRead)
+        readDb();
+    statistics.Empty();
+    // A search set up before stays set up, over the library as it is now.
+    narrowed = false;
+    if (searching)
+        wholeLibrary.takeView(library);
+    return 0;
+}
+
+BOOL MusicLib::checkReReadDb() {
+    ScopeTrace trace("mdb::checkReReadDb");
+    return library.changedOnDisk();
+}
+
+int MusicLib::readDb() {
+    ScopeTrace trace("mdb::readDb");
+    library.read();
+    return 0;
+}
+
+int MusicLib::writeDb() {
+    ScopeTrace trace("mdb::writeDb");
+    lastSaveFailed = library.write() == 0 ? 0 : 1;
+    return 0;
+}
+
+int MusicLib::deleteSongFromPlaylist(SongListNode* node) {
+    ScopeTrace trace("mdb::deleteSongFromPlaylist");
+    return playlist.remove(node);
+}
+
+void MusicLib::followWholeLibrary() {
+    if (searching && !narrowed)
+        wholeLibrary.takeView(library);
+}
+
+template <typename Change>
+int MusicLib::onWholeLibrary(Change change) {
+    if (!(searching && narrowed)) {
+        const int result = change();
+        followWholeLibrary();
+        return result;
+    }
+    // `library` keeps the whole file list; lend it the whole store for the change, then give
+    // the search result back.
+    const RefPtr<MMemory> found = library.store;
+    const int foundCount = library.songCount;
+    library.takeView(wholeLibrary);
+    const int result = change();
+    wholeLibrary.takeView(library);
+    library.store = found;
+    library.songCount = foundCount;
+    return result;
+}
+
+int MusicLib::addSongToDb(ProgressDialog* dialog, const SongPtr& song, const CString& path) {
+    if (dialog) {
+        const CString folder = FileUtil::DirName(path);
+        if (folder != lastFolderShown) {
+            lastFolderShown = folder;
+            dialog->setLine2(folder);
+        }
+    }
+    return onWholeLibrary([&] { return library.addSong(song); });
+}
+
+int MusicLib::removeSongFromDb(const CString& path) {
+    return onWholeLibrary([&] {
+        library.removeSong(library.songByFile(path));
+        return 1;
+    });
+}
+
+CString MusicLib::readComments(const CString& path, double* gain) {
+    JVTag tag;
+    return tag.getComments(path, gain);
+}
+
+CString MusicLib::getStatistics() {
+    if (!statistics.IsEmpty())
+        return statistics;
+    return countStatistics();
+}
+
+CString MusicLib::countStatistics() {
+    // Read-only lookups: counting never adds an empty " all" to the tree.
+    int genres = 0;
+    int artists = 0;
+    int albums = 0;
+    int songs = 0;
+    MList root = library.genres();
+    forEachLabel(root, [&](const MRecord&) { ++genres; });
+    const int allGenres = root.find(MDatabase::kAll);
+    if (allGenres > 0) {
+        forEachLabel(MList(MRecord(&library.store, allGenres)), [&](const MRecord& artist) {
+            ++artists;
+            forEachLabel(MList(artist), [&](const MRecord& album) {
+                ++albums;
+                songs += MList(album).count();
+            });
+        });
+    }
+    statistics.Format("%d Genres, %d Artists, %d Albums, %d Songs", genres, artists, albums, songs);
+    songTotal = songs;
+    return statistics;
+}
+
+void MusicLib::SearchSetup() {
+    ScopeTrace trace("mdb::SearchSetup");
+    if (searching)
+        return;
+    searching = 1;
+    narrowed = false;
+    wholeLibrary.takeView(library);
+}
+
+int MusicLib::Search(CString text) {
+    ScopeTrace trace("mdb::Search");
+    const int words = String::fieldCount(text, " ");
+    int found = 0;
+    for (int i = 1; i <= words; ++i) {
+        MDatabase result;
+        result.clear(TRUE);
+        found = iSearch(String::field(text, " ", i), &library, &result);
+        if (found <= 0)
+            break;
+        library.takeView(result);
+        narrowed = true;
+    }
+    countStatistics();
+    return found;
+}
+
+int MusicLib::iSearch(CString word, MDatabase* source, MDatabase* target) {
+    ScopeTrace trace("mdb::iSearch");
+    int found = 0;
+    forEachLabel(source->genres(), [&](const MRecord& genre) {
+        forEachLabel(MList(genre), [&](const MRecord& artist) {
+            forEachLabel(MList(artist), [&](const MRecord& album) {
+                for (MListIter it{MList(album)}; it.more();) {
+                    const SongPtr song = it.next().toSong();
+                    if (song->contains(word)) {
+                        target->addSong(song);
+                        ++found;
+                    }
+                }
+            });
+        });
+    });
+    return found;
+}
+
+void MusicLib::SearchClear() {
+    ScopeTrace trace("mdb::SearchClear");
+    if (!searching)
+        return;
+    library.takeView(wholeLibrary);
+    narrowed = false;
+    countStatistics();
+}
+
+void MusicLib::SearchCancel() {
+    ScopeTrace trace("mdb::SearchCancel");
+    // Only a search that was set up has a whole library to bring back.
+    if (searching)
+        library.takeView(wholeLibrary);
+    searching = 0;
+    narrowed = false;
+    countStatistics();
+}
+
+BOOL MusicLib::garbageCollect(ProgressDialog* dialog, int force) {
+    ScopeTrace trace("mdb::garbageCollect");
+    if (searching)
+        SearchClear();
+    if (library.deletedSongs < kGarbageThreshold && !force) {
+        logger.log("garbageCollect not done");
+        return 0;
+    }
+    logger.writeStrings("garbageCollect being done");
+    library.deletedSongs = 0;
+    if (dialog) {
+        dialog->setTitle("Performing database maintenance");
+        dialog->setRange(0, library.songCount);
+        dialog->setLine2("");
+        dialog->setLine3("");
+    }
+    {
+        MDatabase compact;
+        compact.clear(TRUE);
+        compact.setDir(library.getDir());
+        int copied = 0;
+        forEachLabel(library.genres(), [&](const MRecord& genre) {
+            forEachLabel(MList(genre), [&](const MRecord& artist) {
+                for (MListIter albums{MList(artist)}; albums.more();) {
+                    const MRecord album = albums.next();
+                    if (dialog)
+                        dialog->setPos(copied);
+                    if (album.labelView() == MDatabase::kAll)
+                        continue;
+                    for (MListIter titles{MList(album)}; titles.more();) {
+                        compact.addSong(titles.next().toSong());
+                        ++copied;
+                    }
+                }
+            });
+        });
+        library.takeView(compact);
+        // Leaving the scope saves the compacted store with its file list.
+    }
+    followWholeLibrary();
+    return 1;
+}
+
+}  // namespace mdb

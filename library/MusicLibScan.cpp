@@ -1,0 +1,373 @@
+// The library scans: Complete Rebuild, Search for new/modified files, Add music, and the
+// rebuild of a run without a window.
+#include <algorithm>
+#include <ctime>
+
+#include "JVTag/GenreTable.h"
+#include "JVTag/JVTag.h"
+#include "library/MusicLib.h"
+#include "library/ScanTask.h"
+#include "platform/CFileFind.h"
+#include "util/AppMessageBox.h"
+#include "util/FExtension.h"
+#include "util/FileUtil.h"
+#include "util/Logger.h"
+#include "util/String.h"
+
+namespace mdb {
+
+namespace {
+
+const char* const kMarkerName = "Jukovant.jvlastsearch";
+// The marker of a scan under way: it gets the scan's start time and replaces the marker only
+// when the scan has saved the library, so an aborted or unsaved scan leaves the time of the
+// last one that counted.
+const char* const kPendingMarkerSuffix = ".new";
+
+CString inFolder(const CString& folder, const CString& name) {
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+void sortPaths(CStringArray& paths) {
+    std::sort(paths.GetData(), paths.GetData() + paths.GetSize(),
+              [](const CString& a, const CString& b) { return jv_strcmp(a, b) < 0; });
+}
+
+}  // namespace
+
+bool MusicLib::isAborted(ProgressDialog* dialog) const {
+    return dialog && dialog->aborted.load() != 0;
+}
+
+void MusicLib::reloadAfterAbort() {
+    logger.write("The rebuild did not finish; the library is read again from its files");
+    library.clear(TRUE);
+    library.read();
+    statistics.Empty();
+    followWholeLibrary();
+}
+
+int MusicLib::Scan(CStringArray& folders, CStringArray& exclusions, int newOnly, int addOnly) {
+    ScopeTrace trace("mdb::Scan");
+    CString question;
+    if (newOnly)
+        question =
+            "Search the music folders below for new/modified files and\r\nadd to Library?\r\n\r\n";
+    else if (!addOnly)
+        question =
+            "Search the music folders below for all music and\r\nrebuild Library from "
+            "scratch?\r\n\r\n";
+    ScanTask task(folders, exclusions);
+    logger.log("Scan and build dirs:");
+    for (int i = 0; i < task.folders.GetSize(); ++i) question += task.folders[i] + "\r\n";
+    if (task.folders.GetSize() == 0) {
+        AppMessageBox("Search", "You must enter at least one directory in Settings.", FALSE, FALSE,
+                      0);
+        return 0;
+    }
+    if (!addOnly && AppMessageBox("Confirmation", question, FALSE, TRUE, 0) != 1)
+        return 0;
+    std::unique_ptr<ProgressDialog> dialog = progressDialogs(TRUE);
+    task.library = this;
+    task.progress = dialog.get();
+    task.newOnly = newOnly;
+    task.addOnly = addOnly;
+    dialog->task = &task;
+    dialog->DoModal();
+    const bool aborted = dialog->aborted.load() != 0;
+    if (!aborted) {
+        task.result += "\r\n\r\nElapsed time: " +
+                       String::Secs2HMS(static_cast<int>(std::time(nullptr) - dialog->created));
+        AppMessageBox("Search Results", task.result, FALSE, FALSE, 0);
+    }
+    logger.write(task.result);
+    // The dialog gives up the task's thread handle, so it goes first.
+    dialog.reset();
+    return aborted ? 0 : 1;
+}
+
+int MusicLib::RebuildOnly(CStringArray& folders, CStringArray& exclusions) {
+    ScopeTrace trace("mdb::RebuildOnly");
+    rebuildOnly = 1;
+    init(1);
+    logger.write("RebuildOnly:", dbLocation);
+    const CString summary = scanDirectories(folders, exclusions, nullptr, 0, 0);
+    logger.write(summary);
+    logger.writeStrings("RebuildOnly completed");
+    return lastSaveFailed ? -1 : 0;
+}
+
+CString MusicLib::scanDirectories(const CStringArray& folders, const CStringArray& exclusionList,
+                                  ProgressDialog* dialog, int newOnly, int addOnly) {
+    ScopeTrace trace("mdb::scanDirectories");
+    if (searching)
+        SearchClear();
+    const bool completeRebuild = !newOnly && !addOnly;
+    if (completeRebuild)
+        library.clear(TRUE);
+    CStringArray exclusions;
+    String::copyArray(exclusions, exclusionList);
+    sortPaths(exclusions);
+
+    const CString marker = inFolder(dbLocation, kMarkerName);
+    const CString pendingMarker = marker + kPendingMarkerSuffix;
+    CFileStatus lastScan;
+    if (newOnly)
+        FileUtil::GetStatus(lastScan, marker);
+    if (!addOnly && !FileUtil::StringToFile("", pendingMarker))
+        logger.write("Cannot write the last-scan marker", pendingMarker);
+
+    logger.log("Scan folders:");
+    for (int i = 0; i < folders.GetSize(); ++i) logger.log(folders[i]);
+    if (dialog)
+        dialog->setTitle("Searching folders for audio files");
+
+    CStringArray songsFound;
+    for (int i = 0; i < folders.GetSize(); ++i) {
+        if (String::CStringArrayContains(exclusions, folders[i]))
+            logger.log("excluded", folders[i]);
+        else
+            walkFolder(dialog, songsFound, exclusions, folders[i], newOnly, addOnly, lastScan);
+        if (isAborted(dialog)) {
+            FileUtil::Delete(pendingMarker);
+            if (completeRebuild)
+                reloadAfterAbort();
+            return "Aborted by user.";
+        }
+    }
+    sortPaths(songsFound);
+    const int removed = newOnly ? removeMissingFiles(folders, exclusions) : 0;
+
+    const int total = songsFound.GetSize();
+    if (completeRebuild)
+        songTotal = total;
+    else
+        songTotal += total;
+    if (dialog) {
+        dialog->setRange(0, total);
+        dialog->setTitle("Adding music...");
+    }
+    int good = 0;
+    int added = 0;
+    int modified = 0;
+    double threshold = 0.1;
+    CStringArray incomplete;
+    for (int i = 0; i < total; ++i) {
+        if (isAborted(dialog)) {
+            FileUtil::Delete(pendingMarker);
+            if (completeRebuild)
+                reloadAfterAbort();
+            return CString();
+        }
+        const CString& path = songsFound[i];
+        SongPtr song = createSongFromFile(path);
+        if (song->get("FILE", FALSE).IsEmpty()) {
+            if (!FileUtil::Exists(path)) {
+                logger.write("Gone before its tag could be read:", path);
+                continue;
+            }
+            // Kept in the library under " unknown", so the user sees it and can mend it.
+            logger.write("Cannot read the audio tag of", path);
+            song->set("FILE", path);
+        }
+        const CString genre = song->get("TCON", TRUE);
+        const CString artist = song->get("TPE1", TRUE);
+        const CString album = song->get("TALB", TRUE);
+        const CString title = song->get("TIT2", TRUE);
+        const CString track = song->get("TRCK", FALSE);
+        if (genre != CSong::kUnknown && artist != CSong::kUnknown && album != CSong::kUnknown &&
+            title != CSong::kUnknown) {
+            ++good;
+        } else {
+            CString line;
+            line.Format("%s: audio tag missing field(s), added as: '%s / %s / %s / %s'",
+                        path.c_str(), genre.c_str(), artist.c_str(), album.c_str(), title.c_str());
+            incomplete.Add(line);
+        }
+        if (dialog) {
+            dialog->setPos(i + 1);
+            dialog->setLine3(genre + ", " + artist + ", " + album + ", " + track);
+        }
+        int index = 0;
+        if (newOnly && library.files.find(path, index)) {
+            removeSongFromDb(path);
+            ++modified;
+            --added;
+        }
+        added += addSongToDb(dialog, song, path);
+        if (rebuildOnly && i + 2 > total * threshold) {
+            CString line;
+            line.Format("Rebuild %d/%d %d%% done", i + 2, total, static_cast<int>(threshold * 100));
+            logger.write(line);
+            threshold += 0.1;
+        }
+    }
+    if (removed > 0)
+        garbageCollect(dialog, 0);
+    writeDb();
+    if (!addOnly) {
+        if (!lastSaveFailed && FileUtil::Move(pendingMarker, marker) != 0)
+            logger.write("Cannot replace the last-scan marker", marker);
+        FileUtil::Delete(pendingMarker);
+    }
+
+    CString summary;
+    if (newOnly)
+        summary = "Searched for new/modified audio files.\r\n";
+    else if (addOnly)
+        summary = "Added audio files.\r\n";
+    else
+        summary = "Searched for audio files - complete database build.\r\n";
+    CString part;
+    if (added > 0) {
+        part.Format("%d new files added.\r\n", added);
+        summary += part;
+    }
+    if (newOnly && modified > 0) {
+        part.Format("%d modified files and re-added.\r\n", modified);
+        summary += part;
+    }
+    if (added == 0 && modified == 0)
+        summary += "No new/modified files found.\r\n";
+    if (removed > 0) {
+        part.Format("%d missing files removed.\r\n", removed);
+        summary += part;
+    }
+    if (total != good) {
+        part.Format(
+            "\r\n%d audio files found, %d had incomplete audio tags.\r\nThey show up as "
+            "\"unknown\" in the Jukovant Library\r\nso that you may easily identify them and edit.",
+            total, total - good);
+        summary += part;
+    } else if (added > 0) {
+        part.Format("\r\nAll %d audio files found with good/complete audio tags\r\n", good);
+        summary += part;
+    }
+    for (int i = 0; i < incomplete.GetSize(); ++i) logger.log(incomplete[i]);
+    statistics.Empty();
+    countStatistics();
+    followWholeLibrary();
+    return summary;
+}
+
+int MusicLib::removeMissingFiles(const CStringArray& folders, const CStringArray& exclusions) {
+    CStringArray missing;
+    for (int f = 0; f < folders.GetSize(); ++f) {
+        const CString& folder = folders[f];
+        // A music folder that is not there (an unmounted disk) says nothing about its files.
+        if (String::CStringArrayContains(exclusions, folder) || !FileUtil::IsDirectory(folder))
+            continue;
+        for (int i = 0; i < library.files.getSize(); ++i) {
+            const CString& path = library.files.paths[i];
+            if (FileUtil::IsParentPath(path, folder) && path != folder && !FileUtil::Exists(path))
+                missing.Add(path);
+        }
+    }
+    sortPaths(missing);
+    String::uniqueArray(missing);
+    for (int i = 0; i < missing.GetSize(); ++i) {
+        logger.log("removed, the file is gone:", missing[i]);
+        removeSongFromDb(missing[i]);
+    }
+    return missing.GetSize();
+}
+
+int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
+                         const CStringArray& exclusions, const CString& folder, int newOnly,
+                         int addOnly, const CFileStatus& lastScan) {
+    const bool endsWithSlash = !folder.IsEmpty() && folder[folder.GetLength() - 1] == '/';
+    const CString prefix = endsWithSlash ? folder : folder + "/";
+    if (dialog)
+        dialog->setLine2(folder);
+    CFileFind finder;
+    BOOL more = finder.FindFile(prefix + "*.*");
+    if (!more) {
+        if (FileUtil::IsDirectory(folder)) {
+            logger.write("Cannot list the folder", folder);
+            return 0;
+        }
+        // An entry of the folder list may be a single file.
+        more = finder.FindFile(folder);
+        if (!more) {
+            logger.write("Not found:", folder);
+            return 0;
+        }
+    }
+    while (more && !isAborted(dialog)) {
+        more = finder.FindNextFile();
+        const CString name = finder.GetFileName();
+        if (name.IsEmpty() || name[0] == '.')
+            continue;
+        if (finder.IsDirectory()) {
+            const CString sub = prefix + name;
+            if (String::CStringArrayContains(exclusions, sub))
+                logger.log("excluded", sub);
+            else
+                walkFolder(dialog, songsFound, exclusions, sub, newOnly, addOnly, lastScan);
+            continue;
+        }
+        const CString path = finder.GetFilePath();
+        int index = 0;
+        if ((newOnly || addOnly) && library.files.find(path, index) &&
+            !fileNewerThan(path, lastScan))
+            continue;
+        if (String::CStringArrayContains(exclusions, path)) {
+            logger.log("excluded", path);
+            continue;
+        }
+        if (String::CStringListContains(extensions, String::toLower(FExtension(path).ext())))
+            songsFound.Add(path);
+    }
+    return 0;
+}
+
+BOOL MusicLib::fileNewerThan(const CString& path, const CFileStatus& lastScan) {
+    if (lastScan.m_mtime.GetTime() == 0)
+        return 0;
+    CFileStatus status;
+    FileUtil::GetStatus(status, path);
+    return status.m_mtime > lastScan.m_mtime ? 1 : 0;
+}
+
+SongPtr MusicLib::createSongFromFile(const CString& path) {
+    logger.log("mdb::createSongFromFile:", path);
+    SongPtr song(new CSong);
+    JVTag tag;
+    if (tag.read(path, 1)) {
+        song = songFromTagFacade(tag);
+        song->set("FILE", path);
+    }
+    return song;
+}
+
+void MusicLib::defaultUnknown(CString& value) {
+    if (String::removeBlanks(value).IsEmpty())
+        value = CSong::kUnknown;
+}
+
+SongPtr MusicLib::songFromTagFacade(JVTag& tag) {
+    CString genre = genreName(tag.get("TCON"));
+    CString artist = tag.get("TPE1");
+    CString album = tag.get("TALB");
+    CString title = tag.get("TIT2");
+    defaultUnknown(genre);
+    defaultUnknown(artist);
+    defaultUnknown(album);
+    defaultUnknown(title);
+    if (title == CSong::kUnknown)
+        title = tag.get("FILE");
+    SongPtr song(new CSong);
+    song->set("TCON", genre);
+    song->set("TPE1", artist);
+    song->set("TALB", album);
+    song->set("TIT2", title);
+    song->set("TRCK", tag.get("TRCK"));
+    song->set("TYER", tag.get("TYER"));
+    song->set("TLEN", tag.get("TLEN"));
+    song->set("FILE", tag.get("FILE"));
+    return song;
+}
+
+}  // namespace mdb

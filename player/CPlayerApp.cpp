@@ -1,0 +1,68 @@
+#include "player/CPlayerApp.h"
+
+#include <cstdio>
+
+#include "platform/Paths.h"
+#include "player/RebuildOnlyRun.h"
+#include "util/Logger.h"
+#include "util/RegistryKey.h"
+
+namespace {
+
+constexpr const char* kSettingsKey = "Software\\Jukovant";
+
+}  // namespace
+
+CPlayerApp::CPlayerApp(int argc, const char* const* argv) {
+    CString arguments;
+    for (int i = 0; i < argc; ++i) {
+        const CString argument = argv[i] ? argv[i] : "";
+        commandLine += (i > 0 ? " " : "") + argument;
+        if (i == 0)
+            continue;
+        arguments += (i > 1 ? " " : "") + argument;
+        // Only an argument of its own counts, never a part of the program's path or of a
+        // folder name.
+        if (argument == "rebuild")
+            rebuildOnly = 1;
+    }
+    // The folder is the rest of the line after "dir=", blanks and later words included.
+    const int dir = arguments.Find("dir=");
+    if (rebuildOnly && dir >= 0)
+        rebuildFolder = arguments.Mid(dir + 4);
+}
+
+CString CPlayerApp::logPath(const CString& dbLocation) const {
+    if (rebuildOnly)
+        return (rebuildFolder.IsEmpty() ? dbLocation : rebuildFolder) + "/Jukovant.RebuildDb.log";
+    return dbLocation + "/Jukovant.log";
+}
+
+int CPlayerApp::InitInstance() {
+    CString dbLocation;
+    DWORD logging = 1;
+    {
+        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        dbLocation = reg.readCString("DbLocation", "");
+        logging = reg.readDWORD("Logging", 1);
+    }
+    if (dbLocation.IsEmpty())
+        dbLocation = platform::defaultDataDir();
+    logger.open(logPath(dbLocation), 0);
+    logger.level = static_cast<int>(logging);
+    logger.write(kVersionLine);
+    logger.write(commandLine);
+
+    if (rebuildOnly)
+        return runRebuildOnly(rebuildFolder);
+
+    std::printf("%s\n", kVersionLine);
+    std::printf(
+        "The main window is not built yet. This build has the platform layer, the utility\n"
+        "and tag libraries, the settings store and the music library; \"jukovant rebuild\"\n"
+        "[dir=FOLDER] rebuilds the music library without a window.\n");
+    std::printf("Settings file: %s\n", platform::registryFilePath().c_str());
+    std::printf("Data folder: %s\n", dbLocation.c_str());
+    logger.write("shutdown");
+    return 0;
+}

@@ -1,0 +1,120 @@
+// A world of its own for each library test: settings store, data folder and main log inside
+// a temporary folder, and a scripted prompter that records every message box.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/CSong.h"
+#include "library/MDatabase.h"
+#include "platform/CString.h"
+#include "tests/support/TempDir.h"
+#include "util/Logger.h"
+#include "util/RegistryKey.h"
+#include "util/ScriptedPrompter.h"
+
+// Runs the rest of a scope with the effective user "nobody" when the tests run as root, so
+// that file and folder permissions are honoured as they are for a user.
+class AsUnprivilegedUser {
+public:
+    AsUnprivilegedUser() : wasRoot_(geteuid() == 0) {
+        if (wasRoot_) {
+            EXPECT_EQ(seteuid(65534), 0);
+        }
+    }
+    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
+    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
+    ~AsUnprivilegedUser() {
+        if (wasRoot_) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+
+private:
+    bool wasRoot_;
+};
+
+class LibraryFixture : public ::testing::Test {
+protected:
+    LibraryFixture()
+        : configEnv_("JUKOVANT_CONFIG_DIR", (root_.path() + "/config").c_str()),
+          xdgDataEnv_("XDG_DATA_HOME", (root_.path() + "/xdg-data").c_str()),
+          prompterScope_(prompter_) {
+        oldStamp_ = logger.stamp;
+        oldLevel_ = logger.level;
+        logger.stamp = 0;
+        logger.level = 1;
+        logger.open(logPath(), 1);
+        ScopeTrace::resetLevel();
+        std::filesystem::create_directories(dataDir().str());
+    }
+    ~LibraryFixture() override {
+        logger.close();
+        logger.stamp = oldStamp_;
+        logger.level = oldLevel_;
+    }
+
+    CString logPath() const { return root_.path() + "/test.log"; }
+    std::string logText() const { return TempDir::read(logPath()); }
+    bool logHas(const std::string& text) const { return logText().find(text) != std::string::npos; }
+    CString dataDir() const { return root_.path() + "/data"; }
+    CString dataFile(const char* name) const { return dataDir() + "/" + name; }
+    std::string readData(const char* name) const { return TempDir::read(dataFile(name)); }
+
+    static CString regString(const char* name) {
+        RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant", FALSE);
+        return key.readCString(name, "<none>");
+    }
+    static void setRegString(const char* name, const CString& value) {
+        RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant", FALSE);
+        key.writeString(name, value);
+    }
+
+    // A song of the library; an empty text leaves that key out.
+    static SongPtr song(const char* genre, const char* artist, const char* album, const char* title,
+                        const char* file, const char* track = "", const char* year = "") {
+        SongPtr s(new CSong);
+        s->set("TCON", genre);
+        s->set("TPE1", artist);
+        s->set("TALB", album);
+        s->set("TIT2", title);
+        s->set("FILE", file);
+        s->set("TRCK", track);
+        s->set("TYER", year);
+        return s;
+    }
+
+    // The labels of a list in store order.
+    static std::vector<std::string> labels(const MList& list) {
+        std::vector<std::string> out;
+        for (MListIter it(list); it.more();) out.emplace_back(it.next().labelView());
+        return out;
+    }
+    // The "FILE" of every title record of a list, in store order.
+    static std::vector<std::string> files(const MList& list) {
+        std::vector<std::string> out;
+        for (MListIter it(list); it.more();) out.push_back(it.next().childValue("FILE").str());
+        return out;
+    }
+
+    // Captions and texts of the boxes shown so far.
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> out;
+        for (const auto& box : prompter_.boxes()) out.push_back(box.text.str());
+        return out;
+    }
+
+    TempDir root_;
+    ScopedEnv configEnv_;
+    ScopedEnv xdgDataEnv_;
+    ScriptedPrompter prompter_;
+    ScopedPrompter prompterScope_;
+
+private:
+    int oldStamp_ = 1;
+    int oldLevel_ = 1;
+};

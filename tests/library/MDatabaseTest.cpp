@@ -1,0 +1,325 @@
+// The library tree, its database files and their damage.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "library/DbFileSet.h"
+#include "library/MDatabase.h"
+#include "tests/library/LibraryFixture.h"
+
+namespace {
+
+using Labels = std::vector<std::string>;
+
+class MDatabaseTest : public LibraryFixture {
+protected:
+    MDatabaseTest() { db.setDir(dataDir()); }
+
+    // Saves db, then loads the files into a fresh database.
+    void reload(MDatabase& into) {
+        ASSERT_EQ(db.write(), 0);
+        into.setDir(dataDir());
+        into.read();
+    }
+
+    const std::string kEmptyJv =
+        std::string("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0\x06\0\0\0", 16) + std::string(84, '\0');
+    MDatabase db;
+};
+
+// The six title lists of a song and what each must hold.
+struct Path {
+    const char* genre;
+    const char* artist;
+    const char* album;
+};
+const Path kSixPaths[] = {{"G", "A", "B"},    {" all", "A", "B"},    {"G", " all", "B"},
+                          {"G", "A", " all"}, {" all", "A", " all"}, {" all", " all", "B"}};
+
+}  // namespace
+
+TEST_F(MDatabaseTest, OneSongIsFiledUnderSixPathsSharingItsPairs) {
+    ASSERT_EQ(db.addSong(song("G", "A", "B", "T", "/m/t.ogg", "3")), 1);
+    EXPECT_EQ(db.songCount, 1);
+    EXPECT_EQ(db.dirty, 1);
+    EXPECT_EQ(labels(db.genres()), (Labels{" all", "G"}));
+    int chain = 0;
+    for (const Path& p : kSixPaths) {
+        MList titles = db.titles(p.genre, p.artist, p.album);
+        ASSERT_EQ(labels(titles), (Labels{"T"})) << p.genre << "/" << p.artist << "/" << p.album;
+        const MRecord title(&db.store, titles.head());
+        EXPECT_EQ(title.childValue("FILE"), "/m/t.ogg");
+        EXPECT_EQ(title.childValue("TRCK"), "3");
+        if (chain == 0)
+            chain = title.ptr();
+        EXPECT_EQ(title.ptr(), chain);  // one chain of pairs for all six
+    }
+    // Neither (G, " all", " all") nor (" all", " all", " all") holds a title.
+    EXPECT_EQ(db.titles("G", " all", " all").count(), 0);
+    EXPECT_EQ(db.titles(" all", " all", " all").count(), 0);
+    EXPECT_EQ(db.files.getSong("/m/t.ogg")->get("TALB", FALSE), "B");
+}
+
+TEST_F(MDatabaseTest, ASongIsKnownByItsFile) {
+    db.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    const int used = db.store->getUsed();
+    EXPECT_EQ(db.addSong(song("Other", "X", "Y", "Z", "/m/t.ogg")), 0);
+    EXPECT_EQ(db.songCount, 1);
+    EXPECT_EQ(db.store->getUsed(), used);
+    EXPECT_EQ(db.files.getSize(), 1);
+    SongPtr noFile = song("G", "A", "B", "T", "");
+    EXPECT_EQ(db.addSong(noFile), 0);  // never filed without its path
+    EXPECT_EQ(db.songCount, 1);
+}
+
+TEST_F(MDatabaseTest, TwoSongsWithOneTitleStayApartByFile) {
+    db.addSong(song("G", "A", "B", "T", "/m/1.ogg"));
+    db.addSong(song("G", "A", "B", "T", "/m/2.ogg"));
+    for (const Path& p : kSixPaths)
+        EXPECT_EQ(files(db.titles(p.genre, p.artist, p.album)), (Labels{"/m/2.ogg", "/m/1.ogg"}));
+}
+
+TEST_F(MDatabaseTest, MissingLabelsAreFiledAsUnknown) {
+    db.addSong(song("", "", "", "", "/m/x.ogg"));
+    EXPECT_EQ(labels(db.genres()), (Labels{" all", " unknown"}));
+    EXPECT_EQ(labels(db.titles(" unknown", " unknown", " unknown")), (Labels{" unknown"}));
+    EXPECT_EQ(db.files.tagLines[0], "0008 unknown,0008 unknown,0008 unknown,0008 unknown,0000\r\n");
+}
+
+TEST_F(MDatabaseTest, RemovingTheLastSongsPrunesEveryLevel) {
+    db.addSong(song("G", "A", "B1", "T1", "/m/1.ogg"));
+    db.addSong(song("G", "A", "B2", "T2", "/m/2.ogg"));
+    db.removeSong(db.songByFile("/m/1.ogg"));
+    EXPECT_EQ(labels(db.albums("G", "A")), (Labels{"B2", " all"}));
+    EXPECT_EQ(labels(db.albums(" all", " all")), (Labels{"B2"}));
+    EXPECT_EQ(files(db.titles("G", "A", " all")), (Labels{"/m/2.ogg"}));
+    EXPECT_EQ(db.songCount, 1);
+    EXPECT_EQ(db.deletedSongs, 1);
+
+    db.removeSong(db.songByFile("/m/2.ogg"));
+    EXPECT_EQ(db.genres().head(), -1);
+    EXPECT_EQ(db.songCount, 0);
+    EXPECT_EQ(db.deletedSongs, 2);
+    EXPECT_EQ(db.files.getSize(), 0);
+}
+
+TEST_F(MDatabaseTest, RemovingASongNotInAListLeavesItAlone) {
+    db.addSong(song("G", "A", "B", "T", "/m/1.ogg"));
+    db.addSong(song("G", "A", "B", "T", "/m/2.ogg"));
+    SongPtr stranger = song("G", "A", "B", "T", "/m/elsewhere.ogg");
+    db.removeSong(stranger);
+    for (const Path& p : kSixPaths)
+        EXPECT_EQ(files(db.titles(p.genre, p.artist, p.album)), (Labels{"/m/2.ogg", "/m/1.ogg"}));
+    // The other song's pairs stay readable from its other paths after path 1 dropped them.
+    db.removeSong(db.songByFile("/m/2.ogg"));
+    EXPECT_EQ(files(db.titles(" all", " all", "B")), (Labels{"/m/1.ogg"}));
+    EXPECT_EQ(MRecord(&db.store, db.titles("G", "A", "B").head()).childValue("TIT2"), "T");
+}
+
+TEST_F(MDatabaseTest, AnEmptyLibraryIsSavedAsItsHundredByteHeader) {
+    ASSERT_EQ(db.write(), 0);
+    EXPECT_EQ(readData("Jukovant.jv"), kEmptyJv);
+    EXPECT_EQ(readData("Jukovant.jvfls"), std::string("\0\0", 2));
+    MDatabase loaded;
+    loaded.setDir(dataDir());
+    loaded.read();
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(loaded.songCount, 0);
+    EXPECT_EQ(loaded.genres().head(), -1);
+}
+
+TEST_F(MDatabaseTest, ReloadGivesTheSameTree) {
+    db.addSong(song("Rock", "Björk", "Homogenic", "Jóga", "/m/1.flac", "1", "1997"));
+    db.addSong(song("Rock", "Björk", "Homogenic", "Hunter", "/m/2.flac", "2"));
+    db.addSong(song("Jazz", "X", "Y", "Z", "/m/3.ogg"));
+    db.removeSong(db.songByFile("/m/3.ogg"));
+    MDatabase loaded;
+    reload(loaded);
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(loaded.songCount, 2);
+    EXPECT_EQ(loaded.deletedSongs, 1);
+    EXPECT_EQ(loaded.dirty, 0);
+    EXPECT_EQ(loaded.version, 6);
+    EXPECT_EQ(labels(loaded.genres()), labels(db.genres()));
+    EXPECT_EQ(labels(loaded.titles("Rock", "Björk", "Homogenic")), (Labels{"Hunter", "Jóga"}));
+    const SongPtr first =
+        MRecord(&loaded.store, loaded.titles(" all", " all", "Homogenic").head()).toSong();
+    EXPECT_EQ(first->get("FILE", FALSE), "/m/2.flac");
+    EXPECT_EQ(readData("Jukovant.jv").substr(4, 12),
+              std::string("\x02\0\0\0\x01\0\0\0\x06\0\0\0", 12));
+    EXPECT_EQ(loaded.changedOnDisk(), 0);
+    ASSERT_EQ(loaded.write(), 0);
+    EXPECT_EQ(loaded.changedOnDisk(), 1);  // its own save counts as a change
+}
+
+TEST_F(MDatabaseTest, DamagedFilesEmptyTheLibraryWithTheirMessages) {
+    db.addSong(song("G", "A", "B", "T", "/m/1.ogg"));
+    db.addSong(song("G", "A", "B", "U", "/m/2.ogg"));
+    ASSERT_EQ(db.write(), 0);
+    const std::string good = readData("Jukovant.jv");
+    const std::string goodList = readData("Jukovant.jvfls");
+    const std::string older =
+        "The Jukovant database appears to be an\r\nolder incompatible version.\r\nYou must do a "
+        "Complete Rebuild.";
+    const std::string corrupted = "Jukovant database corrupted.\r\nPerform a Complete Rebuild.";
+    const std::string mismatch = "Database corrupted.\r\nYou must perform a Complete Rebuild.";
+    auto patched = [&](int at, int value) {
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<size_t>(at + i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const int first = 100;  // the first record: the genre G
+    struct Damage {
+        const char* name;
+        std::string jv;
+        std::string list;
+        std::string message;
+    };
+    const Damage damages[] = {
+        {"version 5", patched(12, 5), goodList, older},
+        {"last record cut short", good.substr(0, good.size() - 3), goodList, corrupted},
+        {"shorter than the header", good.substr(0, 60), goodList, corrupted},
+        {"length that does not fit the text", patched(first, 25), goodList, corrupted},
+        {"next beyond the store", patched(first + 8, 1 << 30), goodList, corrupted},
+        {"next into a record's middle", patched(first + 8, first + 3), goodList, corrupted},
+        {"a list in a circle", patched(first + 8, first), goodList, corrupted},
+        {"root head into nowhere", patched(0, 7), goodList, corrupted},
+        {"ptr below -1", patched(first + 12, -5), goodList, corrupted},
+        {"song count 10 beside 2 files", patched(4, 10), goodList, mismatch},
+        {"file list not an archive", good, std::string("\x05\x00\x01", 3), mismatch},
+    };
+    for (const Damage& d : damages) {
+        prompter_.clear();
+        TempDir::write(dataFile("Jukovant.jv"), d.jv);
+        TempDir::write(dataFile("Jukovant.jvfls"), d.list);
+        MDatabase loaded;
+        loaded.setDir(dataDir());
+        loaded.read();
+        ASSERT_EQ(prompter_.count(), 1u) << d.name;
+        EXPECT_EQ(prompter_.last().caption, "Error") << d.name;
+        EXPECT_EQ(prompter_.last().text, d.message) << d.name;
+        EXPECT_TRUE(prompter_.last().logText) << d.name;
+        EXPECT_EQ(loaded.songCount, 0) << d.name;
+        EXPECT_EQ(loaded.files.getSize(), 0) << d.name;
+        EXPECT_EQ(loaded.dirty, 0) << d.name;
+        EXPECT_EQ(loaded.genres().count(), 0) << d.name;
+        // The files on disk are left as they were.
+        EXPECT_EQ(readData("Jukovant.jv"), d.jv) << d.name;
+    }
+}
+
+TEST_F(MDatabaseTest, MissingFilesGiveAnEmptyLibraryWithoutAWord) {
+    db.read();
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(db.songCount, 0);
+}
+
+TEST_F(MDatabaseTest, LongLabelsAreFiledAsTheirTagLinesCarryThem) {
+    const CString longTitle = CString('t', 12000);
+    db.addSong(song("G", "A", "B", longTitle, "/m/long.ogg"));
+    EXPECT_EQ(labels(db.titles("G", "A", "B"))[0].size(), 9999u);
+    db.removeSong(db.songByFile("/m/long.ogg"));
+    EXPECT_EQ(db.genres().head(), -1);
+    MDatabase loaded;
+    db.addSong(song("G", "A", "B", longTitle, "/m/long.ogg"));
+    reload(loaded);
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(loaded.songCount, 1);
+}
+
+TEST_F(MDatabaseTest, ASaveNeverWritesATreeAndFileListThatDisagree) {
+    db.addSong(song("G", "A", "B", "T", "/m/1.ogg"));
+    ASSERT_EQ(db.write(), 0);
+    const std::string jv = readData("Jukovant.jv");
+    db.addSong(song("G", "A", "B", "U", "/m/2.ogg"));
+    db.songCount = 5;  // as a view of another store would show
+    EXPECT_EQ(db.write(), -1);
+    EXPECT_EQ(prompter_.last().caption, "alert");
+    EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv"));
+    EXPECT_EQ(readData("Jukovant.jv"), jv);
+    EXPECT_EQ(db.dirty, 1);
+    db.songCount = 2;
+
+    // A database without a folder (a search result) saves nothing and says nothing.
+    MDatabase result;
+    result.addSong(song("G", "A", "B", "T", "/m/1.ogg"));
+    prompter_.clear();
+    EXPECT_EQ(result.write(), -1);
+    EXPECT_EQ(prompter_.count(), 0u);
+}
+
+TEST_F(MDatabaseTest, AFullDiskLeavesThePreviousLibraryLoadable) {
+    db.addSong(song("G", "A", "B", "T", "/m/1.ogg"));
+    ASSERT_EQ(db.write(), 0);
+    const std::string jv = readData("Jukovant.jv");
+    const std::string list = readData("Jukovant.jvfls");
+    for (int i = 0; i < 200; ++i) {
+        CString path;
+        path.Format("/m/song %03d with a long enough name to fill the disk.ogg", i);
+        db.addSong(song("G", "A", "B", "T", path));
+    }
+    // A file size limit stands for the full disk: writes past it fail as on a full disk.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = db.write();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv"));
+    EXPECT_EQ(readData("Jukovant.jv"), jv);
+    EXPECT_EQ(readData("Jukovant.jvfls"), list);
+    // Nothing is left behind but the three files.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir().str())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3);
+}
+
+TEST_F(MDatabaseTest, AnInterruptedSaveIsCompletedBeforeTheNextLoad) {
+    db.addSong(song("G", "A", "B", "T", "/m/1.ogg"));
+    ASSERT_EQ(db.write(), 0);
+    // The files of the next save, as it would have written them.
+    TempDir elsewhere;
+    MDatabase newer;
+    newer.setDir(elsewhere.path());
+    newer.addSong(song("G", "A", "B", "T", "/m/1.ogg"));
+    newer.addSong(song("G", "A", "B", "U", "/m/2.ogg"));
+    ASSERT_EQ(newer.write(), 0);
+    // The crash came after the journal and the first rename.
+    TempDir::write(dataFile("Jukovant.jvfls"), TempDir::read(elsewhere.file("Jukovant.jvfls")));
+    TempDir::write(dataFile("Jukovant.jvtgs.tmp-BBBBBB"),
+                   TempDir::read(elsewhere.file("Jukovant.jvtgs")));
+    TempDir::write(dataFile("Jukovant.jv.tmp-CCCCCC"),
+                   TempDir::read(elsewhere.file("Jukovant.jv")));
+    TempDir::write(dataFile("victim"), "stays");
+    TempDir::write(DbFileSet::journalPath(dataDir()),
+                   "Jukovant.jvfls.tmp-AAAAAA\tJukovant.jvfls\r\n"
+                   "Jukovant.jvtgs.tmp-BBBBBB\tJukovant.jvtgs\r\n"
+                   "Jukovant.jv.tmp-CCCCCC\tJukovant.jv\r\n"
+                   "../victim\tJukovant.jv\r\n"
+                   "victim\tJukovant.jv\r\n");
+    MDatabase loaded;
+    loaded.setDir(dataDir());
+    loaded.read();
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(loaded.songCount, 2);
+    EXPECT_EQ(labels(loaded.titles("G", "A", "B")), (Labels{"U", "T"}));
+    EXPECT_TRUE(logHas("Completed an interrupted save"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir().str()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // The journal is gone and names no file outside its own set.
+    EXPECT_EQ(names, (Labels{"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs", "victim"}));
+}

@@ -1,0 +1,414 @@
+// The scans, on real audio files in a temporary music folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "JVTag/JVTag.h"
+#include "library/MusicLib.h"
+#include "tests/library/LibraryFixture.h"
+#include "util/WindowlessProgressDialog.h"
+
+namespace {
+
+using Labels = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+std::string fixture(const char* name) {
+    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
+}
+
+// What the scan showed on its progress dialog, kept beyond the dialog's life.
+struct DialogRecord {
+    std::vector<std::string> titles;
+    int rangeHigh = 0;
+    int pos = 0;
+};
+
+// A progress dialog that records what it is shown and lets a test act when the scan reports
+// a title or a position (on the scan's thread).
+class WatchedDialog : public WindowlessProgressDialog {
+public:
+    WatchedDialog(BOOL allowAbort, DialogRecord& record)
+        : WindowlessProgressDialog(allowAbort), record(record) {}
+    void setTitle(const CString& text) override {
+        WindowlessProgressDialog::setTitle(text);
+        record.titles.push_back(text.str());
+        if (onTitle)
+            onTitle(*this, text.str());
+    }
+    void setRange(int low, int high) override {
+        WindowlessProgressDialog::setRange(low, high);
+        record.rangeHigh = high;
+    }
+    void setPos(int pos) override {
+        WindowlessProgressDialog::setPos(pos);
+        record.pos = pos;
+        if (onPos)
+            onPos(*this, pos);
+    }
+    DialogRecord& record;
+    std::function<void(WatchedDialog&, const std::string&)> onTitle;
+    std::function<void(WatchedDialog&, int)> onPos;
+};
+
+class ScanTest : public LibraryFixture {
+protected:
+    ScanTest() {
+        setRegString("DbLocation", dataDir());
+        lib.init(0);
+        lib.setProgressDialogs([this](BOOL allowAbort) {
+            shown = DialogRecord();
+            auto dialog = std::make_unique<WatchedDialog>(allowAbort, shown);
+            dialog->onTitle = onTitle;
+            dialog->onPos = onPos;
+            return std::unique_ptr<ProgressDialog>(std::move(dialog));
+        });
+        fs::create_directories(music().str());
+        folders.Add(music());
+    }
+
+    CString music() const { return root_.path() + "/music"; }
+    CString musicFile(const std::string& name) const { return music() + "/" + name.c_str(); }
+
+    // A copy of a fixture at music/name, with the given tags written into it (through the
+    // program's own tag library); empty values are left out.
+    CString addFile(const std::string& name, const char* from, const char* genre = "",
+                    const char* artist = "", const char* album = "", const char* title = "",
+                    const char* track = "") {
+        const CString path = musicFile(name);
+        fs::create_directories(fs::path(path.str()).parent_path());
+        fs::copy_file(fixture(from), path.str(), fs::copy_options::overwrite_existing);
+        if (*genre || *artist || *album || *title || *track) {
+            JVTag tag(path);
+            const std::pair<const char*, const char*> fields[] = {{"TCON", genre},
+                                                                  {"TPE1", artist},
+                                                                  {"TALB", album},
+                                                                  {"TIT2", title},
+                                                                  {"TRCK", track}};
+            for (const auto& [key, value] : fields) {
+                if (*value)
+                    tag.set(key, value);
+            }
+            EXPECT_EQ(tag.write(), 1) << name;
+        }
+        return path;
+    }
+    static void setModified(const CString& path, time_t when) {
+        struct utimbuf times {
+            when, when
+        };
+        ASSERT_EQ(utime(path, &times), 0) << path;
+    }
+
+    // The titles of every song, each once, in byte order of their files.
+    Labels songs() {
+        Labels out;
+        for (int i = 0; i < lib.library.files.getSize(); ++i)
+            out.push_back(
+                lib.library.songByFile(lib.library.files.getAt(i))->get("TIT2", FALSE).str());
+        return out;
+    }
+    Labels boxCaptions() const {
+        Labels out;
+        for (const auto& box : prompter_.boxes()) out.push_back(box.caption.str());
+        return out;
+    }
+
+    mdb::MusicLib lib;
+    CStringArray folders;
+    CStringArray exclusions;
+    DialogRecord shown;
+    std::function<void(WatchedDialog&, const std::string&)> onTitle;
+    std::function<void(WatchedDialog&, int)> onPos;
+};
+
+}  // namespace
+
+TEST_F(ScanTest, CompleteRebuildReadsEveryAudioFileOfTheTree) {
+    addFile("Rock/Sine Artist/Album/01.ogg", "untagged.ogg", "Rock", "Sine Artist", "Album", "One",
+            "1");
+    addFile("Rock/Sine Artist/Album/02.FLAC", "untagged.flac", "Rock", "Sine Artist", "Album",
+            "Two", "2");
+    addFile("Jazz/Björk/Ælbum/03.ogg", "untagged.ogg", "(8)", "Björk", "Ælbum", "Þrjú");
+    addFile("loose/untagged.ogg", "untagged.ogg");
+    addFile("loose/notes.ogg.txt", "untagged.ogg");
+    addFile(".hidden/04.ogg", "untagged.ogg", "Rock", "X", "Y", "Hidden");
+    addFile("Rock/.05.ogg", "untagged.ogg", "Rock", "X", "Y", "Dot file");
+    TempDir::write(musicFile("loose/broken.flac"),
+                   TempDir::read(fixture("tagged.flac")).substr(0, 300));
+
+    prompter_.addAnswer(1);
+    ASSERT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
+    ASSERT_EQ(boxCaptions(), (Labels{"Confirmation", "Search Results"}));
+    EXPECT_EQ(prompter_.boxes()[0].text,
+              "Search the music folders below for all music and\r\nrebuild Library from "
+              "scratch?\r\n\r\n" +
+                  music() + "\r\n");
+    EXPECT_TRUE(prompter_.boxes()[0].showCancel);
+    const std::string summary =
+        "Searched for audio files - complete database build.\r\n5 new files added.\r\n"
+        "\r\n5 audio files found, 2 had incomplete audio tags.\r\nThey show up as \"unknown\" in "
+        "the Jukovant Library\r\nso that you may easily identify them and edit.";
+    EXPECT_EQ(prompter_.last().text.str().substr(0, summary.size()), summary);
+    EXPECT_EQ(prompter_.last().text.str().substr(summary.size(), 25),
+              "\r\n\r\nElapsed time: 00:00:0");
+    EXPECT_EQ(shown.titles, (Labels{"Searching folders for audio files", "Adding music..."}));
+    EXPECT_EQ(shown.rangeHigh, 5);
+    EXPECT_EQ(shown.pos, 5);
+
+    // Files are added in byte order of their paths; lists keep the newest first.
+    EXPECT_EQ(labels(lib.library.genres()), (Labels{" unknown", "Rock", " all", "Jazz"}));
+    EXPECT_EQ(labels(lib.library.titles("Rock", "Sine Artist", "Album")), (Labels{"Two", "One"}));
+    EXPECT_EQ(labels(lib.library.titles(" all", " all", "Ælbum")), (Labels{"Þrjú"}));
+    // A file whose tag cannot be read keeps its path, under " unknown".
+    EXPECT_EQ(lib.library.songByFile(musicFile("loose/broken.flac"))->get("TCON", FALSE),
+              " unknown");
+    EXPECT_TRUE(logHas("Cannot read the audio tag of " + musicFile("loose/broken.flac").str()));
+    EXPECT_TRUE(logHas(
+        musicFile("loose/untagged.ogg").str() +
+        ": audio tag missing field(s), added as: ' unknown /  unknown /  unknown /  unknown'"));
+    EXPECT_EQ(lib.getStatistics(), "3 Genres, 3 Artists, 3 Albums, 5 Songs");
+
+    mdb::MusicLib reloaded;
+    reloaded.init(0);
+    EXPECT_EQ(reloaded.library.songCount, 5);
+    EXPECT_EQ(reloaded.getStatistics(), lib.getStatistics());
+    EXPECT_TRUE(fs::exists(dataFile("Jukovant.jvlastsearch").str()));
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvlastsearch.new").str()));
+}
+
+TEST_F(ScanTest, AnExcludedFolderListBuildsAnEmptyLibrary) {
+    addFile("a.ogg", "tagged.ogg");
+    exclusions.Add(music());
+    const CString summary = lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    EXPECT_EQ(
+        summary,
+        "Searched for audio files - complete database build.\r\nNo new/modified files found.\r\n");
+    EXPECT_TRUE(logHas("excluded " + music().str()));
+    EXPECT_EQ(readData("Jukovant.jv").size(), 100u);
+    EXPECT_EQ(readData("Jukovant.jvfls"), std::string("\0\0", 2));
+}
+
+TEST_F(ScanTest, ExclusionsInsideTheTreeAreSkipped) {
+    addFile("keep/a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
+    addFile("skip/b.ogg", "untagged.ogg", "G", "A", "B", "Folder excluded");
+    addFile("keep/c.ogg", "untagged.ogg", "G", "A", "B", "File excluded");
+    exclusions.Add(musicFile("skip"));
+    exclusions.Add(musicFile("keep/c.ogg"));
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    EXPECT_EQ(songs(), (Labels{"Kept"}));
+    EXPECT_TRUE(logHas("excluded " + musicFile("skip").str()));
+    EXPECT_TRUE(logHas("excluded " + musicFile("keep/c.ogg").str()));
+}
+
+TEST_F(ScanTest, OverlappingFoldersFindAFileTwiceButAddItOnce) {
+    addFile("sub/a.ogg", "untagged.ogg", "G", "A", "B", "Once");
+    folders.Add(musicFile("sub"));
+    EXPECT_EQ(lib.scanDirectories(folders, exclusions, nullptr, 0, 0),
+              "Searched for audio files - complete database build.\r\n1 new files added.\r\n"
+              "\r\nAll 2 audio files found with good/complete audio tags\r\n");
+    EXPECT_EQ(songs(), (Labels{"Once"}));
+    EXPECT_EQ(lib.library.songCount, 1);
+}
+
+TEST_F(ScanTest, SearchForNewFilesAddsChangedAndNewAndDropsRemovedOnes) {
+    const CString kept = addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
+    const CString changed = addFile("b.ogg", "untagged.ogg", "G", "A", "B", "Before");
+    const CString removed = addFile("c.ogg", "untagged.ogg", "G", "A", "B", "Removed");
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    ASSERT_EQ(songs(), (Labels{"Kept", "Before", "Removed"}));
+    const time_t past = std::time(nullptr) - 100;
+    setModified(dataFile("Jukovant.jvlastsearch"), past);
+    for (const CString& file : {kept, changed, removed}) setModified(file, past - 10);
+
+    addFile("d.ogg", "untagged.ogg", "G", "A", "B", "New");
+    addFile("b.ogg", "untagged.ogg", "G", "A", "B", "After");
+    setModified(changed, past + 10);
+    fs::remove(removed.str());
+    const CString summary = lib.scanDirectories(folders, exclusions, nullptr, 1, 0);
+    EXPECT_EQ(summary,
+              "Searched for new/modified audio files.\r\n1 new files added.\r\n"
+              "1 modified files and re-added.\r\n1 missing files removed.\r\n"
+              "\r\nAll 2 audio files found with good/complete audio tags\r\n");
+    EXPECT_EQ(songs(), (Labels{"Kept", "After", "New"}));
+    EXPECT_EQ(files(lib.library.titles(" all", " all", "B")).size(), 3u);
+    mdb::MusicLib reloaded;
+    reloaded.init(0);
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(reloaded.library.songCount, 3);
+    // The marker now holds this scan's start.
+    struct stat st {};
+    ASSERT_EQ(stat(dataFile("Jukovant.jvlastsearch"), &st), 0);
+    EXPECT_GT(st.st_mtime, past);
+}
+
+TEST_F(ScanTest, SearchForNewFilesWithoutAMarkerOnlyAddsNewFiles) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    fs::remove(dataFile("Jukovant.jvlastsearch").str());
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Changed but not seen");
+    addFile("b.ogg", "untagged.ogg", "G", "A", "B", "New");
+    EXPECT_EQ(lib.scanDirectories(folders, exclusions, nullptr, 1, 0),
+              "Searched for new/modified audio files.\r\n1 new files added.\r\n"
+              "\r\nAll 1 audio files found with good/complete audio tags\r\n");
+    EXPECT_EQ(songs(), (Labels{"Kept", "New"}));
+}
+
+TEST_F(ScanTest, AddMusicOfAKnownFolderReadsNothing) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    std::filesystem::resize_file(logPath().str(), 0);
+    ASSERT_EQ(lib.Scan(folders, exclusions, 0, 1), 1);
+    EXPECT_EQ(boxCaptions(), (Labels{"Search Results"}));  // no question first
+    EXPECT_EQ(prompter_.last().text.Left(50),
+              "Added audio files.\r\nNo new/modified files found.\r\n");
+    EXPECT_FALSE(logHas("createSongFromFile"));
+}
+
+TEST_F(ScanTest, DecliningOrNoFoldersChangesNothing) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "T");
+    prompter_.addAnswer(0);
+    EXPECT_EQ(lib.Scan(folders, exclusions, 1, 0), 0);
+    EXPECT_EQ(boxCaptions(), (Labels{"Confirmation"}));
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvlastsearch").str()));
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jv").str()));
+
+    CStringArray none;
+    EXPECT_EQ(lib.Scan(none, exclusions, 0, 0), 0);
+    EXPECT_EQ(prompter_.last().caption, "Search");
+    EXPECT_EQ(prompter_.last().text, "You must enter at least one directory in Settings.");
+}
+
+TEST_F(ScanTest, AnAbortedRebuildKeepsTheLibraryOnDisk) {
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i);
+        addFile("f" + n + ".ogg", "untagged.ogg", "G", "A", "B", ("T" + n).c_str());
+    }
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    const std::string jv = readData("Jukovant.jv");
+    setModified(dataFile("Jukovant.jvlastsearch"), 1000000);
+    addFile("new.ogg", "untagged.ogg", "G", "A", "B", "New");
+
+    struct Case {
+        const char* name;
+        std::function<void(WatchedDialog&, const std::string&)> onTitle;
+        std::function<void(WatchedDialog&, int)> onPos;
+    };
+    const Case cases[] = {
+        {"while walking",
+         [](WatchedDialog& d, const std::string& t) {
+             if (t == "Searching folders for audio files")
+                 d.aborted = 1;
+         },
+         nullptr},
+        {"while adding", nullptr,
+         [](WatchedDialog& d, int pos) {
+             if (pos == 3)
+                 d.aborted = 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        prompter_.clear();
+        onTitle = c.onTitle;
+        onPos = c.onPos;
+        EXPECT_EQ(lib.Scan(folders, exclusions, 0, 0), 0) << c.name;
+        EXPECT_EQ(boxCaptions(), (Labels{"Confirmation"})) << c.name;  // no result box
+        EXPECT_EQ(lib.library.songCount, 6) << c.name;                 // as on disk again
+        EXPECT_EQ(lib.library.dirty, 0) << c.name;
+        EXPECT_EQ(readData("Jukovant.jv"), jv) << c.name;
+        struct stat st {};
+        ASSERT_EQ(stat(dataFile("Jukovant.jvlastsearch"), &st), 0);
+        EXPECT_EQ(st.st_mtime, 1000000) << c.name;
+        EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvlastsearch.new").str())) << c.name;
+    }
+    EXPECT_TRUE(logHas("Aborted by user."));
+}
+
+TEST_F(ScanTest, RebuildWithoutAWindowLogsItsProgress) {
+    for (int i = 0; i < 100; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%03d.ogg", i);
+        addFile(name, "untagged.ogg");
+    }
+    ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    const std::string log = logText();
+    std::vector<std::string> lines;
+    for (size_t at = log.find("Rebuild "); at != std::string::npos;
+         at = log.find("Rebuild ", at + 1))
+        lines.push_back(log.substr(at, log.find("\r\n", at) - at));
+    EXPECT_EQ(lines, (Labels{"Rebuild 11/100 10% done", "Rebuild 21/100 20% done",
+                             "Rebuild 31/100 30% done", "Rebuild 41/100 40% done",
+                             "Rebuild 51/100 50% done", "Rebuild 61/100 60% done",
+                             "Rebuild 71/100 70% done", "Rebuild 81/100 80% done",
+                             "Rebuild 90/100 89% done", "Rebuild 100/100 99% done"}));
+    EXPECT_TRUE(logHas("RebuildOnly: " + dataDir().str()));
+    EXPECT_TRUE(logHas("RebuildOnly completed"));
+    EXPECT_EQ(lib.library.songCount, 100);
+}
+
+TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
+    addFile("ok/a.ogg", "untagged.ogg", "G", "A", "B", "Fine");
+    const CString odd = addFile("ok/name with \n newline and \xFF\xFE bytes.ogg", "untagged.ogg",
+                                "G", "A", "B", "Odd name");
+    const CString vanishing = addFile("ok/vanishing.ogg", "untagged.ogg", "G", "A", "B", "Gone");
+    // Links back up the tree and in a circle are not followed.
+    fs::create_directory_symlink(music().str(), musicFile("ok/loop").str());
+    fs::create_symlink(musicFile("ok/circle2.ogg").str(), musicFile("ok/circle1.ogg").str());
+    fs::create_symlink(musicFile("ok/circle1.ogg").str(), musicFile("ok/circle2.ogg").str());
+    folders.Add(root_.path() + "/not-there");
+    onTitle = [&](WatchedDialog&, const std::string& title) {
+        if (title == "Adding music...")
+            fs::remove(vanishing.str());
+    };
+    prompter_.addAnswer(1);
+    ASSERT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
+    EXPECT_EQ(songs(), (Labels{"Fine", "Odd name"}));
+    EXPECT_EQ(lib.library.songByFile(odd)->get("TIT2", FALSE), "Odd name");
+    EXPECT_TRUE(logHas("Gone before its tag could be read: " + vanishing.str()));
+    EXPECT_TRUE(logHas("Not found: " + root_.path().str() + "/not-there"));
+    mdb::MusicLib reloaded;
+    reloaded.init(0);
+    EXPECT_EQ(reloaded.library.songByFile(odd)->get("FILE", FALSE), odd);
+}
+
+TEST_F(ScanTest, AnUnreadableFolderIsReportedAndTheScanGoesOn) {
+    addFile("open/a.ogg", "untagged.ogg", "G", "A", "B", "Fine");
+    addFile("closed/b.ogg", "untagged.ogg", "G", "A", "B", "Hidden");
+    ASSERT_EQ(chmod(root_.path(), 0755), 0);
+    ASSERT_EQ(chmod(musicFile("closed"), 0), 0);
+    CString summary;
+    {
+        AsUnprivilegedUser user;
+        summary = lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    }
+    chmod(musicFile("closed"), 0755);
+    EXPECT_EQ(songs(), (Labels{"Fine"}));
+    EXPECT_TRUE(logHas("Cannot list the folder " + musicFile("closed").str()));
+}
+
+TEST_F(ScanTest, AReadOnlyDataFolderKeepsTheLibraryItHolds) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Old");
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    const std::string jv = readData("Jukovant.jv");
+    addFile("b.ogg", "untagged.ogg", "G", "A", "B", "New");
+    ASSERT_EQ(chmod(root_.path(), 0755), 0);
+    ASSERT_EQ(chmod(dataDir(), 0555), 0);
+    int result = 0;
+    {
+        AsUnprivilegedUser user;
+        result = lib.RebuildOnly(folders, exclusions);
+    }
+    chmod(dataDir(), 0755);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(prompter_.last().caption, "alert");
+    EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv"));
+    EXPECT_EQ(readData("Jukovant.jv"), jv);
+    lib.library.dirty = 0;
+}
