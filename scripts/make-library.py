@@ -96,6 +96,10 @@ def run_batch(template, fmt, batch, root):
         if state != "untagged":
             for key, value in tags.items():
                 args += ["-metadata", f"{key}={value}"]
+            # The jukebox takes a WMA file's artist from WM/AlbumArtist, as Windows players
+            # write it; ffmpeg's "artist" alone lands in Author.
+            if fmt == "wma" and "artist" in tags:
+                args += ["-metadata", f"album_artist={tags['artist']}"]
         args.append(os.path.join(root, rel))
     subprocess.run(args, check=True)
 
