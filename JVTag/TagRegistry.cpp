@@ -1,6 +1,7 @@
 #include "JVTag/TagRegistry.h"
 
 #include "JVTag/FlacTag.h"
+#include "JVTag/Mp3Tag.h"
 #include "JVTag/OggTag.h"
 #include "util/String.h"
 
@@ -15,6 +16,7 @@ TagRegistry::TagRegistry() {
     // Every format the programs read and write.
     add("ogg", new OggTag);
     add("flac", new FlacTag);
+    add("mp3", new Mp3Tag);
 }
 
 TagRegistry::~TagRegistry() {
