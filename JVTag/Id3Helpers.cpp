@@ -24,12 +24,17 @@ bool isOneOf(const char* id, std::initializer_list<const char*> ids) {
     return false;
 }
 
+// The text of the first frame of the first kind the tag has. (id3lib's Find goes on from
+// the frame it found last, so it is not used to find a first frame.)
 CString firstText(ID3_Tag* tag, std::initializer_list<ID3_FrameID> ids) {
     if (!tag)
         return CString();
     for (ID3_FrameID id : ids) {
-        if (const ID3_Frame* frame = tag->Find(id))
-            return Id3Tag::frameText(frame, ID3FN_TEXT);
+        std::unique_ptr<ID3_Tag::Iterator> it(tag->CreateIterator());
+        while (const ID3_Frame* frame = it->GetNext()) {
+            if (frame->GetID() == id)
+                return Id3Tag::frameText(frame, ID3FN_TEXT);
+        }
     }
     return CString();
 }

@@ -49,28 +49,30 @@ std::string latin1Of(const CString& text) {
 CString textOf(const ID3_Field* field, bool item, size_t index) {
     if (!field || field->GetType() != ID3FTY_TEXTSTRING)
         return CString();
-    // Size() counts bytes, so it bounds the number of characters as well.
     const size_t size = field->Size();
     if (ID3TE_IS_DOUBLE_BYTE_ENC(field->GetEncoding())) {
-        std::vector<unicode_t> units(size + 2, 0);
+        // Size() counts bytes, but the getter copies that many units: asking for more than
+        // size / 2 units reads past the text.
+        const size_t count = size / 2;
+        std::vector<unicode_t> units(count + 1, 0);
         if (item)
-            field->Get(units.data(), size + 1, index);
+            field->Get(units.data(), count, index);
         else
-            field->Get(units.data(), size + 1);
+            field->Get(units.data(), count);
         std::string bytes;
-        for (size_t i = 0; i < size + 1 && units[i] != 0; ++i) {
+        for (size_t i = 0; i < count && units[i] != 0; ++i) {
             const unicode_t unit = swapped(units[i]);
             bytes += static_cast<char>(unit & 0xFF);
             bytes += static_cast<char>(unit >> 8);
         }
         return CString(platform::utf16leToUtf8(bytes));
     }
-    std::vector<char> chars(size + 2, 0);
+    std::vector<char> chars(size + 1, 0);
     if (item)
-        field->Get(chars.data(), size + 1, index);
+        field->Get(chars.data(), size, index);
     else
-        field->Get(chars.data(), size + 1);
-    const std::string_view text(chars.data(), strnlen(chars.data(), size + 1));
+        field->Get(chars.data(), size);
+    const std::string_view text(chars.data(), strnlen(chars.data(), size));
     if (field->GetEncoding() == ID3TE_UTF8 && platform::isValidUtf8(text))
         return CString(text);
     return CString(platform::latin1ToUtf8(text));
