@@ -115,10 +115,17 @@ std::string counter32(std::string_view bytes) {
 // The frame's contents in a form id3lib reads safely (see parseV2); false to leave it out.
 bool readableForm(const Id3v2Frames::Frame& frame, std::string& data) {
     data = frame.data;
+    if (frame.flags & kEncrypted) {
+        // id3lib reads the fields of encrypted contents as if they were plain (and can hang
+        // on them): it gets the method byte alone, enough to see the frame as encrypted.
+        const size_t method = (frame.flags & kCompressed) ? 4 : 0;
+        if (data.size() <= method)
+            return false;
+        data = data.substr(method, 1);
+        return true;
+    }
     if (frame.flags & kCompressed)
         return false;
-    if (frame.flags & kEncrypted)
-        return true;
     const size_t prefix = (frame.flags & kGrouped) ? 1 : 0;
     if (data.size() <= prefix)
         return true;
@@ -159,6 +166,8 @@ bool Id3Tag::parseV2(int major, const std::vector<Id3v2Frames::Frame>& frames) {
     for (const Id3v2Frames::Frame& frame : frames) {
         Id3v2Frames::Frame copy{frame.id, frame.flags, std::string()};
         const bool kept = readableForm(frame, copy.data);
+        if (frame.flags & kEncrypted)
+            copy.flags = kEncrypted;
         adapted_ = adapted_ || !kept || copy.data != frame.data;
         if (kept)
             readable.push_back(std::move(copy));

@@ -30,12 +30,13 @@ public:
 
     ID3_Tag* get() { return &tag_; }
 
-    // Parses the frames of an ID3v2.2 or 2.3 tag (major 2 or 3) that id3lib can read
-    // safely, each in a form it can read: id3lib hangs on an IPLS frame in UTF-16, takes
-    // the bytes behind a PCNT or POPM counter of other than four bytes for further frames,
-    // and crashes on compressed frames, so the first two are rewritten for it (the list as
-    // one entry, the counter in four bytes) and compressed frames are left out. For reading
-    // only: a write keeps the frames as they were. False when id3lib finds no tag.
+    // Parses the frames of an ID3v2.2 or 2.3 tag (major 2 or 3), each in a form id3lib
+    // reads safely: it hangs on an IPLS frame in UTF-16 (the list becomes one entry), takes
+    // the bytes behind a PCNT or POPM counter of other than four bytes for further frames
+    // (the counter becomes four bytes), parses encrypted contents as plain text (it gets
+    // the method byte alone) and crashes on compressed frames (left out; Id3v2Tag inflates
+    // them). For reading only: a write keeps the frames as they were. False when id3lib
+    // finds no tag.
     bool parseV2(int major, const std::vector<Id3v2Frames::Frame>& frames);
     // Whether the last parseV2 had to rewrite or leave out a frame.
     bool adapted() const { return adapted_; }

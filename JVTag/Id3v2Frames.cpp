@@ -24,7 +24,7 @@ bool syncsafe(std::string_view bytes, size_t pos, uint32_t& value) {
 }
 
 // Frames larger than this when inflated are refused rather than allocated.
-constexpr uLongf kMaxInflated = 64u << 20;
+constexpr size_t kMaxInflated = 64u << 20;
 
 bool validId(std::string_view id) {
     for (char c : id) {
@@ -72,23 +72,30 @@ std::string Id3v2Frames::resync(std::string_view bytes) {
 }
 
 bool Id3v2Frames::decompress(std::string_view data, uint32_t size, std::string& out) {
-    uLongf room = size ? size : static_cast<uLongf>(data.size()) * 4 + 64;
-    for (;;) {
-        if (room == 0 || room > kMaxInflated)
-            return false;
-        out.assign(room, '\0');
-        uLongf got = room;
-        const int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &got,
-                                  reinterpret_cast<const Bytef*>(data.data()),
-                                  static_cast<uLong>(data.size()));
-        if (rc == Z_OK && (size == 0 || got == size)) {
-            out.resize(got);
-            return true;
+    // Inflated in steps, so that a size claimed by damaged data is never allocated.
+    out.clear();
+    const size_t limit = size ? size : kMaxInflated;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    char chunk[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        rc = inflate(&stream, Z_NO_FLUSH);
+        const size_t produced = sizeof chunk - stream.avail_out;
+        if ((rc != Z_OK && rc != Z_STREAM_END) || produced > limit - out.size() ||
+            (rc == Z_OK && produced == 0 && stream.avail_in == 0)) {
+            rc = Z_DATA_ERROR;
+            break;
         }
-        if (rc != Z_BUF_ERROR || size != 0)
-            return false;
-        room *= 2;
+        out.append(chunk, produced);
     }
+    inflateEnd(&stream);
+    return rc == Z_STREAM_END && (size == 0 || out.size() == size);
 }
 
 bool Id3v2Frames::frameStartsAt(std::string_view body, size_t pos) const {

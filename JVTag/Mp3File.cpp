@@ -120,7 +120,8 @@ bool Mp3File::replaceTags(const std::string& v2, const std::string& v1) {
         error_ = out.error();
         return false;
     }
-    std::vector<char> chunk(kCopyChunk);
+    std::vector<char> chunk(
+        static_cast<size_t>(std::min<uint64_t>(kCopyChunk, audioEnd() - audioBegin())));
     for (uint64_t at = audioBegin(); at < audioEnd();) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, audioEnd() - at));
         const ssize_t got = readFully(fd_, chunk.data(), want, at);

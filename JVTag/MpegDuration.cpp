@@ -1,7 +1,8 @@
 #include "JVTag/MpegDuration.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -79,35 +80,49 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// A window over the data that refills itself from the reader.
+// A window over the data that refills itself from the reader as a walk moves on.
 class Window {
 public:
     Window(const MpegDuration::ReadAt& read, uint64_t end) : read_(read), end_(end) {}
 
     // The bytes [offset, offset + size), or null when they are not all in the data.
     const uint8_t* at(uint64_t offset, size_t size) {
-        if (offset > end_ || size > end_ - offset)
+        if (offset > end_ || size > end_ - offset || size > kLargestRead)
             return nullptr;
-        if (offset < base_ || offset + size > base_ + bytes_.size()) {
+        if (offset < base_ || offset + size > base_ + length_) {
             const size_t want =
                 static_cast<size_t>(std::min<uint64_t>(std::max(size, chunk_), end_ - offset));
             chunk_ = std::min(chunk_ * 2, kLargestRead);
-            bytes_.resize(want);
-            const size_t got = read_(offset, bytes_.data(), want);
-            bytes_.resize(got);
+            if (want > capacity_) {
+                buffer_.reset(new uint8_t[want]);
+                capacity_ = want;
+            }
             base_ = offset;
-            if (got < size)
+            length_ = read_(offset, buffer_.get(), want);
+            if (length_ < size)
                 return nullptr;
         }
-        return bytes_.data() + (offset - base_);
+        return buffer_.get() + (offset - base_);
+    }
+
+    // The four bytes at offset, read without moving the window: a look ahead from a
+    // candidate frame must not make the search behind it read its bytes again.
+    bool peek(uint64_t offset, uint8_t out[4]) {
+        if (offset >= base_ && offset + 4 <= base_ + length_) {
+            std::memcpy(out, buffer_.get() + (offset - base_), 4);
+            return true;
+        }
+        return offset <= end_ && end_ - offset >= 4 && read_(offset, out, 4) == 4;
     }
 
 private:
     const MpegDuration::ReadAt& read_;
     uint64_t end_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t capacity_ = 0;
     uint64_t base_ = 0;
+    size_t length_ = 0;
     size_t chunk_ = kFirstRead;
-    std::vector<uint8_t> bytes_;
 };
 
 // Whether a frame of the stream starts at offset.
@@ -127,8 +142,10 @@ bool findFirstFrame(Window& window, uint64_t begin, uint64_t end, uint64_t& offs
         if (p[0] != 0xFF || !header.parse(p))
             continue;
         const uint64_t next = pos + header.length;
-        FrameHeader following;
-        if (next == end || (next < end && frameAt(window, next, header, following))) {
+        uint8_t following[4];
+        FrameHeader second;
+        if (next == end || (next < end && window.peek(next, following) && second.parse(following) &&
+                            second.sameStream(header))) {
             offset = pos;
             return true;
         }

@@ -134,6 +134,13 @@ TEST(Id3HelpersTest, EveryKindOfFrameRendered) {
                                "engterms")),
          "USER", "82 unknown 9"},
         {frame23("TIT2", bytes("\x05title"), 0x0040), "TIT2", "(unimplemented)"},
+        // Encrypted contents that id3lib would read as a UTF-16 list and hang on.
+        {frame23("IPLS",
+                 bytes("\x05\x01\xFF\xFE"
+                       "A\0\0\0\xFF\xFE"
+                       "B\0\0\0"),
+                 0x0040),
+         "IPLS", "(unimplemented)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rendered(c.frame, c.id), c.value) << c.id << " " << c.value;
