@@ -1,6 +1,7 @@
 #include "JVTag/TagRegistry.h"
 
 #include "JVTag/FlacTag.h"
+#include "JVTag/Mp3Tag.h"
 #include "JVTag/OggTag.h"
 #include "JVTag/WmaTag.h"
 #include "util/String.h"
@@ -17,6 +18,7 @@ TagRegistry::TagRegistry() {
     add("ogg", new OggTag);
     add("flac", new FlacTag);
     add("wma", new WmaTag);
+    add("mp3", new Mp3Tag);
 }
 
 TagRegistry::~TagRegistry() {

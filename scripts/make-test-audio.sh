@@ -13,6 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 sox -n -r 8000 -c 1 -b 16 "$tmp/a.wav" synth 1.0 sine 440 vol 0.5
 sox -n -r 8000 -c 1 -b 16 "$tmp/b.wav" synth 0.7 sine 660 vol 0.5
 sox -n -r 44100 -c 2 -b 16 "$tmp/stereo.wav" synth 0.3 sine 440 sine 550 vol 0.5
+sox -n -r 44100 -c 2 -b 16 "$tmp/stereo1.wav" synth 1.0 sine 440 sine 550 vol 0.5
 
 # Ogg Vorbis, made by oggenc.
 oggenc -Q -q 0 -s 1001 -t "Sine Title" -a "Sine Artist" -l "Sine Album" -G "Test Genre" \
@@ -47,6 +48,38 @@ ffmpeg -v error -y -i "$tmp/a.wav" -fflags +bitexact -c:a wmav2 -b:a 24k \
     -metadata REPLAYGAIN_TRACK_GAIN="-2.5 dB" "$out/tagged.wma"
 ffmpeg -v error -y -i "$tmp/b.wav" -map_metadata -1 -fflags +bitexact -c:a wmav2 -b:a 24k \
     "$out/untagged.wma"
+# MP3, made by ffmpeg's LAME encoder: CBR and VBR, with and without the Xing/Info header
+# that LAME puts in the first frame, MPEG-2 and MPEG-2.5 rates; then tags. -fflags +bitexact
+# keeps ffmpeg's version out of the tags.
+lame=(-v error -y -c:a libmp3lame -fflags +bitexact)
+ffmpeg -i "$tmp/stereo1.wav" "${lame[@]}" -b:a 32k -id3v2_version 0 "$out/cbr.mp3"
+ffmpeg -i "$tmp/stereo1.wav" "${lame[@]}" -b:a 32k -id3v2_version 0 -write_xing 0 \
+    "$out/cbr-noheader.mp3"
+ffmpeg -i "$tmp/stereo1.wav" "${lame[@]}" -q:a 9 -id3v2_version 0 "$out/vbr.mp3"
+ffmpeg -i "$tmp/stereo1.wav" "${lame[@]}" -q:a 9 -id3v2_version 0 -write_xing 0 \
+    "$out/vbr-noheader.mp3"
+ffmpeg -i "$tmp/a.wav" "${lame[@]}" -b:a 8k -id3v2_version 0 "$out/mono8k.mp3"
+sox -n -r 22050 -c 1 -b 16 "$tmp/m22.wav" synth 1.1 sine 440 vol 0.5
+ffmpeg -i "$tmp/m22.wav" "${lame[@]}" -q:a 9 -id3v2_version 0 "$out/mpeg2.mp3"
+tags=(-metadata title="Sine Title" -metadata artist="Sine Artist" -metadata album="Sine Album"
+      -metadata genre="Jazz" -metadata track="7/12" -metadata date=2006)
+ffmpeg -i "$tmp/stereo1.wav" "${lame[@]}" -b:a 32k -id3v2_version 3 "${tags[@]}" \
+    "$out/tagged-v23.mp3"
+ffmpeg -i "$tmp/stereo1.wav" "${lame[@]}" -b:a 32k -id3v2_version 4 "${tags[@]}" \
+    -metadata title="Grüße ☺" "$out/tagged-v24.mp3"
+# ID3v1 tags (ffmpeg writes them only partly): title, artist, album, year, comment, track
+# (ID3v1.1) and genre number, each field padded with zero bytes.
+field() { LC_ALL=C; printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
+id3v1() {
+    printf 'TAG'; field "$1" 30; field "$2" 30; field "$3" 30; field "$4" 4; field "$5" 28
+    printf '\0'; printf "\\$(printf '%03o' "$6")"; printf "\\$(printf '%03o' "$7")"
+}
+{ cat "$out/cbr.mp3"; id3v1 "V1 Title" "V1 Artist" "V1 Album" 1999 "v1 comment" 5 17; } \
+    > "$out/tagged-v1.mp3"
+ffmpeg -i "$tmp/stereo1.wav" "${lame[@]}" -b:a 32k -id3v2_version 3 -metadata artist="V2 Artist" \
+    "$tmp/v2-artist.mp3"
+{ cat "$tmp/v2-artist.mp3"; id3v1 "V1 Title" "V1 Artist" "" 1999 "" 0 8; } \
+    > "$out/tagged-both.mp3"
 
 # Pictures: a small JPEG and PNG (their pixel sizes are checked by the tests), and a FLAC
 # file carrying the JPEG in a PICTURE block.

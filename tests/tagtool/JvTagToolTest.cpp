@@ -479,3 +479,276 @@ TEST_F(JvTagToolTest, BadWmaFilesGiveAClearErrorAndStayAsTheyWere) {
         EXPECT_EQ(TempDir::read(at(file.c_str()).c_str()), bytes);
     }
 }
+
+namespace {
+
+// Bytes of ID3 tags for the mp3 cases: a 2.3 frame, a whole tag, an ID3v1.1 tag.
+std::string be32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+template <size_t N>
+std::string raw(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+std::string frame23(const std::string& id, const std::string& data, uint16_t flags = 0) {
+    return id + be32(static_cast<uint32_t>(data.size())) + static_cast<char>(flags >> 8) +
+           static_cast<char>(flags) + data;
+}
+std::string tag23(const std::string& frames) {
+    const auto n = static_cast<uint32_t>(frames.size());
+    return raw("ID3\x03\x00\x00") + static_cast<char>((n >> 21) & 0x7F) +
+           static_cast<char>((n >> 14) & 0x7F) + static_cast<char>((n >> 7) & 0x7F) +
+           static_cast<char>(n & 0x7F) + frames;
+}
+std::string id3v1(const std::string& title, const std::string& artist, int track, int genre) {
+    auto field = [](std::string text, size_t n) {
+        text.resize(n, '\0');
+        return text;
+    };
+    return "TAG" + field(title, 30) + field(artist, 30) + field("", 30) + field("2001", 4) +
+           field("", 28) + '\0' + static_cast<char>(track) + static_cast<char>(genre);
+}
+
+class JvTagToolMp3Test : public JvTagToolTest {
+protected:
+    std::string make(const char* name, const std::string& bytes) {
+        TempDir::write(at(name).c_str(), bytes);
+        return at(name);
+    }
+    static std::string audio() { return TempDir::read(fixture("cbr-noheader.mp3").c_str()); }
+    // What other programs read back: ffprobe's view of the tags.
+    static std::string probedTags(const std::string& path) {
+        const ProcessResult r = runProcess({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                                            "format_tags", "-of", "default=nw=1", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+};
+
+}  // namespace
+
+TEST_F(JvTagToolMp3Test, DisplaysEveryTagVersion) {
+    for (const char* name :
+         {"cbr.mp3", "tagged-v1.mp3", "tagged-v23.mp3", "tagged-v24.mp3", "tagged-both.mp3"}) {
+        copy(name);
+    }
+    EXPECT_EQ(display("cbr.mp3"), "id3v1 = \r\nid3v2 = \r\n");
+    EXPECT_EQ(display("tagged-v1.mp3"),
+              "id3v1 = \r\nTIT2 = V1 Title\r\nTPE1 = V1 Artist\r\nTALB = V1 Album\r\n"
+              "TYER = 1999\r\nTRCK = 5\r\nCOMM = v1 comment\r\nTCON = (17)\r\nid3v2 = \r\n");
+    EXPECT_EQ(display("tagged-v23.mp3"),
+              "id3v1 = \r\nid3v2 = \r\nTIT2 = Sine Title\r\nTPE1 = Sine Artist\r\n"
+              "TALB = Sine Album\r\nTCON = Jazz\r\nTRCK = 7/12\r\nTYER = 2006\r\n");
+    // The 2.4 tag is shown as it will be written: TDRC as TYER, UTF-8 text as it reads.
+    EXPECT_EQ(display("tagged-v24.mp3"),
+              "id3v1 = \r\nid3v2 = \r\nTYER = 2006\r\nTPE1 = Sine Artist\r\n"
+              "TALB = Sine Album\r\nTCON = Jazz\r\nTRCK = 7/12\r\n"
+              "TIT2 = Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x98\xBA\r\n");
+    EXPECT_EQ(display("tagged-both.mp3"),
+              "id3v1 = \r\nTIT2 = V1 Title\r\nTPE1 = V1 Artist\r\nTYER = 1999\r\n"
+              "TCON = (8)\r\nid3v2 = \r\nTPE1 = V2 Artist\r\n");
+}
+
+TEST_F(JvTagToolMp3Test, DisplaysEveryKindOfFrame) {
+    const std::string frames =
+        frame23("TIT2", raw("\x01\xFF\xFE"
+                            "A\x00\xE9\x00\xAC\x20")) +
+        frame23("TXXX", raw("\x00"
+                            "mood\0calm")) +
+        frame23("COMM", raw("\x00"
+                            "eng\0first")) +
+        frame23("COMM", raw("\x00"
+                            "eng"
+                            "d\0second")) +
+        frame23("USLT", raw("\x00"
+                            "eng\0la la")) +
+        frame23("WOAR", "http://artist.example") +
+        frame23("WXXX", raw("\x00home\0http://h.example")) +
+        frame23("IPLS", raw("\x00"
+                            "mix\0Ann\0piano\0Bob\0")) +
+        frame23("APIC", raw("\x00image/png\0\x03"
+                            "cover\0"
+                            "PNGDATA")) +
+        frame23("GEOB", raw("\x00"
+                            "application/x\0f.bin\0desc\0"
+                            "DATA")) +
+        frame23("UFID", raw("http://id.example\0"
+                            "id-42")) +
+        frame23("PCNT", raw("\0\0\0\x41")) + frame23("POPM", raw("me@example\0\xC4\0\0\0\x03")) +
+        frame23("SYLT", raw("\x00"
+                            "eng\x02\x01"
+                            "d\0"
+                            "la\0\0\0\x03\xE8")) +
+        frame23("PRIV", raw("owner\0data")) + frame23("RVA2", raw("\0\x01\xFD\0\0\0\0")) +
+        frame23("ENCR", raw("owner\0\x05"
+                            "abc")) +
+        frame23("TSOP", raw("\0Sort"));
+    make("kinds.mp3", tag23(frames) + audio() + id3v1("One", "Two", 3, 17));
+    EXPECT_EQ(display("kinds.mp3"),
+              "id3v1 = \r\nTIT2 = One\r\nTPE1 = Two\r\nTYER = 2001\r\nTRCK = 3\r\nTCON = (17)\r\n"
+              "id3v2 = \r\n"
+              "TIT2 = A\xC3\xA9\xE2\x82\xAC\r\n"
+              "TXXX = mood: calm\r\n"
+              "COMM = first\r\n"
+              "COMM = second\r\n"
+              "USLT = la la\r\n"
+              "WOAR = http://artist.example\r\n"
+              "WXXX = (home): http://h.example\r\n"
+              "IPLS = mix, Ann, piano, Bob\r\n"
+              "APIC = (cover)[, 3]: image/png, 7 bytes\r\n"
+              "GEOB = (desc)[f.bin]: application/x, 4 bytes\r\n"
+              "UFID = http://id.example id-42\r\n"
+              "PCNT = 65\r\n"
+              "POPM = me@example, counter=3 rating=196\r\n"
+              "SYLT = (d)[eng]: Lyricsla [1000 ms] \r\n"
+              "PRIV = (unimplemented)\r\n"
+              "RVA2 = -1.500000\r\n"
+              "ENCR = (5): owner, 3 bytes\r\n"
+              "TSOP = 0 unknown 5\r\n");
+    ProcessResult r = jvtag({"-c", "kinds.mp3"});
+    EXPECT_EQ(r.out, "first second \n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(JvTagToolMp3Test, SetsFieldsThatOtherProgramsReadBack) {
+    for (const char* name : {"cbr.mp3", "tagged-v24.mp3", "tagged-v1.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::string file = copy(name);
+        const std::string before = pcm(file);
+        const ProcessResult r = jvtag({"-k",
+                                       "TIT2",
+                                       "-v",
+                                       "Gr\xC3\xBC\xC3\x9F"
+                                       "e \xE2\x98\xBA",
+                                       "-k",
+                                       "TPE1",
+                                       "-v",
+                                       "The Artist",
+                                       "-k",
+                                       "TALB",
+                                       "-v",
+                                       "The Album",
+                                       "-k",
+                                       "TCON",
+                                       "-v",
+                                       "Jazz",
+                                       "-k",
+                                       "TRCK",
+                                       "-v",
+                                       "3/12",
+                                       "-k",
+                                       "TYER",
+                                       "-v",
+                                       "2010",
+                                       "-k",
+                                       "COMM",
+                                       "-v",
+                                       "A comment",
+                                       name});
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string shown = display(name);
+        for (const char* line : {"TIT2 = Gr\xC3\xBC\xC3\x9F"
+                                 "e \xE2\x98\xBA\r\n",
+                                 "TPE1 = The Artist\r\n", "TALB = The Album\r\n", "TCON = Jazz\r\n",
+                                 "TRCK = 3/12\r\n", "TYER = 2010\r\n", "COMM = A comment\r\n"}) {
+            EXPECT_NE(shown.find(std::string("id3v2 = \r\n")), std::string::npos);
+            EXPECT_NE(shown.find(line, shown.find("id3v2 = ")), std::string::npos) << line << shown;
+        }
+        const std::string probed = probedTags(file);
+        for (const char* line :
+             {"TAG:title=Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x98\xBA\n",
+              "TAG:artist=The Artist\n", "TAG:album=The Album\n", "TAG:genre=Jazz\n",
+              "TAG:track=3/12\n", "TAG:date=2010\n", "TAG:comment=A comment\n"}) {
+            EXPECT_NE(probed.find(line), std::string::npos) << line << probed;
+        }
+        EXPECT_EQ(pcm(file), before);
+        EXPECT_EQ(TempDir::read(file.c_str()).substr(0, 4), raw("ID3\x03"));
+    }
+    // Genres by number and by name; -v before -k; other programs name the number.
+    copy("cbr.mp3", "genre.mp3");
+    ProcessResult r = jvtag({"-v", "(17)", "-k", "TCON", "genre.mp3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(display("genre.mp3").find("id3v2 = \r\nTCON = (17)\r\n"), std::string::npos);
+    EXPECT_NE(probedTags(at("genre.mp3")).find("TAG:genre=Rock\n"), std::string::npos);
+    r = jvtag({"-k", "TCON", "-v", "Rock", "genre.mp3"});
+    EXPECT_NE(display("genre.mp3").find("id3v2 = \r\nTCON = Rock\r\n"), std::string::npos);
+}
+
+TEST_F(JvTagToolMp3Test, DeletesFieldsOrTheWholeTag) {
+    const std::string file = copy("tagged-v23.mp3");
+    const std::string before = pcm(file);
+    ProcessResult r = jvtag({"-df", "TCON", "-df", "TYER", "tagged-v23.mp3"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string shown = display("tagged-v23.mp3");
+    EXPECT_EQ(shown.find("TCON"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("TYER"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("TIT2 = Sine Title\r\n"), std::string::npos) << shown;
+    r = jvtag({"-dt", "tagged-v23.mp3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(display("tagged-v23.mp3"), "id3v1 = \r\nid3v2 = \r\n");
+    EXPECT_EQ(TempDir::read(file.c_str()), TempDir::read(fixture("cbr.mp3").c_str()));
+    EXPECT_EQ(pcm(file), before);
+    // No tag left to delete: the write reports its failure.
+    r = jvtag({"-dt", "tagged-v23.mp3"});
+    EXPECT_EQ(r.out, "error!\n");
+    EXPECT_EQ(r.status, 255);
+}
+
+TEST_F(JvTagToolMp3Test, PicturesRoundTripByteForByte) {
+    const std::string file = copy("tagged-v24.mp3");
+    const std::string before = pcm(file);
+    ProcessResult r = jvtag({"-getart", "none.jpg", "tagged-v24.mp3"});
+    EXPECT_EQ(r.out, "no art");
+    copy("cover.jpg");
+    copy("cover.png");
+    r = jvtag({"-setart", "cover.jpg", "-getart", "back.jpg", "-k", "TALB", "-v", "Pic",
+               "tagged-v24.mp3"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(TempDir::read(at("back.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
+    const std::string shown = display("tagged-v24.mp3");
+    EXPECT_NE(shown.find("APIC = ()[, 0]: image/jpg, 233 bytes\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("TALB = Pic\r\n"), std::string::npos) << shown;
+    r = jvtag({"-setart", "cover.png", "tagged-v24.mp3"});
+    r = jvtag({"-getart", "back.png", "tagged-v24.mp3"});
+    EXPECT_EQ(TempDir::read(at("back.png").c_str()), TempDir::read(at("cover.png").c_str()));
+    const ProcessResult probe =
+        runProcess({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                    "stream=codec_name:stream_disposition=attached_pic", "-of", "compact", file});
+    EXPECT_NE(probe.out.find("codec_name=png|disposition:attached_pic=1"), std::string::npos)
+        << probe.out;
+    EXPECT_EQ(pcm(file), before);
+}
+
+TEST_F(JvTagToolMp3Test, BadFilesGiveAClearErrorAndStayAsTheyWere) {
+    std::mt19937 rng(17);
+    std::string noise(5000, '\0');
+    for (char& c : noise) c = static_cast<char>(rng());
+    const std::string title = frame23("TIT2", raw("\0Title"));
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"empty.mp3", ""},
+        {"noise.mp3", noise},
+        {"cut-tag.mp3", tag23(title + std::string(3000, 'x') + audio()).substr(0, 1000)},
+        {"frame-past-end.mp3", tag23(title.substr(0, 4) + be32(99999) + title.substr(8)) + audio()},
+        {"empty-frame.mp3", tag23(frame23("TALB", "") + title) + audio()},
+    };
+    copy("cover.png");
+    for (const auto& [name, bytes] : bad) {
+        SCOPED_TRACE(name);
+        make(name.c_str(), bytes);
+        ProcessResult r = jvtag({name});
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "can't read tags of " + name + "!\n");
+        EXPECT_EQ(r.status, 1);
+        r = jvtag({"-k", "TIT2", "-v", "x", name});
+        EXPECT_EQ(r.out, "error!\n");
+        EXPECT_EQ(r.status, 255);
+        r = jvtag({"-setart", "cover.png", "-getart", "y.png", "-c", "-dt", name});
+        EXPECT_NE(r.status, -1);  // never a crash
+        EXPECT_EQ(TempDir::read(at(name.c_str()).c_str()), bytes);
+    }
+}
