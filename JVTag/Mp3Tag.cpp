@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <set>
 
@@ -16,6 +15,7 @@
 #include "JVTag/JVTag.h"
 #include "JVTag/Mp3File.h"
 #include "util/Logger.h"
+#include "util/String.h"
 
 namespace {
 
@@ -186,8 +186,15 @@ size_t removeFrames(std::vector<Frame>& frames, const char* id) {
 bool applyRecord(JVTag& tag, std::vector<Frame>& frames) {
     bool changed = false;
     if (tag.deleteKeys.count() > 0) {
+        // The names are kept as the user wrote them; frame identifiers are upper case.
+        KVMap named;
+        CString name, flag;
+        for (POSITION pos = tag.deleteKeys.first(); pos;) {
+            tag.deleteKeys.next(pos, name, flag);
+            named.set(String::toUpper(name), flag);
+        }
         for (const char* key : {"TCON", "TPE1", "TALB", "TIT2", "TRCK", "TYER", "COMM"}) {
-            if (tag.deleteKeys.contains(key))
+            if (named.contains(key))
                 changed = removeFrames(frames, key) > 0 || changed;
         }
         return changed;
@@ -261,6 +268,10 @@ std::string buildV1(const std::vector<Frame>& frames) {
 }
 
 }  // namespace
+
+CString Mp3Tag::toTagKey(CString& key) {
+    return String::toUpper(key);
+}
 
 CString Mp3Tag::getDuration(const CString& path) {
     Mp3File file;

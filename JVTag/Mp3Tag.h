@@ -19,7 +19,8 @@ public:
     CString getComments(JVTag& tag, double* gain, CString& path) override;
     CString getInfo(JVTag& tag, CString& path) override;
     CString toFormatKey(CString& key) override { return key; }
-    CString toTagKey(CString& key) override { return key; }
+    // Frame identifiers are upper case: "tit2" names the title as "TIT2" does.
+    CString toTagKey(CString& key) override;
     int getArt(JVTag& tag, CString& path, BYTE** data, int* len, CString& name) override;
     int setArt(JVTag& tag, CString& path, BYTE** data, int* len) override;
 

@@ -69,7 +69,6 @@ protected:
     TempDir dir;
 };
 
-
 }  // namespace
 
 TEST_F(Mp3TagTest, ReadsTheBasicKeysOfEveryTagVersion) {

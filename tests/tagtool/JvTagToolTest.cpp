@@ -674,14 +674,15 @@ TEST_F(JvTagToolMp3Test, SetsFieldsThatOtherProgramsReadBack) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(display("genre.mp3").find("id3v2 = \r\nTCON = (17)\r\n"), std::string::npos);
     EXPECT_NE(probedTags(at("genre.mp3")).find("TAG:genre=Rock\n"), std::string::npos);
-    r = jvtag({"-k", "TCON", "-v", "Rock", "genre.mp3"});
+    r = jvtag({"-k", "tcon", "-v", "Rock", "genre.mp3"});
     EXPECT_NE(display("genre.mp3").find("id3v2 = \r\nTCON = Rock\r\n"), std::string::npos);
 }
 
 TEST_F(JvTagToolMp3Test, DeletesFieldsOrTheWholeTag) {
     const std::string file = copy("tagged-v23.mp3");
     const std::string before = pcm(file);
-    ProcessResult r = jvtag({"-df", "TCON", "-df", "TYER", "tagged-v23.mp3"});
+    // Frame identifiers in lower case name the same frames.
+    ProcessResult r = jvtag({"-df", "tcon", "-df", "TYER", "tagged-v23.mp3"});
     EXPECT_EQ(r.status, 0) << r.out;
     std::string shown = display("tagged-v23.mp3");
     EXPECT_EQ(shown.find("TCON"), std::string::npos) << shown;
