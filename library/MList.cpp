@@ -74,25 +74,9 @@ int MList::prepend(const CString& label) {
     if (isNull())
         return -1;
     const CString text = cutAtZero(label);
-    const int size = MRecord::size(text);
-    MMemory& memory = **store;
-    const int offset = memory.grow(size);
-    if (offset < 0)
-        return -1;
-    int first = head();
-    if (first == -1) {
-        setHead(0);
-        first = 0;
-    }
-    if (first != 0)
-        MRecord(store, first).setPrev(offset);
-    MRecord r(store, offset);
-    r.setLength(size);
-    r.setPrev(0);
-    r.setNext(first);
-    r.setPtr(0);
-    r.setLabel(text);
-    setHead(offset);
+    const int offset = linkNewRecord(MRecord::size(text));
+    if (offset >= 0)
+        MRecord(store, offset).setLabel(text);
     return offset;
 }
 
@@ -105,7 +89,13 @@ int MList::prependKV(const CString& key, const CString& value) {
         AppMessageBox("Error", "Bad key passed to MRecord::label: " + k + " " + v, TRUE, FALSE, 0);
         return -1;
     }
-    const int size = MRecord::size(k + " " + v);
+    const int offset = linkNewRecord(MRecord::size(k + " " + v));
+    if (offset >= 0)
+        MRecord(store, offset).label(k, v);
+    return offset;
+}
+
+int MList::linkNewRecord(int size) {
     MMemory& memory = **store;
     const int offset = memory.grow(size);
     if (offset < 0)
@@ -122,7 +112,6 @@ int MList::prependKV(const CString& key, const CString& value) {
     r.setPrev(0);
     r.setNext(first);
     r.setPtr(0);
-    r.label(k, v);
     setHead(offset);
     return offset;
 }

@@ -49,6 +49,9 @@ public:
     int nullFlag;
 
 private:
+    // Grows the store by a record of size bytes and links it in front of the list; the
+    // record's offset, or -1 when the store cannot grow. The caller writes its label.
+    int linkNewRecord(int size);
     MList() : headOffset(0), store(nullptr), nullFlag(1) {}
 };
 
