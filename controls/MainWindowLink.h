@@ -1,0 +1,29 @@
+// What the dialogs need of the main window while it exists: the titles font of the settings,
+// the window rectangle of its last layout, and the navigation router that the remote control
+// drives. The main window installs its link when it is constructed and removes it when it is
+// destroyed; until then (start-up, tests, the window-less run) there is none and the dialogs
+// use their built-in font and a 640 x 480 bound. User-interface thread only.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+class CWnd;
+
+class MainWindowLink {
+public:
+    virtual ~MainWindowLink() = default;
+    // The LOGFONT of the FontTitles setting.
+    virtual LOGFONT fontTitles() = 0;
+    // The main window's window rectangle as its last layout recorded it (0,0 to 640,480
+    // before the first layout).
+    virtual RECT lastLayoutRect() = 0;
+    // A dialog that the remote control drives opened (it is the router's active window now)
+    // or closed (the main window is active again).
+    virtual void navWindowOpened(CWnd* window) = 0;
+    virtual void navWindowClosed(CWnd* window) = 0;
+};
+
+// The installed link, or null when there is no main window.
+MainWindowLink* mainWindowLink();
+// Installs link (not owned); null removes it. Returns the previous link.
+MainWindowLink* setMainWindowLink(MainWindowLink* link);
