@@ -63,7 +63,6 @@ void ManualClock::advance(int64_t ms) {
             break;
         now_ = next->due;
         next->due += next->interval;
-        next->order = nextOrder_++;
         const WindowId window = next->window;
         const UINT_PTR id = next->id;
         if (CWnd* target = CWnd::fromId(window))

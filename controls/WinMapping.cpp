@@ -86,7 +86,11 @@ LOGFONT logFontFromFont(const QFont& font) {
     logFont.lfStrikeOut = font.strikeOut() ? 1 : 0;
     logFont.lfPitchAndFamily = font.fixedPitch() ? kFixedPitch : 0;
     const QByteArray face = font.family().toUtf8();
-    std::memcpy(logFont.lfFaceName, face.constData(),
-                std::min<size_t>(face.size(), LF_FACESIZE - 1));
+    size_t length = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+    // Never cut a character in two.
+    while (length > 0 && length < static_cast<size_t>(face.size()) &&
+           (static_cast<BYTE>(face[static_cast<qsizetype>(length)]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(logFont.lfFaceName, face.constData(), length);
     return logFont;
 }
