@@ -3,13 +3,17 @@
 // sizes come from the same numbers as the pictures. A dark theme meant to be read from across
 // a room: large buttons, light text on near-black, one amber accent.
 //
-// Usage: make-skin <output folder>   (run through scripts/make-skin.sh)
+// Usage: make-skin <output folder> [<splash file>]   (run through scripts/make-skin.sh)
+//
+// With a splash file it also paints the program's built-in start-up picture, 500 x 250,
+// whose see-through parts are pure red (the key colour of the splash window).
 //
 // Transparent parts are painted in the key colour of the definition. Anti-aliased edges are
 // blended against the colour the picture will sit on, and only pixels that no shape touches
 // get the key colour, so no pink fringe shows around a shape.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -103,12 +107,12 @@ public:
     }
     void coverAll() { cover_.fill(Qt::black); }
 
-    bool save(const QString& path) {
+    bool save(const QString& path, const QColor& key = kKey) {
         QImage out = image_;
         for (int y = 0; y < out.height(); ++y) {
             for (int x = 0; x < out.width(); ++x) {
                 if (qAlpha(cover_.pixel(x, y)) == 0)
-                    out.setPixel(x, y, kKey.rgb());
+                    out.setPixel(x, y, key.rgb());
             }
         }
         return out.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
@@ -818,10 +822,49 @@ bool writeDefinition() {
 
 }  // namespace
 
+// The start-up picture: a dark rounded card with the logo, the name and an amber edge, on
+// pure red, which the splash window cuts away.
+void splash(const QString& path) {
+    const int width = 500;
+    const int height = 250;
+    const QColor red(255, 0, 0);
+    Canvas c(width, height, kMainBottom);
+    const QPainterPath card = roundedRect(QRectF(1, 1, width - 2, height - 2), 36);
+    c.cover(card);
+    c.paint([&](QPainter& p) {
+        QLinearGradient fill(0, 0, 0, height);
+        fill.setColorAt(0, kMainTop);
+        fill.setColorAt(1, kMainBottom);
+        p.fillPath(card, fill);
+        p.setPen(QPen(kAccent, 4));
+        p.drawPath(roundedRect(QRectF(5, 5, width - 10, height - 10), 32));
+        const qreal barHeights[] = {0.45, 0.8, 0.6, 1.0, 0.7, 0.5, 0.85};
+        for (int i = 0; i < 7; ++i) {
+            const qreal h = 90 * barHeights[i];
+            p.fillPath(roundedRect(QRectF(60 + i * 22, 150 - h, 14, h), 4), kAccent);
+        }
+        QFont title = boldFont(44);
+        title.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+        p.setFont(title);
+        p.setPen(kInk);
+        p.drawText(QRectF(40, 160, width - 80, 56), Qt::AlignHCenter | Qt::AlignVCenter,
+                   "JUKOVANT");
+        p.setFont(boldFont(22));
+        p.setPen(kAccentLight);
+        p.drawText(QRectF(232, 66, 240, 40), Qt::AlignLeft | Qt::AlignVCenter, "living-room");
+        p.drawText(QRectF(232, 98, 240, 40), Qt::AlignLeft | Qt::AlignVCenter, "jukebox");
+    });
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder) || !c.save(path, red)) {
+        std::fprintf(stderr, "make-skin: cannot write %s\n", qPrintable(path));
+        ++failures;
+    }
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-skin <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make-skin <output folder> [<splash file>]\n");
         return 1;
     }
     outputDir = QString::fromLocal8Bit(argv[1]);
@@ -837,6 +880,8 @@ int main(int argc, char** argv) {
     playlistButtons();
     sliders();
     scrollParts();
+    if (argc == 3)
+        splash(QString::fromLocal8Bit(argv[2]));
     if (!writeDefinition()) {
         std::fprintf(stderr, "make-skin: cannot write SkinDef.jvsd\n");
         ++failures;
