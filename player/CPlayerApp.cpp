@@ -4,6 +4,7 @@
 
 #include "platform/Paths.h"
 #include "player/RebuildOnlyRun.h"
+#include "player/WindowedRun.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
 
@@ -17,6 +18,7 @@ CPlayerApp::CPlayerApp(int argc, const char* const* argv) {
     CString arguments;
     for (int i = 0; i < argc; ++i) {
         const CString argument = argv[i] ? argv[i] : "";
+        arguments_.push_back(argument.str());
         commandLine += (i > 0 ? " " : "") + argument;
         if (i == 0)
             continue;
@@ -56,13 +58,7 @@ int CPlayerApp::InitInstance() {
     if (rebuildOnly)
         return runRebuildOnly(rebuildFolder);
 
-    std::printf("%s\n", kVersionLine);
-    std::printf(
-        "The main window is not built yet. This build has the platform layer, the utility\n"
-        "and tag libraries, the settings store and the music library; \"jukovant rebuild\"\n"
-        "[dir=FOLDER] rebuilds the music library without a window.\n");
-    std::printf("Settings file: %s\n", platform::registryFilePath().c_str());
-    std::printf("Data folder: %s\n", dbLocation.c_str());
+    const int status = runWindowed(arguments_, dbLocation);
     logger.write("shutdown");
-    return 0;
+    return status;
 }

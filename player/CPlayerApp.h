@@ -1,8 +1,11 @@
 // The application object of jukovant: it reads the command line, opens the log and starts
 // the program. With the argument "rebuild" the run rebuilds the music library of the data
 // folder (or of the folder named by "dir=...") without any window and ends; otherwise the
-// normal start follows (the main window is not part of this build yet).
+// windowed start follows (WindowedRun.h).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -22,4 +25,7 @@ public:
     BOOL rebuildOnly = 0;
     CString rebuildFolder;  // named with "dir=" in a rebuild; "" when none
     CString commandLine;    // the program's path and arguments, joined by blanks
+
+private:
+    std::vector<std::string> arguments_;  // argv as given, for the Qt application
 };

@@ -15,6 +15,9 @@ packages=(
     ffmpeg flac vorbis-tools sox
     # headless and real-window GUI checks
     xvfb imagemagick xdotool
+    # fonts the windows draw with, so text looks the same on every machine: DejaVu for Latin,
+    # Greek and Cyrillic, Noto CJK for Japanese and Chinese names in the library
+    fonts-dejavu-core fonts-noto-cjk
 )
 
 missing=()
