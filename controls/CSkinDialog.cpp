@@ -141,6 +141,8 @@ const SkinLayer* CSkinDialog::layer(int index) const {
 }
 
 void CSkinDialog::composeBackground() {
+    // A hidden window gets its resize event only when shown: place the client area now.
+    placeClientArea();
     const int windowWidth = width();
     const int windowHeight = height();
     const int clientWidth = client_->width();

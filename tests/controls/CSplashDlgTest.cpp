@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "controls/KeyedRegion.h"
 #include "controls/WinMapping.h"
