@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "controls/AppMessages.h"
 #include "controls/MainWindowLink.h"
 #include "controls/PathLabel.h"
 #include "controls/WinMapping.h"
 #include "util/Logger.h"
+#include "util/Misc.h"
 #include "util/String.h"
 #include "util/WorkerThread.h"
 
@@ -25,10 +25,8 @@ LOGFONT labelLogFont() {
     if (MainWindowLink* link = mainWindowLink())
         return link->fontTitles();
     LOGFONT builtIn;
-    builtIn.lfHeight = -12;
-    builtIn.lfWeight = 400;
-    builtIn.lfPitchAndFamily = 1;
-    std::strcpy(builtIn.lfFaceName, "Arial");
+    FontStringToLogFont(
+        "FFFFFFF4 00000000 00000000 00000000 00000190 00 00 00 00 00 00 00 01 Arial", builtIn);
     return builtIn;
 }
 
@@ -128,31 +126,46 @@ void CProgressDlg::reject() {
 }
 
 void CProgressDlg::setTitle(const CString& text) {
-    if (threaded())
-        PostMessage(WM_APP_PROGRESS, kProgressTitle, 0, text);
-    else
-        setWindowTitle(toQString(text));
+    setText(kProgressTitle, text);
 }
 
 void CProgressDlg::setLine1(const CString& text) {
-    if (threaded())
-        PostMessage(WM_APP_PROGRESS, kProgressLine1, 0, text);
-    else
-        line1Label_->setText(toQString(text));
+    setText(kProgressLine1, text);
 }
 
 void CProgressDlg::setLine2(const CString& text) {
-    if (threaded())
-        PostMessage(WM_APP_PROGRESS, kProgressLine2, 0, text);
-    else
-        line2Label_->setText(toQString(text));
+    setText(kProgressLine2, text);
 }
 
 void CProgressDlg::setLine3(const CString& text) {
+    setText(kProgressLine3, text);
+}
+
+void CProgressDlg::setText(WPARAM code, const CString& text) {
     if (threaded())
-        PostMessage(WM_APP_PROGRESS, kProgressLine3, 0, text);
+        PostMessage(WM_APP_PROGRESS, code, 0, text);
     else
-        line3Label_->setText(toQString(text));
+        showText(code, text);
+}
+
+void CProgressDlg::showText(WPARAM code, const CString& text) {
+    const QString shown = toQString(text);
+    switch (code) {
+        case kProgressTitle:
+            setWindowTitle(shown);
+            break;
+        case kProgressLine1:
+            line1Label_->setText(shown);
+            break;
+        case kProgressLine2:
+            line2Label_->setText(shown);
+            break;
+        case kProgressLine3:
+            line3Label_->setText(shown);
+            break;
+        default:
+            break;
+    }
 }
 
 void CProgressDlg::setRange(int low, int high) {
@@ -184,38 +197,15 @@ LRESULT CProgressDlg::onAppMessage(const AppMessage& message) {
 }
 
 void CProgressDlg::OnProgressMsg(WPARAM code, const std::any& payload) {
-    const auto* text = std::any_cast<CString>(&payload);
-    const auto* pair = std::any_cast<ProgressPair>(&payload);
-    switch (code) {
-        case kProgressFinish:
-            done(0);
-            break;
-        case kProgressTitle:
-            if (text)
-                setWindowTitle(toQString(*text));
-            break;
-        case kProgressLine1:
-            if (text)
-                line1Label_->setText(toQString(*text));
-            break;
-        case kProgressLine2:
-            if (text)
-                line2Label_->setText(toQString(*text));
-            break;
-        case kProgressLine3:
-            if (text)
-                line3Label_->setText(toQString(*text));
-            break;
-        case kProgressRange:
-            if (pair)
-                onRange(pair->first, pair->second);
-            break;
-        case kProgressPos:
-            if (pair)
-                onPos(pair->first);
-            break;
-        default:
-            break;
+    if (code == kProgressFinish) {
+        done(0);
+    } else if (const auto* text = std::any_cast<CString>(&payload)) {
+        showText(code, *text);
+    } else if (const auto* pair = std::any_cast<ProgressPair>(&payload)) {
+        if (code == kProgressRange)
+            onRange(pair->first, pair->second);
+        else if (code == kProgressPos)
+            onPos(pair->first);
     }
 }
 

@@ -67,6 +67,9 @@ private:
     bool startTask();
     void OnAbort();
     void OnProgressMsg(WPARAM code, const std::any& payload);
+    // Posts a text in threaded mode, shows it at once otherwise.
+    void setText(WPARAM code, const CString& text);
+    void showText(WPARAM code, const CString& text);
     void onRange(int low, int high);
     void onPos(int pos);
     void setBarPos(int pos);

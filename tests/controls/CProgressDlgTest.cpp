@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "controls/AppMessages.h"
+#include "controls/MainWindowLink.h"
 #include "controls/PathLabel.h"
 #include "controls/WinMapping.h"
 #include "tests/controls/ModalDriver.h"
@@ -27,8 +28,15 @@ QProgressBar* bar(const CProgressDlg& dialog) {
     return dialog.findChild<QProgressBar*>("583");
 }
 
-bool threadAlive(DWORD threadId) {
-    return QDir(QString("/proc/self/task/%1").arg(threadId)).exists();
+// Deletes the dialog and then the task, as their owner does, and checks that the task's
+// thread has ended.
+template <typename Task>
+void expectNoThreadLeft(std::unique_ptr<CProgressDlg>& dialog, std::unique_ptr<Task>& task) {
+    const DWORD threadId = task->getThreadId();
+    ASSERT_NE(threadId, 0u);
+    dialog.reset();
+    task.reset();
+    EXPECT_FALSE(QDir(QString("/proc/self/task/%1").arg(threadId)).exists());
 }
 
 // Feeds the dialog's handler as the posted messages would, with the clock set to `now`.
@@ -124,11 +132,7 @@ TEST(CProgressDlgTest, WorkerReportsHundredStepsAndLeavesNoThread) {
     EXPECT_EQ(dialog->windowTitle(), "Scanning");
     EXPECT_EQ(dialog->findChild<PathLabel*>("584")->text(), "/music/folder/song 100.mp3");
     EXPECT_EQ(dialog->findChild<PathLabel*>("585")->text(), "line three");
-    const DWORD threadId = task->getThreadId();
-    ASSERT_NE(threadId, 0u);
-    dialog.reset();
-    task.reset();
-    EXPECT_FALSE(threadAlive(threadId));
+    expectNoThreadLeft(dialog, task);
 }
 
 TEST(CProgressDlgTest, AbortClickLeavesDialogOpenUntilTheWorkerFinishes) {
@@ -148,12 +152,7 @@ TEST(CProgressDlgTest, AbortClickLeavesDialogOpenUntilTheWorkerFinishes) {
     EXPECT_EQ(dialog->aborted.load(), 1);
     EXPECT_TRUE(task->sawAbort.load());
     EXPECT_LT(bar(*dialog)->value(), 1000);
-    // The owner's order: the dialog gives up the thread handle, then the task goes.
-    const DWORD threadId = task->getThreadId();
-    ASSERT_NE(threadId, 0u);
-    dialog.reset();
-    task.reset();
-    EXPECT_FALSE(threadAlive(threadId));
+    expectNoThreadLeft(dialog, task);
 }
 
 TEST(CProgressDlgTest, EscAndEnterDoNothing) {
@@ -222,6 +221,38 @@ TEST(CProgressDlgTest, LongPathLosesItsMiddle) {
     const QImage drawn = line2->grab().toImage();
     dialog.setLine2("");
     EXPECT_NE(line2->grab().toImage(), drawn);
+}
+
+TEST(CProgressDlgTest, LabelsTakeTheTitlesFontOrTheBuiltInOne) {
+    class TitlesFont : public MainWindowLink {
+    public:
+        LOGFONT fontTitles() override {
+            LOGFONT font;
+            font.lfHeight = -17;
+            font.lfWeight = 700;
+            return font;
+        }
+        RECT lastLayoutRect() override { return RECT{0, 0, 640, 480}; }
+        void navWindowOpened(CWnd*) override {}
+        void navWindowClosed(CWnd*) override {}
+    } mainWindow;
+    struct Case {
+        MainWindowLink* link;
+        int pixels;
+        int weight;
+    };
+    for (const Case& c : {Case{nullptr, 12, 400}, Case{&mainWindow, 17, 700}}) {
+        MainWindowLink* previous = setMainWindowLink(c.link);
+        CProgressDlg dialog(nullptr, FALSE, FALSE);
+        dialog.finish();
+        EXPECT_EQ(dialog.DoModal(), 0);
+        setMainWindowLink(previous);
+        for (const char* id : {"586", "585", "584"}) {
+            const QFont font = dialog.findChild<QWidget*>(id)->font();
+            EXPECT_EQ(font.pixelSize(), c.pixels) << id;
+            EXPECT_EQ(font.weight(), c.weight) << id;
+        }
+    }
 }
 
 TEST(CProgressDlgTest, FactoryMakesWindowedDialogs) {
