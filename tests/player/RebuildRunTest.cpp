@@ -185,13 +185,20 @@ TEST_F(RebuildRunTest, AnEmptyMusicFolderGivesTheEmptyLibrary) {
     EXPECT_NE(log.find("No new/modified files found."), std::string::npos);
 }
 
-TEST_F(RebuildRunTest, ANormalStartSaysTheWindowIsNotThereYet) {
+// Without "rebuild" the run wants a window; with no display it logs its start and its end,
+// says why it stops and never takes "dir=" as a data folder.
+TEST_F(RebuildRunTest, ANormalStartWithoutADisplayLogsItsStartAndEnd) {
     const std::string data = root_.path().str() + "/xdg/jukovant";
     fs::create_directories(data);
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv platform("QT_QPA_PLATFORM", nullptr);
     const ProcessResult r = jukovant({"dir=/ignored"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("The main window is not built yet"), std::string::npos);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
     const std::string log = TempDir::read((data + "/Jukovant.log").c_str());
+    EXPECT_NE(log.find("Jukovant version: "), std::string::npos);
+    EXPECT_NE(log.find("dir=/ignored\r\n"), std::string::npos);
     EXPECT_NE(log.find("shutdown\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists("/ignored"));
 }
