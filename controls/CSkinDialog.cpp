@@ -1,8 +1,8 @@
 #include "controls/CSkinDialog.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QWindow>
 
@@ -149,8 +149,8 @@ void CSkinDialog::composeBackground() {
     const int clientHeight = client_->height();
     borderWidth_ = (windowWidth - clientWidth) / 2;
 
-    windowBitmap_ = QImage(std::max(1, windowWidth), std::max(1, windowHeight),
-                           QImage::Format_RGB32);
+    windowBitmap_ =
+        QImage(std::max(1, windowWidth), std::max(1, windowHeight), QImage::Format_RGB32);
     windowBitmap_.fill(Qt::black);
     for (int i = 0; i < layerCount_; ++i)
         BlitSkinBitmap(windowBitmap_, layers_[i].get(), i > 0, blitKey_, i == 0 ? 0 : borderWidth_);
@@ -191,8 +191,8 @@ void CSkinDialog::paintEvent(QPaintEvent* event) {
     const int w = width();
     const int h = height();
     const int b = borderWidth_;
-    for (const QRect& strip : {QRect(0, 0, b, h), QRect(0, 0, w, b), QRect(w - b, 0, b, h),
-                               QRect(0, h - b, w, b)})
+    for (const QRect& strip :
+         {QRect(0, 0, b, h), QRect(0, 0, w, b), QRect(w - b, 0, b, h), QRect(0, h - b, w, b)})
         painter.drawImage(strip, windowBitmap_, strip);
 }
 

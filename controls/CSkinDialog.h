@@ -35,8 +35,9 @@ public:
     explicit CSkinDialog(QWidget* parent = nullptr);
     ~CSkinDialog() override;
 
-    // Frees the layers with their bitmaps and the composed pictures, resets the flags; reads DisableLayeredWindows again, whose
-    // non-zero value switches shaping off for the rest of the run.
+    // Frees the layers with their bitmaps and the composed pictures, resets the flags; reads
+    // DisableLayeredWindows again, whose non-zero value switches shaping off for the rest of the
+    // run.
     void resetSkin();
     // Stores blitKey (always) and, when shaping is available, cuts (on) or stops cutting
     // (off) the window's pixels of layeredKey. 1 when the window's shaping was changed, 0

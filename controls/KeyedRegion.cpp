@@ -14,11 +14,9 @@ QRegion keyedRegion(const QImage& picture, COLORREF key) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int x = 0;
         while (x < image.width()) {
-            while (x < image.width() && (row[x] & 0x00FFFFFFu) == keyPixel)
-                ++x;
+            while (x < image.width() && (row[x] & 0x00FFFFFFu) == keyPixel) ++x;
             const int start = x;
-            while (x < image.width() && (row[x] & 0x00FFFFFFu) != keyPixel)
-                ++x;
+            while (x < image.width() && (row[x] & 0x00FFFFFFu) != keyPixel) ++x;
             if (x > start)
                 runs.emplace_back(start, y, x - start, 1);
         }

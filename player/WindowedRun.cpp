@@ -1,12 +1,12 @@
 #include "player/WindowedRun.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
 
 #include "controls/CSplashDlg.h"
 #include "controls/QtPrompter.h"
@@ -53,8 +53,7 @@ int runWindowed(const std::vector<std::string>& arguments, const CString& dbLoca
     // Qt keeps argc and argv for the application's life and may take its own options out.
     std::vector<std::string> storage = arguments;
     std::vector<char*> argv;
-    for (std::string& argument : storage)
-        argv.push_back(argument.data());
+    for (std::string& argument : storage) argv.push_back(argument.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(storage.size());
     QApplication app(argc, argv.data());

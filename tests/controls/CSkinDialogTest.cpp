@@ -7,6 +7,8 @@
 #include <QPainter>
 
 #include "controls/WinMapping.h"
+#include "tests/support/TempDir.h"
+#include "util/Logger.h"
 #include "util/RegistryKey.h"
 
 namespace {
@@ -176,6 +178,53 @@ TEST_F(CSkinDialogTest, DraggingTheClientAreaMovesTheWindow) {
     QApplication::sendEvent(client, &press);
     QApplication::sendEvent(client, &move);
     EXPECT_EQ(dialog->pos(), QPoint(130, 120));
+}
+
+}  // namespace
+
+namespace {
+
+// Broken skin bitmaps are refused with a trace line naming the file; the window composes from
+// the layers that did load.
+TEST_F(CSkinDialogTest, BrokenSkinBitmapsAreRefusedWithALogLine) {
+    TempDir work;
+    const std::string good = TempDir::read(JV_CLASSIC_SKIN_DIR "/BackgroundMain.bmp");
+    ASSERT_GT(good.size(), 1000u);
+    std::string topDown = good;
+    topDown[22] = static_cast<char>(~topDown[22]);  // height negated: a top-down bitmap
+    topDown[23] = static_cast<char>(~topDown[23]);
+    topDown[24] = static_cast<char>(~topDown[24]);
+    topDown[25] = static_cast<char>(~topDown[25]);
+    std::string huge = good;
+    for (int i : {18, 22})  // 100000 x 100000
+        huge.replace(static_cast<size_t>(i), 4, std::string("\xA0\x86\x01\x00", 4));
+    std::string rle = good;
+    rle[30] = 1;  // BI_RLE8
+    const std::pair<const char*, std::string> files[] = {
+        {"truncated.bmp", good.substr(0, good.size() / 2)},
+        {"topdown.bmp", topDown},
+        {"rle.bmp", rle},
+        {"text.bmp", "just some text, not a picture"},
+        {"huge.bmp", huge},
+    };
+    ASSERT_TRUE(logger.open(work.file("Jukovant.log"), 1));
+    logger.level = 1;
+    const RECT whole = rect(0, 0, 200, 100);
+    dialog->addLayerBitmap(solid(4, 4, kBlue), &whole, 0, "");
+    for (const auto& [name, bytes] : files) {
+        TempDir::write(work.file(name), bytes);
+        EXPECT_EQ(dialog->addLayerFile(work.file(name), &whole, 0, name), 1) << name;
+    }
+    logger.close();
+    EXPECT_EQ(dialog->layerCount(), 1);
+    dialog->composeBackground();
+    EXPECT_EQ(at(dialog->windowBitmap(), 100, 50), kBlue);
+    const std::string log = TempDir::read(work.file("Jukovant.log"));
+    for (const auto& [name, bytes] : files)
+        EXPECT_NE(log.find(std::string("DIBSection::LoadFile ") + work.file(name).str()),
+                  std::string::npos)
+            << name << "\n"
+            << log;
 }
 
 }  // namespace

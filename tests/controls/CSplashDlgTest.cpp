@@ -22,8 +22,7 @@ TEST(KeyedRegionTest, RowsBecomeRunsOfPixelsThatAreNotTheKey) {
     // Row 0: key, three opaque, key, two opaque. Row 1: all key. Row 2: no key at all.
     picture.setPixelColor(0, 0, Qt::red);
     picture.setPixelColor(4, 0, Qt::red);
-    for (int x = 0; x < 7; ++x)
-        picture.setPixelColor(x, 1, Qt::red);
+    for (int x = 0; x < 7; ++x) picture.setPixelColor(x, 1, Qt::red);
     const QRegion shape = keyedRegion(picture, kRed);
     QRegion expected;
     expected += QRect(1, 0, 3, 1);
@@ -40,8 +39,8 @@ TEST(CSplashDlgTest, TheBuiltInPictureIsShapedAndCentred) {
     EXPECT_EQ(splash.picture().size(), QSize(500, 250));
     EXPECT_EQ(splash.source(), ":/bitmaps/JVSplash.bmp");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(splash.geometry(), QRect(screen.width() / 2 - 250, screen.height() / 2 - 125, 500,
-                                       250));
+    EXPECT_EQ(splash.geometry(),
+              QRect(screen.width() / 2 - 250, screen.height() / 2 - 125, 500, 250));
     // The picture's corners are pure red and cut away; its middle stays.
     EXPECT_FALSE(splash.mask().contains(QPoint(0, 0)));
     EXPECT_FALSE(splash.mask().contains(QPoint(499, 249)));

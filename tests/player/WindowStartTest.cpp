@@ -42,9 +42,8 @@ TEST(WindowStartTest, UnderXvfbTheSplashIsShapedAndReturnClosesTheBox) {
             GTEST_SKIP() << tool << " is not installed";
     }
     TempDir work;
-    const ProcessResult r = runProcess(
-        {"/bin/bash", JV_SOURCE_DIR "/scripts/check-window-start.sh", JUKOVANT_BINARY,
-         work.path().str()});
+    const ProcessResult r = runProcess({"/bin/bash", JV_SOURCE_DIR "/scripts/check-window-start.sh",
+                                        JUKOVANT_BINARY, work.path().str()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
