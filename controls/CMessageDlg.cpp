@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -42,6 +43,10 @@ QPlainTextEdit* makeEdit(QWidget* parent, const char* id, bool framed) {
     edit->setHorizontalScrollBarPolicy(bars);
     if (!framed)
         edit->setFrameShape(QFrame::NoFrame);
+    // Read-only: the text sits on the dialog's own colour, not on an input field's.
+    QPalette colours = edit->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    edit->setPalette(colours);
     edit->hide();
     return edit;
 }

@@ -302,6 +302,16 @@ TEST(CMessageDlgTest, FocusGoesBackToTheWidgetThatHadIt) {
     EXPECT_EQ(AppMessageBox("Notice", "text", FALSE, FALSE, 0), 1);
     EXPECT_TRUE(focusLeft);
     EXPECT_TRUE(QTest::qWaitFor([second] { return QApplication::focusWidget() == second; }));
+
+    // A widget that went away while the box was up is left alone (the sanitizer run would
+    // catch a use after free).
+    first->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([first] { return QApplication::focusWidget() == first; }));
+    whenModal<CMessageDlg>([first](CMessageDlg& box) {
+        delete first;
+        box.navSelect();
+    });
+    EXPECT_EQ(AppMessageBox("Notice", "text", FALSE, FALSE, 0), 1);
 }
 
 TEST(CMessageDlgTest, BoxAskedOnWorkerThreadIsShownByTheGuiThread) {
