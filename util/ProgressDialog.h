@@ -29,7 +29,9 @@ public:
     // Gives up the task's thread handle (WorkerThread::closeHandle); never deletes the task.
     virtual ~ProgressDialog();
 
-    // Starts the task (when there is one) and waits until it calls finish(). IDOK.
+    // Starts the task (when there is one) and waits until it calls finish(). The window-less
+    // dialog returns IDOK, the windowed one 0 (-1 when the task's thread could not start);
+    // callers read `aborted`, not the result.
     virtual int DoModal() = 0;
 
     virtual void setTitle(const CString& text) = 0;
