@@ -1,10 +1,12 @@
 #include "controls/CSkinLabel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 
@@ -52,6 +54,26 @@ qsizetype largestFitting(qsizetype limit, const std::function<bool(qsizetype)>& 
             bad = middle;
     }
     return good;
+}
+
+// The end of the run that starts at start; a surrogate pair is never cut.
+qsizetype runEnd(const QString& text, qsizetype start) {
+    qsizetype end = std::min(text.size(), start + kRunLength);
+    if (end < text.size() && text.at(end - 1).isHighSurrogate())
+        ++end;
+    return end;
+}
+
+// The width of text, measured run by run and only until it exceeds limit: exact when it is
+// at most limit, else some width above it.
+int widthUpTo(const QFontMetrics& metrics, const QString& text, int limit) {
+    int64_t width = 0;
+    for (qsizetype start = 0; start < text.size() && width <= limit;) {
+        const qsizetype end = runEnd(text, start);
+        width += metrics.horizontalAdvance(text.mid(start, end - start));
+        start = end;
+    }
+    return static_cast<int>(std::min<int64_t>(width, INT_MAX));
 }
 
 // Keeps a surrogate pair together when a text is cut after count characters.
@@ -151,7 +173,7 @@ void CSkinLabel::useParentFont() {
 }
 
 SIZE CSkinLabel::textExtent(const CString& sample) const {
-    const QFontMetrics metrics(ownFont_ ? font_ : font());
+    const QFontMetrics metrics(drawingFont());
     SIZE size;
     size.cx = metrics.horizontalAdvance(toQString(sample));
     size.cy = metrics.height();
@@ -189,33 +211,39 @@ void CSkinLabel::onTimer(UINT_PTR id) {
     update();
 }
 
-const CSkinLabel::Measured& CSkinLabel::measured() const {
-    if (measuredValid_)
-        return measured_;
-    const QFontMetrics metrics(ownFont_ ? font_ : font());
-    Measured result;
-    for (qsizetype start = 0; start < qtext_.size();) {
-        qsizetype length = std::min(kRunLength, qtext_.size() - start);
-        if (start + length < qtext_.size() && qtext_.at(start + length - 1).isHighSurrogate())
-            ++length;
-        result.pieces.push_back(qtext_.mid(start, length));
-        result.widths.push_back(metrics.horizontalAdvance(result.pieces.back()));
-        result.width += result.widths.back();
-        start += length;
+int64_t CSkinLabel::measureUntil(int64_t limit) const {
+    if (runs_.complete || runs_.width > limit)
+        return runs_.width;
+    const QFontMetrics metrics(drawingFont());
+    qsizetype start = runs_.ends.empty() ? 0 : runs_.ends.back();
+    while (start < qtext_.size() && runs_.width <= limit) {
+        const qsizetype end = runEnd(qtext_, start);
+        runs_.ends.push_back(end);
+        runs_.widths.push_back(metrics.horizontalAdvance(qtext_.mid(start, end - start)));
+        runs_.width += runs_.widths.back();
+        start = end;
     }
-    measured_ = std::move(result);
-    measuredValid_ = true;
-    return measured_;
+    runs_.complete = start >= qtext_.size();
+    return runs_.width;
 }
 
 void CSkinLabel::drawRun(QPainter& painter, int x, int y, int clipRight) const {
-    const Measured& runs = measured();
     const int baseline = y + QFontMetrics(painter.font()).ascent();
     int64_t left = x;
-    for (size_t i = 0; i < runs.pieces.size() && left < clipRight; ++i) {
-        const int64_t right = left + runs.widths[i];
+    qsizetype start = 0;
+    for (size_t i = 0; left < clipRight; ++i) {
+        if (i == runs_.widths.size()) {
+            if (runs_.complete)
+                break;
+            measureUntil(runs_.width);
+            if (i == runs_.widths.size())
+                break;
+        }
+        const int64_t right = left + runs_.widths[i];
         if (right > 0)
-            painter.drawText(QPoint(static_cast<int>(left), baseline), runs.pieces[i]);
+            painter.drawText(QPoint(static_cast<int>(left), baseline),
+                             qtext_.mid(start, runs_.ends[i] - start));
+        start = runs_.ends[i];
         left = right;
     }
 }
@@ -232,11 +260,12 @@ void CSkinLabel::drawFormatted(QPainter& painter, const QRect& area) const {
 
     const QFontMetrics metrics(painter.font());
     QString shown = qtext_;
-    if (measured().width > area.width()) {
+    if (measureUntil(area.width()) > area.width()) {
         const bool shortened = drawFormat & (DT_PATH_ELLIPSIS | DT_END_ELLIPSIS);
         if (shortened && formattedWidth_ != area.width()) {
-            const auto measure = [&metrics](const QString& s) {
-                return metrics.horizontalAdvance(s);
+            const int limit = area.width() + 1;
+            const auto measure = [&metrics, limit](const QString& s) {
+                return widthUpTo(metrics, s, limit);
             };
             if (drawFormat & DT_PATH_ELLIPSIS) {
                 formatted_ = pathEllipsis(qtext_, area.width(), measure);
@@ -314,7 +343,7 @@ QImage CSkinLabel::paintImage() {
     const bool overSkin = skinBackground && !backgroundCopy_.isNull();
     if (!qtext_.isEmpty()) {
         QPainter painter(&memory);
-        QFont drawFont = ownFont_ ? font_ : font();
+        QFont drawFont = drawingFont();
         // Key-colour composition needs whole pixels: a blended edge would be neither text nor
         // see-through.
         if (overSkin)
@@ -322,17 +351,19 @@ QImage CSkinLabel::paintImage() {
         painter.setFont(drawFont);
         painter.setPen(toQColor(textColor));
 
-        const int textWidth = measured().width;
-        textTooWide = textWidth > areaWidth;
+        textTooWide = measureUntil(areaWidth) > areaWidth;
         if (drawWithFormat) {
             if (scrolling)
                 stopScroll();
             drawFormatted(painter, area.intersected(QRect(0, 0, memory.width(), memory.height())));
         } else {
+            const int gap =
+                QFontMetrics(drawFont).horizontalAdvance(QString(kWrapBlanks, QLatin1Char(' ')));
             if (scrolling) {
-                if (textTooWide && offsetX <= -textWidth)
-                    offsetX = QFontMetrics(drawFont).horizontalAdvance(
-                        QString(kWrapBlanks, QLatin1Char(' ')));
+                // offsetX <= -(text width), measuring no further than the text has moved.
+                const int64_t moved = -int64_t{offsetX};
+                if (textTooWide && moved > 0 && measureUntil(moved) <= moved)
+                    offsetX = gap;
                 if (!textTooWide) {
                     stopScroll();
                     offsetX = 4;
@@ -341,6 +372,7 @@ QImage CSkinLabel::paintImage() {
             if (!scrolling && textTooWide && scrollEnabled)
                 startScroll();
             if (!scrolling && !textTooWide) {
+                const int textWidth = static_cast<int>(runs_.width);
                 if (align == 1)
                     offsetX = (areaWidth - textWidth) / 2;
                 else if (align == 2)
@@ -349,11 +381,15 @@ QImage CSkinLabel::paintImage() {
             const int clipRight = memory.width();
             drawRun(painter, offsetX, offsetY, clipRight);
             if (scrolling) {
-                const int gap = QFontMetrics(drawFont).horizontalAdvance(
-                    QString(kWrapBlanks, QLatin1Char(' ')));
-                const int64_t second = int64_t{offsetX} + textWidth + gap;
-                if (second < clipRight)
-                    drawRun(painter, static_cast<int>(second), offsetY, clipRight);
+                // The second copy follows the text and the gap; it shows only when the text
+                // ends before the right edge.
+                const int64_t room = int64_t{clipRight} - offsetX - gap;
+                if (room > 0) {
+                    const int64_t textWidth = measureUntil(room);
+                    if (textWidth < room)
+                        drawRun(painter, static_cast<int>(offsetX + textWidth + gap), offsetY,
+                                clipRight);
+                }
             }
         }
     } else if (scrolling) {
@@ -383,6 +419,13 @@ void CSkinLabel::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.drawImage(0, 0, image);
+}
+
+void CSkinLabel::changeEvent(QEvent* event) {
+    // A label without its own font draws in the widget's, which its parent may change.
+    if (event->type() == QEvent::FontChange && !ownFont_)
+        invalidateMeasure();
+    QWidget::changeEvent(event);
 }
 
 void CSkinLabel::redrawNow() {

@@ -6,7 +6,7 @@
 //
 // Every paint builds the label's image (paintImage) and draws it in one transfer; painting also
 // moves the scroll state on (wrap, stop, start), so an image is only made when one is shown.
-// Texts of any length are measured once per text and font, and a paint draws only the part
+// A text is measured in runs, only as far as a paint needs, and a paint draws only the runs
 // that can be seen, so a megabyte of text neither stalls the timer nor the window.
 //
 // User-interface thread only.
@@ -108,18 +108,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void onTimer(UINT_PTR id) override;
     void startScroll();
 
 private:
-    struct Measured {
-        std::vector<QString> pieces;  // the text cut into runs a paint can skip
+    // The text's runs measured so far, from its start: a long text is measured only as far as
+    // a paint needs to see, so a megabyte of text costs no more than the part shown.
+    struct Runs {
+        std::vector<qsizetype> ends;  // where each measured run ends in the text
         std::vector<int> widths;
-        int width = 0;
+        int64_t width = 0;  // of the runs measured so far
+        bool complete = false;
     };
-    const Measured& measured() const;
+    // Measures on until the width measured exceeds limit or the text is done; returns the
+    // width measured, which is the text's whole width once it is no more than limit.
+    int64_t measureUntil(int64_t limit) const;
+    QFont drawingFont() const { return ownFont_ ? font_ : font(); }
     void invalidateMeasure() {
-        measuredValid_ = false;
+        runs_ = Runs();
         formattedWidth_ = -1;
     }
     void drawRun(QPainter& painter, int x, int y, int clipRight) const;
@@ -150,8 +157,7 @@ private:
     bool scrollStartSet_ = false;
 
     QString qtext_;
-    mutable Measured measured_;
-    mutable bool measuredValid_ = false;
+    mutable Runs runs_;
     // The shortened text of the drawing flags and the width it was made for (-1: none).
     mutable QString formatted_;
     mutable int formattedWidth_ = -1;
