@@ -93,6 +93,12 @@ TEST(LinkLabelTest, AttachingFillsTextAndTargetFromEachOtherAndFitsTheText) {
     EXPECT_EQ(fromText.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(fromText.toolTip(), "www.example.com");
     EXPECT_TRUE(fromText.style() & CLinkLabel::kStyleNotify);
+    // The underline is drawn in the link colour.
+    const QImage shot = fromText.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    bool linkColoured = false;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) linkColoured |= shot.pixel(x, y) == qRgb(0, 0, 238);
+    EXPECT_TRUE(linkColoured);
 
     CLinkLabel fromTarget(&dialog);
     fromTarget.setGeometry(10, 50, 200, 30);
@@ -165,7 +171,8 @@ TEST(LinkLabelTest, ClickMarksVisitedOrReportsTheFailure) {
     {
         OpenerScope taken(true);
         click(label);
-        EXPECT_EQ(taken.opened.size(), 1u);
+        ASSERT_EQ(taken.opened.size(), 1u);
+        EXPECT_EQ(taken.opened[0], QUrl("https://jukovant.example/")) << "the text is the target";
     }
     EXPECT_EQ(label.isVisited(), 1);
     EXPECT_EQ(label.currentColour(), QColor(85, 26, 139));

@@ -203,6 +203,10 @@ TEST_F(SkinLabelTest, FramesStayVisibleAndTextShowsOnlyInsideThem) {
         EXPECT_NE(image.pixel(w - 1, y), toQRgb(kText)) << y;
     }
     EXPECT_GE(firstTextColumn(image), 2);
+    // The window shows the same image.
+    const QImage shown = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(0, 0), toQRgb(outerTL));
+    EXPECT_EQ(shown.pixel(w - 2, 5), toQRgb(innerBR));
 }
 
 TEST_F(SkinLabelTest, KeyColouredPixelsShowTheSkinPicture) {
