@@ -110,6 +110,14 @@ TEST(SkinBlit, BlitsClipToBothImagesAndReadBlackOutsideTheSource) {
     bitBlt(dest, 0, 0, 3, 3, src, 2, -1, SRCPAINT);
     expectProbes(dest, {{0, 0, kBackground}, {2, 2, kBackground}});
 
+    // Within one image the transfer reads the picture as it was before.
+    QImage self = src;
+    bitBlt(self, 0, 1, 4, 3, self, 0, 0, SRCCOPY);
+    expectProbes(self, {{0, 0, at(0, 0, 10)}, {1, 1, at(1, 0, 10)}, {2, 3, at(2, 2, 10)}});
+    self = src;
+    stretchBlt(self, 0, 1, 4, 3, self, 0, 0, 4, 3, SRCPAINT);
+    EXPECT_EQ(self.pixel(3, 3), at(3, 3, 10) | at(3, 2, 10));
+
     dest = filled(6, 6, kBackground);
     EXPECT_TRUE(bitBlt(dest, INT_MAX - 1, INT_MIN, INT_MAX, INT_MAX, src, INT_MIN, 0, SRCCOPY));
     EXPECT_TRUE(drawnArea(dest).isEmpty());
