@@ -1,15 +1,14 @@
 #include "controls/CProgressDlg.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
 #include <climits>
 
 #include "controls/AppMessages.h"
+#include "controls/CSkinLabel.h"
 #include "controls/MainWindowLink.h"
-#include "controls/PathLabel.h"
 #include "controls/WinMapping.h"
 #include "util/Logger.h"
 #include "util/Misc.h"
@@ -39,16 +38,21 @@ CProgressDlg::CProgressDlg(QWidget* parent, BOOL createNow, BOOL allowAbort)
       clock_([] { return std::time(nullptr); }) {
     setFixedSize(dluX(375), dluY(87));
 
-    line1Label_ = new QLabel(this);
+    line1Label_ = new CSkinLabel(this);
     line1Label_->setObjectName("586");
     line1Label_->setGeometry(dluRect(8, 7, 295, 14));
-    line3Label_ = new PathLabel(this);
+    line3Label_ = new CSkinLabel(this);
     line3Label_->setObjectName("585");
     line3Label_->setGeometry(dluRect(8, 26, 295, 14));
-    line2Label_ = new PathLabel(this);
+    line2Label_ = new CSkinLabel(this);
     line2Label_->setObjectName("584");
-    line2Label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     line2Label_->setGeometry(dluRect(8, 45, 343, 14));
+    // Line 2 is sunken: a dark edge above and left, a light one below and right.
+    line2Label_->setColors(static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), RGB(105, 105, 105),
+                           RGB(227, 227, 227), RGB(160, 160, 160), RGB(255, 255, 255), TRUE);
+    // Lines 2 and 3 show paths: one line, a long one shortened in its middle.
+    line2Label_->setPathDrawing(TRUE);
+    line3Label_->setPathDrawing(TRUE);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName("583");
     progressBar_->setGeometry(dluRect(8, 64, 343, 14));
@@ -83,9 +87,10 @@ void CProgressDlg::setClock(Clock clock) {
 void CProgressDlg::OnInitDialog() {
     initialised_ = true;
     const QFont font = fontFromLogFont(labelLogFont());
-    line1Label_->setFont(font);
-    line2Label_->setFont(font);
-    line3Label_->setFont(font);
+    const LOGFONT labels = labelLogFont();
+    line1Label_->setFont(&labels);
+    line2Label_->setFont(&labels);
+    line3Label_->setFont(&labels);
     abortButton_->setEnabled(allowAbort != FALSE);
     abortButton_->setVisible(allowAbort != FALSE);
 }
@@ -155,13 +160,13 @@ void CProgressDlg::showText(WPARAM code, const CString& text) {
             setWindowTitle(shown);
             break;
         case kProgressLine1:
-            line1Label_->setText(shown);
+            line1Label_->setText(text, 0);
             break;
         case kProgressLine2:
-            line2Label_->setText(shown);
+            line2Label_->setText(text, 0);
             break;
         case kProgressLine3:
-            line3Label_->setText(shown);
+            line3Label_->setText(text, 0);
             break;
         default:
             break;

@@ -21,7 +21,7 @@
 #include "controls/CWnd.h"
 #include "util/ProgressDialog.h"
 
-class PathLabel;
+class CSkinLabel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -75,9 +75,9 @@ private:
     void setBarPos(int pos);
     bool threaded() const { return task != nullptr; }
 
-    QLabel* line1Label_;
-    PathLabel* line3Label_;
-    PathLabel* line2Label_;
+    CSkinLabel* line1Label_;
+    CSkinLabel* line3Label_;
+    CSkinLabel* line2Label_;
     QProgressBar* progressBar_;
     QPushButton* abortButton_;
 

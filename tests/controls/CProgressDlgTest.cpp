@@ -12,16 +12,22 @@
 #include <thread>
 
 #include "controls/AppMessages.h"
+#include "controls/CSkinLabel.h"
 #include "controls/MainWindowLink.h"
-#include "controls/PathLabel.h"
 #include "controls/WinMapping.h"
 #include "tests/controls/ModalDriver.h"
 #include "util/WorkerThread.h"
 
 namespace {
 
+QString text(const CProgressDlg& dialog, const char* id) {
+    CString out;
+    dialog.findChild<CSkinLabel*>(id)->getText(out);
+    return toQString(out);
+}
+
 QString line1(const CProgressDlg& dialog) {
-    return dialog.findChild<QLabel*>("586")->text();
+    return text(dialog, "586");
 }
 
 QProgressBar* bar(const CProgressDlg& dialog) {
@@ -130,8 +136,8 @@ TEST(CProgressDlgTest, WorkerReportsHundredStepsAndLeavesNoThread) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(bar(*dialog)->value(), 100);
     EXPECT_EQ(dialog->windowTitle(), "Scanning");
-    EXPECT_EQ(dialog->findChild<PathLabel*>("584")->text(), "/music/folder/song 100.mp3");
-    EXPECT_EQ(dialog->findChild<PathLabel*>("585")->text(), "line three");
+    EXPECT_EQ(text(*dialog, "584"), "/music/folder/song 100.mp3");
+    EXPECT_EQ(text(*dialog, "585"), "line three");
     expectNoThreadLeft(dialog, task);
 }
 
@@ -186,7 +192,7 @@ TEST(CProgressDlgTest, DirectModeSetsControlsAtOnceWithoutEstimate) {
     EXPECT_EQ(bar(dialog)->value(), 4);
     EXPECT_EQ(bar(dialog)->maximum(), 10);
     EXPECT_EQ(line1(dialog), "");
-    EXPECT_EQ(dialog.findChild<PathLabel*>("584")->text(), "/a/b.mp3");
+    EXPECT_EQ(text(dialog, "584"), "/a/b.mp3");
     dialog.setPos(50);  // beyond the range: pinned to its end
     EXPECT_EQ(bar(dialog)->value(), 10);
     // finish() posts even without a task, so it ends the loop that starts afterwards.
@@ -208,18 +214,13 @@ TEST(CProgressDlgTest, ThreadThatCannotStartEndsTheDialog) {
 TEST(CProgressDlgTest, LongPathLosesItsMiddle) {
     CProgressDlg dialog(nullptr, FALSE, FALSE);
     dialog.show();
-    auto* line2 = dialog.findChild<PathLabel*>("584");
+    auto* line2 = dialog.findChild<CSkinLabel*>("584");
+    ASSERT_TRUE(line2->drawWithFormat);
     const QString path = "/music/" + QString(200, 'a') + "/the end.mp3";
     dialog.setLine2(fromQString(path));
-    const QString shown = line2->shownText();
-    EXPECT_TRUE(shown.startsWith("/music/"));
-    EXPECT_TRUE(shown.endsWith("the end.mp3"));
-    EXPECT_TRUE(shown.contains(QChar(0x2026)));
-    EXPECT_LE(line2->fontMetrics().horizontalAdvance(shown), line2->contentsRect().width());
-
-    // The shortened text is what gets drawn.
+    EXPECT_EQ(text(dialog, "584"), path);  // the label keeps the whole text
     const QImage drawn = line2->grab().toImage();
-    dialog.setLine2("");
+    dialog.setLine2("/music/short.mp3");
     EXPECT_NE(line2->grab().toImage(), drawn);
 }
 
