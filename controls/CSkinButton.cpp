@@ -13,25 +13,16 @@
 
 namespace {
 
-// The desktop colours the button's faces and edges are drawn in: the button face and text,
-// and the four shades of a 3-D edge from the lightest to the darkest.
-QColor faceColour(const QWidget& w) {
-    return w.palette().color(QPalette::Button);
-}
-QColor textColour(const QWidget& w) {
-    return w.palette().color(QPalette::ButtonText);
-}
-QColor highlightColour(const QWidget& w) {
-    return w.palette().color(QPalette::Light);
-}
-QColor lightColour(const QWidget& w) {
-    return w.palette().color(QPalette::Midlight);
-}
-QColor shadowColour(const QWidget& w) {
-    return w.palette().color(QPalette::Dark);
-}
-QColor darkShadowColour(const QWidget& w) {
-    return w.palette().color(QPalette::Shadow);
+// The desktop's colours in place of the system colours of buttons and 3-D edges.
+constexpr QPalette::ColorRole kButtonFace = QPalette::Button;
+constexpr QPalette::ColorRole kButtonText = QPalette::ButtonText;
+constexpr QPalette::ColorRole kButtonHighlight = QPalette::Light;
+constexpr QPalette::ColorRole k3dLight = QPalette::Midlight;
+constexpr QPalette::ColorRole kButtonShadow = QPalette::Dark;
+constexpr QPalette::ColorRole k3dDarkShadow = QPalette::Shadow;
+
+QColor sysColour(const QWidget& w, QPalette::ColorRole role) {
+    return w.palette().color(role);
 }
 
 QRect toQRect(const RECT& r) {
@@ -188,8 +179,8 @@ int CSkinButton::setColor(BYTE index, COLORREF colour, BOOL redraw) {
 }
 
 int CSkinButton::resetColors(BOOL redraw) {
-    const COLORREF face = toColorRef(faceColour(*this));
-    const COLORREF text = toColorRef(textColour(*this));
+    const COLORREF face = toColorRef(sysColour(*this, kButtonFace));
+    const COLORREF text = toColorRef(sysColour(*this, kButtonText));
     colors_ = {face, text, face, text, face, text};
     redrawIf(redraw);
     return 0;
@@ -323,7 +314,7 @@ void CSkinButton::DrawItem(QPainter& dc) {
     if (!title.isEmpty())
         drawText(dc, title, item, caption, s.pressed, s.disabled);
     if (interactive_ && !hoverTracking_ && s.focused) {
-        QPen dots(textColour(*this), 1, Qt::DotLine);
+        QPen dots(sysColour(*this, kButtonText), 1, Qt::DotLine);
         dc.setPen(dots);
         dc.setBrush(Qt::NoBrush);
         dc.drawRect(QRect(item.left + 3, item.top + 3, item.right - item.left - 7,
@@ -348,8 +339,8 @@ void CSkinButton::drawBackground(QPainter& dc, RECT& rect) {
 void CSkinButton::drawBorder(QPainter& dc, const RECT& r) {
     if (!border_ || !interactive_)
         return;
-    const QColor highlight = highlightColour(*this);
-    const QColor shadow = shadowColour(*this);
+    const QColor highlight = sysColour(*this, kButtonHighlight);
+    const QColor shadow = sysColour(*this, kButtonShadow);
     if (isDown()) {
         if (hoverTracking_) {
             draw3dRect(dc, r, shadow, highlight);
@@ -361,10 +352,10 @@ void CSkinButton::drawBorder(QPainter& dc, const RECT& r) {
             draw3dRect(dc, r, highlight, shadow);
     } else {
         polyline(dc, highlight, {r.left, r.bottom - 1}, {r.left, r.top}, {r.right, r.top});
-        polyline(dc, lightColour(*this), {r.left + 1, r.bottom - 1}, {r.left + 1, r.top + 1},
-                 {r.right, r.top + 1});
-        polyline(dc, darkShadowColour(*this), {r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1},
-                 {r.right - 1, r.top - 1});
+        polyline(dc, sysColour(*this, k3dLight), {r.left + 1, r.bottom - 1},
+                 {r.left + 1, r.top + 1}, {r.right, r.top + 1});
+        polyline(dc, sysColour(*this, k3dDarkShadow), {r.left, r.bottom - 1},
+                 {r.right - 1, r.bottom - 1}, {r.right - 1, r.top - 1});
         polyline(dc, shadow, {r.left + 1, r.bottom - 2}, {r.right - 2, r.bottom - 2},
                  {r.right - 2, r.top});
     }
@@ -384,8 +375,8 @@ void CSkinButton::drawBitmap(QPainter& dc, BOOL hasTitle, const RECT& item, RECT
     const QImage overWhite = picture.overWhite();
     if (overWhite.isNull())
         return;
-    dc.drawImage(at.left + 1, at.top + 1, inkOf(overWhite, highlightColour(*this)));
-    dc.drawImage(at.left, at.top, inkOf(overWhite, shadowColour(*this)));
+    dc.drawImage(at.left + 1, at.top + 1, inkOf(overWhite, sysColour(*this, kButtonHighlight)));
+    dc.drawImage(at.left, at.top, inkOf(overWhite, sysColour(*this, kButtonShadow)));
 }
 
 void CSkinButton::drawText(QPainter& dc, const QString& title, const RECT&, RECT& caption,
@@ -398,9 +389,9 @@ void CSkinButton::drawText(QPainter& dc, const QString& title, const RECT&, RECT
                       area.top() + (area.height() - measured.height()) / 2, measured.width(),
                       measured.height());
     if (disabled) {
-        dc.setPen(highlightColour(*this));
+        dc.setPen(sysColour(*this, kButtonHighlight));
         dc.drawText(place.translated(1, 1), kTextFlags, title);
-        dc.setPen(shadowColour(*this));
+        dc.setPen(sysColour(*this, kButtonShadow));
         dc.drawText(place, kTextFlags, title);
         return;
     }

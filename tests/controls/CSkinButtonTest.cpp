@@ -11,9 +11,9 @@
 #include "controls/AppMessages.h"
 #include "controls/DIBSection.h"
 #include "controls/WinMapping.h"
+#include "tests/controls/CapturedLog.h"
 #include "tests/controls/RecordingOwnerWindow.h"
 #include "tests/support/TempDir.h"
-#include "util/Logger.h"
 
 namespace {
 
@@ -365,27 +365,11 @@ TEST_F(CSkinButtonTest, AHoverTargetThatIsGoneReceivesNothing) {
     EXPECT_TRUE(target.posts.empty());
 }
 
-class CSkinButtonFilesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        oldStamp_ = logger.stamp;
-        logger.stamp = 0;
-        ASSERT_TRUE(logger.open(dir_.file("main.log"), 1));
-    }
-    void TearDown() override {
-        logger.close();
-        logger.stamp = oldStamp_;
-    }
-    std::string log() const { return TempDir::read(dir_.file("main.log")); }
-    static CString skinFile(const char* name) {
-        return CString(std::getenv("JV_TEST_DATA")) + "/../../resources/skins/JVClassic/" + name;
-    }
+CString skinFile(const char* name) {
+    return CString(std::getenv("JV_TEST_DATA")) + "/../../resources/skins/JVClassic/" + name;
+}
 
-    TempDir dir_;
-    int oldStamp_ = 1;
-};
-
-TEST_F(CSkinButtonFilesTest, SkinFilesLoadAndResizeTheButton) {
+TEST(CSkinButtonFilesTest, SkinFilesLoadAndResizeTheButton) {
     DIBSection in;
     ASSERT_TRUE(in.LoadFile(skinFile("ButtonExitIn.bmp")));
     CSkinButton button(TRUE);
@@ -398,14 +382,16 @@ TEST_F(CSkinButtonFilesTest, SkinFilesLoadAndResizeTheButton) {
     EXPECT_FALSE(button.image(CSkinButton::kImageHover).isNull());
 }
 
-TEST_F(CSkinButtonFilesTest, MissingCutOrMismatchedFilesGiveATextButtonAndALogLine) {
+TEST(CSkinButtonFilesTest, MissingCutOrMismatchedFilesGiveATextButtonAndALogLine) {
+    CapturedLog log;
+    ASSERT_TRUE(log.opened());
     QImage small(10, 10, QImage::Format_RGB32);
     small.fill(Qt::red);
     QImage large(12, 10, QImage::Format_RGB32);
     large.fill(Qt::red);
-    ASSERT_TRUE(small.save(toQString(dir_.file("small.bmp")), "BMP"));
-    ASSERT_TRUE(large.save(toQString(dir_.file("large.bmp")), "BMP"));
-    TempDir::write(dir_.file("cut.bmp"), std::string_view("BM\x36\x04\0\0", 6));
+    ASSERT_TRUE(small.save(toQString(log.file("small.bmp")), "BMP"));
+    ASSERT_TRUE(large.save(toQString(log.file("large.bmp")), "BMP"));
+    TempDir::write(log.file("cut.bmp"), std::string_view("BM\x36\x04\0\0", 6));
     struct Case {
         const char *in, *hover, *out;
     };
@@ -420,13 +406,13 @@ TEST_F(CSkinButtonFilesTest, MissingCutOrMismatchedFilesGiveATextButtonAndALogLi
         button.resize(60, 20);
         // Pictures from before are dropped too.
         ASSERT_EQ(button.setBitmaps(picture(kIn), kKey, QImage(), 0, QImage(), 0), 0);
-        EXPECT_EQ(button.loadBitmaps(dir_.file(c.in), kKey, dir_.file(c.hover), kKey,
-                                     dir_.file(c.out), kKey),
+        EXPECT_EQ(button.loadBitmaps(log.file(c.in), kKey, log.file(c.hover), kKey, log.file(c.out),
+                                     kKey),
                   0);
         EXPECT_TRUE(button.image(CSkinButton::kImageIn).isNull()) << c.hover << " " << c.out;
         EXPECT_FALSE(holdsColour(button.grab().toImage(), kIn));
     }
-    const std::string text = log();
+    const std::string text = log.text();
     EXPECT_NE(text.find("missing.bmp"), std::string::npos) << text;
     EXPECT_NE(text.find("cut.bmp"), std::string::npos) << text;
     EXPECT_NE(text.find("differ in size"), std::string::npos) << text;

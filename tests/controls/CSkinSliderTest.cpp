@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "controls/AppMessages.h"
+#include "tests/controls/CapturedLog.h"
 #include "tests/controls/RecordingOwnerWindow.h"
 #include "tests/support/TempDir.h"
-#include "util/Logger.h"
 
 namespace {
 
@@ -246,16 +246,14 @@ TEST_F(CSkinSliderTest, ChannelAndKnobShowTheParentThroughTheirKeyColour) {
 }
 
 TEST(CSkinSliderBadInputTest, NoRangeNoPicturesAndUnreadableFiles) {
-    TempDir dir;
-    const int oldStamp = logger.stamp;
-    logger.stamp = 0;
-    ASSERT_TRUE(logger.open(dir.file("main.log"), 1));
-    TempDir::write(dir.file("cut.bmp"), "BM\x36\x04");
+    CapturedLog log;
+    ASSERT_TRUE(log.opened());
+    TempDir::write(log.file("cut.bmp"), "BM\x36\x04");
 
     RecordingOwnerWindow owner;
     CSkinSlider slider(&owner);
     slider.resize(60, 12);
-    EXPECT_EQ(slider.loadBitmaps(dir.file("cut.bmp"), kKey, dir.file("missing.bmp"), kKey), 0);
+    EXPECT_EQ(slider.loadBitmaps(log.file("cut.bmp"), kKey, log.file("missing.bmp"), kKey), 0);
     EXPECT_EQ(slider.size(), QSize(60, 12));  // no channel: the size it was given
     // No range: every position is 0, clicks and drags included.
     slider.setPos(7, TRUE);
@@ -267,9 +265,7 @@ TEST(CSkinSliderBadInputTest, NoRangeNoPicturesAndUnreadableFiles) {
     EXPECT_EQ(owner.take().size(), 3u);
     (void)slider.grab();
 
-    logger.close();
-    logger.stamp = oldStamp;
-    const std::string log = TempDir::read(dir.file("main.log"));
-    EXPECT_NE(log.find("cut.bmp"), std::string::npos) << log;
-    EXPECT_NE(log.find("missing.bmp"), std::string::npos) << log;
+    const std::string text = log.text();
+    EXPECT_NE(text.find("cut.bmp"), std::string::npos) << text;
+    EXPECT_NE(text.find("missing.bmp"), std::string::npos) << text;
 }
