@@ -278,6 +278,18 @@ TEST_F(CSkinButtonTest, TextButtonDrawsItsTitleInTheColoursOfItsState) {
     EXPECT_EQ(shot.pixel(0, 0), toQRgb(kBackActive));
     EXPECT_TRUE(holdsColour(shot, toQRgb(kTextActive)));
     EXPECT_FALSE(holdsColour(shot, toQRgb(kTextNormal)));
+
+    // Disabled: embossed in the desktop's light and dark edge colours, whatever the colours set.
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Light, QColor(250, 250, 250));
+    palette.setColor(QPalette::Dark, QColor(90, 90, 90));
+    button->setPalette(palette);
+    button->setEnabled(false);
+    shot = button->grab().toImage();
+    EXPECT_TRUE(holdsColour(shot, qRgb(250, 250, 250)));
+    EXPECT_TRUE(holdsColour(shot, qRgb(90, 90, 90)));
+    EXPECT_FALSE(holdsColour(shot, toQRgb(kTextActive)));
+    EXPECT_FALSE(holdsColour(shot, toQRgb(kTextNormal)));
 }
 
 TEST_F(CSkinButtonTest, DisabledButtonIsEmbossedAndPassesTheFocusOn) {
