@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <tuple>
 
 #include "controls/AppMessages.h"
 #include "controls/DIBSection.h"

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "controls/AppMessages.h"
 #include "controls/DIBSection.h"
@@ -74,12 +75,12 @@ int CSkinSlider::setBitmaps(const QImage& channel, COLORREF channelKey, const QI
                             COLORREF knobKey) {
     channel_.clear();
     knob_.clear();
-    const std::pair<MaskedBitmap*, std::pair<const QImage*, COLORREF>> pictures[] = {
-        {&channel_, {&channel, channelKey}}, {&knob_, {&knob, knobKey}}};
-    for (const auto& [target, given] : pictures) {
-        if (given.first->isNull())
+    const std::tuple<MaskedBitmap*, const QImage*, COLORREF> pictures[] = {
+        {&channel_, &channel, channelKey}, {&knob_, &knob, knobKey}};
+    for (const auto& [target, picture, key] : pictures) {
+        if (picture->isNull())
             continue;
-        const int result = target->set(*given.first, given.second);
+        const int result = target->set(*picture, key);
         if (result != MaskedBitmap::kOk) {
             channel_.clear();
             knob_.clear();
