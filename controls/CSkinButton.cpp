@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "controls/AppMessages.h"
-#include "controls/DIBSection.h"
+#include "controls/SkinPictureFile.h"
 #include "controls/WinMapping.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
@@ -96,24 +96,24 @@ CSkinButton::~CSkinButton() = default;
 
 int CSkinButton::loadBitmaps(const char* inPath, COLORREF inKey, const char* hoverPath,
                              COLORREF hoverKey, const char* outPath, COLORREF outKey) {
-    DIBSection in, hover, out;
-    const std::pair<const char*, DIBSection*> files[] = {
-        {inPath, &in}, {hoverPath, &hover}, {outPath, &out}};
-    for (const auto& [path, dib] : files) {
-        if (!path || !dib->LoadFile(path)) {
-            logger.write("CSkinButton::loadBitmaps: cannot read", path ? path : "(no file)",
+    const char* paths[] = {inPath, hoverPath, outPath};
+    QImage pictures[3];
+    CString reason;
+    for (int i = 0; i < 3; ++i) {
+        pictures[i] = SkinPictureFile::read(paths[i], &reason);
+        if (reason.IsEmpty() && pictures[i].size() != pictures[0].size())
+            reason = "differs in size from the In picture";
+        if (!reason.IsEmpty()) {
+            logger.write("CSkinButton::loadBitmaps:", paths[i] ? paths[i] : "(no file)", reason,
                          "- drawn as a text button");
             setBitmaps(QImage(), 0, QImage(), 0, QImage(), 0);
             return 0;
         }
     }
-    if (hover.image().size() != in.image().size() || out.image().size() != in.image().size()) {
-        logger.write("CSkinButton::loadBitmaps: In, Hover and Out differ in size:", inPath,
-                     "- drawn as a text button");
-        setBitmaps(QImage(), 0, QImage(), 0, QImage(), 0);
-        return 0;
-    }
-    return setBitmaps(in.image(), inKey, hover.image(), hoverKey, out.image(), outKey);
+    const QImage& in = pictures[0];
+    const QImage& hover = pictures[1];
+    const QImage& out = pictures[2];
+    return setBitmaps(in, inKey, hover, hoverKey, out, outKey);
 }
 
 int CSkinButton::setBitmaps(const QImage& in, COLORREF inKey, const QImage& hover,

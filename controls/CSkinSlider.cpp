@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "controls/AppMessages.h"
-#include "controls/DIBSection.h"
+#include "controls/SkinPictureFile.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
 
@@ -22,14 +22,13 @@ bool contains(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-// Reads one skin picture; a null image, with a log line, when the file cannot be used.
+// One picture of the slider; a null image, with a log line, when the file cannot be used.
 QImage loadSkinPicture(const char* path) {
-    DIBSection dib;
-    if (!path || !dib.LoadFile(path)) {
-        logger.write("CSkinSlider::loadBitmaps: cannot read", path ? path : "(no file)");
-        return QImage();
-    }
-    return dib.image();
+    CString reason;
+    QImage picture = SkinPictureFile::read(path, &reason);
+    if (picture.isNull())
+        logger.write("CSkinSlider::loadBitmaps:", path ? path : "(no file)", reason);
+    return picture;
 }
 
 }  // namespace

@@ -404,6 +404,14 @@ TEST(CSkinButtonFilesTest, MissingCutOrMismatchedFilesGiveATextButtonAndALogLine
     ASSERT_TRUE(small.save(toQString(log.file("small.bmp")), "BMP"));
     ASSERT_TRUE(large.save(toQString(log.file("large.bmp")), "BMP"));
     TempDir::write(log.file("cut.bmp"), std::string_view("BM\x36\x04\0\0", 6));
+    // Pixel rows missing at the end, though the file's own size field agrees with its length:
+    // the reader takes it and fills in the rows, the button must not.
+    std::string cutShort = TempDir::read(log.file("small.bmp"));
+    cutShort.resize(cutShort.size() - 40);
+    const uint32_t size = static_cast<uint32_t>(cutShort.size());
+    for (int i = 0; i < 4; ++i)
+        cutShort[2 + static_cast<size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    TempDir::write(log.file("short.bmp"), cutShort);
     struct Case {
         const char *in, *hover, *out;
     };
@@ -411,6 +419,7 @@ TEST(CSkinButtonFilesTest, MissingCutOrMismatchedFilesGiveATextButtonAndALogLine
         {"small.bmp", "missing.bmp", "small.bmp"},
         {"small.bmp", "small.bmp", "cut.bmp"},
         {"small.bmp", "large.bmp", "small.bmp"},
+        {"short.bmp", "small.bmp", "small.bmp"},
     };
     for (const Case& c : cases) {
         CSkinButton button(TRUE);
@@ -427,5 +436,6 @@ TEST(CSkinButtonFilesTest, MissingCutOrMismatchedFilesGiveATextButtonAndALogLine
     const std::string text = log.text();
     EXPECT_NE(text.find("missing.bmp"), std::string::npos) << text;
     EXPECT_NE(text.find("cut.bmp"), std::string::npos) << text;
-    EXPECT_NE(text.find("differ in size"), std::string::npos) << text;
+    EXPECT_NE(text.find("large.bmp differs in size"), std::string::npos) << text;
+    EXPECT_NE(text.find("short.bmp is cut short"), std::string::npos) << text;
 }
