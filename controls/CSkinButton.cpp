@@ -110,10 +110,7 @@ int CSkinButton::loadBitmaps(const char* inPath, COLORREF inKey, const char* hov
             return 0;
         }
     }
-    const QImage& in = pictures[0];
-    const QImage& hover = pictures[1];
-    const QImage& out = pictures[2];
-    return setBitmaps(in, inKey, hover, hoverKey, out, outKey);
+    return setBitmaps(pictures[0], inKey, pictures[1], hoverKey, pictures[2], outKey);
 }
 
 int CSkinButton::setBitmaps(const QImage& in, COLORREF inKey, const QImage& hover,

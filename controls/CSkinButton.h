@@ -77,9 +77,9 @@ public:
     int resetColors(BOOL redraw);
     int setBorder(BOOL on, BOOL redraw);
     // The background is the parent's picture under the button instead of a colour fill: the
-    // piece of a picture given by setBackgroundFrom, else the parent's own painting beneath.
+    // area of a picture given by setBackgroundFrom, else the parent's own painting beneath.
     void useParentBackground(BOOL redraw);
-    // Copies the piece of the parent's picture under the button (its geometry in the parent)
+    // Copies the area of the parent's picture under the button (its geometry in the parent)
     // as the background. 0, or 5 with nothing done when useParentBackground is off or no
     // picture is given.
     int setBackgroundFrom(const QImage* parentPicture);
@@ -153,6 +153,6 @@ private:
     WindowId hoverTarget_ = 0;
     UINT hoverMessage_ = 0;
     bool parentBackground_ = false;
-    QImage background_;  // the piece of the parent's picture; null when none was given
+    QImage background_;  // the area of the parent's picture; null when none was given
     std::array<MaskedBitmap, 3> images_;
 };

@@ -23,7 +23,7 @@ public:
 
     void setHorizontal(BOOL horizontal);
     bool isHorizontal() const { return horizontal_; }
-    // Stores the range; the third argument plays no part. A position set before keeps its
+    // Stores the range; the third argument is not used. A position set before keeps its
     // value until the next setPos.
     void setRange(int minimum, int maximum, BOOL redraw);
     int getMin() const { return minimum_; }
