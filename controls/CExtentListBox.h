@@ -9,11 +9,9 @@
 #include <QListWidget>
 #include <limits>
 
+#include "controls/ListBoxCodes.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
-
-constexpr int LB_ERR = -1;
-constexpr int LB_ERRSPACE = -2;
 
 class CExtentListBox : public QListWidget {
     Q_OBJECT
