@@ -13,9 +13,12 @@
 using testsupport::LoopbackServer;
 
 TEST(MSocketTest, ReceiveTakesAtMostOneBlockAndCutsTheTextAtAZeroByte) {
-    LoopbackServer server([](LoopbackServer::Connection& c) {
+    // The second write waits until the client has read the first, so that a loaded machine
+    // can never hand both to one Receive.
+    std::atomic<bool> firstRead{false};
+    LoopbackServer server([&firstRead](LoopbackServer::Connection& c) {
         c.write(std::string(6000, 'a'));
-        c.pause(20);
+        c.waitUntil([&firstRead] { return firstRead.load(); });
         c.write(std::string("ab\0cd", 5));
     });
     MSocket socket;
@@ -30,6 +33,7 @@ TEST(MSocketTest, ReceiveTakesAtMostOneBlockAndCutsTheTextAtAZeroByte) {
         total += n;
     }
     ASSERT_EQ(total, 6000);
+    firstRead = true;
     CString out;
     EXPECT_EQ(socket.Receive(out, 5000, 0), 5);
     EXPECT_EQ(out, "ab");
