@@ -352,3 +352,32 @@ TEST_F(MpvPlaybackTest, StartupSoundPlaysOnceAndFailuresAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MpvPlaybackTest, NoAudioDeviceIsAnEntryThatCannotPlay) {
+    CString path = dir.file("tone.ogg");
+    ASSERT_TRUE(makeTone(path, 1.0, "Tone", "libvorbis"));
+    addSong(path);
+    CString other = dir.file("other.ogg");
+    ASSERT_TRUE(makeTone(other, 1.0, "Other", "libvorbis"));
+    addSong(other);
+    // An output that cannot open, on every machine: a file output into a missing folder.
+    auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
+        {"ao", "pcm"}, {"ao-pcm-file", (dir.path() + "/absent/out.pcm").c_str()}});
+    ASSERT_EQ(engine->start(window.wakeFunction()), 1);
+    WmpPlayer player(std::move(engine));
+    PlaybackLoop loop(player, playlist, view, window, seconds, settings, tags);
+    player.setEventSink(&loop);
+    loop.PlayLoop();
+
+    ASSERT_TRUE(window.pumpUntil(
+        player, &loop, [&] { return opened().size() >= 3; }, 15000));
+    loop.OnStopButton();
+    EXPECT_TRUE(log.has("Error:audio output initialization failed"));
+    EXPECT_TRUE(log.has("Unable to play " + std::string(path.c_str())));
+    EXPECT_TRUE(log.has("Unable to play " + std::string(other.c_str())));
+    EXPECT_EQ(opened(), (Calls{path.c_str(), other.c_str(), path.c_str()}));
+}
+
+}  // namespace
