@@ -1,6 +1,6 @@
-// The main window as the play loop sees it, for tests: widgets that remember what they were
-// given, and a timer table on a clock the test moves. Posted messages wait until the clock
-// moves or pump() runs, and then reach the loop as the window would deliver them.
+// The main window as the play loop sees it, for tests: a playlist in a vector, widgets that
+// remember what they were given, and a timer table on a clock the test moves. Posted messages wait
+// until the clock moves or pump() runs, and then reach the loop as the window would deliver them.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,17 @@
 #include "controls/AppMessages.h"
 #include "player/PlaybackLoop.h"
 #include "player/PlayerView.h"
+#include "player/PlaylistModel.h"
 #include "player/SecondsClock.h"
 #include "player/TimerHost.h"
+
+// A playlist held in a vector.
+class ListPlaylist : public PlaylistModel {
+public:
+    int entryCount() const override { return static_cast<int>(songs.size()); }
+    SongPtr entryAt(int index) const override { return songs[index]; }
+    std::vector<SongPtr> songs;
+};
 
 class FakeView : public PlayerView {
 public:

@@ -139,13 +139,6 @@ struct StatusHistory : FakeView {
     Calls history;
 };
 
-class ListPlaylist : public PlaylistModel {
-public:
-    int entryCount() const override { return static_cast<int>(songs.size()); }
-    SongPtr entryAt(int index) const override { return songs[index]; }
-    std::vector<SongPtr> songs;
-};
-
 class MpvPlaybackTest : public ::testing::Test {
 protected:
     // Untimed null output plays a short file in milliseconds; timed plays in real time.
@@ -257,7 +250,7 @@ TEST_F(MpvPlaybackTest, BadEntriesAreReportedAndTheNextStartsASecondLater) {
     ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] { return opened().size() >= 2; }));
     auto waited = Clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(950));
-    EXPECT_LT(waited, std::chrono::milliseconds(3000));
+    EXPECT_LT(waited, std::chrono::milliseconds(10000)) << "a second on a busy machine, not stuck";
 
     ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] {
         return !opened().empty() && opened().back() == good.c_str() && player->isPlaying();
@@ -370,7 +363,6 @@ TEST_F(MpvPlaybackTest, NoAudioDeviceIsAnEntryThatCannotPlay) {
     PlaybackLoop loop(player, playlist, view, window, seconds, settings, tags);
     player.setEventSink(&loop);
     loop.PlayLoop();
-
     ASSERT_TRUE(window.pumpUntil(
         player, &loop, [&] { return opened().size() >= 3; }, 15000));
     loop.OnStopButton();

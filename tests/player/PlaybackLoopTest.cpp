@@ -13,13 +13,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class ListPlaylist : public PlaylistModel {
-public:
-    int entryCount() const override { return static_cast<int>(songs.size()); }
-    SongPtr entryAt(int index) const override { return songs[index]; }
-    std::vector<SongPtr> songs;
-};
-
 struct FakeSettings : PlaybackSettings {
     int replayGain() override { return gainOn; }
     double replayGainMultiplier() override { return multiplier; }
