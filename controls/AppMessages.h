@@ -34,6 +34,9 @@ constexpr UINT WM_APP_HOVER_LAST = WM_APP + 0x33;
 constexpr UINT WM_APP_DBLCLK_GENRE = WM_APP + 0x3C;
 constexpr UINT WM_APP_DBLCLK_ARTIST = WM_APP + 0x3D;
 constexpr UINT WM_APP_DBLCLK_ALBUM = WM_APP + 0x3E;
+// The playback engine has events waiting: the main window drains them (WmpPlayer::drainEvents).
+// Posted from the engine's wake function, on any thread.
+constexpr UINT WM_APP_PLAYER_EVENTS = WM_APP + 0x40;
 
 // What a WM_APP_PROGRESS message asks of the progress dialog.
 enum ProgressCode : WPARAM {

@@ -1,0 +1,146 @@
+// Time to first audio and CPU while playing, through the program's own player.
+//
+//   playback-bench first FILE...   for each file: open (load paused), then play until the
+//                                  first bytes of audio reach the output (mpv's pcm output
+//                                  writing into a FIFO that this program reads); 5 runs each
+//   playback-bench cpu FILE SECS   plays FILE in real time on the null output for SECS
+//                                  seconds and prints the CPU time used by the process
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/MpvEngine.h"
+#include "player/WmpPlayer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct FirstAudio {
+    double openMs = 0;
+    double playToAudioMs = 0;
+};
+
+bool firstAudio(const std::string& file, const std::string& fifo, FirstAudio& result) {
+    std::atomic<bool> gotAudio{false};
+    Clock::time_point audioAt;
+    // mpv opens the FIFO when it sets up its output during the load; the reader must be
+    // there first.
+    std::thread reader([&] {
+        int fd = open(fifo.c_str(), O_RDONLY);
+        if (fd < 0)
+            return;
+        char buffer[4096];
+        if (read(fd, buffer, sizeof buffer) > 0) {
+            audioAt = Clock::now();
+            gotAudio = true;
+        }
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+        close(fd);
+    });
+    bool played = false;
+    {
+        auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
+            {"ao", "pcm"}, {"ao-pcm-file", fifo.c_str()}, {"ao-pcm-waveheader", "no"}});
+        engine->start([] {});
+        WmpPlayer player(std::move(engine));
+        auto start = Clock::now();
+        if (player.InputOpen(file.c_str())) {
+            auto opened = Clock::now();
+            player.play();
+            auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (!gotAudio && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            player.close();
+            result.openMs = msSince(start, opened);
+            result.playToAudioMs = gotAudio ? msSince(opened, audioAt) : -1;
+            played = true;
+        }
+    }
+    // mpv is gone and has closed the FIFO; a writer of our own ends a reader that is still
+    // waiting in open() because mpv never opened it.
+    int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0)
+        close(unblock);
+    reader.join();
+    return played;
+}
+
+int runFirst(int argc, char** argv) {
+    std::string fifo = "/tmp/jv-playback-bench-" + std::to_string(getpid()) + ".pcm";
+    mkfifo(fifo.c_str(), 0600);
+    printf("%-28s %12s %18s\n", "file", "open ms", "play->audio ms");
+    for (int i = 2; i < argc; i++) {
+        std::vector<double> opens, plays;
+        for (int run = 0; run < 5; run++) {
+            FirstAudio result;
+            if (!firstAudio(argv[i], fifo, result)) {
+                printf("%s: could not play\n", argv[i]);
+                break;
+            }
+            opens.push_back(result.openMs);
+            plays.push_back(result.playToAudioMs);
+        }
+        if (opens.empty())
+            continue;
+        std::sort(opens.begin(), opens.end());
+        std::sort(plays.begin(), plays.end());
+        std::string name = argv[i];
+        name = name.substr(name.rfind('/') + 1);
+        printf("%-28s %12.1f %18.1f   (median of %zu; min %.1f / %.1f)\n", name.c_str(),
+               opens[opens.size() / 2], plays[plays.size() / 2], opens.size(), opens[0], plays[0]);
+    }
+    unlink(fifo.c_str());
+    return 0;
+}
+
+int runCpu(const char* file, int seconds) {
+    auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{{"ao", "null"}});
+    if (!engine->start([] {}))
+        return 1;
+    WmpPlayer player(std::move(engine));
+    if (!player.InputOpen(file) || !player.play())
+        return 1;
+    double cpuStart = cpuSeconds();
+    auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    double cpu = cpuSeconds() - cpuStart;
+    double wall = msSince(start, Clock::now()) / 1000;
+    printf("played %d s at %d s in: CPU %.3f s over %.2f s wall = %.2f %% of one core\n", seconds,
+           player.position(), cpu, wall, cpu / wall * 100);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "first")
+        return runFirst(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "cpu")
+        return runCpu(argv[2], atoi(argv[3]));
+    fprintf(stderr, "usage: %s first FILE... | cpu FILE SECONDS\n", argv[0]);
+    return 2;
+}

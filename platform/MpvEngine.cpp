@@ -1,0 +1,250 @@
+#include "platform/MpvEngine.h"
+
+#include <mpv/client.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/PlatformLog.h"
+
+namespace {
+
+void report(const char* what, const char* detail) {
+    char line[512];
+    snprintf(line, sizeof line, "mpv: %s: %s", what, detail);
+    platform::logLine(line);
+}
+
+// The fixed options: audio only, nothing read from the user's mpv set-up, no terminal or
+// key handling of mpv's own, and an idle core between files.
+constexpr const char* kFixedOptions[][2] = {
+    {"vid", "no"},    {"terminal", "no"},
+    {"config", "no"}, {"load-scripts", "no"},
+    {"ytdl", "no"},   {"input-default-bindings", "no"},
+    {"idle", "yes"},  {"resume-playback", "no"},
+};
+
+}  // namespace
+
+MpvEngine::MpvEngine(std::vector<Option> options) : options_(std::move(options)) {}
+
+MpvEngine::~MpvEngine() {
+    if (!handle_)
+        return;
+    // No wake may reach an owner that is going away; mpv_terminate_destroy joins every
+    // thread of the handle before it returns.
+    mpv_set_wakeup_callback(handle_, nullptr, nullptr);
+    mpv_terminate_destroy(handle_);
+}
+
+BOOL MpvEngine::start(WakeFunction wake) {
+    if (handle_)
+        return 1;
+    mpv_handle* handle = mpv_create();
+    if (!handle) {
+        report("start", "mpv_create failed (is LC_NUMERIC \"C\"?)");
+        return 0;
+    }
+    for (const auto& option : kFixedOptions) {
+        int rc = mpv_set_option_string(handle, option[0], option[1]);
+        if (rc < 0)
+            report(option[0], mpv_error_string(rc));
+    }
+    for (const auto& [name, value] : options_) {
+        int rc = mpv_set_option_string(handle, name.c_str(), value.c_str());
+        if (rc < 0)
+            report(name.c_str(), mpv_error_string(rc));
+    }
+    int rc = mpv_initialize(handle);
+    if (rc < 0) {
+        report("initialize", mpv_error_string(rc));
+        mpv_terminate_destroy(handle);
+        return 0;
+    }
+    handle_ = handle;
+    wake_ = std::move(wake);
+    if (wake_)
+        mpv_set_wakeup_callback(handle_, &MpvEngine::onWake, this);
+    return 1;
+}
+
+void MpvEngine::onWake(void* engine) {
+    static_cast<MpvEngine*>(engine)->wake_();
+}
+
+CString MpvEngine::versionText() {
+    if (!handle_)
+        return "";
+    char* text = mpv_get_property_string(handle_, "mpv-version");
+    if (!text)
+        return "";
+    const char* digits = text;
+    while (*digits && (*digits < '0' || *digits > '9')) digits++;
+    int major = 0, minor = 0, patch = 0;
+    int found = sscanf(digits, "%d.%d.%d", &major, &minor, &patch);
+    mpv_free(text);
+    if (found < 2)
+        return "";
+    char version[48];
+    snprintf(version, sizeof version, "%d.%d", major * 100 + minor, patch);
+    return version;
+}
+
+void MpvEngine::command(const char* const* args) {
+    if (!handle_)
+        return;
+    int rc = mpv_command(handle_, const_cast<const char**>(args));
+    if (rc < 0)
+        report(args[0], mpv_error_string(rc));
+}
+
+BOOL MpvEngine::load(const CString& path, CString& reason) {
+    if (!handle_) {
+        reason = "the audio engine is not running";
+        return 0;
+    }
+    unload();
+    // mpv would block in open() on a FIFO and read a folder as a playlist: only regular
+    // files are handed to it.
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        reason = strerror(errno);
+        return 0;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = "not a regular file";
+        return 0;
+    }
+    mpv_set_property_string(handle_, "pause", "yes");
+    const char* args[] = {"loadfile", path.c_str(), "replace", nullptr};
+    int rc = mpv_command(handle_, args);
+    if (rc < 0) {
+        reason = mpv_error_string(rc);
+        return 0;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kLoadTimeoutMs);
+    int64_t starting = -1;
+    for (;;) {
+        auto left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            const char* stop[] = {"stop", nullptr};
+            command(stop);
+            reason = "the file took too long to open";
+            return 0;
+        }
+        mpv_event* event = mpv_wait_event(handle_, left);
+        switch (event->event_id) {
+            case MPV_EVENT_START_FILE:
+                starting = static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id;
+                break;
+            case MPV_EVENT_FILE_LOADED:
+                if (starting >= 0) {
+                    entry_ = starting;
+                    return 1;
+                }
+                break;
+            case MPV_EVENT_END_FILE: {
+                auto* end = static_cast<mpv_event_end_file*>(event->data);
+                if (starting < 0 || end->playlist_entry_id != starting)
+                    break;  // the end of the file this one replaced
+                reason = end->reason == MPV_END_FILE_REASON_ERROR ? mpv_error_string(end->error)
+                                                                  : "the file ended at once";
+                return 0;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void MpvEngine::unload() {
+    if (entry_ < 0)
+        return;
+    entry_ = -1;
+    seekPending_ = false;
+    const char* args[] = {"stop", nullptr};
+    command(args);
+}
+
+void MpvEngine::setPaused(BOOL paused) {
+    if (handle_)
+        mpv_set_property_string(handle_, "pause", paused ? "yes" : "no");
+}
+
+void MpvEngine::seek(double seconds) {
+    if (!handle_ || entry_ < 0)
+        return;
+    double target = seconds < 0 ? 0 : seconds;
+    int rc = mpv_set_property(handle_, "time-pos", MPV_FORMAT_DOUBLE, &target);
+    if (rc < 0)
+        report("seek", mpv_error_string(rc));
+    else
+        seekPending_ = true;
+}
+
+void MpvEngine::setVolume(int volume) {
+    if (!handle_)
+        return;
+    double level = volume < 0 ? 0 : volume > 100 ? 100 : volume;
+    int rc = mpv_set_property(handle_, "volume", MPV_FORMAT_DOUBLE, &level);
+    if (rc < 0)
+        report("volume", mpv_error_string(rc));
+}
+
+double MpvEngine::doubleProperty(const char* name) {
+    if (!handle_ || entry_ < 0)
+        return 0;
+    double value = 0;
+    if (mpv_get_property(handle_, name, MPV_FORMAT_DOUBLE, &value) < 0)
+        return 0;
+    return value;
+}
+
+double MpvEngine::duration() {
+    return doubleProperty("duration");
+}
+
+double MpvEngine::position() {
+    return doubleProperty("time-pos");
+}
+
+bool MpvEngine::nextEvent(EngineEvent& event) {
+    if (!handle_)
+        return false;
+    for (;;) {
+        mpv_event* raw = mpv_wait_event(handle_, 0);
+        switch (raw->event_id) {
+            case MPV_EVENT_NONE:
+                return false;
+            case MPV_EVENT_END_FILE: {
+                auto* end = static_cast<mpv_event_end_file*>(raw->data);
+                if (entry_ < 0 || end->playlist_entry_id != entry_)
+                    break;
+                if (end->reason != MPV_END_FILE_REASON_EOF &&
+                    end->reason != MPV_END_FILE_REASON_ERROR)
+                    break;
+                entry_ = -1;
+                seekPending_ = false;
+                event.kind = end->reason == MPV_END_FILE_REASON_EOF ? EngineEvent::kEnded
+                                                                    : EngineEvent::kFailed;
+                event.text = end->reason == MPV_END_FILE_REASON_ERROR
+                                 ? CString(mpv_error_string(end->error))
+                                 : CString();
+                return true;
+            }
+            case MPV_EVENT_PLAYBACK_RESTART:
+                if (!seekPending_ || entry_ < 0)
+                    break;
+                seekPending_ = false;
+                event.kind = EngineEvent::kSeeked;
+                event.text = "";
+                return true;
+            default:
+                break;
+        }
+    }
+}

@@ -1,0 +1,55 @@
+// The playback engine on libmpv. One mpv handle per engine, created by start() and destroyed
+// (its threads joined) with the engine. This is the only place that knows about mpv.
+//
+// mpv refuses to start unless LC_NUMERIC is "C"; the program sets it once after its
+// QApplication exists, and the engine never changes the locale itself.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/PlaybackEngine.h"
+
+struct mpv_handle;
+
+class MpvEngine : public PlaybackEngine {
+public:
+    using Option = std::pair<CString, CString>;
+
+    // Longest wait of load() for mpv to open a file.
+    static constexpr int kLoadTimeoutMs = 5000;
+
+    // `options` are mpv options set after the engine's own fixed ones (no video, no
+    // terminal, no configuration files, scripts or key bindings, idle when nothing plays), so
+    // the audio output and test switches such as ao=null come from the owner.
+    explicit MpvEngine(std::vector<Option> options = {});
+    ~MpvEngine() override;
+
+    BOOL start(WakeFunction wake) override;
+    BOOL isStarted() const override { return handle_ != nullptr; }
+    // mpv counts its releases in the second figure (0.35.1), so its version is given as
+    // major * 100 + minor, then the patch level: "35.1".
+    CString versionText() override;
+
+    BOOL load(const CString& path, CString& reason) override;
+    BOOL isLoaded() const override { return entry_ >= 0; }
+    void unload() override;
+    void setPaused(BOOL paused) override;
+    void seek(double seconds) override;
+    void setVolume(int volume) override;
+    double duration() override;
+    double position() override;
+    bool nextEvent(EngineEvent& event) override;
+
+private:
+    static void onWake(void* engine);
+    double doubleProperty(const char* name);
+    void command(const char* const* args);
+
+    std::vector<Option> options_;
+    WakeFunction wake_;
+    mpv_handle* handle_ = nullptr;
+    int64_t entry_ = -1;  // mpv's playlist entry id of the loaded file; -1 when none
+    bool seekPending_ = false;
+};

@@ -1,0 +1,14 @@
+#include "player/JVConfigPlaybackSettings.h"
+#include "config/JVConfig.h"
+
+int JVConfigPlaybackSettings::replayGain() {
+    return config_.getReplayGain();
+}
+
+double JVConfigPlaybackSettings::replayGainMultiplier() {
+    return config_.getReplayGainMultiplier();
+}
+
+int JVConfigPlaybackSettings::displayComments() {
+    return config_.getDisplayComments();
+}

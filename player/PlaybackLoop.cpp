@@ -1,0 +1,384 @@
+#include "player/PlaybackLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "controls/AppMessages.h"
+#include "util/FileUtil.h"
+#include "util/Logger.h"
+#include "util/Misc.h"
+
+namespace {
+
+CString format(const char* pattern, long value) {
+    char text[32];
+    snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+}  // namespace
+
+PlaybackLoop::PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerView& view,
+                           TimerHost& timers, const SecondsClock& clock, PlaybackSettings& settings,
+                           TrackReader& reader)
+    : player_(player),
+      playlist_(playlist),
+      view_(view),
+      timers_(timers),
+      settings_(settings),
+      reader_(reader),
+      status_(view, timers, clock),
+      art_(view, reader) {}
+
+void PlaybackLoop::PlayLoop() {
+    ScopeTrace trace("PlayLoop");
+    int count = playlist_.entryCount();
+    if (player_.isStopped() && count > 0 && !stoppedByUser) {
+        advance(count);
+    } else if (player_.isStopped() && quickPlayActive) {
+        quickPlayActive = 0;
+        clearStatus();
+        resetPosition();
+        InputClose();
+    }
+}
+
+void PlaybackLoop::advance(int entryCount) {
+    if (firstPlayLoop) {
+        firstPlayLoop = false;
+    } else {
+        clearStatus();
+        resetPosition();
+        InputClose();
+    }
+    playlistIndex++;
+    if (playlistIndex >= entryCount || playlistIndex < 0)
+        playlistIndex = 0;
+    view_.selectPlaylistRow(playlistIndex);
+
+    SongPtr song = playlist_.entryAt(playlistIndex);
+    CString file = song ? song->get("FILE", 1) : CString();
+    BOOL exists = !file.IsEmpty() && FileUtil::Exists(file);
+    if (exists) {
+        CString text = song->get("TIT2", 1) + " by " + song->get("TPE1", 1) + " on " +
+                       song->get("TALB", 1) + " in " + song->get("TCON", 1);
+        int replayGain = settings_.replayGain();
+        int displayComments = settings_.displayComments();
+        double gain = 0.0;
+        CString comments;
+        if (replayGain || displayComments)
+            comments = reader_.readComments(file, &gain);
+        if (displayComments && !comments.IsEmpty())
+            text += ". " + comments;
+        setStatus(text);
+        if (replayGain)
+            applyReplayGain(gain);
+        if (player_.InputOpen(file.c_str()) && Play()) {
+            showAlbumArt(file, song->get("TALB", 1));
+            return;
+        }
+    }
+    CString text = (exists ? "Unable to play " : "File is unreadable ") + file;
+    setStatus(text);
+    view_.updateWindow();
+    logger.write(text);
+    playTimer = timers_.SetTimer(kTimerNextEntry, kRetryMs);
+}
+
+BOOL PlaybackLoop::Play() {
+    ScopeTrace trace("Play");
+    BOOL started = player_.play();
+    if (started) {
+        startPositionTimer();
+        applyVolume();
+        view_.setPositionText("", PlayerView::kLeft);
+    }
+    return started;
+}
+
+void PlaybackLoop::Stop() {
+    ScopeTrace trace("Stop");
+    stopPositionTimer();
+    resetPosition();
+    player_.stop();
+    view_.setPositionText("Stop", PlayerView::kCentre);
+}
+
+void PlaybackLoop::Pause() {
+    ScopeTrace trace("Pause");
+    if (paused) {
+        paused = 0;
+        startPositionTimer();
+    } else {
+        paused = 1;
+        stopPositionTimer();
+    }
+    applyVolume();
+    player_.pause();
+    stoppedByUser = 0;
+    view_.setPositionText("Pause", PlayerView::kCentre);
+}
+
+void PlaybackLoop::InputClose() {
+    ScopeTrace trace("InputClose");
+    player_.close();
+    stopPositionTimer();
+}
+
+void PlaybackLoop::resetPosition() {
+    ScopeTrace trace("resetPosition");
+    view_.setPositionText("", PlayerView::kLeft);
+    view_.setPositionSlider(0);
+}
+
+void PlaybackLoop::OnPlayButton() {
+    ScopeTrace trace("OnPlayButton");
+    if (player_.isPlaying())
+        return;
+    Play();
+    stoppedByUser = 0;
+    paused = 0;
+}
+
+void PlaybackLoop::OnStopButton() {
+    ScopeTrace trace("OnStopButton");
+    Stop();
+    stoppedByUser = 1;
+    paused = 0;
+}
+
+void PlaybackLoop::OnNextSong() {
+    ScopeTrace trace("OnNextSong");
+    Stop();
+    stoppedByUser = 0;
+    paused = 0;
+    PlayLoop();
+}
+
+void PlaybackLoop::OnPreviousSong() {
+    ScopeTrace trace("OnPreviousSong");
+    int index = playlistIndex;
+    if (index <= 0)
+        index = view_.playlistRowCount();
+    playlistIndex = index - 2;
+    stoppedByUser = 0;
+    paused = 0;
+    OnNextSong();
+}
+
+void PlaybackLoop::OnFastForward() {
+    ScopeTrace trace("OnFastForward");
+    seekTo(view_.positionSlider() + kSeekStepPercent);
+}
+
+void PlaybackLoop::OnReverse() {
+    ScopeTrace trace("OnReverse");
+    seekTo(view_.positionSlider() - kSeekStepPercent);
+}
+
+void PlaybackLoop::OnMenuPlay() {
+    ScopeTrace trace("OnMenuPlay");
+    OnPlayButton();
+}
+
+void PlaybackLoop::OnMenuPause() {
+    ScopeTrace trace("OnMenuPause");
+    Pause();
+}
+
+void PlaybackLoop::OnMenuStop() {
+    ScopeTrace trace("OnMenuStop");
+    OnStopButton();
+}
+
+void PlaybackLoop::showPosition() {
+    int position = 0, duration = 0, percent = 0;
+    player_.progress(position, duration, percent);
+    view_.setPositionSlider(percent);
+    char text[64];
+    snprintf(text, sizeof text, "%d:%02d / %d:%02d", position / 60, position % 60, duration / 60,
+             duration % 60);
+    if (!status_.messageShowing())
+        view_.setPositionText(text, PlayerView::kCentre);
+}
+
+void PlaybackLoop::seekTo(int percent) {
+    player_.seekPercent(percent);
+    showPosition();
+}
+
+void PlaybackLoop::seekToSlider() {
+    seekTo(view_.positionSlider());
+}
+
+void PlaybackLoop::startPositionTimer() {
+    stopPositionTimer();
+    view_.setPositionRange(0, 100);
+    positionTimer = timers_.SetTimer(kTimerPosition, kPositionMs);
+}
+
+void PlaybackLoop::stopPositionTimer() {
+    if (positionTimer == 0)
+        return;
+    timers_.KillTimer(positionTimer);
+    positionTimer = 0;
+}
+
+void PlaybackLoop::applyVolume() {
+    player_.setVolume(view_.volumeSlider());
+}
+
+void PlaybackLoop::setVolume(int volume) {
+    view_.setVolumeSlider(volume < 0 ? 0 : volume > 100 ? 100 : volume);
+    applyVolume();
+}
+
+void PlaybackLoop::applyReplayGain(double gain) {
+    if (!settings_.replayGain())
+        return;
+    int volume = static_cast<int>(settings_.replayGainMultiplier() * gain + baseVolume);
+    char line[128];
+    snprintf(line, sizeof line, "VGA %u + (2*%f) = %d", static_cast<unsigned>(baseVolume), gain,
+             volume);
+    logger.log(line);
+    setVolume(volume);
+}
+
+void PlaybackLoop::OnVolumeUp() {
+    setVolume(view_.volumeSlider() + 1);
+}
+
+void PlaybackLoop::OnVolumeDown() {
+    setVolume(view_.volumeSlider() - 1);
+}
+
+void PlaybackLoop::killTimers() {
+    stopPositionTimer();
+    status_.stopMessageTimer();
+}
+
+void PlaybackLoop::calcDuration() {
+    ScopeTrace trace("calcDuration");
+    int total = 0;
+    playlist_.forEachEntry([&total](const SongPtr& song) {
+        CString length = song ? song->get("TLEN", 0) : CString();
+        if (length.IsEmpty())
+            return;
+        int value = atoi(length.c_str());
+        total += value > 999 ? value / 1000 : value;
+    });
+    playlistSeconds = total;
+    CString title = "Playlist";
+    int count = playlist_.entryCount();
+    if (count > 0) {
+        int hours = 0, minutes = 0, seconds = 0;
+        char hms[kFormatHMSMaxBytes];
+        FormatHMS(total, hours, minutes, seconds, hms);
+        title += ": " + format("%ld", count) + ", " + hms;
+    }
+    view_.setPlaylistTitle(title);
+}
+
+void PlaybackLoop::onTimer(UINT_PTR id) {
+    switch (id) {
+        case kTimerNextEntry:
+            timers_.KillTimer(playTimer);
+            timers_.PostMessage(WM_APP_PLAYLOOP, 0, 0);
+            break;
+        case kTimerPosition:
+            showPosition();
+            break;
+        case kTimerStatus:
+            restoreStatus();
+            break;
+        default:
+            break;
+    }
+}
+
+LRESULT PlaybackLoop::OnPlayLoopMsg() {
+    PlayLoop();
+    return 0;
+}
+
+LRESULT PlaybackLoop::OnStatusTimeout() {
+    restoreStatus();
+    return 0;
+}
+
+LRESULT PlaybackLoop::OnVolumeSlider() {
+    applyVolume();
+    baseVolume = view_.volumeSlider();
+    char text[16];
+    snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(baseVolume));
+    showMessage(text);
+    return 0;
+}
+
+LRESULT PlaybackLoop::OnPositionSlider() {
+    seekToSlider();
+    showMessage(format("%ld", view_.positionSlider()) + "%");
+    return 0;
+}
+
+void PlaybackLoop::OnPlayStateChangeWmp(long newState) {
+    logger.log("OnPlayStateChangeWmp:" + format("%ld", newState) + ":" + player_.fileName());
+    if (newState != WmpPlayer::kMediaEnded)
+        return;
+    if (playTimer != 0)
+        timers_.KillTimer(playTimer);
+    playTimer = timers_.SetTimer(kTimerNextEntry, kAfterEndMs);
+}
+
+void PlaybackLoop::OnPositionChangeWmp(double, double) {
+    logger.log("OnPositionChangeWmp:" + player_.fileName());
+    showPosition();
+}
+
+// The player gave up on the file it was playing. It is stopped and closed, the status line
+// says so, and the next entry is tried a second later, as for a file the loop could not
+// open: a jukebox does not fall silent over one bad file.
+void PlaybackLoop::stopAfterError(const char* what) {
+    CString file = player_.fileName();
+    logger.write(CString(what) + file);
+    logger.write("Error:" + player_.logErrors());
+    Stop();
+    InputClose();
+    CString text = "Unable to play " + file;
+    setStatus(text);
+    logger.write(text);
+    playTimer = timers_.SetTimer(kTimerNextEntry, kRetryMs);
+}
+
+void PlaybackLoop::OnMediaErrorWmp() {
+    stopAfterError("Media Error Wmp:");
+}
+
+void PlaybackLoop::OnErrorWmp() {
+    stopAfterError("Error Wmp:");
+}
+
+void PlaybackLoop::OnWarningWmp(long, long, const CString&) {
+    stopAfterError("Warning Wmp:");
+}
+
+void PlaybackLoop::OnDeviceSyncErrorWmp() {
+    logger.write("OnDeviceSyncErrorWmp:" + player_.fileName());
+    logger.write("Error:" + player_.logErrors());
+}
+
+void PlaybackLoop::OnStatusChangeWmp() {
+    logger.log("OnStatusChangeWmp:" + player_.statusText() + ":" + player_.fileName());
+}
+
+void PlaybackLoop::OnSwitchedToControlWmp() {
+    logger.log("OnSwitchedToControlWmp:" + player_.fileName());
+}
+
+void PlaybackLoop::OnSwitchedToPlayerApplicationWmp() {
+    logger.log("OnSwitchedToPlayerApplicationWmp:" + player_.fileName());
+}
+
+void PlaybackLoop::OnEndOfStreamWmp(long) {
+    logger.log("OnEndOfStreamWmp:" + player_.fileName());
+}

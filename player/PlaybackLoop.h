@@ -1,0 +1,127 @@
+// The playback heart of the main window: the play loop that walks the current playlist
+// entry by entry (wrapping to the first after the last), the transport commands, the
+// position display, the volume with its ReplayGain adjustment, the status line, the album
+// art, the playlist's total play time, the window timers 1 to 3 and the player's events.
+//
+// The window owns this object and everything handed to its constructor, all of which
+// outlive it. The window forwards its timers (onTimer), the messages WM_APP+3
+// (OnPlayLoopMsg), WM_APP+9 (OnStatusTimeout), WM_APP+0x0F (OnVolumeSlider) and
+// WM_APP+0x10 (OnPositionSlider), and makes this object the player's event sink.
+//
+// The road of a song: the loop opens and starts an entry; when the player reports state 8
+// (media ended), timer 1 is set to 1 ms; its expiry posts WM_APP+3; the handler runs the
+// loop again, which advances to the next entry. An entry that cannot be played is shown
+// and logged, and the next one is tried a second later.
+//
+// User-interface thread only.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+#include "player/AlbumArt.h"
+#include "player/PlaybackSettings.h"
+#include "player/PlayerView.h"
+#include "player/PlaylistModel.h"
+#include "player/SecondsClock.h"
+#include "player/StatusLine.h"
+#include "player/TimerHost.h"
+#include "player/TrackReader.h"
+#include "player/WmpEvents.h"
+#include "player/WmpPlayer.h"
+
+class PlaybackLoop : public WmpEvents {
+public:
+    static constexpr UINT kAfterEndMs = 1;
+    static constexpr UINT kRetryMs = 1000;
+    static constexpr UINT kPositionMs = 1000;
+    static constexpr int kDefaultVolume = 75;
+    static constexpr int kSeekStepPercent = 5;
+
+    PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerView& view, TimerHost& timers,
+                 const SecondsClock& clock, PlaybackSettings& settings, TrackReader& reader);
+    PlaybackLoop(const PlaybackLoop&) = delete;
+    PlaybackLoop& operator=(const PlaybackLoop&) = delete;
+
+    // One playback step: when the player is stopped, the playlist not empty and the user did
+    // not stop, opens and starts the next entry.
+    void PlayLoop();
+    BOOL Play();
+    void Stop();
+    void Pause();
+    void InputClose();
+    void resetPosition();
+
+    void OnPlayButton();
+    void OnStopButton();
+    void OnNextSong();
+    void OnPreviousSong();
+    void OnFastForward();
+    void OnReverse();
+    void OnMenuPlay();
+    void OnMenuPause();
+    void OnMenuStop();
+
+    void showPosition();
+    void seekTo(int percent);
+    void seekToSlider();
+    void startPositionTimer();
+    void stopPositionTimer();
+
+    void applyVolume();
+    void setVolume(int volume);
+    void applyReplayGain(double gain);
+    void OnVolumeUp();
+    void OnVolumeDown();
+
+    void setStatus(const CString& text) { status_.setStatus(text); }
+    void showMessage(const CString& text) { status_.showMessage(text); }
+    void clearStatus() { status_.clearStatus(); }
+    void restoreStatus() { status_.restoreStatus(); }
+    // Stops timers 2 and 3, as the window closes.
+    void killTimers();
+
+    // The playlist title: entry count and total play time.
+    void calcDuration();
+    void showAlbumArt(const CString& file, const CString& album) { art_.showAlbumArt(file, album); }
+    AlbumArt& albumArt() { return art_; }
+
+    void onTimer(UINT_PTR id);
+    LRESULT OnPlayLoopMsg();
+    LRESULT OnStatusTimeout();
+    LRESULT OnVolumeSlider();
+    LRESULT OnPositionSlider();
+
+    void OnErrorWmp() override;
+    void OnMediaErrorWmp() override;
+    void OnPlayStateChangeWmp(long newState) override;
+    void OnPositionChangeWmp(double oldPosition, double newPosition) override;
+    void OnWarningWmp(long type, long param, const CString& description) override;
+    void OnDeviceSyncErrorWmp() override;
+    void OnStatusChangeWmp() override;
+    void OnSwitchedToControlWmp() override;
+    void OnSwitchedToPlayerApplicationWmp() override;
+    void OnEndOfStreamWmp(long result) override;
+
+    int playlistIndex = -1;
+    BOOL stoppedByUser = 0;
+    BOOL paused = 0;
+    BOOL quickPlayActive = 0;
+    int baseVolume = kDefaultVolume;
+    int playlistSeconds = 0;
+
+private:
+    void advance(int entryCount);
+    void stopAfterError(const char* what);
+
+    WmpPlayer& player_;
+    PlaylistModel& playlist_;
+    PlayerView& view_;
+    TimerHost& timers_;
+    PlaybackSettings& settings_;
+    TrackReader& reader_;
+    StatusLine status_;
+    AlbumArt art_;
+    UINT_PTR playTimer = 0;
+    UINT_PTR positionTimer = 0;
+    bool firstPlayLoop = true;
+};

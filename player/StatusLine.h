@@ -1,0 +1,42 @@
+// The main window's status line: a lasting text, and temporary messages that give way to it
+// again once more than 2 whole seconds have passed, which timer 3 tests every 3000 ms.
+// User-interface thread.
+#pragma once
+
+#include <ctime>
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+#include "player/PlayerView.h"
+#include "player/SecondsClock.h"
+#include "player/TimerHost.h"
+
+class StatusLine {
+public:
+    static constexpr UINT kMessageTimerMs = 3000;
+
+    // All three outlive the status line.
+    StatusLine(PlayerView& view, TimerHost& timers, const SecondsClock& clock);
+
+    // The lasting text; shown at once unless a temporary message is up, and also shown as a
+    // temporary message itself.
+    void setStatus(const CString& text);
+    void showMessage(const CString& text);
+    void clearStatus() { setStatus(""); }
+    // Timer 3 and WM_APP+9.
+    void restoreStatus();
+    void startMessageTimer();
+    void stopMessageTimer();
+
+    // Whether a temporary message holds the line (the position label then keeps its text).
+    bool messageShowing() const { return messageTimer != 0; }
+    const CString& savedText() const { return savedStatus; }
+
+private:
+    PlayerView& view_;
+    TimerHost& timers_;
+    const SecondsClock& clock_;
+    UINT_PTR messageTimer = 0;
+    CString savedStatus;
+    time_t messageTime = 0;
+};

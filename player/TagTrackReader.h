@@ -1,0 +1,11 @@
+#pragma once
+
+#include "player/TrackReader.h"
+
+// The tag library's reader.
+class TagTrackReader : public TrackReader {
+public:
+    CString readComments(const CString& file, double* gain) override;
+    bool readPicture(const CString& file, const CString& album,
+                     std::vector<BYTE>& picture) override;
+};

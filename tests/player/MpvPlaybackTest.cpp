@@ -1,0 +1,375 @@
+// Real sound through libmpv with the null audio output: generated files of every format
+// played through the play loop, the player's transport on a file that plays in real time,
+// bad entries, the start-up sound, and no mpv thread left behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <dirent.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "controls/AppMessages.h"
+#include "library/MusicLib.h"
+#include "platform/MpvEngine.h"
+#include "player/PlaybackLoop.h"
+#include "player/StartupSound.h"
+#include "tests/player/FakeWindow.h"
+#include "tests/player/LogCapture.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Calls = std::vector<std::string>;
+
+int threadCount() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+// Makes a tagged sine tone with ffmpeg; false when the encoder is missing.
+bool makeTone(const CString& path, double seconds, const std::string& title,
+              const std::string& codec) {
+    ProcessResult result =
+        runProcess({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds),
+                    "-c:a", codec, "-metadata", "title=" + title, "-metadata", "artist=Tester",
+                    "-metadata", "album=Tones", "-metadata", "genre=Test", path.c_str()});
+    return result.status == 0;
+}
+
+// The window side of the real engine: the wake only flags (from any thread), and the pump
+// drains the player, fires due timers and delivers posted messages on the test's thread.
+class RealWindow : public TimerHost {
+public:
+    PlaybackEngine::WakeFunction wakeFunction() {
+        return [this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            woken_ = true;
+            cv_.notify_one();
+        };
+    }
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse) override {
+        auto interval = std::chrono::milliseconds(elapse == 0 ? 1 : elapse);
+        timers_[id] = {interval, Clock::now() + interval};
+        return id;
+    }
+    BOOL KillTimer(UINT_PTR id) override { return timers_.erase(id) > 0; }
+    BOOL PostMessage(UINT message, WPARAM, LPARAM) override {
+        posted_.push_back(message);
+        return 1;
+    }
+
+    // Runs the window until done() holds or the time is up; false on time-out.
+    template <typename Done>
+    bool pumpUntil(WmpPlayer& player, PlaybackLoop* loop, Done done, int timeoutMs = 20000) {
+        auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (Clock::now() > end)
+                return false;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                cv_.wait_for(lock, std::chrono::milliseconds(5), [this] { return woken_; });
+                woken_ = false;
+            }
+            player.drainEvents();
+            if (!loop)
+                continue;
+            auto now = Clock::now();
+            for (auto it = timers_.begin(); it != timers_.end();) {
+                UINT_PTR id = it->first;
+                bool due = it->second.due <= now;
+                if (due)
+                    it->second.due = now + it->second.interval;
+                ++it;
+                if (due) {
+                    loop->onTimer(id);
+                    it = timers_.upper_bound(id);
+                }
+            }
+            while (!posted_.empty()) {
+                UINT message = posted_.front();
+                posted_.erase(posted_.begin());
+                if (message == WM_APP_PLAYLOOP)
+                    loop->OnPlayLoopMsg();
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Timer {
+        std::chrono::milliseconds interval;
+        Clock::time_point due;
+    };
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool woken_ = false;
+    std::map<UINT_PTR, Timer> timers_;
+    std::vector<UINT> posted_;
+};
+
+struct NoSettings : PlaybackSettings {
+    int replayGain() override { return 0; }
+    double replayGainMultiplier() override { return 2.0; }
+    int displayComments() override { return 0; }
+};
+
+struct NoTags : TrackReader {
+    CString readComments(const CString&, double*) override { return ""; }
+    bool readPicture(const CString&, const CString&, std::vector<BYTE>&) override { return false; }
+};
+
+struct StatusHistory : FakeView {
+    void setStatusText(const CString& text) override {
+        FakeView::setStatusText(text);
+        if (history.empty() || history.back() != text.c_str())
+            history.push_back(text.c_str());
+    }
+    Calls history;
+};
+
+class MpvPlaybackTest : public ::testing::Test {
+protected:
+    // Untimed null output plays a short file in milliseconds; timed plays in real time.
+    std::unique_ptr<WmpPlayer> makePlayer(bool untimed) {
+        std::vector<MpvEngine::Option> options = {{"ao", "null"}};
+        if (untimed)
+            options.push_back({"ao-null-untimed", "yes"});
+        auto engine = std::make_unique<MpvEngine>(options);
+        EXPECT_EQ(engine->start(window.wakeFunction()), 1);
+        return std::make_unique<WmpPlayer>(std::move(engine));
+    }
+    void addSong(const CString& path) {
+        // The tag library is not asked about folders and FIFOs (it would wait on a FIFO).
+        struct stat status;
+        bool regular = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+        SongPtr song = regular ? mdb::MusicLib::createSongFromFile(path) : SongPtr();
+        if (!song || song->get("FILE", 0).IsEmpty()) {
+            song = SongPtr(new CSong);
+            song->set("FILE", path);
+        }
+        playlist.songs.push_back(song);
+        view.rows = static_cast<int>(playlist.songs.size());
+    }
+    Calls opened() const {
+        Calls result;
+        for (const std::string& line : log.linesStarting("InputOpen: "))
+            result.push_back(line.substr(11));
+        return result;
+    }
+
+    LogCapture log;
+    TempDir dir;
+    RealWindow window;
+    DrivenClock seconds;
+    StatusHistory view;
+    ListPlaylist playlist;
+    NoSettings settings;
+    NoTags tags;
+};
+
+TEST_F(MpvPlaybackTest, PlaysEveryFormatThroughTheLoopAndWraps) {
+    struct Format {
+        const char* name;
+        const char* codec;
+    };
+    const Format formats[] = {{"tone.mp3", "libmp3lame"},
+                              {"tone.ogg", "libvorbis"},
+                              {"tone.flac", "flac"},
+                              {"tone.wma", "wmav2"}};
+    Calls files;
+    for (const Format& format : formats) {
+        CString path = dir.file(format.name);
+        if (makeTone(path, 1.0, std::string("Tone ") + format.name, format.codec)) {
+            addSong(path);
+            files.push_back(path.c_str());
+        }
+    }
+    ASSERT_GE(files.size(), 3u) << "ffmpeg could not make the test files";
+
+    auto player = makePlayer(true);
+    PlaybackLoop loop(*player, playlist, view, window, seconds, settings, tags);
+    player->setEventSink(&loop);
+    EXPECT_GE(player->majorVersion(), 9);
+    loop.PlayLoop();
+    size_t rounds = files.size() + 1;
+    ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] { return opened().size() >= rounds; }))
+        << "opened " << opened().size();
+    loop.OnStopButton();
+
+    Calls expected = files;
+    expected.push_back(files[0]);
+    EXPECT_EQ(opened(), expected);
+    for (const std::string& file : files) {
+        EXPECT_TRUE(log.has("OnPlayStateChangeWmp:8:" + file)) << file;
+        EXPECT_TRUE(log.has("OnPlayStateChangeWmp:1:" + file)) << file;
+    }
+    Calls states;
+    for (const std::string& line : log.linesStarting("OnPlayStateChangeWmp:"))
+        if (line.find(files[0]) != std::string::npos)
+            states.push_back(line.substr(21, line.find(':', 21) - 21));
+    EXPECT_EQ(Calls(states.begin(), states.begin() + 4), (Calls{"10", "3", "8", "1"}));
+    EXPECT_EQ(view.history[0], "Tone tone.mp3 by Tester on Tones in Test");
+    EXPECT_EQ(loop.stoppedByUser, 1);
+}
+
+TEST_F(MpvPlaybackTest, BadEntriesAreReportedAndTheNextStartsASecondLater) {
+    CString missing = dir.file("missing.flac");
+    CString text = dir.file("notes.mp3");
+    TempDir::write(text, std::string(4096, 'x'));
+    CString folder = dir.file("folder.ogg");
+    mkdir(folder.c_str(), 0755);
+    CString fifo = dir.file("pipe.flac");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    CString whole = dir.file("whole.flac");
+    ASSERT_TRUE(makeTone(whole, 4.0, "Whole", "flac"));
+    CString truncated = dir.file("truncated.flac");
+    std::string bytes = TempDir::read(whole);
+    TempDir::write(truncated, bytes.substr(0, bytes.size() / 3));
+    CString good = dir.file("good.ogg");
+    ASSERT_TRUE(makeTone(good, 1.0, "Good", "libvorbis"));
+    for (const CString& path : {missing, text, folder, fifo, truncated, good}) addSong(path);
+
+    auto player = makePlayer(true);
+    PlaybackLoop loop(*player, playlist, view, window, seconds, settings, tags);
+    player->setEventSink(&loop);
+    auto started = Clock::now();
+    loop.PlayLoop();
+    EXPECT_EQ(view.status, ("File is unreadable " + std::string(missing.c_str())).c_str());
+    ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] { return opened().size() >= 2; }));
+    auto waited = Clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(950));
+    EXPECT_LT(waited, std::chrono::milliseconds(10000)) << "a second on a busy machine, not stuck";
+
+    ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] {
+        return !opened().empty() && opened().back() == good.c_str() && player->isPlaying();
+    }));
+    loop.OnStopButton();
+    for (const CString& path : {text, folder, fifo})
+        EXPECT_TRUE(log.has("Unable to play " + std::string(path.c_str()))) << path.c_str();
+    EXPECT_TRUE(log.has("File is unreadable " + std::string(missing.c_str())));
+}
+
+TEST_F(MpvPlaybackTest, TransportOnAFilePlayingInRealTime) {
+    CString path = dir.file("long.flac");
+    ASSERT_TRUE(makeTone(path, 10.0, "Long", "flac"));
+    auto player = makePlayer(false);
+    ASSERT_EQ(player->InputOpen(path.c_str()), 1);
+    EXPECT_EQ(player->duration(), 10);
+    ASSERT_EQ(player->play(), 1);
+    auto positionAbove = [&](double seconds) {
+        return [&player, seconds] { return player->position() >= seconds; };
+    };
+    ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(1), 5000));
+
+    player->pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int pausedAt = player->position();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(player->position(), pausedAt) << "pause keeps the position";
+
+    player->seekPercent(70);
+    ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(7), 3000));
+    EXPECT_EQ(player->position(), 7) << "the seek lands where asked";
+
+    player->stop();
+    ASSERT_TRUE(window.pumpUntil(
+        *player, nullptr, [&] { return player->position() == 0; }, 3000));
+    EXPECT_EQ(player->playState(), WmpPlayer::kStopped);
+    player->play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(player->position(), 2) << "play after stop starts from the beginning";
+    EXPECT_TRUE(player->isPlaying());
+
+    // A file that goes away while it plays: mpv keeps its open file; nothing breaks.
+    unlink(path.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    player->drainEvents();
+    player->close();
+    EXPECT_TRUE(player->isStopped());
+}
+
+TEST_F(MpvPlaybackTest, NoThreadOrHandleIsLeftAfterClose) {
+    CString path = dir.file("short.ogg");
+    ASSERT_TRUE(makeTone(path, 1.0, "Short", "libvorbis"));
+    int before = threadCount();
+    {
+        auto player = makePlayer(true);
+        ASSERT_EQ(player->InputOpen(path.c_str()), 1);
+        player->play();
+        EXPECT_GT(threadCount(), before);
+        player->close();
+    }
+    EXPECT_EQ(threadCount(), before);
+}
+
+TEST_F(MpvPlaybackTest, StartupSoundPlaysOnceAndFailuresAreIgnored) {
+    CString wav = dir.file("Jukovant.wav");
+    ASSERT_TRUE(makeTone(wav, 0.5, "Start", "pcm_s16le"));
+    auto player = makePlayer(true);  // the program's player, next to the sound
+    int before = threadCount();
+    StartupSound sound(std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
+                           {"ao", "null"}, {"ao-null-untimed", "yes"}}),
+                       [] {});
+    EXPECT_EQ(sound.play(wav), 1);
+    auto end = Clock::now() + std::chrono::seconds(10);
+    while (sound.playing() && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sound.drainEvents();
+    }
+    EXPECT_FALSE(sound.playing()) << "the engine goes once the sound has ended";
+    EXPECT_LE(threadCount(), before) << "the player's own engine may have let idle threads go";
+
+    CString notSound = dir.file("noise.wav");
+    TempDir::write(notSound, "RIFF....");
+    const CString failures[] = {dir.file("absent.wav"), notSound, dir.path()};
+    for (const CString& path : failures) {
+        StartupSound failing(
+            std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{{"ao", "null"}}), [] {});
+        EXPECT_EQ(failing.play(path), 0) << path.c_str();
+        EXPECT_FALSE(failing.playing());
+    }
+    StartupSound none(nullptr, [] {});
+    EXPECT_EQ(none.play(wav), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MpvPlaybackTest, NoAudioDeviceIsAnEntryThatCannotPlay) {
+    CString path = dir.file("tone.ogg");
+    ASSERT_TRUE(makeTone(path, 1.0, "Tone", "libvorbis"));
+    addSong(path);
+    CString other = dir.file("other.ogg");
+    ASSERT_TRUE(makeTone(other, 1.0, "Other", "libvorbis"));
+    addSong(other);
+    // An output that cannot open, on every machine: a file output into a missing folder.
+    auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
+        {"ao", "pcm"}, {"ao-pcm-file", (dir.path() + "/absent/out.pcm").c_str()}});
+    ASSERT_EQ(engine->start(window.wakeFunction()), 1);
+    WmpPlayer player(std::move(engine));
+    PlaybackLoop loop(player, playlist, view, window, seconds, settings, tags);
+    player.setEventSink(&loop);
+    loop.PlayLoop();
+    ASSERT_TRUE(window.pumpUntil(
+        player, &loop, [&] { return opened().size() >= 3; }, 15000));
+    loop.OnStopButton();
+    EXPECT_TRUE(log.has("Error:audio output initialization failed"));
+    EXPECT_TRUE(log.has("Unable to play " + std::string(path.c_str())));
+    EXPECT_TRUE(log.has("Unable to play " + std::string(other.c_str())));
+    EXPECT_EQ(opened(), (Calls{path.c_str(), other.c_str(), path.c_str()}));
+}
+
+}  // namespace

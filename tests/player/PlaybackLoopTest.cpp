@@ -1,0 +1,480 @@
+#include "player/PlaybackLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/player/FakeEngine.h"
+#include "tests/player/FakeWindow.h"
+#include "tests/player/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+struct FakeSettings : PlaybackSettings {
+    int replayGain() override { return gainOn; }
+    double replayGainMultiplier() override { return multiplier; }
+    int displayComments() override { return commentsOn; }
+    int gainOn = 0;
+    double multiplier = 2.0;
+    int commentsOn = 0;
+};
+
+struct FakeReader : TrackReader {
+    CString readComments(const CString& file, double* gain) override {
+        reads.push_back(file.c_str());
+        if (hasGain)
+            *gain = trackGain;
+        return comments;
+    }
+    bool readPicture(const CString& file, const CString&, std::vector<BYTE>& out) override {
+        auto it = pictures.find(file.c_str());
+        if (it == pictures.end())
+            return false;
+        out.assign(it->second, 0x5a);
+        return true;
+    }
+    CString comments;
+    bool hasGain = false;
+    double trackGain = 0;
+    std::vector<std::string> reads;
+    std::map<std::string, size_t> pictures;
+};
+
+class PlaybackLoopTest : public ::testing::Test {
+protected:
+    PlaybackLoopTest() : timers(clock) {
+        auto owned = std::make_unique<FakeEngine>();
+        engine = owned.get();
+        engine->start(nullptr);
+        player = std::make_unique<WmpPlayer>(std::move(owned));
+        loop = std::make_unique<PlaybackLoop>(*player, playlist, view, timers, clock, settings,
+                                              reader);
+        player->setEventSink(loop.get());
+        timers.attach(loop.get());
+        engine->take();
+    }
+
+    // Entries named 0..count-1, each with a file unless listed as missing.
+    void makePlaylist(int count, std::set<int> missing = {}) {
+        for (int i = 0; i < count; i++) {
+            std::string n = std::to_string(i);
+            CString file = dir.file(("song" + n + ".flac").c_str());
+            if (!missing.count(i))
+                TempDir::write(file, "audio");
+            SongPtr song(new CSong);
+            song->set("FILE", file);
+            song->set("TIT2", ("Title" + n).c_str());
+            song->set("TPE1", ("Artist" + n).c_str());
+            song->set("TALB", ("Album" + n).c_str());
+            song->set("TCON", "Jazz");
+            playlist.songs.push_back(song);
+        }
+        view.rows = count;
+    }
+    std::string file(int i) const {
+        return dir.file(("song" + std::to_string(i) + ".flac").c_str()).c_str();
+    }
+    // The media of the playing entry ends; the loop runs once the clock has moved.
+    void endMedia() {
+        engine->push(EngineEvent::kEnded);
+        player->drainEvents();
+        timers.advance(1);
+    }
+    std::vector<std::string> opened() const {
+        Calls result;
+        for (const std::string& line : log.linesStarting("InputOpen: "))
+            result.push_back(line.substr(11));
+        return result;
+    }
+
+    LogCapture log;
+    TempDir dir;
+    DrivenClock clock;
+    FakeTimers timers;
+    FakeView view;
+    ListPlaylist playlist;
+    FakeSettings settings;
+    FakeReader reader;
+    FakeEngine* engine = nullptr;
+    std::unique_ptr<WmpPlayer> player;
+    std::unique_ptr<PlaybackLoop> loop;
+};
+
+TEST_F(PlaybackLoopTest, PlaysThroughThePlaylistAndWraps) {
+    makePlaylist(3);
+    loop->PlayLoop();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(view.status, "Title0 by Artist0 on Album0 in Jazz");
+    EXPECT_TRUE(timers.running(kTimerPosition));
+    EXPECT_EQ(timers.interval(kTimerPosition), 1000u);
+    EXPECT_EQ(view.rangeHigh, 100);
+    EXPECT_EQ(engine->take(), (Calls{"load " + file(0), "resume", "volume 75"}))
+        << "the first run neither closes nor clears";
+
+    endMedia();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(engine->take()[0], "unload") << "later runs close the previous entry first";
+    endMedia();
+    endMedia();
+    EXPECT_EQ(opened(), (Calls{file(0), file(1), file(2), file(0)}));
+    EXPECT_EQ(view.selectedRows, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(loop->playlistIndex, 0);
+    EXPECT_TRUE(log.has("OnPlayStateChangeWmp:8:" + file(2)));
+}
+
+TEST_F(PlaybackLoopTest, UnplayableEntriesAreShownAndSkippedASecondLater) {
+    makePlaylist(3, {0});
+    engine->refused.insert(file(1));
+    loop->PlayLoop();
+    std::string unreadable = "File is unreadable " + file(0);
+    EXPECT_EQ(view.status, unreadable.c_str());
+    EXPECT_TRUE(log.has(unreadable));
+    EXPECT_EQ(view.updates, 1);
+    EXPECT_EQ(view.selectedRows, std::vector<int>{0}) << "the row shows even when unplayable";
+    timers.advance(999);
+    EXPECT_EQ(view.selectedRows.size(), 1u);
+    timers.advance(1);
+    EXPECT_EQ(view.status, ("Unable to play " + file(1)).c_str());
+    timers.advance(1000);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(loop->playlistIndex, 2);
+    EXPECT_FALSE(timers.running(kTimerNextEntry)) << "timer 1 is one-shot";
+
+    // A playlist of nothing but failures keeps trying, one entry a second.
+    loop->OnStopButton();
+    engine->refused.insert(file(2));
+    engine->refused.insert(file(0));
+    loop->OnNextSong();
+    timers.advance(3000);
+    EXPECT_EQ(view.selectedRows, (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
+}
+
+TEST_F(PlaybackLoopTest, TheLoopRestsWhileThePlayerIsNotStopped) {
+    makePlaylist(2);
+    loop->PlayLoop();
+    loop->OnPlayStateChangeWmp(8);  // state 8 still reported when WM_APP+3 is handled
+    timers.advance(1);
+    EXPECT_EQ(opened().size(), 1u);
+    loop->Pause();
+    loop->PlayLoop();
+    EXPECT_EQ(opened().size(), 1u);
+    loop->OnStopButton();
+    loop->PlayLoop();
+    EXPECT_EQ(opened().size(), 1u) << "stopped by the user";
+    playlist.songs.clear();
+    loop->stoppedByUser = 0;
+    loop->PlayLoop();
+    EXPECT_EQ(opened().size(), 1u) << "an empty playlist";
+}
+
+TEST_F(PlaybackLoopTest, StopThenPlayRestartsStopThenNextMovesOn) {
+    makePlaylist(3);
+    loop->PlayLoop();
+    engine->positionValue = 30;
+    engine->take();
+    loop->OnStopButton();
+    EXPECT_EQ(engine->take(), (Calls{"pause", "seek 0.0"}));
+    EXPECT_EQ(view.positionText, "Stop");
+    EXPECT_EQ(view.positionAlign, PlayerView::kCentre);
+    EXPECT_FALSE(timers.running(kTimerPosition));
+    EXPECT_EQ(loop->stoppedByUser, 1);
+    loop->OnPlayButton();
+    EXPECT_EQ(engine->take(), (Calls{"resume", "volume 75"}));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(loop->playlistIndex, 0);
+    EXPECT_EQ(loop->stoppedByUser, 0);
+
+    loop->OnStopButton();
+    loop->OnNextSong();
+    EXPECT_EQ(opened(), (Calls{file(0), file(1)}));
+    EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(PlaybackLoopTest, PauseTwiceResumesTheDisplayNotThePlayer) {
+    makePlaylist(1);
+    loop->PlayLoop();
+    engine->take();
+    loop->Pause();
+    EXPECT_EQ(loop->paused, 1);
+    EXPECT_FALSE(timers.running(kTimerPosition));
+    EXPECT_EQ(view.positionText, "Pause");
+    loop->Pause();
+    EXPECT_EQ(loop->paused, 0);
+    EXPECT_TRUE(timers.running(kTimerPosition));
+    EXPECT_EQ(engine->take(), (Calls{"volume 75", "pause", "volume 75", "pause"}));
+    EXPECT_FALSE(player->isPlaying());
+    loop->OnPlayButton();
+    EXPECT_TRUE(player->isPlaying());
+    engine->take();
+    loop->OnPlayButton();
+    EXPECT_TRUE(engine->take().empty()) << "Play while playing does nothing";
+}
+
+TEST_F(PlaybackLoopTest, PreviousSong) {
+    struct Case {
+        int entries;
+        int playing;
+        int expected;
+    };
+    const Case cases[] = {{5, 0, 4}, {5, 3, 2}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        playlist.songs.clear();
+        makePlaylist(c.entries);
+        loop->playlistIndex = c.playing - 1;
+        loop->OnNextSong();
+        ASSERT_EQ(loop->playlistIndex, c.playing);
+        loop->OnPreviousSong();
+        EXPECT_EQ(loop->playlistIndex, c.expected) << c.entries << " entries from " << c.playing;
+        EXPECT_TRUE(player->isPlaying());
+    }
+}
+
+TEST_F(PlaybackLoopTest, PositionTextSliderAndSeekSteps) {
+    makePlaylist(1);
+    loop->PlayLoop();
+    engine->durationValue = 200;
+    engine->positionValue = 75;
+    timers.advance(3000);
+    EXPECT_EQ(view.positionText, "") << "the new song's status still holds the line";
+    timers.advance(1000);
+    EXPECT_EQ(view.positionText, "1:15 / 3:20");
+    EXPECT_EQ(view.position, 37);
+
+    engine->durationValue = 4000;  // minutes are not wrapped into hours
+    engine->positionValue = 3725;
+    loop->showPosition();
+    EXPECT_EQ(view.positionText, "62:05 / 66:40");
+
+    engine->durationValue = 200;
+    engine->take();
+    view.position = 98;
+    loop->OnFastForward();
+    view.position = 3;
+    loop->OnReverse();
+    EXPECT_EQ(engine->take(), (Calls{"seek 206.0", "seek 0.0"})) << "103% and -2%";
+
+    // A temporary message holds the position label; the slider goes on.
+    view.position = 50;
+    loop->OnPositionSlider();
+    EXPECT_EQ(view.status, "50%");
+    std::string shown = view.positionText.c_str();
+    engine->positionValue = 150;
+    timers.advance(1000);
+    EXPECT_EQ(view.positionText, shown.c_str());
+    EXPECT_EQ(view.position, 75);
+}
+
+TEST_F(PlaybackLoopTest, VolumeSliderStepsAndReplayGain) {
+    makePlaylist(2);
+    view.volume = 100;
+    loop->OnVolumeUp();
+    EXPECT_EQ(view.volume, 100);
+    EXPECT_EQ(engine->volumeValue, 100);
+    view.volume = 0;
+    loop->OnVolumeDown();
+    EXPECT_EQ(view.volume, 0);
+
+    view.volume = 40;
+    loop->OnVolumeSlider();
+    EXPECT_EQ(loop->baseVolume, 40);
+    EXPECT_EQ(view.status, "40%");
+    loop->OnVolumeUp();
+    EXPECT_EQ(loop->baseVolume, 40) << "the keys leave the user's volume alone";
+
+    loop->baseVolume = 75;
+    loop->applyReplayGain(-6.5);
+    EXPECT_EQ(view.volume, 41) << "ReplayGain off: nothing";
+    settings.gainOn = 1;
+    loop->applyReplayGain(-6.5);
+    EXPECT_EQ(view.volume, 62);
+    EXPECT_TRUE(log.has("VGA 75 + (2*-6.500000) = 62"));
+    settings.multiplier = 3.0;
+    loop->applyReplayGain(12.0);
+    EXPECT_EQ(view.volume, 100);
+    EXPECT_TRUE(log.has("VGA 75 + (2*12.000000) = 111")) << "the line says 2 always";
+
+    // Each track: the track's gain read with the comments, volume applied as it starts.
+    reader.hasGain = true;
+    reader.trackGain = 2.5;
+    settings.multiplier = 2.0;
+    loop->PlayLoop();
+    EXPECT_EQ(view.volume, 80);
+    EXPECT_EQ(engine->volumeValue, 80);
+    reader.hasGain = false;
+    endMedia();
+    EXPECT_EQ(view.volume, 75) << "a file without gain plays at the user's volume";
+}
+
+TEST_F(PlaybackLoopTest, StatusTextWithUnknownFieldsAndComments) {
+    makePlaylist(1);
+    playlist.songs[0]->remove("TPE1");
+    playlist.songs[0]->remove("TCON");
+    loop->PlayLoop();
+    EXPECT_EQ(view.status, "Title0 by  unknown on Album0 in  unknown");
+    EXPECT_TRUE(reader.reads.empty()) << "no tag read when neither setting is on";
+
+    settings.commentsOn = 1;
+    reader.comments = "Live at the club";
+    endMedia();
+    EXPECT_EQ(view.status, "Title0 by  unknown on Album0 in  unknown. Live at the club");
+    reader.comments = "";
+    endMedia();
+    EXPECT_EQ(view.status, "Title0 by  unknown on Album0 in  unknown");
+}
+
+TEST_F(PlaybackLoopTest, TemporaryMessagesGiveWayAfterMoreThanTwoSeconds) {
+    loop->setStatus("lasting");
+    EXPECT_EQ(view.status, "lasting");
+    EXPECT_TRUE(timers.running(kTimerStatus));
+    EXPECT_EQ(timers.interval(kTimerStatus), 3000u);
+    loop->showMessage("one");
+    timers.advance(2000);
+    loop->showMessage("two");  // restarts the wait
+    timers.advance(2999);
+    EXPECT_EQ(view.status, "two");
+    timers.advance(1);
+    EXPECT_EQ(view.status, "lasting");
+    EXPECT_FALSE(timers.running(kTimerStatus));
+
+    // Whole seconds count: a message shown at 10.9 s gives way from 13.0 s on.
+    clock.ms = 10900;
+    loop->showMessage("late");
+    loop->OnStatusTimeout();
+    EXPECT_EQ(view.status, "late");
+    clock.ms = 12999;
+    loop->OnStatusTimeout();
+    EXPECT_EQ(view.status, "late");
+    clock.ms = 13000;
+    loop->OnStatusTimeout();
+    EXPECT_EQ(view.status, "lasting");
+
+    // A lasting text set while a message is up waits for the message to go.
+    loop->showMessage("msg");
+    loop->clearStatus();
+    EXPECT_EQ(view.status, "");
+    timers.advance(3000);
+    EXPECT_EQ(view.status, "") << "an empty saved text leaves the message";
+    loop->showMessage("stays");
+    timers.advance(6000);
+    EXPECT_EQ(view.status, "stays");
+    EXPECT_FALSE(timers.running(kTimerStatus));
+}
+
+TEST_F(PlaybackLoopTest, PlaylistTitleFromTheLengths) {
+    loop->calcDuration();
+    EXPECT_EQ(view.title, "Playlist");
+    struct Case {
+        const char* length;
+        int seconds;
+    };
+    const Case cases[] = {{"1000", 1}, {"999", 999}, {"", 0}, {"245000", 245}, {"12ms", 12}};
+    for (const Case& c : cases) {
+        playlist.songs.clear();
+        SongPtr song(new CSong);
+        song->set("TLEN", c.length);
+        playlist.songs.push_back(song);
+        loop->calcDuration();
+        EXPECT_EQ(loop->playlistSeconds, c.seconds) << c.length;
+    }
+    playlist.songs.clear();
+    for (int i = 0; i < 12; i++) {
+        SongPtr song(new CSong);
+        song->set("TLEN", i == 0 ? "2710000" : "0");
+        playlist.songs.push_back(song);
+    }
+    loop->calcDuration();
+    EXPECT_EQ(view.title, "Playlist: 12, 00:45:10");
+}
+
+TEST_F(PlaybackLoopTest, AlbumArtChoice) {
+    AlbumArt& art = loop->albumArt();
+    art.setDefaultAlbumArt("/skin/AlbumArtDefault.bmp");
+    reader.pictures = {{"/a.mp3", 5000}, {"/b.mp3", 50}, {"/c.mp3", 51}, {"/d.mp3", 9000}};
+
+    art.showAlbumArt("/a.mp3", "A");
+    EXPECT_EQ(view.art, (Calls{"clear", "file /skin/AlbumArtDefault.bmp"}))
+        << "the first picture after start-up is the default one";
+    view.art.clear();
+    art.showAlbumArt("/a.mp3", "A");
+    EXPECT_TRUE(view.art.empty()) << "the same file is not loaded again";
+    art.showAlbumArt("/d.mp3", "A");
+    EXPECT_TRUE(view.art.empty()) << "the same genre, artist and album";
+    art.setLibrarySelection("", "", " all");
+    art.showAlbumArt("/d.mp3", "A");
+    EXPECT_EQ(view.art, (Calls{"clear", "memory 9000"})) << "unless all albums are listed";
+    view.art.clear();
+    art.setLibrarySelection("", "", "");
+    art.showAlbumArt("/b.mp3", "B");
+    art.showAlbumArt("/c.mp3", "C");
+    art.showAlbumArt("/none.mp3", "D");
+    EXPECT_EQ(view.art, (Calls{"clear", "file /skin/AlbumArtDefault.bmp", "clear", "memory 51",
+                               "clear", "file /skin/AlbumArtDefault.bmp"}));
+    view.art.clear();
+    art.showAlbumArt("", "");
+    art.setDefaultAlbumArt("");
+    art.showAlbumArt("/e.mp3", "E");
+    EXPECT_EQ(view.art, (Calls{"clear", "file /skin/AlbumArtDefault.bmp", "clear", "background"}));
+}
+
+TEST_F(PlaybackLoopTest, TheLoopShowsThePlayingSongsArt) {
+    makePlaylist(2);
+    reader.pictures = {{file(0), 100}, {file(1), 100}};
+    loop->albumArt().setDefaultAlbumArt("/default.bmp");
+    loop->PlayLoop();
+    endMedia();
+    EXPECT_EQ(view.art, (Calls{"clear", "file /default.bmp", "clear", "memory 100"}));
+}
+
+TEST_F(PlaybackLoopTest, PlayerErrorsStopCloseAndMoveOn) {
+    makePlaylist(2);
+    loop->PlayLoop();
+    engine->push(EngineEvent::kFailed, "audio device lost");
+    player->drainEvents();
+    EXPECT_TRUE(log.has("Media Error Wmp:" + file(0)));
+    EXPECT_TRUE(log.has("Error:audio device lost"));
+    EXPECT_EQ(view.status, ("Unable to play " + file(0)).c_str());
+    EXPECT_EQ(player->playState(), WmpPlayer::kUndefined) << "closed";
+    EXPECT_FALSE(timers.running(kTimerPosition));
+    timers.advance(1000);
+    EXPECT_EQ(loop->playlistIndex, 1);
+    EXPECT_TRUE(player->isPlaying());
+
+    // A device-sync error is logged and nothing else.
+    loop->OnDeviceSyncErrorWmp();
+    EXPECT_TRUE(log.has("OnDeviceSyncErrorWmp:" + file(1)));
+    EXPECT_TRUE(player->isPlaying());
+    loop->OnWarningWmp(0, 0, "");
+    EXPECT_TRUE(log.has("Warning Wmp:" + file(1)));
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(PlaybackLoopTest, TimerIdsAndQuickPlayEnd) {
+    makePlaylist(1);
+    loop->PlayLoop();
+    loop->OnPlayStateChangeWmp(8);
+    EXPECT_EQ(timers.interval(kTimerNextEntry), 1u);
+    loop->onTimer(kTimerNextEntry);
+    EXPECT_FALSE(timers.running(kTimerNextEntry));
+    EXPECT_EQ(timers.posted, std::vector<UINT>{WM_APP_PLAYLOOP});
+    timers.posted.clear();
+    loop->onTimer(7);
+    EXPECT_TRUE(timers.posted.empty());
+
+    // A quick-play song ends with an empty playlist: the line is cleared and the player
+    // closed.
+    playlist.songs.clear();
+    loop->quickPlayActive = 1;
+    loop->OnStopButton();
+    loop->PlayLoop();
+    EXPECT_EQ(loop->quickPlayActive, 0);
+    EXPECT_EQ(player->playState(), WmpPlayer::kUndefined);
+    EXPECT_EQ(view.status, "");
+    loop->killTimers();
+    EXPECT_FALSE(timers.running(kTimerPosition));
+    EXPECT_FALSE(timers.running(kTimerStatus));
+}
+
+}  // namespace
