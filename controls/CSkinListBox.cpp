@@ -37,8 +37,8 @@ int rowHeightOf(const LOGFONT& font) {
 }
 
 // The first character of a UTF-8 text (the bytes of its first code point).
-std::string_view initialOf(const CString& text) {
-    const auto lead = static_cast<unsigned char>(text.GetLength() > 0 ? text.c_str()[0] : 0);
+std::string_view initialOf(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
     size_t length = 1;
     if (lead >= 0xF0)
         length = 4;
@@ -46,7 +46,7 @@ std::string_view initialOf(const CString& text) {
         length = 3;
     else if (lead >= 0xC0)
         length = 2;
-    return std::string_view(text.c_str(), std::min<size_t>(length, text.str().size()));
+    return text.substr(0, length);
 }
 
 bool sameInitial(std::string_view a, std::string_view b) {
@@ -175,12 +175,12 @@ void CSkinListBox::ResetContent() {
 int CSkinListBox::GetText(int index, CString& text) const {
     if (!rows_.valid(index))
         return LB_ERR;
-    text = rows_.text(index);
+    text = CString(rows_.text(index));
     return text.GetLength();
 }
 
 int CSkinListBox::GetTextLen(int index) const {
-    return rows_.valid(index) ? rows_.text(index).GetLength() : LB_ERR;
+    return rows_.valid(index) ? static_cast<int>(rows_.text(index).size()) : LB_ERR;
 }
 
 int CSkinListBox::SetItemData(int index, DWORD_PTR data) {
@@ -434,12 +434,12 @@ void CSkinListBox::drawItem(QPainter& dc, int index, const QRect& rect, bool sel
         text = focused ? fgSel_ : fgHigh_;
     }
     const bool valid = rows_.valid(index);
-    const CString& rowText = rows_.text(index);
+    const std::string_view rowText = rows_.text(index);
     if (selected && focused && reportSelection_ && callbacks_) {
         if (callbacks_->showMessage)
-            callbacks_->showMessage(rowText);
+            callbacks_->showMessage(CString(rowText));
         else if (callbacks_->showSongHint)
-            callbacks_->showSongHint(rowText, static_cast<DWORD>(rows_.data(index)));
+            callbacks_->showSongHint(CString(rowText), static_cast<DWORD>(rows_.data(index)));
     }
     const QRect widened = rect.adjusted(0, 0, 1, 0);
     if (!valid) {
@@ -449,8 +449,8 @@ void CSkinListBox::drawItem(QPainter& dc, int index, const QRect& rect, bool sel
     dc.fillRect(widened, toQColor(background));
     dc.setPen(toQColor(text));
     const QRect textRect = widened.adjusted(1, 1, -1, -1);
-    const QString line =
-        dc.fontMetrics().elidedText(toQString(rowText), Qt::ElideRight, textRect.width());
+    const QString full = QString::fromUtf8(rowText.data(), static_cast<qsizetype>(rowText.size()));
+    const QString line = dc.fontMetrics().elidedText(full, Qt::ElideRight, textRect.width());
     dc.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
 }
 
@@ -550,7 +550,7 @@ bool CSkinListBox::defaultKeyDown(int key, const QString& text) {
 }
 
 int CSkinListBox::rowStartingWith(const CString& character) const {
-    const std::string_view wanted = initialOf(character);
+    const std::string_view wanted = initialOf(character.str());
     const int count = rows_.count();
     for (int step = 1; step <= count; ++step) {
         const int row = (std::max(rows_.selection(), -1) + step + count) % count;
@@ -572,7 +572,7 @@ void CSkinListBox::moveSelectedRow(int key) {
     if (row < 0)
         return;
     CWnd* owner = callbacks_ && callbacks_->getOwnerWindow ? callbacks_->getOwnerWindow() : nullptr;
-    const CString text = rows_.text(row);
+    const CString text(rows_.text(row));
     if (key == Qt::Key_Up && row >= 1) {
         rows_.remove(row);
         rows_.insert(row - 1, text);

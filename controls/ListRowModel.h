@@ -1,5 +1,7 @@
 // The rows of a skinned list box: a text and a pointer-sized item datum each, in display
-// order, with the current selection and the first row shown. It follows the list-box rules the
+// order, with the current selection and the first row shown. The texts live end to end in one
+// block (16 bytes of row record plus the text's bytes each, no allocation per row); deleted
+// texts are squeezed out once they are more than half the block. It follows the list-box rules the
 // callers rely on: LB_ERR (-1) for an index out of range, no selection as -1, the selection
 // and top row kept on their rows when rows are inserted or deleted above them. It knows
 // nothing of painting; the list box keeps the top row in range of its page. User-interface
@@ -7,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/CString.h"
@@ -30,8 +34,8 @@ public:
 
     int count() const { return static_cast<int>(rows_.size()); }
     bool valid(int index) const { return index >= 0 && index < count(); }
-    // The row's text; empty for an invalid index.
-    const CString& text(int index) const;
+    // The row's text, valid until the rows next change; empty for an invalid index.
+    std::string_view text(int index) const;
     int setData(int index, DWORD_PTR data);
     // The row's datum, or LB_ERR as a DWORD_PTR for an invalid index.
     DWORD_PTR data(int index) const;
@@ -43,15 +47,20 @@ public:
     int top() const { return top_; }
     void setTop(int index) { top_ = index; }
 
-    // Heap bytes the rows hold (the row array and texts beyond the strings' own buffers).
-    size_t heapBytes() const;
+    // Heap bytes the rows hold: the row records and the text block, with their spare room.
+    size_t heapBytes() const { return rows_.capacity() * sizeof(Row) + texts_.capacity(); }
 
 private:
     struct Row {
-        CString text;
+        uint32_t offset = 0;
+        uint32_t length = 0;
         DWORD_PTR data = 0;
     };
+    void squeeze();
+
     std::vector<Row> rows_;
+    std::string texts_;
+    size_t deadBytes_ = 0;
     int selection_ = -1;
     int top_ = 0;
 };

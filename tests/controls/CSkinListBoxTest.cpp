@@ -16,6 +16,7 @@
 
 #include "config/PlayerCallbacks.h"
 #include "controls/AppMessages.h"
+#include "controls/ListRowModel.h"
 #include "controls/ManualClock.h"
 #include "controls/SkinScrollStrip.h"
 #include "controls/WinMapping.h"
@@ -254,6 +255,22 @@ TEST_F(CSkinListBoxTest, RowCallsFollowListBoxRules) {
     list->ResetContent();
     EXPECT_EQ(list->GetCount(), 0);
     EXPECT_EQ(list->GetTopIndex(), 0);
+}
+
+TEST(ListRowModelTest, TextsSurviveTheSqueezeAfterManyDeletes) {
+    ListRowModel rows;
+    auto textOf = [](int i) { return "song " + std::to_string(i) + std::string(40, 'x'); };
+    for (int i = 0; i < 6000; ++i) ASSERT_EQ(rows.add(CString(textOf(i))), i);
+    rows.setData(5999, 5999);
+    rows.select(5999);
+    const size_t before = rows.heapBytes();
+    for (int i = 0; i < 4500; ++i) rows.remove(0);
+    ASSERT_EQ(rows.count(), 1500);
+    EXPECT_LT(rows.heapBytes(), before) << "deleted texts were squeezed out";
+    EXPECT_EQ(rows.selection(), 1499);
+    EXPECT_EQ(rows.data(1499), 5999u);
+    EXPECT_EQ(rows.text(1499), textOf(5999));
+    for (int row = 0; row < 1500; ++row) ASSERT_EQ(rows.text(row), textOf(4500 + row)) << row;
 }
 
 TEST_F(CSkinListBoxTest, ScrollBarShowsOnlyWhenRowsDoNotFit) {
