@@ -1,6 +1,7 @@
 // Fills a skinned list box with song rows and scrolls it a row at a time, on the offscreen
 // platform: the time to fill, the memory each row costs and the time of one scroll step's
-// repaint. Usage: listbox-bench [rows] [steps]
+// repaint. Usage: listbox-bench [rows] [steps] [skin folder png]: with a skin folder, the list
+// takes its scroll images and a PNG of it is written.
 #include <malloc.h>
 
 #include <QApplication>
@@ -45,9 +46,18 @@ int main(int argc, char** argv) {
     LOGFONT font;
     font.lfHeight = -13;
     list.setFont(&font);
-    list.setColors(0x000000, 0x404040, 0xC08000, 0xFFFFFF, 0xFFFFFF, 0x000000, 1, 0x202020,
-                   0x808080, 0x101010, 0xA0A0A0);
-    list.loadScrollBitmaps(1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+    // The shipped skin's list colours.
+    list.setColors(RGB(22, 27, 34), RGB(52, 61, 74), RGB(255, 176, 0), RGB(232, 232, 232),
+                   RGB(255, 255, 255), RGB(16, 19, 24), 1, RGB(10, 12, 16), RGB(58, 68, 82),
+                   RGB(30, 36, 45), RGB(70, 80, 96));
+    if (argc > 4) {
+        const std::string skin = std::string(argv[3]) + "/";
+        list.loadScrollBitmaps(
+            1, (skin + "ScrollUpArrow.bmp").c_str(), 0, (skin + "ScrollDownArrow.bmp").c_str(), 0,
+            (skin + "ScrollButton.bmp").c_str(), 0, (skin + "ScrollBackground.bmp").c_str(), 0);
+    } else {
+        list.loadScrollBitmaps(1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+    }
     list.resize(400, 600);
     list.show();
     QApplication::processEvents();
@@ -89,5 +99,9 @@ int main(int argc, char** argv) {
         "scroll step (top row moved, window repainted): median %.3f ms, max %.3f ms "
         "(%d steps, %d rows in view)\n",
         median(paints), *std::max_element(paints.begin(), paints.end()), steps, list.visibleRows());
+    if (argc > 4 && !list.grab().save(QString::fromLocal8Bit(argv[4]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[4]);
+        return 1;
+    }
     return 0;
 }

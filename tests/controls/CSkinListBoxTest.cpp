@@ -671,6 +671,37 @@ TEST_F(CSkinListBoxTest, SkinScrollImagesAndTheirFallbacks) {
     fallback->grab();
 }
 
+TEST_F(CSkinListBoxTest, ShippedSkinScrollImagesAreDrawnAsTheyAre) {
+    std::string folder = __FILE__;
+    folder = folder.substr(0, folder.rfind("/tests/")) + "/resources/skins/JVClassic/";
+    auto path = [&folder](const char* name) { return CString(folder + name); };
+    auto list = makeList(60);
+    list->resize(150, 300);
+    list->loadScrollBitmaps(1, path("ScrollUpArrow.bmp"), 0, path("ScrollDownArrow.bmp"), 0,
+                            path("ScrollButton.bmp"), 0, path("ScrollBackground.bmp"), 0);
+    ASSERT_TRUE(list->skinImages());
+    EXPECT_EQ(list->scrollWidth(), 26);
+    EXPECT_EQ(list->partHeight(), 32);
+    list->SetTopIndex(20);
+    const SkinScrollStrip strip = list->scrollStrip();
+    const QImage shown = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Qt's own BMP reader is the oracle for the pictures' pixels.
+    const QImage up(QString::fromStdString(folder + "ScrollUpArrow.bmp"));
+    const QImage thumb(QString::fromStdString(folder + "ScrollButton.bmp"));
+    const QImage track(QString::fromStdString(folder + "ScrollBackground.bmp"));
+    for (int y = 0; y < 32; y += 5)
+        for (int x = 0; x < 26; x += 5) {
+            ASSERT_EQ(shown.pixel(strip.upArrow.left() + x, strip.upArrow.top() + y),
+                      up.pixel(x, y));
+            ASSERT_EQ(shown.pixel(strip.thumb.left() + x, strip.thumb.top() + y),
+                      thumb.pixel(x, y));
+        }
+    const int below = strip.thumb.bottom() + 1;
+    EXPECT_EQ(shown.pixel(strip.track.left() + 3, below),
+              track.pixel(3, (below - strip.track.top()) % 8))
+        << "the track image is tiled from the track's top";
+}
+
 TEST_F(CSkinListBoxTest, EmptyAndOneRowListsTakeEveryInput) {
     ManualClock clock;
     for (int rows : {0, 1}) {
