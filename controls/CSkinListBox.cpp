@@ -648,23 +648,28 @@ int CSkinListBox::hitTest(const QPoint& point) {
     return pressedPart_;
 }
 
+int CSkinListBox::pressAt(const QPoint& point) {
+    if (hitTest(point) != kNoScrollPart) {
+        OnNcLButtonDown(point);
+        return -1;
+    }
+    const QRect client = clientRect();
+    if (!client.contains(point))
+        return -1;
+    setFocus(Qt::MouseFocusReason);
+    const int row = rows_.top() + (point.y() - client.top()) / rowHeight_;
+    if (!rows_.valid(row))
+        return -1;
+    selectByKey(row);
+    return row;
+}
+
 void CSkinListBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
-    const QPoint point = event->position().toPoint();
-    if (hitTest(point) != kNoScrollPart) {
-        OnNcLButtonDown(point);
-        return;
-    }
-    const QRect client = clientRect();
-    if (!client.contains(point))
-        return;
-    setFocus(Qt::MouseFocusReason);
-    const int row = rows_.top() + (point.y() - client.top()) / rowHeight_;
-    if (rows_.valid(row))
-        selectByKey(row);
+    pressAt(event->position().toPoint());
 }
 
 void CSkinListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -672,17 +677,8 @@ void CSkinListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    const QPoint point = event->position().toPoint();
-    if (hitTest(point) != kNoScrollPart) {
-        OnNcLButtonDown(point);
-        return;
-    }
-    const QRect client = clientRect();
-    const int row = rows_.top() + (point.y() - client.top()) / rowHeight_;
-    if (!client.contains(point) || !rows_.valid(row))
-        return;
-    selectByKey(row);
-    emit dblClk();
+    if (pressAt(event->position().toPoint()) >= 0)
+        emit dblClk();
 }
 
 void CSkinListBox::OnNcLButtonDown(const QPoint& point) {

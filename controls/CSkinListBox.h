@@ -154,6 +154,9 @@ private:
     void ensureVisible(int row);
     int maxTop() const;
     int hitTest(const QPoint& point);
+    // The left button went down at point (a double click counts the same): a scroll-bar part
+    // is pressed, or the row under the pointer is selected. The row, or -1 for none.
+    int pressAt(const QPoint& point);
     void endDrag();
 
     CString name_;
