@@ -345,25 +345,29 @@ BOOL DIBSection::SetBitmap(const BITMAPINFOHEADER& header, const RGBQUAD* colour
                           Channel(maskOf(colorTable_[2]))}
                   : Masks{Channel(0x7C00), Channel(0x03E0), Channel(0x001F)};
 
-    // Pixel rows that the data does not hold (a short file) read as zero bytes.
+    // Pixel rows that the data does not hold (a short file) read as zero bytes; whole rows of
+    // them are filled with the colour of a zero pixel rather than decoded, so a file that holds
+    // little of a large picture costs no more than the picture's memory.
     const BYTE* data = static_cast<const BYTE*>(bits);
     const int64_t available =
         data ? std::min<int64_t>({static_cast<int64_t>(bitsSize), info_.biSizeImage, imageSize})
              : 0;
+    const QRgb zeroColour = header.biBitCount <= 8 ? lut[0] : qRgb(0, 0, 0);
     std::vector<BYTE> partialRow(static_cast<size_t>(stride));
     for (int y = 0; y < header.biHeight; ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         const int64_t start = (header.biHeight - 1 - y) * stride;
-        const BYTE* row = partialRow.data();
-        if (start + stride <= available) {
-            row = data + start;
-        } else {
-            std::fill(partialRow.begin(), partialRow.end(), BYTE{0});
-            if (start < available)
-                std::memcpy(partialRow.data(), data + start,
-                            static_cast<size_t>(available - start));
+        if (start >= available) {
+            std::fill(out, out + header.biWidth, zeroColour);
+            continue;
         }
-        decodeRow(row, reinterpret_cast<QRgb*>(image.scanLine(y)), header.biWidth,
-                  header.biBitCount, lut, masks, bitFields);
+        const BYTE* row = data + start;
+        if (start + stride > available) {
+            std::fill(partialRow.begin(), partialRow.end(), BYTE{0});
+            std::memcpy(partialRow.data(), row, static_cast<size_t>(available - start));
+            row = partialRow.data();
+        }
+        decodeRow(row, out, header.biWidth, header.biBitCount, lut, masks, bitFields);
     }
     image_ = std::move(image);
     return CreatePaletteFromColorTable();

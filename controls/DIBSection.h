@@ -82,9 +82,10 @@ public:
     // The program's bitmap resource ":/bitmaps/<name>.bmp".
     BOOL LoadResourceBitmap(const char* name);
 
-    // Takes a header, its colour table (NumColorEntries of the header entries; may be null when
-    // that is 0) and bitsSize bytes of bottom-up pixel rows. Rows missing from bits read as
-    // zero bytes. FALSE, and the object empty, for a format or size the reader refuses.
+    // Takes a header (biSize 40), its colour table (NumColorEntries of the header entries; null
+    // reads as black) and bitsSize bytes of bottom-up pixel rows, of which at most biSizeImage
+    // are used. Rows missing from bits read as zero bytes. FALSE, and the object empty, for a
+    // format or size the reader refuses.
     BOOL SetBitmap(const BITMAPINFOHEADER& header, const RGBQUAD* colours, const void* bits,
                    size_t bitsSize);
     // A copy of any image: indexed images keep their bit count and colour table, all others

@@ -36,12 +36,53 @@ bool is32Bit(const QImage& image) {
            f == QImage::Format_ARGB32_Premultiplied;
 }
 
-QRgb* destRow(QImage& image, int64_t y) {
-    return reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-}
+// Row addresses taken once per transfer: QImage::scanLine() checks for sharing on every call.
+class DestRows {
+public:
+    explicit DestRows(QImage& image) : base_(image.bits()), stride_(image.bytesPerLine()) {}
+    QRgb* operator[](int64_t y) const { return reinterpret_cast<QRgb*>(base_ + y * stride_); }
 
-const QRgb* sourceRow(const QImage& image, int64_t y) {
-    return reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(y)));
+private:
+    uchar* base_;
+    qsizetype stride_;
+};
+
+class SourceRows {
+public:
+    explicit SourceRows(const QImage& image)
+        : base_(image.constBits()), stride_(image.bytesPerLine()) {}
+    const QRgb* operator[](int64_t y) const {
+        return reinterpret_cast<const QRgb*>(base_ + y * stride_);
+    }
+
+private:
+    const uchar* base_;
+    qsizetype stride_;
+};
+
+// Four pixels a step: the -O2 build does not vectorise these loops by itself, and they carry
+// every transparent draw.
+using FourPixels = uint32_t __attribute__((vector_size(16)));
+
+template <Op op>
+void combineSpan(QRgb* d, const QRgb* s, int64_t n) {
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        FourPixels a, b;
+        std::memcpy(&a, d + i, sizeof a);
+        std::memcpy(&b, s + i, sizeof b);
+        if constexpr (op == Op::And)
+            a &= b;
+        else
+            a |= b;
+        std::memcpy(d + i, &a, sizeof a);
+    }
+    for (; i < n; ++i) {
+        if constexpr (op == Op::And)
+            d[i] &= s[i];
+        else
+            d[i] |= s[i];
+    }
 }
 
 void applySpan(QRgb* d, const QRgb* s, int64_t n, Op op) {
@@ -52,10 +93,10 @@ void applySpan(QRgb* d, const QRgb* s, int64_t n, Op op) {
             std::memmove(d, s, static_cast<size_t>(n) * sizeof(QRgb));
             break;
         case Op::And:
-            for (int64_t i = 0; i < n; ++i) d[i] &= s[i];
+            combineSpan<Op::And>(d, s, n);
             break;
         case Op::Or:
-            for (int64_t i = 0; i < n; ++i) d[i] |= s[i];
+            combineSpan<Op::Or>(d, s, n);
             break;
     }
 }
@@ -103,6 +144,8 @@ BOOL blit64(QImage& dest, int64_t x, int64_t y, int64_t w, int64_t h, const QIma
     Op op;
     if (!opOf(rop, op) || !is32Bit(dest) || !is32Bit(src))
         return FALSE;
+    if (src.constBits() == dest.constBits())
+        return blit64(dest, x, y, w, h, src.copy(), sx, sy, rop);
     const Span cols = clipSpan(x, w, dest.width());
     const Span rows = clipSpan(y, h, dest.height());
     if (cols.empty() || rows.empty())
@@ -110,14 +153,16 @@ BOOL blit64(QImage& dest, int64_t x, int64_t y, int64_t w, int64_t h, const QIma
     // Destination columns whose source column lies inside the source image.
     const int64_t inside0 = std::clamp(x - sx, cols.begin, cols.end);
     const int64_t inside1 = std::clamp(x - sx + src.width(), inside0, cols.end);
+    const DestRows destRows(dest);
+    const SourceRows sourceRows(src);
     for (int64_t r = rows.begin; r < rows.end; ++r) {
-        QRgb* d = destRow(dest, r);
+        QRgb* d = destRows[r];
         const int64_t sr = sy + (r - y);
         if (sr < 0 || sr >= src.height()) {
             applyBlack(d + cols.begin, cols.end - cols.begin, op);
             continue;
         }
-        const QRgb* s = sourceRow(src, sr);
+        const QRgb* s = sourceRows[sr];
         applyBlack(d + cols.begin, inside0 - cols.begin, op);
         if (inside1 > inside0)
             applySpan(d + inside0, s + (sx + inside0 - x), inside1 - inside0, op);
@@ -138,6 +183,8 @@ BOOL stretch64(QImage& dest, int64_t x, int64_t y, int64_t w, int64_t h, const Q
         return FALSE;
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
         return TRUE;
+    if (src.constBits() == dest.constBits())
+        return stretch64(dest, x, y, w, h, src.copy(), sx, sy, sw, sh, rop);
     const Span cols = clipSpan(x, w, dest.width());
     const Span rows = clipSpan(y, h, dest.height());
     if (cols.empty() || rows.empty())
@@ -148,14 +195,16 @@ BOOL stretch64(QImage& dest, int64_t x, int64_t y, int64_t w, int64_t h, const Q
         columns[static_cast<size_t>(c - cols.begin)] = (s >= 0 && s < src.width()) ? s : -1;
     }
     const int64_t n = cols.end - cols.begin;
+    const DestRows destRows(dest);
+    const SourceRows sourceRows(src);
     for (int64_t r = rows.begin; r < rows.end; ++r) {
-        QRgb* d = destRow(dest, r) + cols.begin;
+        QRgb* d = destRows[r] + cols.begin;
         const int64_t sr = sy + scaled(r - y, sh, h);
         if (sr < 0 || sr >= src.height()) {
             applyBlack(d, n, op);
             continue;
         }
-        const QRgb* s = sourceRow(src, sr);
+        const QRgb* s = sourceRows[sr];
         switch (op) {
             case Op::Copy:
                 applyMapped<Op::Copy>(d, s, columns.data(), n);

@@ -3,8 +3,9 @@
 //
 // Images are QImage::Format_RGB32 (a destination or source of another format draws nothing and
 // gives FALSE). Every transfer is clipped to the destination; source pixels outside the source
-// image read as black, as a memory bitmap's empty surroundings do. Arithmetic on coordinates is
-// done in 64 bits, so no placement can make it wrap. User-interface thread only.
+// image read as black, as a memory bitmap's empty surroundings do; a transfer within one image
+// reads the picture as it was before. Arithmetic on coordinates is done in 64 bits, so no
+// placement can make it wrap. User-interface thread only.
 #pragma once
 
 #include <QImage>

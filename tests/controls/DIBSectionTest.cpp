@@ -335,6 +335,19 @@ TEST_F(DIBSectionTest, MendsShortPixelDataAndIndexesPastTheTable) {
     EXPECT_EQ(dib_.info().biSizeImage, 8u);
     EXPECT_EQ(pixelsOf(dib_.image()), (std::vector<QRgb>{qRgb(0, 0, 0), qRgb(0, 0, 0),
                                                          qRgb(0, 0, 255), qRgb(255, 255, 255)}));
+    // Cut inside the top row: its first pixel is whole, the second has one byte of three.
+    std::vector<BYTE> cutRow = makeBmp(small24());
+    set32(cutRow, kSizeField, static_cast<uint32_t>(cutRow.size() - 4));
+    ASSERT_TRUE(load(cutRow));
+    EXPECT_EQ(dib_.image().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(dib_.image().pixel(1, 0), qRgb(0, 0, 0));
+    // Zero bytes are colour index 0, whatever colour that is.
+    const BmpSpec indexed = {2, 2, 8, BI_RGB, 2, 40, {0x00FF0000, 0x000000FF}, {{1, 1}, {1, 1}}};
+    std::vector<BYTE> halfIndexed = makeBmp(indexed);
+    set32(halfIndexed, kSizeField, static_cast<uint32_t>(halfIndexed.size() - 4));
+    ASSERT_TRUE(load(halfIndexed));
+    EXPECT_EQ(pixelsOf(dib_.image()), (std::vector<QRgb>{qRgb(255, 0, 0), qRgb(255, 0, 0),
+                                                         qRgb(0, 0, 255), qRgb(0, 0, 255)}));
 
     // Two colours in the table; indexes 5 and 255 take the last of them.
     const BmpSpec clamped = {3, 1, 8, BI_RGB, 2, 40, {0x000000FF, 0x0000FF00}, {{0, 5, 255}}};

@@ -49,6 +49,13 @@ QRect drawnArea(const QImage& image) {
     return area;
 }
 
+// The layer drawn with SRCCOPY onto a w x h picture of the background colour.
+QImage drawn(int w, int h, const SkinLayer& layer, int offset = 0) {
+    QImage dest = filled(w, h, kBackground);
+    BlitByMode(dest, layer, offset, SRCCOPY);
+    return dest;
+}
+
 struct Probe {
     int x, y;
     QRgb expected;
@@ -110,6 +117,14 @@ TEST(SkinBlit, BlitsClipToBothImagesAndReadBlackOutsideTheSource) {
     bitBlt(dest, 0, 0, 3, 3, src, 2, -1, SRCPAINT);
     expectProbes(dest, {{0, 0, kBackground}, {2, 2, kBackground}});
 
+    // Within one image the transfer reads the picture as it was before.
+    QImage self = src;
+    bitBlt(self, 0, 1, 4, 3, self, 0, 0, SRCCOPY);
+    expectProbes(self, {{0, 0, at(0, 0, 10)}, {1, 1, at(1, 0, 10)}, {2, 3, at(2, 2, 10)}});
+    self = src;
+    stretchBlt(self, 0, 1, 4, 3, self, 0, 0, 4, 3, SRCPAINT);
+    EXPECT_EQ(self.pixel(3, 3), at(3, 3, 10) | at(3, 2, 10));
+
     dest = filled(6, 6, kBackground);
     EXPECT_TRUE(bitBlt(dest, INT_MAX - 1, INT_MIN, INT_MAX, INT_MAX, src, INT_MIN, 0, SRCCOPY));
     EXPECT_TRUE(drawnArea(dest).isEmpty());
@@ -137,14 +152,12 @@ TEST(SkinBlit, StretchTakesTheNearestPixel) {
 TEST(SkinBlit, StretchAndCopyModes) {
     const QImage src = coordinates(30, 30, 8);
     QImage image = src;
-    QImage dest = filled(70, 70, kBackground);
-    BlitByMode(dest, SkinLayer(&image, {10, 10, 70, 40}, SkinLayer::kStretch, 30, 30), 0, SRCCOPY);
+    QImage dest = drawn(70, 70, SkinLayer(&image, {10, 10, 70, 40}, SkinLayer::kStretch, 30, 30));
     EXPECT_EQ(drawnArea(dest), QRect(10, 10, 60, 30));
     expectProbes(dest, {{10, 10, at(0, 0, 8)}, {69, 39, at(29, 29, 8)}, {12, 11, at(1, 1, 8)}});
 
     // Copy: only the bitmap, only inside the placement, moved by the offset.
-    dest = filled(70, 70, kBackground);
-    BlitByMode(dest, SkinLayer(&image, {5, 5, 20, 50}, SkinLayer::kCopy, 30, 30), 3, SRCCOPY);
+    dest = drawn(70, 70, SkinLayer(&image, {5, 5, 20, 50}, SkinLayer::kCopy, 30, 30), 3);
     EXPECT_EQ(drawnArea(dest), QRect(8, 8, 15, 30));
     expectProbes(dest, {{8, 8, at(0, 0, 8)}, {22, 37, at(14, 29, 8)}});
 }
@@ -153,8 +166,7 @@ TEST(SkinBlit, FrameCornersAndBands) {
     const QImage src = coordinates(30, 30, 8);
     QImage image = src;
     // 300 x 60: corners of a third of the bitmap, 10 x 10.
-    QImage dest = filled(320, 80, kBackground);
-    BlitByMode(dest, SkinLayer(&image, {10, 10, 310, 70}, SkinLayer::kFrame, 30, 30), 0, SRCCOPY);
+    QImage dest = drawn(320, 80, SkinLayer(&image, {10, 10, 310, 70}, SkinLayer::kFrame, 30, 30));
     EXPECT_EQ(drawnArea(dest), QRect(10, 10, 300, 60));
     expectProbes(dest, {
                            {10, 10, at(0, 0, 8)},
@@ -173,8 +185,7 @@ TEST(SkinBlit, FrameCornersAndBands) {
                        });
 
     // 20 x 20: the corners shrink to 6 x 6 and the bands stop at them.
-    dest = filled(40, 40, kBackground);
-    BlitByMode(dest, SkinLayer(&image, {10, 10, 30, 30}, SkinLayer::kFrame, 30, 30), 0, SRCCOPY);
+    dest = drawn(40, 40, SkinLayer(&image, {10, 10, 30, 30}, SkinLayer::kFrame, 30, 30));
     EXPECT_EQ(drawnArea(dest), QRect(10, 10, 20, 20));
     expectProbes(dest, {
                            {15, 15, at(5, 5, 8)},
@@ -201,8 +212,7 @@ TEST(SkinBlit, FrameCornersAndBands) {
 TEST(SkinBlit, TilesAreCutAtTheEdge) {
     const QImage src = coordinates(64, 64, 3);
     QImage image = src;
-    QImage dest = filled(120, 120, kBackground);
-    BlitByMode(dest, SkinLayer(&image, {10, 10, 110, 110}, SkinLayer::kTile, 64, 64), 0, SRCCOPY);
+    QImage dest = drawn(120, 120, SkinLayer(&image, {10, 10, 110, 110}, SkinLayer::kTile, 64, 64));
     EXPECT_EQ(drawnArea(dest), QRect(10, 10, 100, 100));
     expectProbes(dest, {{73, 10, at(63, 0, 3)},
                         {74, 10, at(0, 0, 3)},
@@ -220,16 +230,14 @@ TEST(SkinBlit, TilesAreCutAtTheEdge) {
 TEST(SkinBlit, CentreModeCentresAndClipsToThePlacement) {
     const QImage src = coordinates(10, 10, 20);
     QImage small = src;
-    QImage dest = filled(40, 30, kBackground);
-    BlitByMode(dest, SkinLayer(&small, {0, 0, 31, 20}, SkinLayer::kCentre, 10, 10), 0, SRCCOPY);
+    QImage dest = drawn(40, 30, SkinLayer(&small, {0, 0, 31, 20}, SkinLayer::kCentre, 10, 10));
     EXPECT_EQ(drawnArea(dest), QRect(10, 5, 10, 10));  // (31 - 10) / 2 rounded down
     expectProbes(dest, {{10, 5, at(0, 0, 20)}, {19, 14, at(9, 9, 20)}});
 
     // A bitmap larger than the placement shows its middle, inside the placement only.
     const QImage large = coordinates(30, 30, 8);
     QImage big = large;
-    dest = filled(40, 30, kBackground);
-    BlitByMode(dest, SkinLayer(&big, {5, 5, 16, 15}, SkinLayer::kCentre, 30, 30), 0, SRCCOPY);
+    dest = drawn(40, 30, SkinLayer(&big, {5, 5, 16, 15}, SkinLayer::kCentre, 30, 30));
     EXPECT_EQ(drawnArea(dest), QRect(5, 5, 11, 10));
     expectProbes(dest, {{5, 5, at(10, 10, 8)}, {15, 14, at(20, 19, 8)}});
 }
@@ -252,11 +260,7 @@ TEST(SkinBlit, NothingIsDrawnWhereThereIsNothingToDraw) {
         {"no bitmap", {nullptr, {0, 0, 20, 20}, SkinLayer::kStretch, 30, 30}},
         {"inverted placement", {&image, {20, 20, 0, 0}, SkinLayer::kCopy, 30, 30}},
     };
-    for (const Case& c : cases) {
-        QImage dest = filled(24, 24, kBackground);
-        BlitByMode(dest, c.layer, 0, SRCCOPY);
-        EXPECT_TRUE(drawnArea(dest).isEmpty()) << c.name;
-    }
+    for (const Case& c : cases) EXPECT_TRUE(drawnArea(drawn(24, 24, c.layer)).isEmpty()) << c.name;
     QImage dest = filled(24, 24, kBackground);
     TileBlt(0, 0, 20, 20, 0, 20, 0, 20, 0, 0, 0, 0, image, dest, SRCCOPY, 0);
     EXPECT_TRUE(drawnArea(dest).isEmpty());
