@@ -148,13 +148,13 @@ void CSkinListBox::setWheelHandlers(MainWindowWheelHandler mainWindow,
 
 int CSkinListBox::AddString(const CString& text) {
     const int index = rows_.add(text);
-    update();
+    rowsChanged();
     return index;
 }
 
 int CSkinListBox::InsertString(int index, const CString& text) {
     const int at = rows_.insert(index, text);
-    update();
+    rowsChanged();
     return at;
 }
 
@@ -162,13 +162,21 @@ int CSkinListBox::DeleteString(int index) {
     const int left = rows_.remove(index);
     if (left != LB_ERR) {
         rows_.setTop(std::min(rows_.top(), maxTop()));
-        update();
+        rowsChanged();
     }
     return left;
 }
 
 void CSkinListBox::ResetContent() {
     rows_.clear();
+    rowsChanged();
+}
+
+void CSkinListBox::rowsChanged() {
+    // A fill adds rows one call at a time; one request for a repaint is enough until it runs.
+    if (repaintRequested_)
+        return;
+    repaintRequested_ = true;
     update();
 }
 
@@ -389,6 +397,7 @@ void CSkinListBox::ensureVisible(int row) {
 }
 
 void CSkinListBox::paintEvent(QPaintEvent*) {
+    repaintRequested_ = false;
     if (!(callbacks_ && callbacks_->refillList && callbacks_->refillList() != 0))
         paintBuffer();
     QPainter(this).drawImage(0, 0, buffer_);

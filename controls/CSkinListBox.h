@@ -157,6 +157,7 @@ private:
     // The left button went down at point (a double click counts the same): a scroll-bar part
     // is pressed, or the row under the pointer is selected. The row, or -1 for none.
     int pressAt(const QPoint& point);
+    void rowsChanged();
     void endDrag();
 
     CString name_;
@@ -182,4 +183,5 @@ private:
     int dragOffset_ = 0;
     int dragThumbTop_ = 0;
     int wheelRemainder_ = 0;
+    bool repaintRequested_ = false;
 };

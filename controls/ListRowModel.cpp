@@ -64,8 +64,9 @@ void ListRowModel::squeeze() {
 }
 
 void ListRowModel::clear() {
-    std::vector<Row>().swap(rows_);
-    std::string().swap(texts_);
+    // The room stays: lists are emptied to be filled again, often to the same size.
+    rows_.clear();
+    texts_.clear();
     deadBytes_ = 0;
     selection_ = -1;
     top_ = 0;

@@ -29,6 +29,7 @@ public:
     int insert(int index, const CString& text);
     // The number of rows left, or LB_ERR. Deleting the selected row leaves no selection.
     int remove(int index);
+    // Empties the list; the memory of the rows stays for the next fill.
     void clear();
     void reserve(int rows);
 

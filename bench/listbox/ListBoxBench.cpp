@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ std::vector<CString> songRows(int count) {
         rows.emplace_back(line);
     }
     return rows;
+}
+
+// Milliseconds of CPU time this thread has used: the figure that stays fair on a busy machine.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Bytes in use on the heap, large blocks (which malloc maps on their own) included.
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 double median(std::vector<double> values) {
@@ -63,20 +77,27 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     std::vector<double> fills;
+    std::vector<double> fillsCpu;
     size_t bytes = 0;
     for (int run = 0; run < 5; ++run) {
         list.ResetContent();
-        const size_t before = mallinfo2().uordblks;
+        QApplication::processEvents();
+        const size_t before = heapInUse();
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         for (const CString& row : rows) list.AddString(row);
+        fillsCpu.push_back(threadCpuMs() - cpu);
         fills.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        bytes = mallinfo2().uordblks - before;
+        if (run == 0)  // later fills reuse the room of the first
+            bytes = heapInUse() - before;
         QApplication::processEvents();
     }
     std::printf("rows: %d\n", list.GetCount());
-    std::printf("fill with AddString: median %.2f ms, best %.2f ms (5 runs)\n", median(fills),
-                *std::min_element(fills.begin(), fills.end()));
+    std::printf(
+        "fill with AddString: first %.2f ms (CPU %.2f ms); refills: median %.2f ms (CPU %.2f ms)\n",
+        fills[0], fillsCpu[0], median(std::vector<double>(fills.begin() + 1, fills.end())),
+        median(std::vector<double>(fillsCpu.begin() + 1, fillsCpu.end())));
     std::printf("memory: %.1f bytes a row (heap growth %zu bytes; text averages %.1f bytes)\n",
                 static_cast<double>(bytes) / count, bytes, [&] {
                     double total = 0;
@@ -87,18 +108,23 @@ int main(int argc, char** argv) {
     list.SetCurSel(count / 2);
     list.SetTopIndex(count / 2 - 10);
     std::vector<double> paints;
+    std::vector<double> paintsCpu;
     paints.reserve(static_cast<size_t>(steps));
+    paintsCpu.reserve(static_cast<size_t>(steps));
     for (int i = 0; i < steps; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         list.SetTopIndex(list.GetTopIndex() + (i % 200 < 100 ? 1 : -1));
         list.repaint();
+        paintsCpu.push_back(threadCpuMs() - cpu);
         paints.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::printf(
-        "scroll step (top row moved, window repainted): median %.3f ms, max %.3f ms "
-        "(%d steps, %d rows in view)\n",
-        median(paints), *std::max_element(paints.begin(), paints.end()), steps, list.visibleRows());
+        "scroll step (top row moved, window repainted): median %.3f ms (CPU %.3f ms, at most "
+        "%.3f ms), max %.3f ms (%d steps, %d rows in view)\n",
+        median(paints), median(paintsCpu), *std::max_element(paintsCpu.begin(), paintsCpu.end()),
+        *std::max_element(paints.begin(), paints.end()), steps, list.visibleRows());
     if (argc > 4 && !list.grab().save(QString::fromLocal8Bit(argv[4]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[4]);
         return 1;
