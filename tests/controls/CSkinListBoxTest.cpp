@@ -326,6 +326,23 @@ TEST_F(CSkinListBoxTest, OnlyTheRowsInViewArePainted) {
     EXPECT_EQ(list->rowsDrawn, 6);
 }
 
+TEST_F(CSkinListBoxTest, RowChangesAfterAPaintAreShownAgain) {
+    auto list = makeList(2);
+    list->show();
+    drain();
+    for (const char* row : {"third", "fourth"}) {
+        list->rowsDrawn = 0;
+        list->AddString(row);
+        list->AddString(row);
+        drain();
+        EXPECT_GT(list->rowsDrawn, 0) << row;
+    }
+    list->rowsDrawn = 0;
+    list->DeleteString(0);
+    drain();
+    EXPECT_EQ(list->rowsDrawn, 5);
+}
+
 TEST_F(CSkinListBoxTest, FocusedSelectionIsReportedThroughSlotFiveElseFifteen) {
     auto list = makeList(3, 5, &callbacks);
     list->SetCurSel(2);
