@@ -137,3 +137,95 @@ int RandomInt(int n) {
     const int r = platform::jv_rand();
     return static_cast<int>(static_cast<double>(r) * static_cast<double>(c) * n);
 }
+
+// Self-checks of the number-base conversions. The bad digits they feed in are logged by the
+// helpers themselves; each check then notes in the log that those lines were expected.
+
+#include "selfcheck/SelfCheck.h"
+#include "util/Logger.h"
+
+namespace {
+
+class DecToSixtyTwoDigitCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        for (int i = 0; i < 62; ++i)
+            SELF_CHECK(result,
+                       tableDecToSixtyTwo[i] ==
+                           BaseC::DecToSixtyTwoDigit(static_cast<signed char>(i)),
+                       "tableDecToSixtyTwo[i] == BaseC::DecToSixtyTwoDigit(i)");
+        SELF_CHECK(result, '*' == BaseC::DecToSixtyTwoDigit(-1),
+                   "'*' == BaseC::DecToSixtyTwoDigit(-1)");
+        SELF_CHECK(result, '*' == BaseC::DecToSixtyTwoDigit(62),
+                   "'*' == BaseC::DecToSixtyTwoDigit(62)");
+        logger.log("two errors expected in log", "", "", "", "", "");
+    }
+};
+
+class SixtyTwoDigitToDecCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        for (int i = 0; i < 62; ++i)
+            SELF_CHECK(result,
+                       i == BaseC::SixtyTwoDigitToDec(static_cast<signed char>(tableDecToSixtyTwo[i])),
+                       "i == BaseC::SixtyTwoDigitToDec(tableDecToSixtyTwo[i])");
+        SELF_CHECK(result, -1 == BaseC::SixtyTwoDigitToDec(-1),
+                   "-1 == BaseC::SixtyTwoDigitToDec(-1)");
+        SELF_CHECK(result, -1 == BaseC::SixtyTwoDigitToDec(123),
+                   "-1 == BaseC::SixtyTwoDigitToDec(123)");
+        logger.log("two errors expected in log", "", "", "", "", "");
+    }
+};
+
+class HexDigitToDecCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        // Each digit is its own condition, with its own text.
+        static const char digits[] = "0123456789abcdefABCDEF";
+        for (int k = 0; digits[k]; ++k) {
+            const int expected = k < 16 ? k : k - 6;
+            CString condition;
+            condition.Format("(char)%d == BaseC::HexDigitToDec('%c')", expected, digits[k]);
+            SELF_CHECK(result,
+                       static_cast<char>(expected) ==
+                           BaseC::HexDigitToDec(static_cast<signed char>(digits[k])),
+                       condition);
+        }
+        SELF_CHECK(result, -1 == BaseC::HexDigitToDec('z'), "-1 == BaseC::HexDigitToDec('z')");
+        SELF_CHECK(result, -1 == BaseC::HexDigitToDec(-1), "-1 == BaseC::HexDigitToDec(-1)");
+        logger.log("two errors expected in log", "", "", "", "", "");
+    }
+};
+
+class HexTo62AndBackCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CString hex;
+        hex.Format("%x", 61);
+        CString sixty2 = BaseC::HexStringToSixtyTwoString(hex);
+        SELF_CHECK(result, hex == BaseC::SixtyTwoStringToHexString(sixty2),
+                   "hex == BaseC::SixtyTwoStringToHexString(sixty2)");
+        hex = "4fabc123";
+        sixty2 = BaseC::HexStringToSixtyTwoString(hex);
+        SELF_CHECK(result, hex == BaseC::SixtyTwoStringToHexString(sixty2),
+                   "hex == BaseC::SixtyTwoStringToHexString(sixty2)");
+        hex = "f";
+        for (int pass = 0; pass < 15; ++pass) {
+            const CString hex2 =
+                BaseC::SixtyTwoStringToHexString(BaseC::HexStringToSixtyTwoString(hex));
+            SELF_CHECK(result, hex == hex2, "hex == hex2");
+            hex += "f";
+        }
+    }
+};
+
+DecToSixtyTwoDigitCheck decToSixtyTwoDigitCheck("DecDigitToSixtyTwoDigit");
+SixtyTwoDigitToDecCheck sixtyTwoDigitToDecCheck("SixtyTwoDigitToDec");
+HexDigitToDecCheck hexDigitToDecCheck("MyStringUtils");
+HexTo62AndBackCheck hexTo62AndBackCheck("HexTo62AndBack");
+
+}  // namespace
