@@ -411,7 +411,9 @@ CString String::indent(int level) {
 
 #include "selfcheck/SelfCheck.h"
 #include "util/AutoBuffer.h"
+#include "util/BaseC.h"
 #include "util/FileUtil.h"
+#include "util/Logger.h"
 
 namespace {
 
@@ -539,6 +541,86 @@ public:
                    "TRUE == String::equalUpToMin(one,two,TRUE)");
         SELF_CHECK(result, FALSE == String::equalUpToMin(one, two, FALSE),
                    "FALSE == String::equalUpToMin(one,two,FALSE)");
+    }
+};
+
+// The number-base checks stand here, in the string helpers' unit, so that every program
+// carrying the string checks carries them too. Each of the first three feeds in two bad
+// digits, which the helper logs, and then notes in the log that those lines were expected.
+class DecToSixtyTwoDigitCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        for (int i = 0; i < 62; ++i)
+            SELF_CHECK(result,
+                       tableDecToSixtyTwo[i] ==
+                           BaseC::DecToSixtyTwoDigit(static_cast<signed char>(i)),
+                       "tableDecToSixtyTwo[i] == BaseC::DecToSixtyTwoDigit(i)");
+        SELF_CHECK(result, '*' == BaseC::DecToSixtyTwoDigit(-1),
+                   "'*' == BaseC::DecToSixtyTwoDigit(-1)");
+        SELF_CHECK(result, '*' == BaseC::DecToSixtyTwoDigit(62),
+                   "'*' == BaseC::DecToSixtyTwoDigit(62)");
+        logger.log("two errors expected in log", "", "", "", "", "");
+    }
+};
+
+class SixtyTwoDigitToDecCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        for (int i = 0; i < 62; ++i)
+            SELF_CHECK(result,
+                       i == BaseC::SixtyTwoDigitToDec(static_cast<signed char>(tableDecToSixtyTwo[i])),
+                       "i == BaseC::SixtyTwoDigitToDec(tableDecToSixtyTwo[i])");
+        SELF_CHECK(result, -1 == BaseC::SixtyTwoDigitToDec(-1),
+                   "-1 == BaseC::SixtyTwoDigitToDec(-1)");
+        SELF_CHECK(result, -1 == BaseC::SixtyTwoDigitToDec(123),
+                   "-1 == BaseC::SixtyTwoDigitToDec(123)");
+        logger.log("two errors expected in log", "", "", "", "", "");
+    }
+};
+
+class HexDigitToDecCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        // Each digit is its own condition, with its own text.
+        static const char digits[] = "0123456789abcdefABCDEF";
+        for (int k = 0; digits[k]; ++k) {
+            const int expected = k < 16 ? k : k - 6;
+            CString condition;
+            condition.Format("(char)%d == BaseC::HexDigitToDec('%c')", expected, digits[k]);
+            SELF_CHECK(result,
+                       static_cast<char>(expected) ==
+                           BaseC::HexDigitToDec(static_cast<signed char>(digits[k])),
+                       condition);
+        }
+        SELF_CHECK(result, -1 == BaseC::HexDigitToDec('z'), "-1 == BaseC::HexDigitToDec('z')");
+        SELF_CHECK(result, -1 == BaseC::HexDigitToDec(-1), "-1 == BaseC::HexDigitToDec(-1)");
+        logger.log("two errors expected in log", "", "", "", "", "");
+    }
+};
+
+class HexTo62AndBackCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CString hex;
+        hex.Format("%x", 61);
+        CString sixty2 = BaseC::HexStringToSixtyTwoString(hex);
+        SELF_CHECK(result, hex == BaseC::SixtyTwoStringToHexString(sixty2),
+                   "hex == BaseC::SixtyTwoStringToHexString(sixty2)");
+        hex = "4fabc123";
+        sixty2 = BaseC::HexStringToSixtyTwoString(hex);
+        SELF_CHECK(result, hex == BaseC::SixtyTwoStringToHexString(sixty2),
+                   "hex == BaseC::SixtyTwoStringToHexString(sixty2)");
+        hex = "f";
+        for (int pass = 0; pass < 15; ++pass) {
+            const CString hex2 =
+                BaseC::SixtyTwoStringToHexString(BaseC::HexStringToSixtyTwoString(hex));
+            SELF_CHECK(result, hex == hex2, "hex == hex2");
+            hex += "f";
+        }
     }
 };
 
@@ -763,8 +845,6 @@ public:
     }
 };
 
-// Registered in this order; the number-base checks that stand between them in the original
-// order live beside BaseC.
 StringFieldsCheck stringFieldsCheck("String");
 StringExtractCheck stringExtractCheck("StringExtract");
 StringSubStringCheck stringSubStringCheck("StringSubString");
@@ -773,6 +853,10 @@ StringHexCheck stringHexCheck("String");
 StringCharClassCheck stringCharClassCheck("String");
 StringTrimLRCheck stringTrimLRCheck("StringTrimLR");
 StringEqualUpToMinCheck stringEqualUpToMinCheck("String");
+DecToSixtyTwoDigitCheck decToSixtyTwoDigitCheck("DecDigitToSixtyTwoDigit");
+SixtyTwoDigitToDecCheck sixtyTwoDigitToDecCheck("SixtyTwoDigitToDec");
+HexDigitToDecCheck hexDigitToDecCheck("MyStringUtils");
+HexTo62AndBackCheck hexTo62AndBackCheck("HexTo62AndBack");
 StringInsertSortArrayCheck stringInsertSortArrayCheck("String");
 StringInsertSortListCheck stringInsertSortListCheck("StringinsertSortTest");
 StringUpDirCheck stringUpDirCheck("StringUpDir");
