@@ -157,8 +157,7 @@ public:
         files.write();
         files.read();
         const int n = files.getSize();
-        for (int i = 0; i < n; ++i)
-            files.getAt(i);
+        for (int i = 0; i < n; ++i) files.getAt(i);
         SELF_CHECK(result, n == 5, "n == 5");
     }
 };

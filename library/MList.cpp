@@ -214,8 +214,7 @@ public:
     void body(SelfCheckResult& result) override {
         RefPtr<MMemory> store(new MMemory("Jukovant.ck"));
         MList L(store);
-        for (const char* label : {"one", "two", "three", "four", "five"})
-            L.prepend(label);
+        for (const char* label : {"one", "two", "three", "four", "five"}) L.prepend(label);
         int pi = L.find("one");
         SELF_CHECK(result, pi == kReserve, "pi == MMEMORY_RESERVE_BYTES");
         recordIs(result, store, pi,
@@ -237,8 +236,7 @@ public:
                  __LINE__);
         at = prevOf(store, at);
         recordIs(result, store, at,
-                 {"r5", "five", 21, 0, "0", 62 + kReserve, "62 + MMEMORY_RESERVE_BYTES"},
-                 __LINE__);
+                 {"r5", "five", 21, 0, "0", 62 + kReserve, "62 + MMEMORY_RESERVE_BYTES"}, __LINE__);
 
         // A middle record.
         pi = L.find("three");
@@ -311,14 +309,12 @@ public:
     void body(SelfCheckResult&) override {
         RefPtr<MMemory> store(new MMemory("Jukovant.ck"));
         MList L(store);
-        for (const char* label : {"one", "two", "three"})
-            L.prepend(label);
+        for (const char* label : {"one", "two", "three"}) L.prepend(label);
         const int one = L.find("one");
         if (one <= 0)
             return;
         MList children{MRecord(&store, one)};
-        for (const char* label : {"one one", "one two", "one three"})
-            children.prepend(label);
+        for (const char* label : {"one one", "one two", "one three"}) children.prepend(label);
     }
 };
 

@@ -324,7 +324,8 @@ public:
         SELF_CHECK(result, "c:/qvd" == FileUtil::ParentDir(path),
                    "\"c:/qvd\" == FileUtil::ParentDir(path)");
         path = "c:/qvd/";
-        SELF_CHECK(result, "c:" == FileUtil::ParentDir(path), "\"c:\" == FileUtil::ParentDir(path)");
+        SELF_CHECK(result, "c:" == FileUtil::ParentDir(path),
+                   "\"c:\" == FileUtil::ParentDir(path)");
     }
 };
 
@@ -336,8 +337,7 @@ public:
         for (const char* path :
              {"c:/qvd/one", "c:/qvd/one", "c:/qvd/one", "c:/qvd/one/two", "c:/qvd/one/two/three",
               "c:/qvd/two", "c:/qvd/two", "c:/qvd/two", "c:/qvd/two/two", "c:/qvd/two/two/three",
-              "c:/qvd/one", "c:/qvd/onetwo", "c:/qvd/onetwothree",
-              "c:/qvd/onetwothree/four/five"})
+              "c:/qvd/one", "c:/qvd/onetwo", "c:/qvd/onetwothree", "c:/qvd/onetwothree/four/five"})
             folders.Add(path);
         FileUtil::RemoveSubDirs(folders);
         static const char* const expected[] = {"c:/qvd/one", "c:/qvd/onetwo", "c:/qvd/onetwothree",

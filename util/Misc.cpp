@@ -183,8 +183,7 @@ public:
     using SelfCheck::SelfCheck;
     void body(SelfCheckResult&) override {
         std::stack<int> stack;
-        for (int i = 0; i < 3; ++i)
-            stack.push(i);
+        for (int i = 0; i < 3; ++i) stack.push(i);
     }
 };
 

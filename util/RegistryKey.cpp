@@ -280,8 +280,7 @@ public:
             DWORD value;
         } numbers[] = {{"key2", 100}, {"key9", 900}, {"key8", 800}, {"key7", 700},
                        {"key3", 300}, {"key4", 400}, {"key5", 500}, {"key39", 39}};
-        for (const auto& number : numbers)
-            a.writeDWORD(number.name, number.value);
+        for (const auto& number : numbers) a.writeDWORD(number.name, number.value);
         a.writeString("Colorrgb", "100,100,100");
         BOOL r = a.writeFile();
         SELF_CHECK(result, r == TRUE, "r == TRUE");

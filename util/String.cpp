@@ -454,7 +454,7 @@ public:
             const char* condition;
         };
         static const Case cases[] = {
-            {1, 2, "23", "test2 == \"23\""}, {0, 0, "123", "test2 == \"123\""},
+            {1, 2, "23", "test2 == \"23\""},    {0, 0, "123", "test2 == \"123\""},
             {0, 10, "123", "test2 == \"123\""}, {2, 1, "3", "test2 == \"3\""},
             {3, 1, "", "test2 == \"\""},
         };
@@ -513,8 +513,7 @@ public:
             {String::IsRoughlyValidEmailAddr, "a0._%-@def_.ghi", FALSE, addrFalse},
             {String::IsRoughlyValidEmailAddr, "a0._%-+@def.ghi", FALSE, addrFalse},
         };
-        for (const Case& c : cases)
-            SELF_CHECK(result, c.test(c.s) == c.expected, c.condition);
+        for (const Case& c : cases) SELF_CHECK(result, c.test(c.s) == c.expected, c.condition);
     }
 };
 
@@ -552,10 +551,10 @@ public:
     using SelfCheck::SelfCheck;
     void body(SelfCheckResult& result) override {
         for (int i = 0; i < 62; ++i)
-            SELF_CHECK(result,
-                       tableDecToSixtyTwo[i] ==
-                           BaseC::DecToSixtyTwoDigit(static_cast<signed char>(i)),
-                       "tableDecToSixtyTwo[i] == BaseC::DecToSixtyTwoDigit(i)");
+            SELF_CHECK(
+                result,
+                tableDecToSixtyTwo[i] == BaseC::DecToSixtyTwoDigit(static_cast<signed char>(i)),
+                "tableDecToSixtyTwo[i] == BaseC::DecToSixtyTwoDigit(i)");
         SELF_CHECK(result, '*' == BaseC::DecToSixtyTwoDigit(-1),
                    "'*' == BaseC::DecToSixtyTwoDigit(-1)");
         SELF_CHECK(result, '*' == BaseC::DecToSixtyTwoDigit(62),
@@ -569,9 +568,10 @@ public:
     using SelfCheck::SelfCheck;
     void body(SelfCheckResult& result) override {
         for (int i = 0; i < 62; ++i)
-            SELF_CHECK(result,
-                       i == BaseC::SixtyTwoDigitToDec(static_cast<signed char>(tableDecToSixtyTwo[i])),
-                       "i == BaseC::SixtyTwoDigitToDec(tableDecToSixtyTwo[i])");
+            SELF_CHECK(
+                result,
+                i == BaseC::SixtyTwoDigitToDec(static_cast<signed char>(tableDecToSixtyTwo[i])),
+                "i == BaseC::SixtyTwoDigitToDec(tableDecToSixtyTwo[i])");
         SELF_CHECK(result, -1 == BaseC::SixtyTwoDigitToDec(-1),
                    "-1 == BaseC::SixtyTwoDigitToDec(-1)");
         SELF_CHECK(result, -1 == BaseC::SixtyTwoDigitToDec(123),
@@ -775,8 +775,7 @@ public:
             "N:/musictests/zz",
         };
         CStringArray a;
-        for (const char* path : paths)
-            a.Add(path);
+        for (const char* path : paths) a.Add(path);
         String::sortArray(a);
         for (int i = 0; i < a.GetSize(); ++i)
             SELF_CHECK(result, TRUE == String::CStringArrayContains(a, a[i]),
@@ -834,10 +833,10 @@ public:
     void body(SelfCheckResult& result) override {
         const CString path = "../testdata/CStringArray2AndFromFile.ar";
         CStringArray a;
-        for (int i = 0; i < 10; ++i)
-            a.Add(IntToString(i));
-        SELF_CHECK(result, TRUE == String::CStringArray2File(path, a),
-                   "TRUE == String::CStringArray2File(\"../testdata/CStringArray2AndFromFile.ar\",a)");
+        for (int i = 0; i < 10; ++i) a.Add(IntToString(i));
+        SELF_CHECK(
+            result, TRUE == String::CStringArray2File(path, a),
+            "TRUE == String::CStringArray2File(\"../testdata/CStringArray2AndFromFile.ar\",a)");
         String::CStringArrayFromFile(a, path);
         for (int i = 0; i < 10; ++i)
             SELF_CHECK(result, i < a.GetSize() && std::atoi(a[i]) == i, "atoi(a[i]) == i");

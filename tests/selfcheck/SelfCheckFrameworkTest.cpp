@@ -54,10 +54,11 @@ TEST(SelfCheckFramework, RegistersStaticChecksInDeclarationOrderNamesRepeating) 
 TEST(SelfCheckFramework, FailureLineHasItsExactFormatAndEveryStepRuns) {
     SelfCheckResult result;
     failingProbe.run(result);
-    const std::string line1 = "Probe failure: \"1 == 2\" line: " + std::to_string(probeLine) +
-                              " in " + __FILE__ + "\r\n";
-    const std::string line2 = "Probe failure: \"a \"quoted\" text\" line: " +
-                              std::to_string(probeLine + 1) + " in " + __FILE__ + "\r\n";
+    const std::string line1 =
+        "Probe failure: \"1 == 2\" line: " + std::to_string(probeLine) + " in " + __FILE__ + "\r\n";
+    const std::string line2 =
+        "Probe failure: \"a \"quoted\" text\" line: " + std::to_string(probeLine + 1) + " in " +
+        __FILE__ + "\r\n";
     EXPECT_EQ(std::string(result.log), line1 + line2);
     EXPECT_EQ(result.failures, 2);
     EXPECT_EQ(result.runs, 1);

@@ -94,8 +94,7 @@ CheckRun runEveryCheck(CheckTree& tree) {
 
 int occurrences(const std::string& text, const std::string& part) {
     int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
 }
 
@@ -109,11 +108,10 @@ TEST(SelfCheckProgram, EveryCheckPassesInAFreshTree) {
     EXPECT_EQ(run.result.runs, JV_EXPECTED_CHECKS);
     // The number-base checks announce the errors their bad digits cause.
     EXPECT_EQ(occurrences(run.log, "two errors expected in log"), 3) << run.log;
-    for (const char* line : {"DecDigitToSixtyTwo error:-1", "DecDigitToSixtyTwo error:62",
-                             "Unexpected digit in SixtyTwoDigitToDec:-1",
-                             "Unexpected digit in SixtyTwoDigitToDec:123",
-                             "Unexpected digit in HexDigitToDec:122",
-                             "Unexpected digit in HexDigitToDec:-1"})
+    for (const char* line :
+         {"DecDigitToSixtyTwo error:-1", "DecDigitToSixtyTwo error:62",
+          "Unexpected digit in SixtyTwoDigitToDec:-1", "Unexpected digit in SixtyTwoDigitToDec:123",
+          "Unexpected digit in HexDigitToDec:122", "Unexpected digit in HexDigitToDec:-1"})
         EXPECT_EQ(occurrences(run.log, line), 1) << line << "\n" << run.log;
     // The tag check rewrote the artist and put it back.
     EXPECT_TRUE(TempDir::read(CString(tree.flac())) == flacBefore);
@@ -132,8 +130,7 @@ TEST(SelfCheckProgram, MissingTestdataFailsTheChecksThatNeedItWithTheirLines) {
     EXPECT_NE(log.find("String failure: \"TRUE == String::CStringArray2File("), std::string::npos)
         << log;
 #ifndef JV_SELFCHECK_JVTAG
-    EXPECT_NE(log.find("ConfigFileParser2 failure: \"kvstack.empty() != TRUE\""),
-              std::string::npos)
+    EXPECT_NE(log.find("ConfigFileParser2 failure: \"kvstack.empty() != TRUE\""), std::string::npos)
         << log;
     EXPECT_NE(log.find("Registry failure: \"r == TRUE\""), std::string::npos) << log;
 #endif
