@@ -167,8 +167,8 @@ namespace {
 
 constexpr int kReserve = MMemory::kHeaderSize;
 
-// What one record must hold; the texts of prev and next are written as the original checks
-// wrote them ("20 + MMEMORY_RESERVE_BYTES").
+// What one record must hold; the texts of prev and next are written as expressions over the
+// store's header size ("20 + MMEMORY_RESERVE_BYTES").
 struct Expected {
     const char* name;
     const char* label;

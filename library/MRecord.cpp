@@ -112,7 +112,7 @@ SongPtr MRecord::toSong() const {
 
 namespace {
 
-// The texts of a record's conditions name the record as the original checks did ("r3").
+// The texts of a record's conditions name the record by its variable ("r3").
 struct RecordExpectation {
     const char* name;
     int length, prev, next, ptr;

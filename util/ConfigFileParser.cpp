@@ -237,7 +237,7 @@ public:
         if (!pairs.empty()) {
             const char* k2 = pairs.top().key;
             SELF_CHECK(result, std::strcmp(k2, "key10") == 0, "strcmp(k2,\"key10\") == 0");
-            // Kept as the original check has it: it fails when the value IS this text. The
+            // Inverted on purpose: the step fails when the value IS this text. The
             // scanner's real round trip of the text is tested by the project's own tests.
             char expected[1000] = {'0', '\t', ' '};
             int n = 3;

@@ -658,7 +658,7 @@ public:
             first = false;
             lastone = string;
         }
-        // The walk's last pair once more, as the original check compares it after the loop.
+        // The walk's last pair is compared once more after the loop.
         if (list.GetCount() >= 2) {
             POSITION pos = list.GetTailPosition();
             string = list.GetPrev(pos);
