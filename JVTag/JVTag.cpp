@@ -131,3 +131,45 @@ void JVTag::setVal(CString key, const CString& value) {
     const CString tagKey = prepare("") ? handler->toTagKey(key) : key;
     KVMap::set(tagKey, value);
 }
+
+// Self-check of the facade on "../testdata/1.flac": its artist is rewritten with a time stamp,
+// read back through a second facade, and restored.
+
+#include "platform/CTime.h"
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class JVTagCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString path = "../testdata/1.flac";
+        JVTag tag;
+        tag.read(path, 1);
+        const CString oldName = tag.get("TPE1");
+        const CString name = "artist name " + CTime::GetCurrentTime().Format("%Y%m%d:%H%M%S ");
+        BYTE* data = nullptr;
+        int length = 0;
+        const int r = tag.getArt(path, &data, &length, "test");
+        delete[] data;
+        SELF_CHECK(result, TRUE == r, "TRUE == r");
+        tag.set("TPE1", name);
+        tag.write();
+
+        JVTag check;
+        check.read(path, 1);
+        const CString namecheck = check.get("TPE1");
+        SELF_CHECK(result, name == namecheck, "name == namecheck");
+        // Restored only over an artist this check wrote: a file it could not read or write is
+        // left alone.
+        if (namecheck == name) {
+            check.set("TPE1", oldName);
+            check.write();
+        }
+    }
+};
+
+JVTagCheck jvTagCheck("JVTag");
+
+}  // namespace

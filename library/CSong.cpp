@@ -53,3 +53,35 @@ int CSong::release() {
     }
     return count;
 }
+
+// Self-check of the song record's set, get and remove.
+
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class CSongCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        SongPtr song(new CSong);
+        song->set("lone", "val");
+        song->set("ltwo", "val");
+        song->set("label3", "val3");
+        const CString Val1 = song->get("lone", TRUE);
+        const CString Val2 = song->get("ltwo", TRUE);
+        const CString Val3 = song->get("label3", TRUE);
+        SELF_CHECK(result, Val1 == Val2, "Val1 == Val2");
+        SELF_CHECK(result, Val1 != Val3, "Val1 != Val3");
+        song->remove("lone");
+        song->remove("ltwo");
+        song->remove("label3");
+        // The " unknown" stand-in is only for the four main keys.
+        const CString Val4 = song->get("lone", TRUE);
+        SELF_CHECK(result, Val4 == "", "Val4 == \"\"");
+    }
+};
+
+CSongCheck cSongCheck("CSongFunctions");
+
+}  // namespace

@@ -135,3 +135,33 @@ int MFiles::read() {
     count = paths.GetSize() == tagLines.GetSize() ? paths.GetSize() : -1;
     return 0;
 }
+
+// Self-check of the file list: paths added out of order are held sorted, and both list files
+// are written to "../testdata" (and left there) and read back.
+
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class MFilesCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        MFiles files;
+        files.setDir("../testdata");
+        files.add("c", "genre1", "artist1", "album1", "title1", "tlen1");
+        files.add("a", "genre2", "artist2", "album2", "title2", "tlen2");
+        files.add("z", "genre3", "artist3", "album3", "title3", "tlen3");
+        files.add("x", "genre4", "artist4", "album4", "title4", "tlen4");
+        files.add("b", "genre5", "artist5", "album5", "title5", "tlen5");
+        files.write();
+        files.read();
+        const int n = files.getSize();
+        for (int i = 0; i < n; ++i) files.getAt(i);
+        SELF_CHECK(result, n == 5, "n == 5");
+    }
+};
+
+MFilesCheck mFilesCheck("MFilesTest");
+
+}  // namespace

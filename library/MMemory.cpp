@@ -219,3 +219,72 @@ int MMemory::release() {
     }
     return count;
 }
+
+// Self-checks of the byte store: bounds, growth, typed access, and a write and read back
+// through the scratch file "Jukovant.ck" in the current folder. The same steps run on stores
+// held by handles and on plain stores.
+
+#include <string_view>
+#include <utility>
+
+#include "library/RefPtr.h"
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class MMemoryCheck : public SelfCheck {
+public:
+    MMemoryCheck(CString name, bool byHandle) : SelfCheck(std::move(name)), byHandle(byHandle) {}
+
+    void body(SelfCheckResult& result) override {
+        if (byHandle) {
+            RefPtr<MMemory> a(new MMemory("Jukovant.ck"));
+            RefPtr<MMemory> b(new MMemory("Jukovant.ck"));
+            steps(result, *a, *b);
+            // The handles release b, then a.
+        } else {
+            MMemory a("Jukovant.ck");
+            MMemory b("Jukovant.ck");
+            steps(result, a, b);
+        }
+    }
+
+private:
+    void steps(SelfCheckResult& result, MMemory& a, MMemory& b) const {
+        int i = a.setInt(0, 14);
+        SELF_CHECK(result, i == -1, "i == -1");
+        const int p = a.grow(100);
+        SELF_CHECK(result, p == 0, "p == 0");
+        i = a.setInt(0, 14);
+        SELF_CHECK(result, i == 0, "i == 0");
+        i = a.setInt(4, 15);
+        SELF_CHECK(result, i == 0, "i == 0");
+        i = a.setInt(8, 16);
+        SELF_CHECK(result, i == 0, "i == 0");
+        i = a.setString(12, "abc");
+        SELF_CHECK(result, i == 0, "i == 0");
+        readBack(result, a);
+        a.write();
+        b.read();
+        readBack(result, b);
+        CFile::Remove("Jukovant.ck");
+    }
+
+    void readBack(SelfCheckResult& result, MMemory& store) const {
+        int i = store.getInt(0);
+        SELF_CHECK(result, i == 14, "i == 14");
+        i = store.getInt(4);
+        SELF_CHECK(result, i == 15, "i == 15");
+        i = store.getInt(8);
+        SELF_CHECK(result, i == 16, "i == 16");
+        std::string_view t;
+        SELF_CHECK(result, store.textAt(12, t) && t == "abc", "strcmp(t,\"abc\") == 0");
+    }
+
+    bool byHandle;
+};
+
+MMemoryCheck pMemoryCheck("PMemoryTests", true);
+MMemoryCheck mMemoryCheck("MMemoryTests", false);
+
+}  // namespace

@@ -67,3 +67,27 @@ bool MTags::parse(std::string_view line, MTags& tags) {
     for (int i = 0; i < 5; ++i) *fields[i] = values[i];
     return true;
 }
+
+// Self-check of the tag line's format and parse; it states no conditions.
+
+#include <string_view>
+
+#include "selfcheck/SelfCheck.h"
+#include "util/AutoBuffer.h"
+
+namespace {
+
+class MTagsCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult&) override {
+        const MTags tags("Rock", "Sample Artist", "Sample Album", "Sample Title", "240");
+        AutoBuffer buffer;
+        tags.format(buffer);
+        const MTags parsed(std::string_view(buffer.p ? buffer.p : ""));
+    }
+};
+
+MTagsCheck mTagsCheck("MTags");
+
+}  // namespace

@@ -39,3 +39,33 @@ BOOL PicCache::lookup(const CString& key, BYTE** buffer, int* size) const {
         *size = entry->size;
     return 1;
 }
+
+// Self-check of the picture cache: a block comes back with the size it was added with, and
+// the cache frees it.
+
+#include <cstring>
+
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class PicCacheCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        PicCache cache(1000);
+        BYTE* block = new BYTE[10];
+        std::memcpy(block, "data1", 6);
+        cache.add("file1", block, 5);
+        BYTE* buffer = nullptr;
+        int size = 0;
+        const BOOL found = cache.lookup("file1", &buffer, &size);
+        SELF_CHECK(result, size == 5, "size == 5");
+        const CString test = found && buffer ? reinterpret_cast<const char*>(buffer) : "";
+        SELF_CHECK(result, test == "data1", "test == \"data1\"");
+    }
+};
+
+PicCacheCheck picCacheCheck("PicCacheTest");
+
+}  // namespace

@@ -7,8 +7,16 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
+# The counts of the self-check runners (their tests already ran under ctest).
+print_selfcheck_counts() {
+    for runner in selfcheck_jukovant_tests selfcheck_jvtag_tests; do
+        "$1/tests/selfcheck/$runner" --gtest_filter='*FreshTree' | grep ' self-checks: '
+    done
+}
+
 scripts/build.sh
 (cd "${JV_BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$jobs")
+print_selfcheck_counts "${JV_BUILD_DIR:-build}"
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON
@@ -17,3 +25,4 @@ JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 (cd build-asan && ctest --output-on-failure --parallel "$jobs")
+print_selfcheck_counts build-asan

@@ -188,3 +188,25 @@ void CSMTP::appendQueryPair(CString& query, const CString& key, const CString& v
         query += "&";
     query += encoder.Encode(key) + "=" + encoder.Encode(value);
 }
+
+// Self-check of the query-string parse; it opens no connection.
+
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class ParseQueryCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        KVMap hash;
+        CSMTP smtp;
+        smtp.parseQuery(hash, "key1=val1&key2=val2");
+        SELF_CHECK(result, "val1" == hash.get("key1"), "\"val1\" == hash.getVal(\"key1\")");
+        SELF_CHECK(result, "val2" == hash.get("key2"), "\"val2\" == hash.getVal(\"key2\")");
+    }
+};
+
+ParseQueryCheck parseQueryCheck("CSMTP");
+
+}  // namespace

@@ -59,3 +59,25 @@ CString CURLEncode::Decode(const CString& text) const {
     }
     return CString(std::move(out));
 }
+
+// Self-check of the %XX encoding: every unsafe byte, '%' and '+' among them, survives a
+// round trip.
+
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class URLEncodeCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CURLEncode encoder;
+        const CString string = "abc 123 @!\"#$%&'()*+,./:;<=>?[\\]^_`{|}~@%+&=#\\\"!$*,\r\n\t";
+        const CString decoded = encoder.Decode(encoder.Encode(string));
+        SELF_CHECK(result, string == decoded, "string == decoded");
+    }
+};
+
+URLEncodeCheck urlEncodeCheck("CURLEncode");
+
+}  // namespace

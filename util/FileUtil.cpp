@@ -223,3 +223,141 @@ int FileUtil::FileToBuffer(void* buffer, DWORD& length, const CString& path) {
     length = got;
     return 1;
 }
+
+// Self-checks of the path and file helpers. Paths are written with '/'; "c:" is an ordinary
+// folder name, so the folders they make lie below the current folder.
+
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class BaseNameCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        struct Case {
+            const char* path;
+            const char* expected;
+            const char* condition;
+        };
+        static const Case cases[] = {
+            {"/dir1/dir2/filename", "filename", "y == CString(\"filename\")"},
+            {"filename", "filename", "y == CString (\"filename\")"},
+            {"/filename", "filename", "y == CString (\"filename\")"},
+            {"", "", "y == CString (\"\")"},
+            {"/", "", "y == CString (\"\")"},
+        };
+        for (const Case& c : cases) {
+            const CString y = FileUtil::BaseName(c.path);
+            SELF_CHECK(result, y == CString(c.expected), c.condition);
+        }
+    }
+};
+
+class DirNameCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        struct Case {
+            const char* path;
+            const char* expected;
+            const char* condition;
+        };
+        static const Case cases[] = {
+            {"/dir1/dir2/filename", "/dir1/dir2", "y == CString(\"/dir1/dir2\")"},
+            {"filename", "", "y == CString (\"\")"},
+            {"/filename", "/", "y == CString (\"/\")"},
+            {"", "", "y == CString (\"\")"},
+            {"/", "/", "y == CString (\"/\")"},
+        };
+        for (const Case& c : cases) {
+            const CString y = FileUtil::DirName(c.path);
+            SELF_CHECK(result, y == CString(c.expected), c.condition);
+        }
+    }
+};
+
+class MkDirsCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const BOOL r = FileUtil::MkDirs("c:/qvd/tmp/xyz/xyz2");
+        SELF_CHECK(result, r == TRUE, "r == TRUE");
+    }
+};
+
+class FileToStringCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString s = "123";
+        const CString path = "../testdata/FileUtilTest";
+        const BOOL r = FileUtil::StringToFile(s, path);
+        SELF_CHECK(result, TRUE == r, "TRUE == r");
+        const CString s2 = FileUtil::FileToString(path);
+        SELF_CHECK(result, s2 == s, "s2 == s");
+    }
+};
+
+class IsParentPathCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString path = "c:/qvd/musictests/Trellis";
+        CString partial = "c:/qvd/music";
+        SELF_CHECK(result, FALSE == FileUtil::IsParentPath(path, partial),
+                   "FALSE == FileUtil::IsParentPath(path,partial)");
+        partial = path;
+        SELF_CHECK(result, TRUE == FileUtil::IsParentPath(path, partial),
+                   "TRUE == FileUtil::IsParentPath(path,partial)");
+        partial = "c:/";
+        SELF_CHECK(result, TRUE == FileUtil::IsParentPath(path, partial),
+                   "TRUE == FileUtil::IsParentPath(path,partial)");
+    }
+};
+
+class ParentDirCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CString path = "c:/qvd/music";
+        SELF_CHECK(result, "c:/qvd" == FileUtil::ParentDir(path),
+                   "\"c:/qvd\" == FileUtil::ParentDir(path)");
+        path = "c:/qvd/";
+        SELF_CHECK(result, "c:" == FileUtil::ParentDir(path),
+                   "\"c:\" == FileUtil::ParentDir(path)");
+    }
+};
+
+class RemoveSubDirsCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CStringArray folders;
+        for (const char* path :
+             {"c:/qvd/one", "c:/qvd/one", "c:/qvd/one", "c:/qvd/one/two", "c:/qvd/one/two/three",
+              "c:/qvd/two", "c:/qvd/two", "c:/qvd/two", "c:/qvd/two/two", "c:/qvd/two/two/three",
+              "c:/qvd/one", "c:/qvd/onetwo", "c:/qvd/onetwothree", "c:/qvd/onetwothree/four/five"})
+            folders.Add(path);
+        FileUtil::RemoveSubDirs(folders);
+        static const char* const expected[] = {"c:/qvd/one", "c:/qvd/onetwo", "c:/qvd/onetwothree",
+                                               "c:/qvd/two"};
+        static const char* const conditions[] = {
+            "\"c:/qvd/one\" == tmp", "\"c:/qvd/onetwo\" == tmp", "\"c:/qvd/onetwothree\" == tmp",
+            "\"c:/qvd/two\" == tmp"};
+        for (int ctr = 0; ctr < folders.GetSize() && ctr < 4; ++ctr) {
+            const CString tmp = folders[ctr];
+            SELF_CHECK(result, expected[ctr] == tmp, conditions[ctr]);
+        }
+    }
+};
+
+BaseNameCheck baseNameCheck("FileUtils");
+DirNameCheck dirNameCheck("FileUtils");
+MkDirsCheck mkDirsCheck("FileUtil");
+FileToStringCheck fileToStringCheck("FileUtilFileToString");
+IsParentPathCheck isParentPathCheck("FileUtil");
+ParentDirCheck parentDirCheck("FileUtil");
+RemoveSubDirsCheck removeSubDirsCheck("FileUtil");
+
+}  // namespace

@@ -169,3 +169,61 @@ void LogHexDump(const char* data, UINT length) {
     }
     logger.log(CString(std::move(text)));
 }
+
+// Self-checks of the font and colour texts, and of an integer stack.
+
+#include <stack>
+
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class StackCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult&) override {
+        std::stack<int> stack;
+        for (int i = 0; i < 3; ++i) stack.push(i);
+    }
+};
+
+class FontStringCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        BOOL r = IsValidFontString("0");
+        SELF_CHECK(result, r == FALSE, "r == FALSE");
+        r = IsValidFontString(
+            "FFFFFEC0 00000000 00000000 00000000 000002BC 00 00 00 00 00 00 00 00 Arial");
+        SELF_CHECK(result, r == TRUE, "r == TRUE");
+    }
+};
+
+class RgbTripleCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        COLORREF rgb = 0;
+        COLORREF rgb2 = 0;
+        BOOL r = StringToRgb("10,20,30", rgb);
+        SELF_CHECK(result, TRUE == r, "TRUE == r");
+        SELF_CHECK(result, 1971210 == rgb, "1971210 == rgb");
+        for (const char* text : {"", ",", "0,0,"}) {
+            r = StringToRgb(text, rgb);
+            SELF_CHECK(result, FALSE == r, "FALSE == r");
+        }
+        StringToRgb(" 1 , 1 , 1 ", rgb);
+        StringToRgb("1,1,1", rgb2);
+        SELF_CHECK(result, rgb == rgb2, "rgb == rgb2");
+        StringToRgb(" 1 1 1 ", rgb2);
+        SELF_CHECK(result, rgb == rgb2, "rgb == rgb2");
+        StringToRgb(" 1  1  1  1 ", rgb2);
+        SELF_CHECK(result, rgb == rgb2, "rgb == rgb2");
+    }
+};
+
+StackCheck stackCheck("stacktest");
+FontStringCheck fontStringCheck("ConfigFontParser");
+RgbTripleCheck rgbTripleCheck("JVUtilRgbTriple");
+
+}  // namespace

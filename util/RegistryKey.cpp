@@ -256,3 +256,58 @@ int RegistryKey::copyFrom(const RegistryKey& other) {
     }
     return 1;
 }
+
+// Self-check of the file form of the store: values written through one store and read back
+// through another.
+
+#include "selfcheck/SelfCheck.h"
+
+namespace {
+
+class RegistryKeyCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString path = "../testdata/registry.dat";
+        RegistryKey a(path);
+        a.writeString("key1", "val1");
+        a.writeString("key11", "val1.1");
+        a.writeString("key12", "val1.2");
+        a.writeString("key13", "X val1.3");
+        a.writeString("key14", "104");
+        static const struct {
+            const char* name;
+            DWORD value;
+        } numbers[] = {{"key2", 100}, {"key9", 900}, {"key8", 800}, {"key7", 700},
+                       {"key3", 300}, {"key4", 400}, {"key5", 500}, {"key39", 39}};
+        for (const auto& number : numbers) a.writeDWORD(number.name, number.value);
+        a.writeString("Colorrgb", "100,100,100");
+        BOOL r = a.writeFile();
+        SELF_CHECK(result, r == TRUE, "r == TRUE");
+
+        RegistryKey b(path);
+        r = b.readFile();
+        SELF_CHECK(result, r == TRUE, "r == TRUE");
+        char val[100];
+        b.readString("key1", val, sizeof val, "default");
+        DWORD val2 = b.readDWORD("key2", 999);
+        SELF_CHECK(result, std::strcmp(val, "val1") == 0, "val == \"val1\"");
+        SELF_CHECK(result, val2 == 100, "val2 == 100");
+        const DWORD v = b.readDWORD("key39", 1);
+        SELF_CHECK(result, 39 == v, "39 == v");
+        b.readString("key11", val, sizeof val, "default");
+        SELF_CHECK(result, std::strcmp(val, "val1.1") == 0, "val == \"val1.1\"");
+        b.readString("key12", val, sizeof val, "default");
+        SELF_CHECK(result, std::strcmp(val, "val1.2") == 0, "val == \"val1.2\"");
+        b.readString("key13", val, sizeof val, "default");
+        SELF_CHECK(result, std::strcmp(val, "X val1.3") == 0, "val == \"X val1.3\"");
+        val2 = b.readDWORD("key14", 999);
+        SELF_CHECK(result, val2 == 104, "val2 == 104");
+        val2 = b.readDWORD("Colorrgb", 999);
+        SELF_CHECK(result, 6579300 == val2, "6579300 == val2");
+    }
+};
+
+RegistryKeyCheck registryKeyCheck("Registry");
+
+}  // namespace

@@ -404,3 +404,466 @@ CString String::indent(int level) {
     indentCache.set(key, text);
     return text;
 }
+
+// Self-checks of the string, list and array helpers. Paths are written with '/'.
+
+#include <cstdlib>
+
+#include "selfcheck/SelfCheck.h"
+#include "util/AutoBuffer.h"
+#include "util/BaseC.h"
+#include "util/FileUtil.h"
+#include "util/Logger.h"
+
+namespace {
+
+class StringFieldsCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString source = "a,b,c";
+        const CString a = String::field(source, ",", 1);
+        const CString b = String::field(source, ",", 2);
+        const CString c = String::field(source, ",", 3);
+        SELF_CHECK(result, a == CString("a"), "a == CString(\"a\")");
+        SELF_CHECK(result, b == CString("b"), "b == CString(\"b\")");
+        SELF_CHECK(result, c == CString("c"), "c == CString(\"c\")");
+        const int n = String::fieldCount(source, ",");
+        SELF_CHECK(result, n == 3, "n == 3");
+    }
+};
+
+class StringExtractCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString r = String::Extract("a,b,c", "", ",");
+        SELF_CHECK(result, "a" == r, "\"a\" == r");
+        const CString g = String::Extract("a,b,c", ",", ",");
+        SELF_CHECK(result, "b" == g, "\"b\" == g");
+    }
+};
+
+class StringSubStringCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        struct Case {
+            int start, length;
+            const char* expected;
+            const char* condition;
+        };
+        static const Case cases[] = {
+            {1, 2, "23", "test2 == \"23\""},    {0, 0, "123", "test2 == \"123\""},
+            {0, 10, "123", "test2 == \"123\""}, {2, 1, "3", "test2 == \"3\""},
+            {3, 1, "", "test2 == \"\""},
+        };
+        for (const Case& c : cases) {
+            const CString test2 = String::SubString("123", c.start, c.length);
+            SELF_CHECK(result, test2 == c.expected, c.condition);
+        }
+    }
+};
+
+class StringReplaceCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString r1 = String::Replace("__123__456__789__", "--", "__", 0);
+        SELF_CHECK(result, r1 == "--123--456--789--", "r1 == \"--123--456--789--\"");
+    }
+};
+
+class StringHexCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString ascii = "abc123";
+        const CString ascii2 = String::hexDecode(String::hexEncode(ascii));
+        SELF_CHECK(result, ascii == ascii2, "ascii == ascii2");
+    }
+};
+
+class StringCharClassCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        static const char* const domainTrue = "String::ContainsValidDomainNameChars(s) == TRUE";
+        static const char* const domainFalse = "String::ContainsValidDomainNameChars(s) == FALSE";
+        static const char* const emailTrue = "String::ContainsValidEmailAddrChars(s) == TRUE";
+        static const char* const emailFalse = "String::ContainsValidEmailAddrChars(s) == FALSE";
+        static const char* const addrTrue = "String::IsRoughlyValidEmailAddr(s) == TRUE";
+        static const char* const addrFalse = "String::IsRoughlyValidEmailAddr(s) == FALSE";
+        struct Case {
+            BOOL (*test)(const CString&);
+            const char* s;
+            BOOL expected;
+            const char* condition;
+        };
+        static const Case cases[] = {
+            {String::ContainsValidDomainNameChars, "abc123-.", TRUE, domainTrue},
+            {String::ContainsValidDomainNameChars, "abc'123", FALSE, domainFalse},
+            {String::ContainsValidDomainNameChars, "abc\"123", FALSE, domainFalse},
+            {String::ContainsValidDomainNameChars, "abc/123", FALSE, domainFalse},
+            {String::ContainsValidEmailAddrChars, "abc123._%-@", TRUE, emailTrue},
+            {String::ContainsValidEmailAddrChars, "abc\"123", FALSE, emailFalse},
+            {String::ContainsValidEmailAddrChars, "abc/123", FALSE, emailFalse},
+            {String::IsRoughlyValidEmailAddr, "abc@def.ghi", TRUE, addrTrue},
+            {String::IsRoughlyValidEmailAddr, "a0._%-@def.ghi", TRUE, addrTrue},
+            {String::IsRoughlyValidEmailAddr, "a0._%-@def_.ghi", FALSE, addrFalse},
+            {String::IsRoughlyValidEmailAddr, "a0._%-+@def.ghi", FALSE, addrFalse},
+        };
+        for (const Case& c : cases) SELF_CHECK(result, c.test(c.s) == c.expected, c.condition);
+    }
+};
+
+class StringTrimLRCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CString x = " x x ";
+        String::TrimLR(x, "");
+        SELF_CHECK(result, "x x" == x, "\"x x\" == x");
+        x = "\" x x \"";
+        String::TrimLR(x, "\" ");
+        SELF_CHECK(result, "x x" == x, "\"x x\" == x");
+    }
+};
+
+class StringEqualUpToMinCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString one = "Abcd";
+        const CString two = "abcdefg";
+        SELF_CHECK(result, TRUE == String::equalUpToMin(one, two, TRUE),
+                   "TRUE == String::equalUpToMin(one,two,TRUE)");
+        SELF_CHECK(result, FALSE == String::equalUpToMin(one, two, FALSE),
+                   "FALSE == String::equalUpToMin(one,two,FALSE)");
+    }
+};
+
+// The number-base checks stand here, in the string helpers' unit, so that every program
+// carrying the string checks carries them too. Each of the first three feeds in two bad
+// digits, which the helper logs, and then notes in the log that those lines were expected.
+class DecToSixtyTwoDigitCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        for (int i = 0; i < 62; ++i)
+            SELF_CHECK(
+                result,
+                tableDecToSixtyTwo[i] == BaseC::DecToSixtyTwoDigit(static_cast<signed char>(i)),
+                "tableDecToSixtyTwo[i] == BaseC::DecToSixtyTwoDigit(i)");
+        SELF_CHECK(result, '*' == BaseC::DecToSixtyTwoDigit(-1),
+                   "'*' == BaseC::DecToSixtyTwoDigit(-1)");
+        SELF_CHECK(result, '*' == BaseC::DecToSixtyTwoDigit(62),
+                   "'*' == BaseC::DecToSixtyTwoDigit(62)");
+        logger.log("two errors expected in log", "", "", "", "", "");
+    }
+};
+
+class SixtyTwoDigitToDecCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        for (int i = 0; i < 62; ++i)
+            SELF_CHECK(
+                result,
+                i == BaseC::SixtyTwoDigitToDec(static_cast<signed char>(tableDecToSixtyTwo[i])),
+                "i == BaseC::SixtyTwoDigitToDec(tableDecToSixtyTwo[i])");
+        SELF_CHECK(result, -1 == BaseC::SixtyTwoDigitToDec(-1),
+                   "-1 == BaseC::SixtyTwoDigitToDec(-1)");
+        SELF_CHECK(result, -1 == BaseC::SixtyTwoDigitToDec(123),
+                   "-1 == BaseC::SixtyTwoDigitToDec(123)");
+        logger.log("two errors expected in log", "", "", "", "", "");
+    }
+};
+
+class HexDigitToDecCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        // Each digit is its own condition, with its own text.
+        static const char digits[] = "0123456789abcdefABCDEF";
+        for (int k = 0; digits[k]; ++k) {
+            const int expected = k < 16 ? k : k - 6;
+            CString condition;
+            condition.Format("(char)%d == BaseC::HexDigitToDec('%c')", expected, digits[k]);
+            SELF_CHECK(result,
+                       static_cast<char>(expected) ==
+                           BaseC::HexDigitToDec(static_cast<signed char>(digits[k])),
+                       condition);
+        }
+        SELF_CHECK(result, -1 == BaseC::HexDigitToDec('z'), "-1 == BaseC::HexDigitToDec('z')");
+        SELF_CHECK(result, -1 == BaseC::HexDigitToDec(-1), "-1 == BaseC::HexDigitToDec(-1)");
+        logger.log("two errors expected in log", "", "", "", "", "");
+    }
+};
+
+class HexTo62AndBackCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CString hex;
+        hex.Format("%x", 61);
+        CString sixty2 = BaseC::HexStringToSixtyTwoString(hex);
+        SELF_CHECK(result, hex == BaseC::SixtyTwoStringToHexString(sixty2),
+                   "hex == BaseC::SixtyTwoStringToHexString(sixty2)");
+        hex = "4fabc123";
+        sixty2 = BaseC::HexStringToSixtyTwoString(hex);
+        SELF_CHECK(result, hex == BaseC::SixtyTwoStringToHexString(sixty2),
+                   "hex == BaseC::SixtyTwoStringToHexString(sixty2)");
+        hex = "f";
+        for (int pass = 0; pass < 15; ++pass) {
+            const CString hex2 =
+                BaseC::SixtyTwoStringToHexString(BaseC::HexStringToSixtyTwoString(hex));
+            SELF_CHECK(result, hex == hex2, "hex == hex2");
+            hex += "f";
+        }
+    }
+};
+
+class StringInsertSortArrayCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CStringArray list;
+        for (const char* s : {"abc", "1bc", "xbc", "zbc", "rbc", "dbc"})
+            String::insertSortArray(list, s);
+        static const char* const expected[] = {"1bc", "abc", "dbc", "rbc", "xbc", "zbc"};
+        static const char* const conditions[] = {
+            "list.GetAt(0) == \"1bc\"", "list.GetAt(1) == \"abc\"", "list.GetAt(2) == \"dbc\"",
+            "list.GetAt(3) == \"rbc\"", "list.GetAt(4) == \"xbc\"", "list.GetAt(5) == \"zbc\"",
+        };
+        for (int i = 0; i < 6; ++i)
+            SELF_CHECK(result, i < list.GetSize() && list.GetAt(i) == expected[i], conditions[i]);
+    }
+};
+
+class StringInsertSortListCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CStringList list;
+        for (const char* s : {"abc", "1bc", "xbc", "zbc", "rbc", "dbc"})
+            String::insertSort(list, s);
+        CString lastone;
+        CString string;
+        bool first = true;
+        for (POSITION pos = list.GetHeadPosition(); pos;) {
+            string = list.GetNext(pos);
+            if (!first)
+                SELF_CHECK(result, lastone < string, "lastone < string");
+            first = false;
+            lastone = string;
+        }
+        // The walk's last pair is compared once more after the loop.
+        if (list.GetCount() >= 2) {
+            POSITION pos = list.GetTailPosition();
+            string = list.GetPrev(pos);
+            lastone = list.GetAt(pos);
+            SELF_CHECK(result, lastone < string, "lastone < string");
+        }
+    }
+};
+
+class StringUpDirCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        struct Case {
+            const char* path;
+            const char* expected;
+            const char* condition;
+        };
+        // An absolute path stays absolute: the parent of "/" is "/" itself.
+        static const Case cases[] = {
+            {"c:/one/two", "c:/one", "newstring == \"c:/one\""},
+            {"/", "/", "newstring == \"/\""},
+            {"abc", "", "newstring == \"\""},
+            {"", "", "newstring == \"\""},
+        };
+        for (const Case& c : cases) {
+            const CString newstring = String::UpDir(c.path);
+            SELF_CHECK(result, newstring == c.expected, c.condition);
+        }
+    }
+};
+
+class StringSecs2HMSCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CString x = String::Secs2HMS(1);
+        SELF_CHECK(result, "00:00:01" == x, "\"00:00:01\" == x");
+        x = String::Secs2HMS(60);
+        SELF_CHECK(result, "00:01:00" == x, "\"00:01:00\" == x");
+        x = String::Secs2HMS(3600);
+        SELF_CHECK(result, "01:00:00" == x, "\"01:00:00\" == x");
+    }
+};
+
+class StringEndsWithCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString string = "abcdefg";
+        SELF_CHECK(result, String::endsWith(string, "efg") == TRUE,
+                   "String::endsWith(string,end) == TRUE");
+        SELF_CHECK(result, String::endsWith(string, "xefg") == FALSE,
+                   "String::endsWith(string,end) == FALSE");
+        SELF_CHECK(result, String::contains(string, "cde") == TRUE,
+                   "String::contains(string,contain) == TRUE");
+        SELF_CHECK(result, String::contains(string, "xcde") == FALSE,
+                   "String::contains(string,contain) == FALSE");
+    }
+};
+
+class StringSortSearchCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        for (int n = 10; n <= 100; ++n) {
+            CStringArray a;
+            AutoBuffer buffer(10);
+            for (int i = n; i >= 0; --i) {
+                std::snprintf(buffer.p, 10, "%d", i);
+                a.Add(buffer.p);
+            }
+            String::sortArray(a);
+            for (int i = 0; i <= n; ++i) {
+                std::snprintf(buffer.p, 10, "%d", i);
+                const CString string = buffer.p;
+                SELF_CHECK(result, TRUE == String::CStringArrayContains(a, string),
+                           "TRUE == String::CStringArrayContains(a,string)");
+            }
+        }
+        // A music folder's paths in case-insensitive order, as a folder listing gives them.
+        static const char* const paths[] = {
+            "N:/musictests/01 - first song.mp3",
+            "N:/musictests/02_second_song.mp3",
+            "N:/musictests/a folder/10 track ten.ogg",
+            "N:/musictests/a folder/2 track two.ogg",
+            "N:/musictests/Abba/Gold/01 Dancing Queen.mp3",
+            "N:/musictests/abc/def.flac",
+            "N:/musictests/B-Side/track_1.mp3",
+            "N:/musictests/bob's tune.mp3",
+            "N:/musictests/Classic/Bach/Fugue 1.flac",
+            "N:/musictests/classic/bach/fugue 2.flac",
+            "N:/musictests/D",
+            "N:/musictests/d_underscore",
+            "N:/musictests/Extra Spaces  Here.mp3",
+            "N:/musictests/flac/1.flac",
+            "N:/musictests/flac/10.flac",
+            "N:/musictests/flac/9.flac",
+            "N:/musictests/Jazz/Take Five.mp3",
+            "N:/musictests/live 2003/set 1.ogg",
+            "N:/musictests/M",
+            "N:/musictests/mp3/128k.mp3",
+            "N:/musictests/mp3/320k.mp3",
+            "N:/musictests/ogg/q5.ogg",
+            "N:/musictests/Pop_Hits/No 1.mp3",
+            "N:/musictests/rock/AC_DC/Back In Black.mp3",
+            "N:/musictests/Rock/Queen/Bohemian Rhapsody.mp3",
+            "N:/musictests/tags/utf8.mp3",
+            "N:/musictests/V",
+            "N:/musictests/various/01.mp3",
+            "N:/musictests/wma10",
+            "N:/musictests/wma9",
+            "N:/musictests/X Files theme.wma",
+            "N:/musictests/zz",
+        };
+        CStringArray a;
+        for (const char* path : paths) a.Add(path);
+        String::sortArray(a);
+        for (int i = 0; i < a.GetSize(); ++i)
+            SELF_CHECK(result, TRUE == String::CStringArrayContains(a, a[i]),
+                       "TRUE == String::CStringArrayContains(a,a[i])");
+    }
+};
+
+class CStringListCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CStringList list;
+        list.AddTail("one");
+        list.AddTail("two");
+        list.AddTail("three");
+        CStringList list2;
+        String::appendList(list2, list);
+        SELF_CHECK(result, !list2.IsEmpty() && list2.GetHead() == "one",
+                   "list2.GetHead() == \"one\"");
+        SELF_CHECK(result, !list2.IsEmpty() && list2.GetTail() == "three",
+                   "list2.GetTail() == \"three\"");
+        SELF_CHECK(result, String::CStringListContains(list2, "two") == TRUE,
+                   "String::CStringListContains(list2,\"two\") == TRUE");
+        SELF_CHECK(result, String::CStringListContains(list2, "four") == FALSE,
+                   "String::CStringListContains(list2,\"four\") == FALSE");
+    }
+};
+
+class StringUniqueCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        CStringArray a;
+        for (const char* s : {"bbb", "zzz", "zzz", "zzz", "yyy", "mmm", "mmm", "mmm", "mmm", "aaa"})
+            a.Add(s);
+        String::sortArray(a);
+        String::uniqueArray(a);
+        static const char* const expected[] = {"aaa", "bbb", "mmm", "yyy", "zzz"};
+        static const char* const conditions[] = {"\"aaa\" == tmp", "\"bbb\" == tmp",
+                                                 "\"mmm\" == tmp", "\"yyy\" == tmp",
+                                                 "\"zzz\" == tmp"};
+        int ctr = 0;
+        for (; ctr < a.GetSize(); ++ctr) {
+            const CString tmp = a[ctr];
+            if (ctr < 5)
+                SELF_CHECK(result, expected[ctr] == tmp, conditions[ctr]);
+        }
+        SELF_CHECK(result, 5 == ctr, "5 == ctr");
+    }
+};
+
+class StringArrayFileCheck : public SelfCheck {
+public:
+    using SelfCheck::SelfCheck;
+    void body(SelfCheckResult& result) override {
+        const CString path = "../testdata/CStringArray2AndFromFile.ar";
+        CStringArray a;
+        for (int i = 0; i < 10; ++i) a.Add(IntToString(i));
+        SELF_CHECK(
+            result, TRUE == String::CStringArray2File(path, a),
+            "TRUE == String::CStringArray2File(\"../testdata/CStringArray2AndFromFile.ar\",a)");
+        String::CStringArrayFromFile(a, path);
+        for (int i = 0; i < 10; ++i)
+            SELF_CHECK(result, i < a.GetSize() && std::atoi(a[i]) == i, "atoi(a[i]) == i");
+        FileUtil::Delete(path);
+    }
+};
+
+StringFieldsCheck stringFieldsCheck("String");
+StringExtractCheck stringExtractCheck("StringExtract");
+StringSubStringCheck stringSubStringCheck("StringSubString");
+StringReplaceCheck stringReplaceCheck("StringReplace");
+StringHexCheck stringHexCheck("String");
+StringCharClassCheck stringCharClassCheck("String");
+StringTrimLRCheck stringTrimLRCheck("StringTrimLR");
+StringEqualUpToMinCheck stringEqualUpToMinCheck("String");
+DecToSixtyTwoDigitCheck decToSixtyTwoDigitCheck("DecDigitToSixtyTwoDigit");
+SixtyTwoDigitToDecCheck sixtyTwoDigitToDecCheck("SixtyTwoDigitToDec");
+HexDigitToDecCheck hexDigitToDecCheck("MyStringUtils");
+HexTo62AndBackCheck hexTo62AndBackCheck("HexTo62AndBack");
+StringInsertSortArrayCheck stringInsertSortArrayCheck("String");
+StringInsertSortListCheck stringInsertSortListCheck("StringinsertSortTest");
+StringUpDirCheck stringUpDirCheck("StringUpDir");
+StringSecs2HMSCheck stringSecs2HMSCheck("StringTestSecs2HMS");
+StringEndsWithCheck stringEndsWithCheck("Stringendswith");
+StringSortSearchCheck stringSortSearchCheck("String");
+CStringListCheck cStringListCheck("CStringList");
+StringUniqueCheck stringUniqueCheck("String");
+StringArrayFileCheck stringArrayFileCheck("String");
+
+}  // namespace

@@ -1,0 +1,6 @@
+#include "selfcheck/SelfCheckResult.h"
+
+void SelfCheckResult::addFailure(SelfCheckFailure failure) {
+    log += failure.text();
+    failures += 1;
+}
