@@ -62,6 +62,8 @@ public:
     MRecord titleRecord(const CString& genre, const CString& artist, const CString& album,
                         const CString& title);
     SongPtr songByFile(const CString& path) const { return files.getSong(path); }
+    // A new song of every key/value child of the title record at offset.
+    SongPtr getSongAtRecord(int offset) const { return MRecord(&store, offset).toSong(); }
     // Shows other's song count and shares its store; the rest stays this object's own.
     void takeView(const MDatabase& other);
     bool sharesStoreWith(const MDatabase& other) const { return store.get() == other.store.get(); }

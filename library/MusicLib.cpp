@@ -111,6 +111,11 @@ void MusicLib::followWholeLibrary() {
         wholeLibrary.takeView(library);
 }
 
+void MusicLib::showWholeLibrary() {
+    if (searching && narrowed)
+        SearchClear();
+}
+
 template <typename Change>
 int MusicLib::onWholeLibrary(Change change) {
     if (!(searching && narrowed)) {
