@@ -14,7 +14,7 @@ struct ExportOptions {
     int csv = 0;
     int html = 0;
     int audioFile = 0;
-    CString folder;  // ends in '/'
+    CString folder;    // ends in '/'
     CString fileName;  // without extension
     CString templatePath;
     CString extraKeys;  // tag keys separated by commas

@@ -194,16 +194,18 @@ int MDatabase::write() {
     if (path.IsEmpty())
         return -1;
     CString reason;
+    lastError.Empty();
     if (songCount != files.getSize() || files.tagLines.GetSize() != files.getSize()) {
         reason.Format("the song count %d disagrees with the file list of %d files and %d tag lines",
                       songCount, files.getSize(), files.tagLines.GetSize());
     } else {
-        DbFileSet::recover(store->getDir());
+        recoverFiles();
         DbFileSet set;
         if (!files.stage(set) || !store->stage(set) || !set.commit())
             reason = set.error();
     }
     if (!reason.IsEmpty()) {
+        lastError = reason;
         logger.write("The library was not saved:", reason);
         AppMessageBox("alert", "Unable to save Jukovant database " + path, TRUE, FALSE, 0);
         return -1;
@@ -217,8 +219,14 @@ void MDatabase::rejectLoad(const CString& caption, const CString& text) {
     AppMessageBox(caption, text, TRUE, FALSE, 0);
 }
 
+void MDatabase::recoverFiles() {
+    const CString folder = store->getDir();
+    if (DbFileSet::recover(folder))
+        DbFileSet::removeTemporaries(folder, {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"});
+}
+
 void MDatabase::read() {
-    DbFileSet::recover(store->getDir());
+    recoverFiles();
     dirty = 0;
     if (store->read() != 0)
         return;

@@ -72,6 +72,8 @@ public:
     // can carry.
     static CString labelOf(const SongPtr& song, const char* key);
 
+    // Why the latest write failed; empty after a successful one.
+    CString lastError;
     int deletedSongs = 0;
     MFiles files;
     RefPtr<MMemory> store;
@@ -80,6 +82,8 @@ public:
     int version = kVersion;
 
 private:
+    // Finishes a save cut short and removes the temporary files of one killed earlier.
+    void recoverFiles();
     // Empties the library and shows the damage message of a load.
     void rejectLoad(const CString& caption, const CString& text);
 };

@@ -24,9 +24,9 @@ public:
 
     ProgressDialog* progress;
     mdb::MusicLib* library;
-    SongList* songs;         // the caller's
-    const SongPtr* edited;   // the caller's
-    CString errors;          // one failure a line
+    SongList* songs;        // the caller's
+    const SongPtr* edited;  // the caller's
+    CString errors;         // one failure a line
 
 protected:
     void run() override;

@@ -49,6 +49,13 @@ void MusicLib::setProgressDialogs(ProgressDialogFactory factory) {
 }
 
 void MusicLib::readDbLocation() {
+    if (!runDbLocation.IsEmpty()) {
+        logger.log("setDbLocation:", runDbLocation);
+        dbLocation = runDbLocation;
+        library.setDir(runDbLocation);
+        logger.log("readDbLocation:", runDbLocation);
+        return;
+    }
     char folder[1000] = {};
     {
         RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
@@ -67,6 +74,11 @@ void MusicLib::setDbLocation(const CString& folder) {
     library.setDir(folder);
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
     reg.writeString("DbLocation", folder);
+}
+
+void MusicLib::setRunDbLocation(const CString& folder) {
+    runDbLocation = folder;
+    readDbLocation();
 }
 
 int MusicLib::init(int noRead) {

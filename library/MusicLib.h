@@ -51,6 +51,9 @@ public:
     // Makes folder the data folder of the database files and writes DbLocation (also when
     // unchanged).
     void setDbLocation(const CString& folder);
+    // Makes folder the data folder of this run only: DbLocation stays as stored, and
+    // readDbLocation gives folder from now on. An empty folder goes back to DbLocation.
+    void setRunDbLocation(const CString& folder);
     CString getDbLocation() const { return dbLocation; }
 
     // Re-reads DbLocation, empties the library and, unless noRead, loads it. 0.
@@ -84,7 +87,8 @@ public:
     // or aborted.
     int Scan(CStringArray& folders, CStringArray& exclusions, int newOnly, int addOnly);
     // The Complete Rebuild of a run without a window, on the calling thread, logged. 0, or
-    // -1 when the library could not be saved.
+    // -1 when the library could not be saved or none of the music folders was found (the
+    // library on disk is then as it was).
     int RebuildOnly(CStringArray& folders, CStringArray& exclusions);
     // The scan itself; the summary text. dialog may be null.
     CString scanDirectories(const CStringArray& folders, const CStringArray& exclusions,
@@ -95,6 +99,8 @@ public:
     // music folders (a folder that is itself missing, such as an unmounted disk, is left
     // alone). Their number.
     int removeMissingFiles(const CStringArray& folders, const CStringArray& exclusions);
+    // A Complete Rebuild puts the songs filed under a missing music folder into kept.
+    void keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept);
     static BOOL fileNewerThan(const CString& path, const CFileStatus& lastScan);
     // A song from the file's tag; an empty song when the tag cannot be read.
     static SongPtr createSongFromFile(const CString& path);
@@ -109,8 +115,7 @@ public:
     int getArtists(const CString& genre, ListRows& rows);
     int getAlbums(const CString& genre, const CString& artist, ListRows& rows, int alphabetical);
     // Item data: the title record's offset.
-    int getSongs(const CString& genre, const CString& artist, const CString& album,
-                 ListRows& rows);
+    int getSongs(const CString& genre, const CString& artist, const CString& album, ListRows& rows);
     SongPtr findSong(const CString& genre, const CString& artist, const CString& album,
                      const CString& title);
     // The path at index of the sorted file list; "" outside it.
@@ -169,8 +174,7 @@ public:
     // Tag edits: selection names the songs, edited holds only the changed fields. 1 when
     // the edit ran, 0 refused or cancelled.
     BOOL preModifyID3(const SongPtr& selection, const SongPtr& edited);
-    int modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited,
-                  CString* errors);
+    int modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited, CString* errors);
     // Writes the fields of changes into song's file; "" or the reason it failed.
     CString writeSongToFile(const SongPtr& song, const SongPtr& changes);
 
@@ -206,6 +210,8 @@ public:
     int rebuildOnly = 0;
     // 1 when the latest writeDb could not save the library (the files on disk are unchanged).
     int lastSaveFailed = 0;
+    // 1 when the latest scan found none of its music folders and so changed nothing.
+    int scanFoundNoFolder = 0;
 
 private:
     // While a search is set up and `library` shows the whole library again, `wholeLibrary`
@@ -220,8 +226,12 @@ private:
     // A rebuild that did not finish is never kept: the library returns to what is on disk.
     void reloadAfterAbort();
     bool isAborted(ProgressDialog* dialog) const;
+    // Calls visit with every title record of the library view, once per song.
+    template <typename Visit>
+    void forEachOwnTitle(Visit visit);
 
     ProgressDialogFactory progressDialogs;
+    CString runDbLocation;
     bool narrowed = false;  // `library` holds a search result
 };
 

@@ -17,8 +17,8 @@ struct EditField {
     bool isLabel;  // a tree label: " unknown" as a new value is ignored
 };
 
-constexpr EditField kFields[] = {{"TCON", "Genre", true},  {"TPE1", "Artist", true},
-                                 {"TALB", "Album", true},  {"TIT2", "Title", true},
+constexpr EditField kFields[] = {{"TCON", "Genre", true},   {"TPE1", "Artist", true},
+                                 {"TALB", "Album", true},   {"TIT2", "Title", true},
                                  {"TRCK", "Track#", false}, {"TYER", "Year", false}};
 
 }  // namespace
@@ -71,10 +71,10 @@ BOOL MusicLib::preModifyID3(const SongPtr& selection, const SongPtr& edited) {
         }
     }
     if (!unwritable.IsEmpty()) {
-        AppMessageBox("Can't perform edit",
-                      "The following file(s) are unwriteable.\r\nEdit not performed.\r\n\r\n" +
-                          unwritable,
-                      TRUE, FALSE, 0);
+        AppMessageBox(
+            "Can't perform edit",
+            "The following file(s) are unwriteable.\r\nEdit not performed.\r\n\r\n" + unwritable,
+            TRUE, FALSE, 0);
         return 0;
     }
     if (!repeated.IsEmpty()) {

@@ -22,15 +22,14 @@ struct ExportField {
     const char* marker;
 };
 
-constexpr ExportField kFields[] = {
-    {&ExportOptions::genre, "TCON", "Genre", "<JV-GENRE>"},
-    {&ExportOptions::artist, "TPE1", "Artist", "<JV-ARTIST>"},
-    {&ExportOptions::album, "TALB", "Album", "<JV-ALBUM>"},
-    {&ExportOptions::song, "TIT2", "Title", "<JV-SONG>"},
-    {&ExportOptions::track, "TRCK", "Track", "<JV-TRACK>"},
-    {&ExportOptions::length, "TLEN", "Length", "<JV-LENGTH>"},
-    {&ExportOptions::year, "TYER", "Year", "<JV-YEAR>"},
-    {&ExportOptions::audioFile, "FILE", "File", "<JV-FILE>"}};
+constexpr ExportField kFields[] = {{&ExportOptions::genre, "TCON", "Genre", "<JV-GENRE>"},
+                                   {&ExportOptions::artist, "TPE1", "Artist", "<JV-ARTIST>"},
+                                   {&ExportOptions::album, "TALB", "Album", "<JV-ALBUM>"},
+                                   {&ExportOptions::song, "TIT2", "Title", "<JV-SONG>"},
+                                   {&ExportOptions::track, "TRCK", "Track", "<JV-TRACK>"},
+                                   {&ExportOptions::length, "TLEN", "Length", "<JV-LENGTH>"},
+                                   {&ExportOptions::year, "TYER", "Year", "<JV-YEAR>"},
+                                   {&ExportOptions::audioFile, "FILE", "File", "<JV-FILE>"}};
 
 constexpr const char* kMarkers[] = {"<JV-HEAD-END-ALBUM-BEGIN>", "<JV-SONGS>",
                                     "<JV-ALBUM-END-SONG-BEGIN>", "<JV-SONG-END>"};
@@ -57,11 +56,20 @@ CString htmlText(const CString& text) {
     CString out;
     for (const char c : text.str()) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -143,10 +151,10 @@ void MusicLib::preExport(const ExportOptions& options) {
         for (const char* marker : kMarkers) {
             at = text.Find(marker, at);
             if (at < 0) {
-                AppMessageBox("Error",
-                              options.templatePath + " is no export template: " + marker +
-                                  " missing.",
-                              TRUE, FALSE, 0);
+                AppMessageBox(
+                    "Error",
+                    options.templatePath + " is no export template: " + marker + " missing.", TRUE,
+                    FALSE, 0);
                 return;
             }
         }

@@ -59,8 +59,7 @@ CString describe(const SongPtr& song) {
 bool writePlaylistFile(const CString& path, const CString& text, const CString& rotateTo) {
     platform::AtomicFile file(path);
     bool ok = file.open() && file.write(text.str()) && file.prepare();
-    if (ok && !rotateTo.IsEmpty() && FileUtil::Exists(path) &&
-        FileUtil::Move(path, rotateTo) != 0)
+    if (ok && !rotateTo.IsEmpty() && FileUtil::Exists(path) && FileUtil::Move(path, rotateTo) != 0)
         logger.write("savePlaylist: cannot keep the last playlist as", rotateTo);
     ok = ok && file.commit();
     if (!ok) {
@@ -304,15 +303,18 @@ void MusicLib::MovePlaylistsToDir() {
         FileUtil::Move(dbLocation + "/Jukovant.files", fileList);
     if (found.GetSize() == 0)
         return;
-    CString text = "This version of Jukovant converts your old\r\nplaylists into a new format.\r\n\r\n";
+    CString text =
+        "This version of Jukovant converts your old\r\nplaylists into a new format.\r\n\r\n";
     if (failed)
-        text += CString("Errors encountered during playlist conversion.\r\n"
-                        "Make a copy of the Jukovant.log file below and\r\ncontact support. ") +
+        text += CString(
+                    "Errors encountered during playlist conversion.\r\n"
+                    "Make a copy of the Jukovant.log file below and\r\ncontact support. ") +
                 kSupportSite;
     else
-        text += "Your playlists have been converted to the new industry\r\nstandard m3u format "
-                "and placed in\r\n\r\n" +
-                folder;
+        text +=
+            "Your playlists have been converted to the new industry\r\nstandard m3u format "
+            "and placed in\r\n\r\n" +
+            folder;
     AppMessageBox("Notice", text, TRUE, FALSE, 0);
 }
 

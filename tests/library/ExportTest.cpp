@@ -95,11 +95,13 @@ TEST_F(ExportTest, HtmlFillsTheTemplateWithEscapedTextsAndSafeAnchors) {
               "<a href=\"#Zed\">Zed</a>&nbsp&nbsp&nbsp \n\r\n"
               "[<a name=\"HardRock\"><a name=\"Axe\">Hard Rock/Axe/Riffs]\r\n"
               "3.Solo 00:01 <JV-YEAR>\r\n[end]\r\n"
-              "[<a name=\"Pop\">" + badAnchor + "Pop/&lt;b&gt;Bad &amp; Co&lt;/b&gt;/Hits]\r\n"
-              ".Zero 0 <JV-YEAR>\r\n.NoLen  <JV-YEAR>\r\n[end]\r\n"
-              "[<a name=\"rock\"><a name=\"Zed\">rock/Zed/Live]\r\n"
-              "1.One &quot;quoted&quot; 00:59 <JV-YEAR>\r\n2.Two 04:35 <JV-YEAR>\r\n"
-              "10.Ten 01:02:03 <JV-YEAR>\r\n[end]\r\n</html>\r\n");
+              "[<a name=\"Pop\">" +
+                  badAnchor +
+                  "Pop/&lt;b&gt;Bad &amp; Co&lt;/b&gt;/Hits]\r\n"
+                  ".Zero 0 <JV-YEAR>\r\n.NoLen  <JV-YEAR>\r\n[end]\r\n"
+                  "[<a name=\"rock\"><a name=\"Zed\">rock/Zed/Live]\r\n"
+                  "1.One &quot;quoted&quot; 00:59 <JV-YEAR>\r\n2.Two 04:35 <JV-YEAR>\r\n"
+                  "10.Ten 01:02:03 <JV-YEAR>\r\n[end]\r\n</html>\r\n");
 }
 
 TEST_F(ExportTest, BadFoldersAndTemplatesAreReportedAndNothingIsWritten) {

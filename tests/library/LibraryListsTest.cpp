@@ -170,14 +170,14 @@ TEST_F(LibraryListsTest, AlbumArtistAndGenreGoToThePlaylistInTheirOrders) {
     lib.playlist.removeAll();
     lib.addGenreToPlaylist("G");
     // Artists in store order: Y entered last, so it comes first.
-    EXPECT_EQ(playlistFiles(),
-              (Texts{"/m/y0", "/m/y95", "/m/y99", "/m/abc", "/m/abd", "/m/two"}));
+    EXPECT_EQ(playlistFiles(), (Texts{"/m/y0", "/m/y95", "/m/y99", "/m/abc", "/m/abd", "/m/two"}));
     EXPECT_EQ(playlistTexts()[0], "c by Y on Undated in G");
 }
 
 TEST_F(LibraryListsTest, MoveUpAndUpdateKeepTheNodes) {
     for (const char* f : {"/m/1", "/m/2", "/m/3"}) add("G", "X", "A", f, f);
-    for (const char* f : {"/m/1", "/m/2", "/m/3", "/m/2"}) lib.addSongToPlaylist(lib.library.songByFile(f));
+    for (const char* f : {"/m/1", "/m/2", "/m/3", "/m/2"})
+        lib.addSongToPlaylist(lib.library.songByFile(f));
     ListRows before;
     lib.displayPlaylist(before);
     lib.movePlaylistUp(0);

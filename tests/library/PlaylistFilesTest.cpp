@@ -118,8 +118,8 @@ TEST_F(PlaylistFilesTest, LoadingReadsAnyLineEndsAndReportsWhatIsMissing) {
     CString errors;
     EXPECT_EQ(lib.loadPlaylist("Mixed", errors), 1);
     EXPECT_EQ(playlistFiles(), (Texts{file("one").str(), file("two").str(), ogg}));
-    EXPECT_EQ(errors, "not found: /gone/x.mp3\r\nnot found: #comment\r\nnot found: " + file("three") +
-                          " \r\n");
+    EXPECT_EQ(errors, "not found: /gone/x.mp3\r\nnot found: #comment\r\nnot found: " +
+                          file("three") + " \r\n");
     // The readable file went into the library as well.
     EXPECT_FALSE(lib.library.songByFile(ogg.c_str())->pairs().IsEmpty());
 
@@ -140,7 +140,8 @@ TEST_F(PlaylistFilesTest, UnreadablePlaylistsSayWhyAndChangeNothing) {
     // The folder does not exist yet.
     EXPECT_EQ(lib.loadPlaylist("None", errors), -1);
     EXPECT_EQ(prompter_.last().caption, "alert");
-    EXPECT_EQ(prompter_.last().text, "Unable to read playlist " + dataDir() + "/playlists/None.m3u");
+    EXPECT_EQ(prompter_.last().text,
+              "Unable to read playlist " + dataDir() + "/playlists/None.m3u");
     // A folder named like a playlist, and a playlist of garbage bytes and a huge line.
     fs::create_directories((dataDir() + "/playlists/Dir.m3u").str());
     EXPECT_EQ(lib.loadPlaylist("Dir", errors), -1);
@@ -194,7 +195,8 @@ TEST_F(PlaylistFilesTest, AFailedSaveKeepsTheOldPlaylist) {
         chmod((dataDir() + "/playlists").c_str(), 0755);
     }
     EXPECT_EQ(playlistBytes("Keep"), "old\r\n");
-    EXPECT_EQ(prompter_.last().text, "Unable to save playlist " + dataDir() + "/playlists/Keep.m3u");
+    EXPECT_EQ(prompter_.last().text,
+              "Unable to save playlist " + dataDir() + "/playlists/Keep.m3u");
 }
 
 TEST_F(PlaylistFilesTest, OldPlaylistsAreConvertedOnceAndMoved) {
@@ -214,8 +216,8 @@ TEST_F(PlaylistFilesTest, OldPlaylistsAreConvertedOnceAndMoved) {
     EXPECT_EQ(readData("Jukovant.jvfls"), "old list");
     ASSERT_EQ(prompter_.count(), 1u);
     EXPECT_EQ(prompter_.last().caption, "Notice");
-    EXPECT_NE(prompter_.last().text.Find("standard m3u format and placed in\r\n\r\n" +
-                                         dataDir() + "/playlists"),
+    EXPECT_NE(prompter_.last().text.Find("standard m3u format and placed in\r\n\r\n" + dataDir() +
+                                         "/playlists"),
               -1);
     EXPECT_TRUE(logHas("moved  " + dataDir().str() + "/Jukovant_Playlist_Empty.jvp  to  "));
     lib.MovePlaylistsToDir();
