@@ -1,5 +1,8 @@
 #include "library/MusicLib.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
 #include "platform/Paths.h"
@@ -19,6 +22,25 @@ constexpr const char* kSettingsKey = "Software\\Jukovant";
 CString lastFolderShown;
 
 // The labels of a tree level other than " all", in store order.
+// CSong::contains on the stored song of a title record, read in place: "TIT2", "TALB",
+// "TPE1" or "TCON" holds lowerWord, ASCII case ignored.
+bool titleContains(const MRecord& title, std::string_view lowerWord) {
+    for (int at = title.ptr(); at > 0;) {
+        const MRecord pair(title.store, at);
+        const std::string_view key = pair.labelView();
+        if (key == "TIT2" || key == "TALB" || key == "TPE1" || key == "TCON") {
+            const std::string_view value = pair.valueView();
+            const auto found = std::search(
+                value.begin(), value.end(), lowerWord.begin(), lowerWord.end(),
+                [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
+            if (found != value.end() || lowerWord.empty())
+                return true;
+        }
+        at = pair.next();
+    }
+    return false;
+}
+
 template <typename Visit>
 void forEachLabel(MList list, Visit visit) {
     for (MListIter it(list); it.more();) {
@@ -227,14 +249,16 @@ int MusicLib::Search(CString text) {
 
 int MusicLib::iSearch(CString word, MDatabase* source, MDatabase* target) {
     ScopeTrace trace("mdb::iSearch");
+    CString lowerWord = word;
+    lowerWord.MakeLower();
     int found = 0;
     forEachLabel(source->genres(), [&](const MRecord& genre) {
         forEachLabel(MList(genre), [&](const MRecord& artist) {
             forEachLabel(MList(artist), [&](const MRecord& album) {
                 for (MListIter it{MList(album)}; it.more();) {
-                    const SongPtr song = it.next().toSong();
-                    if (song->contains(word)) {
-                        target->addSong(song);
+                    const MRecord title = it.next();
+                    if (titleContains(title, lowerWord.str())) {
+                        target->addSongToTree(title.toSong());
                         ++found;
                     }
                 }

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "JVTag/GenreTable.h"
@@ -14,6 +15,20 @@ namespace {
 
 bool isAll(const CString& label) {
     return label == MDatabase::kAll;
+}
+
+// The list under the labels, found without adding anything: a missing label gives the null
+// list. Looking adds no record, so a look never grows the store (the first growth after a
+// load copies all of it) and never leaves an empty label behind in the statistics.
+MList existingList(MDatabase& db, std::initializer_list<CString> labels) {
+    MList list = db.genres();
+    for (const CString& label : labels) {
+        const int at = label.IsEmpty() ? -1 : list.find(label);
+        if (at <= 0)
+            return MList::null;
+        list = MList(MRecord(&db.store, at));
+    }
+    return list;
 }
 
 }  // namespace
@@ -39,7 +54,7 @@ int MusicLib::getGenresForEdit(CStringArray& names) {
 }
 
 int MusicLib::getArtists(const CString& genre, ListRows& rows) {
-    const MList artists = library.artists(genre);
+    const MList artists = existingList(library, {genre});
     const bool withAll = artists.count() > 2;
     for (MListIter it(artists); it.more();) {
         const CString label = it.next().label();
@@ -52,7 +67,7 @@ int MusicLib::getArtists(const CString& genre, ListRows& rows) {
 int MusicLib::getAlbums(const CString& genre, const CString& artist, ListRows& rows,
                         int alphabetical) {
     std::vector<SortEntry> entries;
-    for (MListIter it(library.albums(genre, artist)); it.more();) {
+    for (MListIter it(existingList(library, {genre, artist})); it.more();) {
         const MRecord album = it.next();
         const MList titles(album);
         if (titles.head() <= 0)
@@ -84,7 +99,7 @@ int MusicLib::getAlbums(const CString& genre, const CString& artist, ListRows& r
 int MusicLib::getSongs(const CString& genre, const CString& artist, const CString& album,
                        ListRows& rows) {
     std::vector<SortEntry> entries;
-    for (MListIter it(library.titles(genre, artist, album)); it.more();) {
+    for (MListIter it(existingList(library, {genre, artist, album})); it.more();) {
         const MRecord title = it.next();
         entries.push_back({title.label(), std::atoi(title.childValue("TRCK")), title.offset});
     }
