@@ -15,6 +15,8 @@ packages=(
     ffmpeg flac vorbis-tools sox
     # headless and real-window GUI checks
     xvfb imagemagick xdotool
+    # benchmark peers of ../shared/bench/peers.sh and its library generator
+    mpd python3-mutagen time
 )
 
 missing=()
