@@ -97,7 +97,7 @@ int MDatabase::addSongToTree(const SongPtr& song) {
 }
 
 MList MDatabase::titleList(const CString& genre, const CString& artist, const CString& album,
-                          bool cached) {
+                           bool cached) {
     if (!cached)
         return MList(store).sublist(genre, 0).sublist(artist, 0).sublist(album, 0);
     // Every label record of this tree was made here and remembered, so a label not in
