@@ -8,9 +8,6 @@ DeleteTask::~DeleteTask() {
 }
 
 void DeleteTask::run() {
-    struct Finish {
-        ProgressDialog* dialog;
-        ~Finish() { dialog->finish(); }
-    } finish{progress};
+    const FinishOnExit finish(progress);
     library->removeSongs(progress, songs, &errors);
 }

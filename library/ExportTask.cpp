@@ -8,10 +8,7 @@ ExportTask::~ExportTask() {
 }
 
 void ExportTask::run() {
-    struct Finish {
-        ProgressDialog* dialog;
-        ~Finish() { dialog->finish(); }
-    } finish{progress};
+    const FinishOnExit finish(progress);
     library->exportSongs(progress, *options, html, csv, *genres, *albumHeader, *songRow,
                          *albumFooter, *tail);
 }

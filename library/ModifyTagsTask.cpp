@@ -8,10 +8,6 @@ ModifyTagsTask::~ModifyTagsTask() {
 }
 
 void ModifyTagsTask::run() {
-    // The dialog's modal loop ends only with finish(): it must come whatever happens here.
-    struct Finish {
-        ProgressDialog* dialog;
-        ~Finish() { dialog->finish(); }
-    } finish{progress};
+    const FinishOnExit finish(progress);
     library->modifyID3(progress, songs, *edited, &errors);
 }

@@ -6,6 +6,7 @@
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
 #include "platform/Paths.h"
+#include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
@@ -167,6 +168,38 @@ int MusicLib::onWholeLibrary(Change change) {
     library.store = found;
     library.songCount = foundCount;
     return result;
+}
+
+void MusicLib::runTask(std::unique_ptr<ProgressDialog> dialog, WorkerThread& task,
+                       const CString& errors) {
+    dialog->task = &task;
+    dialog->DoModal();
+    dialog.reset();
+    if (!errors.IsEmpty())
+        AppMessageBox("alert", errors, TRUE, FALSE, 0);
+}
+
+void MusicLib::workThroughSongs(ProgressDialog* dialog, const char* title, SongList* songs,
+                                const std::function<void(const SongPtr&, const CString&)>& work) {
+    showWholeLibrary();
+    if (dialog) {
+        dialog->setTitle(title);
+        dialog->setRange(0, songs->count);
+    }
+    int taken = 0;
+    for (SongListNode* node = songs->first; node; node = node->next) {
+        const CString path = node->song->get("FILE", TRUE);
+        ++taken;
+        if (dialog) {
+            dialog->setLine2(path);
+            dialog->setPos(taken);
+        }
+        work(node->song, path);
+    }
+    garbageCollect(dialog, 0);
+    writeDb();
+    statistics.Empty();
+    countStatistics();
 }
 
 int MusicLib::addSongToDb(ProgressDialog* dialog, const SongPtr& song, const CString& path) {

@@ -10,6 +10,8 @@
 // to setProgressDialogs (a window-less one until the program gives its own).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "library/CSong.h"
@@ -25,6 +27,7 @@
 #include "platform/CStringList.h"
 #include "platform/WinTypes.h"
 #include "util/ProgressDialog.h"
+#include "util/WorkerThread.h"
 
 class JVTag;
 class Logger;
@@ -226,6 +229,15 @@ private:
     // A rebuild that did not finish is never kept: the library returns to what is on disk.
     void reloadAfterAbort();
     bool isAborted(ProgressDialog* dialog) const;
+    // The work of a delete or a tag edit: work(song, path) for every song in order, shown on
+    // the dialog (when there is one) under title; then the store is compacted when due, the
+    // library saved and its statistics counted again.
+    void workThroughSongs(ProgressDialog* dialog, const char* title, SongList* songs,
+                          const std::function<void(const SongPtr&, const CString&)>& work);
+    // Shows dialog with task until the task ends, then errors (when any) in an "alert" box.
+    // The dialog goes before the task: it gives up the task's thread handle.
+    static void runTask(std::unique_ptr<ProgressDialog> dialog, WorkerThread& task,
+                        const CString& errors);
     // Calls visit with every title record of the library view, once per song.
     template <typename Visit>
     void forEachOwnTitle(Visit visit);

@@ -60,37 +60,14 @@ BOOL MusicLib::preDeleteSong(const SongPtr& selection, CStringArray* paths) {
         return 1;
     }
     std::unique_ptr<ProgressDialog> dialog = progressDialogs(FALSE);
-    {
-        DeleteTask task(dialog.get(), this, &songs);
-        dialog->task = &task;
-        dialog->DoModal();
-        if (!task.errors.IsEmpty())
-            AppMessageBox("alert", task.errors, TRUE, FALSE, 0);
-        dialog.reset();
-    }
+    DeleteTask task(dialog.get(), this, &songs);
+    runTask(std::move(dialog), task, task.errors);
     return 1;
 }
 
 int MusicLib::removeSongs(ProgressDialog* dialog, SongList* songs, CString* /*errors*/) {
-    showWholeLibrary();
-    if (dialog) {
-        dialog->setTitle("Removing...");
-        dialog->setRange(0, songs->count);
-    }
-    int taken = 0;
-    for (SongListNode* node = songs->first; node; node = node->next) {
-        const CString path = node->song->get("FILE", TRUE);
-        ++taken;
-        if (dialog) {
-            dialog->setLine2(path);
-            dialog->setPos(taken);
-        }
-        removeSongFromDb(path);
-    }
-    garbageCollect(dialog, 0);
-    writeDb();
-    statistics.Empty();
-    countStatistics();
+    workThroughSongs(dialog, "Removing...", songs,
+                     [this](const SongPtr&, const CString& path) { removeSongFromDb(path); });
     return 1;
 }
 

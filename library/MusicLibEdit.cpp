@@ -104,62 +104,41 @@ BOOL MusicLib::preModifyID3(const SongPtr& selection, const SongPtr& edited) {
         return 0;
     }
     std::unique_ptr<ProgressDialog> dialog = progressDialogs(FALSE);
-    {
-        ModifyTagsTask task(dialog.get(), this, &songs, &edited);
-        dialog->task = &task;
-        dialog->DoModal();
-        if (!task.errors.IsEmpty())
-            AppMessageBox("alert", task.errors, TRUE, FALSE, 0);
-        // The dialog gives up the task's thread handle before the task goes.
-        dialog.reset();
-    }
+    ModifyTagsTask task(dialog.get(), this, &songs, &edited);
+    runTask(std::move(dialog), task, task.errors);
     return 1;
 }
 
 int MusicLib::modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited,
                         CString* errors) {
     ScopeTrace trace("mdb::modifyID3");
-    showWholeLibrary();
-    if (dialog) {
-        dialog->setTitle("Modifying tags...");
-        dialog->setRange(0, songs->count);
-    }
-    int taken = 0;
-    for (SongListNode* node = songs->first; node; node = node->next) {
-        const CString path = node->song->get("FILE", TRUE);
-        ++taken;
-        if (dialog) {
-            dialog->setLine2(path);
-            dialog->setPos(taken);
-        }
-        SongPtr newSong(new CSong(node->song));
-        // Only what the user changed goes into the file: the library's other values may be
-        // stand-ins (a missing title reads as the file's path) or older than the file.
-        SongPtr changes(new CSong);
-        for (const EditField& f : kFields) {
-            const CString value = edited->get(f.key, FALSE);
-            if (value.IsEmpty() || (f.isLabel && value == CSong::kUnknown))
-                continue;
-            newSong->set(f.key, value);
-            changes->set(f.key, value);
-        }
-        if (changes->pairs().IsEmpty())
-            continue;
-        const SongPtr oldSong(new CSong(node->song));
-        const CString failure = writeSongToFile(newSong, changes);
-        if (!failure.IsEmpty()) {
-            *errors += failure + "\r\n";
-            continue;
-        }
-        removeSongFromDb(path);
-        addSongToDb(nullptr, newSong, path);
-        updatePlaylist(oldSong, newSong);
-        logger.write("modifyID3: updated " + path);
-    }
-    garbageCollect(dialog, 0);
-    writeDb();
-    statistics.Empty();
-    countStatistics();
+    workThroughSongs(dialog, "Modifying tags...", songs,
+                     [&](const SongPtr& song, const CString& path) {
+                         SongPtr newSong(new CSong(song));
+                         // Only what the user changed goes into the file: the library's other
+                         // values may be stand-ins (a missing title reads as the file's path) or
+                         // older than the file.
+                         SongPtr changes(new CSong);
+                         for (const EditField& f : kFields) {
+                             const CString value = edited->get(f.key, FALSE);
+                             if (value.IsEmpty() || (f.isLabel && value == CSong::kUnknown))
+                                 continue;
+                             newSong->set(f.key, value);
+                             changes->set(f.key, value);
+                         }
+                         if (changes->pairs().IsEmpty())
+                             return;
+                         const SongPtr oldSong(new CSong(song));
+                         const CString failure = writeSongToFile(newSong, changes);
+                         if (!failure.IsEmpty()) {
+                             *errors += failure + "\r\n";
+                             return;
+                         }
+                         removeSongFromDb(path);
+                         addSongToDb(nullptr, newSong, path);
+                         updatePlaylist(oldSong, newSong);
+                         logger.write("modifyID3: updated " + path);
+                     });
     return 1;
 }
 

@@ -15,10 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
 
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
-
 class PlaylistFilesTest : public LibraryFixture {
 protected:
     PlaylistFilesTest() {

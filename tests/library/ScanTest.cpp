@@ -20,10 +20,6 @@ namespace {
 using Labels = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
-
 // What the scan showed on its progress dialog, kept beyond the dialog's life.
 struct DialogRecord {
     std::vector<std::string> titles;
