@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/CFile.h"
+#include "platform/CFileFind.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/String.h"
@@ -111,4 +112,18 @@ bool DbFileSet::recover(const CString& folder) {
         logger.write(note);
     }
     return ok;
+}
+
+void DbFileSet::removeTemporaries(const CString& folder, const std::vector<CString>& targets) {
+    for (const CString& target : targets) {
+        CFileFind finder;
+        for (BOOL more = finder.FindFile(inFolder(folder, target + ".tmp-*")); more;) {
+            more = finder.FindNextFile();
+            const CString name = finder.GetFileName();
+            if (finder.IsDirectory() || name.GetLength() != target.GetLength() + 11)
+                continue;
+            if (FileUtil::Delete(inFolder(folder, name)) == 0)
+                logger.write("Removed the temporary file of an interrupted save:", name);
+        }
+    }
 }

@@ -43,6 +43,10 @@ public:
     // nothing to do or it was completed.
     static bool recover(const CString& folder);
     static CString journalPath(const CString& folder);
+    // Removes the temporary files ("<target>.tmp-XXXXXX") that a save killed before its
+    // journal left beside the targets named. Only after recover() succeeded: a journal still
+    // there needs its temporary files.
+    static void removeTemporaries(const CString& folder, const std::vector<CString>& targets);
 
 private:
     std::vector<std::unique_ptr<platform::AtomicFile>> files_;

@@ -26,6 +26,7 @@ MDatabase::~MDatabase() {
 }
 
 void MDatabase::clear(BOOL alsoFileList) {
+    labelRecords.clear();
     store->reset();
     songCount = 0;
     deletedSongs = 0;
@@ -84,13 +85,48 @@ int MDatabase::addSong(const SongPtr& song) {
     const CString genre = labelOf(song, "TCON");
     const CString length = song->get("TLEN", TRUE);
     files.insertAt(index, file, genre, artist, album, title, length);
+    fileInTree(song, genre, artist, album, title, false);
+    return 1;
+}
 
+int MDatabase::addSongToTree(const SongPtr& song) {
+    ++songCount;
+    fileInTree(song, labelOf(song, "TCON"), labelOf(song, "TPE1"), labelOf(song, "TALB"),
+               labelOf(song, "TIT2"), true);
+    return 1;
+}
+
+MList MDatabase::titleList(const CString& genre, const CString& artist, const CString& album,
+                           bool cached) {
+    if (!cached)
+        return MList(store).sublist(genre, 0).sublist(artist, 0).sublist(album, 0);
+    // Every label record of this tree was made here and remembered, so a label not in
+    // labelRecords is not in its list either: it is prepended without a walk.
+    MList list(store);
+    std::string key;
+    for (const CString* label : {&genre, &artist, &album}) {
+        key += label->str();
+        key += '\0';
+        const auto known = labelRecords.find(key);
+        int at = known != labelRecords.end() ? known->second : -1;
+        if (at <= 0) {
+            at = list.prepend(*label);
+            if (at <= 0)
+                return MList::null;
+            labelRecords.emplace(key, at);
+        }
+        list = MList(MRecord(&store, at));
+    }
+    return list;
+}
+
+void MDatabase::fileInTree(const SongPtr& song, const CString& genre, const CString& artist,
+                           const CString& album, const CString& title, bool cached) {
     const CString all(kAll);
-    MList root(store);
     // Path 1: a new title record, first in the album's list, and its (empty) child list.
-    const int own = root.sublist(genre, 0).sublist(artist, 0).sublist(album, 0).prepend(title);
+    const int own = titleList(genre, artist, album, cached).prepend(title);
     if (own < 0)
-        return 1;
+        return;
     const MRecord ownRecord(&store, own);
     MList pairs(ownRecord);
     // Paths 2 to 5. Each new title record is first in its list, so it is the record a lookup
@@ -100,12 +136,8 @@ int MDatabase::addSong(const SongPtr& song) {
                                          {&genre, &artist, &all},
                                          {&all, &artist, &all}};
     int others[5];
-    for (int p = 0; p < 4; ++p) {
-        others[p] = root.sublist(*levels[p][0], 0)
-                        .sublist(*levels[p][1], 0)
-                        .sublist(*levels[p][2], 0)
-                        .prepend(title);
-    }
+    for (int p = 0; p < 4; ++p)
+        others[p] = titleList(*levels[p][0], *levels[p][1], *levels[p][2], cached).prepend(title);
     CString key;
     CString value;
     const CMapStringToString& map = song->pairs();
@@ -115,13 +147,12 @@ int MDatabase::addSong(const SongPtr& song) {
             pairs.prependKV(key, value);
     }
     // Path 6 comes last, after the song's pairs.
-    others[4] = root.sublist(all, 0).sublist(all, 0).sublist(album, 0).prepend(title);
+    others[4] = titleList(all, all, album, cached).prepend(title);
     const int chain = ownRecord.ptr();
     for (int at : others) {
         if (at > 0)
             MRecord(&store, at).setPtr(chain);
     }
-    return 1;
 }
 
 void MDatabase::removeSong(const SongPtr& song) {
@@ -194,16 +225,18 @@ int MDatabase::write() {
     if (path.IsEmpty())
         return -1;
     CString reason;
+    lastError.Empty();
     if (songCount != files.getSize() || files.tagLines.GetSize() != files.getSize()) {
         reason.Format("the song count %d disagrees with the file list of %d files and %d tag lines",
                       songCount, files.getSize(), files.tagLines.GetSize());
     } else {
-        DbFileSet::recover(store->getDir());
+        recoverFiles();
         DbFileSet set;
         if (!files.stage(set) || !store->stage(set) || !set.commit())
             reason = set.error();
     }
     if (!reason.IsEmpty()) {
+        lastError = reason;
         logger.write("The library was not saved:", reason);
         AppMessageBox("alert", "Unable to save Jukovant database " + path, TRUE, FALSE, 0);
         return -1;
@@ -217,8 +250,14 @@ void MDatabase::rejectLoad(const CString& caption, const CString& text) {
     AppMessageBox(caption, text, TRUE, FALSE, 0);
 }
 
+void MDatabase::recoverFiles() {
+    const CString folder = store->getDir();
+    if (DbFileSet::recover(folder))
+        DbFileSet::removeTemporaries(folder, {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"});
+}
+
 void MDatabase::read() {
-    DbFileSet::recover(store->getDir());
+    recoverFiles();
     dirty = 0;
     if (store->read() != 0)
         return;

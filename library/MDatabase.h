@@ -14,6 +14,9 @@
 // One thread at a time: the user-interface thread, or the worker task of a long operation.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "library/CSong.h"
 #include "library/MFiles.h"
 #include "library/MList.h"
@@ -52,6 +55,9 @@ public:
 
     // 1 when added; 0 when its "FILE" is already in the file list.
     int addSong(const SongPtr& song);
+    // Files the song in the tree alone, for a search result: its file list is never used, and
+    // the search meets every song once. 1.
+    int addSongToTree(const SongPtr& song);
     // Takes a song, as the library stored it, out of its six paths and the file list.
     void removeSong(const SongPtr& song);
 
@@ -62,6 +68,8 @@ public:
     MRecord titleRecord(const CString& genre, const CString& artist, const CString& album,
                         const CString& title);
     SongPtr songByFile(const CString& path) const { return files.getSong(path); }
+    // A new song of every key/value child of the title record at offset.
+    SongPtr getSongAtRecord(int offset) const { return MRecord(&store, offset).toSong(); }
     // Shows other's song count and shares its store; the rest stays this object's own.
     void takeView(const MDatabase& other);
     bool sharesStoreWith(const MDatabase& other) const { return store.get() == other.store.get(); }
@@ -70,6 +78,8 @@ public:
     // can carry.
     static CString labelOf(const SongPtr& song, const char* key);
 
+    // Why the latest write failed; empty after a successful one.
+    CString lastError;
     int deletedSongs = 0;
     MFiles files;
     RefPtr<MMemory> store;
@@ -78,6 +88,18 @@ public:
     int version = kVersion;
 
 private:
+    // Finishes a save cut short and removes the temporary files of one killed earlier.
+    void recoverFiles();
+    // The song's six paths in the tree, under the labels given; with cached, the label
+    // records are looked up in labelRecords (a tree that addSongToTree alone fills).
+    void fileInTree(const SongPtr& song, const CString& genre, const CString& artist,
+                    const CString& album, const CString& title, bool cached);
+    // The title list of (genre, artist, album), its records made when missing.
+    MList titleList(const CString& genre, const CString& artist, const CString& album, bool cached);
+
+    // "genre\0", "genre\0artist\0" and "genre\0artist\0album\0" -> their label records,
+    // for addSongToTree alone.
+    std::unordered_map<std::string, int> labelRecords;
     // Empties the library and shows the damage message of a load.
     void rejectLoad(const CString& caption, const CString& text);
 };

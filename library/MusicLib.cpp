@@ -1,8 +1,12 @@
 #include "library/MusicLib.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
 #include "platform/Paths.h"
+#include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
@@ -19,6 +23,25 @@ constexpr const char* kSettingsKey = "Software\\Jukovant";
 CString lastFolderShown;
 
 // The labels of a tree level other than " all", in store order.
+// CSong::contains on the stored song of a title record, read in place: "TIT2", "TALB",
+// "TPE1" or "TCON" holds lowerWord, ASCII case ignored.
+bool titleContains(const MRecord& title, std::string_view lowerWord) {
+    for (int at = title.ptr(); at > 0;) {
+        const MRecord pair(title.store, at);
+        const std::string_view key = pair.labelView();
+        if (key == "TIT2" || key == "TALB" || key == "TPE1" || key == "TCON") {
+            const std::string_view value = pair.valueView();
+            const auto found = std::search(
+                value.begin(), value.end(), lowerWord.begin(), lowerWord.end(),
+                [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
+            if (found != value.end() || lowerWord.empty())
+                return true;
+        }
+        at = pair.next();
+    }
+    return false;
+}
+
 template <typename Visit>
 void forEachLabel(MList list, Visit visit) {
     for (MListIter it(list); it.more();) {
@@ -49,6 +72,13 @@ void MusicLib::setProgressDialogs(ProgressDialogFactory factory) {
 }
 
 void MusicLib::readDbLocation() {
+    if (!runDbLocation.IsEmpty()) {
+        logger.log("setDbLocation:", runDbLocation);
+        dbLocation = runDbLocation;
+        library.setDir(runDbLocation);
+        logger.log("readDbLocation:", runDbLocation);
+        return;
+    }
     char folder[1000] = {};
     {
         RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
@@ -67,6 +97,11 @@ void MusicLib::setDbLocation(const CString& folder) {
     library.setDir(folder);
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
     reg.writeString("DbLocation", folder);
+}
+
+void MusicLib::setRunDbLocation(const CString& folder) {
+    runDbLocation = folder;
+    readDbLocation();
 }
 
 int MusicLib::init(int noRead) {
@@ -111,6 +146,11 @@ void MusicLib::followWholeLibrary() {
         wholeLibrary.takeView(library);
 }
 
+void MusicLib::showWholeLibrary() {
+    if (searching && narrowed)
+        SearchClear();
+}
+
 template <typename Change>
 int MusicLib::onWholeLibrary(Change change) {
     if (!(searching && narrowed)) {
@@ -128,6 +168,38 @@ int MusicLib::onWholeLibrary(Change change) {
     library.store = found;
     library.songCount = foundCount;
     return result;
+}
+
+void MusicLib::runTask(std::unique_ptr<ProgressDialog> dialog, WorkerThread& task,
+                       const CString& errors) {
+    dialog->task = &task;
+    dialog->DoModal();
+    dialog.reset();
+    if (!errors.IsEmpty())
+        AppMessageBox("alert", errors, TRUE, FALSE, 0);
+}
+
+void MusicLib::workThroughSongs(ProgressDialog* dialog, const char* title, SongList* songs,
+                                const std::function<void(const SongPtr&, const CString&)>& work) {
+    showWholeLibrary();
+    if (dialog) {
+        dialog->setTitle(title);
+        dialog->setRange(0, songs->count);
+    }
+    int taken = 0;
+    for (SongListNode* node = songs->first; node; node = node->next) {
+        const CString path = node->song->get("FILE", TRUE);
+        ++taken;
+        if (dialog) {
+            dialog->setLine2(path);
+            dialog->setPos(taken);
+        }
+        work(node->song, path);
+    }
+    garbageCollect(dialog, 0);
+    writeDb();
+    statistics.Empty();
+    countStatistics();
 }
 
 int MusicLib::addSongToDb(ProgressDialog* dialog, const SongPtr& song, const CString& path) {
@@ -210,14 +282,16 @@ int MusicLib::Search(CString text) {
 
 int MusicLib::iSearch(CString word, MDatabase* source, MDatabase* target) {
     ScopeTrace trace("mdb::iSearch");
+    CString lowerWord = word;
+    lowerWord.MakeLower();
     int found = 0;
     forEachLabel(source->genres(), [&](const MRecord& genre) {
         forEachLabel(MList(genre), [&](const MRecord& artist) {
             forEachLabel(MList(artist), [&](const MRecord& album) {
                 for (MListIter it{MList(album)}; it.more();) {
-                    const SongPtr song = it.next().toSong();
-                    if (song->contains(word)) {
-                        target->addSong(song);
+                    const MRecord title = it.next();
+                    if (titleContains(title, lowerWord.str())) {
+                        target->addSongToTree(title.toSong());
                         ++found;
                     }
                 }

@@ -10,7 +10,13 @@
 // to setProgressDialogs (a window-less one until the program gives its own).
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "library/CSong.h"
+#include "library/ExportOptions.h"
+#include "library/ListRow.h"
 #include "library/MDatabase.h"
 #include "library/MFiles.h"
 #include "library/PicCache.h"
@@ -21,8 +27,10 @@
 #include "platform/CStringList.h"
 #include "platform/WinTypes.h"
 #include "util/ProgressDialog.h"
+#include "util/WorkerThread.h"
 
 class JVTag;
+class Logger;
 
 namespace mdb {
 
@@ -46,6 +54,9 @@ public:
     // Makes folder the data folder of the database files and writes DbLocation (also when
     // unchanged).
     void setDbLocation(const CString& folder);
+    // Makes folder the data folder of this run only: DbLocation stays as stored, and
+    // readDbLocation gives folder from now on. An empty folder goes back to DbLocation.
+    void setRunDbLocation(const CString& folder);
     CString getDbLocation() const { return dbLocation; }
 
     // Re-reads DbLocation, empties the library and, unless noRead, loads it. 0.
@@ -79,7 +90,8 @@ public:
     // or aborted.
     int Scan(CStringArray& folders, CStringArray& exclusions, int newOnly, int addOnly);
     // The Complete Rebuild of a run without a window, on the calling thread, logged. 0, or
-    // -1 when the library could not be saved.
+    // -1 when the library could not be saved or none of the music folders was found (the
+    // library on disk is then as it was).
     int RebuildOnly(CStringArray& folders, CStringArray& exclusions);
     // The scan itself; the summary text. dialog may be null.
     CString scanDirectories(const CStringArray& folders, const CStringArray& exclusions,
@@ -90,11 +102,99 @@ public:
     // music folders (a folder that is itself missing, such as an unmounted disk, is left
     // alone). Their number.
     int removeMissingFiles(const CStringArray& folders, const CStringArray& exclusions);
+    // A Complete Rebuild puts the songs filed under a missing music folder into kept.
+    void keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept);
     static BOOL fileNewerThan(const CString& path, const CFileStatus& lastScan);
     // A song from the file's tag; an empty song when the tag cannot be read.
     static SongPtr createSongFromFile(const CString& path);
     static SongPtr songFromTagFacade(JVTag& tag);
     static void defaultUnknown(CString& value);
+
+    // Lists of the library view. Rows come in the order the window adds them; nothing is
+    // emptied first. Labels the tree does not hold list nothing (and are added empty).
+    int getGenres(ListRows& rows);
+    // The library's genres and the standard genre names, each once, in byte order.
+    int getGenresForEdit(CStringArray& names);
+    int getArtists(const CString& genre, ListRows& rows);
+    int getAlbums(const CString& genre, const CString& artist, ListRows& rows, int alphabetical);
+    // Item data: the title record's offset.
+    int getSongs(const CString& genre, const CString& artist, const CString& album, ListRows& rows);
+    SongPtr findSong(const CString& genre, const CString& artist, const CString& album,
+                     const CString& title);
+    // The path at index of the sorted file list; "" outside it.
+    CString getFileAt(int index);
+    // 1 and a new[] block of *len bytes in *data that the caller frees; 0 without a picture.
+    static int readPicture(const CString& path, BYTE** data, int* len, const CString& name);
+
+    // The current playlist. Item data of displayPlaylist: the node's address.
+    int displayPlaylist(ListRows& rows);
+    int addSongToPlaylist(const SongPtr& song);
+    // 1 when the file's tag was read and the song appended (and added to the library).
+    int addFileToPlaylist(const CString& path);
+    int addAlbumToPlaylist(const CString& genre, const CString& artist, const CString& album);
+    int addArtistToPlaylist(const CString& genre, const CString& artist);
+    int addGenreToPlaylist(const CString& genre);
+    void updatePlaylist(SongPtr oldSong, SongPtr newSong);
+    void movePlaylistUp(int index);
+
+    // Playlist files: m3u files in the folder "playlists" of the data folder. A name that is
+    // empty, holds '/' or starts with '.' is refused (logged), so no operation reaches
+    // outside that folder.
+    int getPlaylistNames(CStringArray& names);
+    int getPlaylistNames(ListRows& rows);
+    // 0, or -1 when the playlist cannot be read ("alert" box).
+    int getSongsInPlaylist(const CString& name, CStringArray& descriptions, CStringArray& paths,
+                           std::vector<int>& lengths);
+    // 0 all found, 1 some not found (listed in errors), -1 not read.
+    int loadPlaylist(const CString& name, CString& errors);
+    // Each save replaces the file as a whole. Saving "Last" first moves an existing "Last"
+    // to "Previous", once the new "Last" is completely written. 1 saved, 0 not.
+    int savePlaylist(SongList& songs, const CString& name);
+    int savePlaylist(const CString& name);
+    int savePlaylist(const CStringArray& paths, const CString& name);
+    // 1 renamed (or already so named), 0 refused because newName exists and overwrite is not
+    // 1, -1 when it failed (no such playlist, bad name, the rename itself failed).
+    int renamePlaylist(const CString& oldName, const CString& newName, int overwrite);
+    void deletePlaylist(const CString& name);
+    // 1, or 0 when the old playlist cannot be read.
+    int loadOldPlaylist(const CString& name, CStringList& paths);
+    void MovePlaylistsToDir();
+    CString playlistPath(const CString& name) const;
+    static bool isPlaylistName(const CString& name);
+
+    // The songs a selection covers, each once, from the library view.
+    void searchForMp3s(SongList& result, const SongPtr& selection);
+    void searchForArtists(SongList& result, MList artists);
+    void searchForAlbums(SongList& result, MList albums);
+    void searchForSongs(SongList& result, MList titles, const CString& file);
+
+    // Random playlists and shuffle, with the program's 15-bit generator.
+    int countSongsInGenre(const CString& genre, std::vector<DWORD>& offsets);
+    void getRandomPlaylist(const CString& genre);
+    void RandomizePlaylist();
+    void shufflePlaylist();
+
+    // Tag edits: selection names the songs, edited holds only the changed fields. 1 when
+    // the edit ran, 0 refused or cancelled.
+    BOOL preModifyID3(const SongPtr& selection, const SongPtr& edited);
+    int modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited, CString* errors);
+    // Writes the fields of changes into song's file; "" or the reason it failed.
+    CString writeSongToFile(const SongPtr& song, const SongPtr& changes);
+
+    // Deletes from the library (never from disk). paths gets the files of the selection.
+    BOOL preDeleteSong(const SongPtr& selection, CStringArray* paths);
+    int removeSongs(ProgressDialog* dialog, SongList* songs, CString* errors);
+    void DeleteDb();
+
+    // Export of the library view's tag data as CSV and HTML.
+    void preExport(const ExportOptions& options);
+    void exportSongs(ProgressDialog* dialog, const ExportOptions& options, Logger* html,
+                     Logger* csv, const CStringArray& genres, const CString& albumHeader,
+                     const CString& songRow, const CString& albumFooter, const CString& tail);
+    void writeCsvLine(const ExportOptions& options, Logger* csv, const SongPtr& song);
+    static CString appendCsvValue(CString& line, const CString& value);
+    void writeHtmlSong(const ExportOptions& options, Logger* html, const SongPtr& song,
+                       const CString& row);
 
     // Rebuilds the store without its unlinked records when 1428 or more songs were removed
     // since the last time, or when forced. 1 when it rebuilt.
@@ -113,20 +213,37 @@ public:
     int rebuildOnly = 0;
     // 1 when the latest writeDb could not save the library (the files on disk are unchanged).
     int lastSaveFailed = 0;
+    // 1 when the latest scan found none of its music folders and so changed nothing.
+    int scanFoundNoFolder = 0;
 
 private:
     // While a search is set up and `library` shows the whole library again, `wholeLibrary`
     // follows every change, so that clearing or cancelling the search never brings back an
     // outdated count or store.
     void followWholeLibrary();
+    // Puts the whole library back in `library` before a change (the search stays set up).
+    void showWholeLibrary();
     // Runs a change on the whole library, also while `library` shows a search result.
     template <typename Change>
     int onWholeLibrary(Change change);
     // A rebuild that did not finish is never kept: the library returns to what is on disk.
     void reloadAfterAbort();
     bool isAborted(ProgressDialog* dialog) const;
+    // The work of a delete or a tag edit: work(song, path) for every song in order, shown on
+    // the dialog (when there is one) under title; then the store is compacted when due, the
+    // library saved and its statistics counted again.
+    void workThroughSongs(ProgressDialog* dialog, const char* title, SongList* songs,
+                          const std::function<void(const SongPtr&, const CString&)>& work);
+    // Shows dialog with task until the task ends, then errors (when any) in an "alert" box.
+    // The dialog goes before the task: it gives up the task's thread handle.
+    static void runTask(std::unique_ptr<ProgressDialog> dialog, WorkerThread& task,
+                        const CString& errors);
+    // Calls visit with every title record of the library view, once per song.
+    template <typename Visit>
+    void forEachOwnTitle(Visit visit);
 
     ProgressDialogFactory progressDialogs;
+    CString runDbLocation;
     bool narrowed = false;  // `library` holds a search result
 };
 

@@ -2,6 +2,7 @@
 // rebuild of a run without a window.
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
@@ -35,7 +36,64 @@ void sortPaths(CStringArray& paths) {
               [](const CString& a, const CString& b) { return jv_strcmp(a, b) < 0; });
 }
 
+// One normal form for the entries of the folder lists, so that a music folder and an
+// exclusion that name one folder compare equal: '/'-separated without empty or "." parts,
+// ".." taken against the part before it (by name: a symbolic link is not followed), no
+// trailing '/'. An entry of blanks only stays empty.
+CString normalFolder(const CString& entry) {
+    if (String::removeBlanks(entry).IsEmpty())
+        return CString();
+    const bool absolute = entry[0] == '/';
+    std::vector<CString> parts;
+    const int n = String::fieldCount(entry, "/");
+    for (int i = 1; i <= n; ++i) {
+        const CString part = String::field(entry, "/", i);
+        if (part.IsEmpty() || part == ".")
+            continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..")
+            parts.pop_back();
+        else if (part != ".." || !absolute)
+            parts.push_back(part);
+    }
+    CString out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+    return out.IsEmpty() ? CString(".") : out;
+}
+
+// The non-empty entries of a list in their normal form; empty entries are logged and left
+// out (an empty music folder would otherwise stand for the root of the file system).
+void normalFolders(const CStringArray& from, CStringArray& to, const char* what) {
+    for (int i = 0; i < from.GetSize(); ++i) {
+        const CString folder = normalFolder(from[i]);
+        if (folder.IsEmpty())
+            logger.write("An empty entry of the list of", what, "is skipped");
+        else
+            to.Add(folder);
+    }
+}
+
 }  // namespace
+
+template <typename Visit>
+void MusicLib::forEachOwnTitle(Visit visit) {
+    const auto own = [](const MRecord& r) { return r.labelView() != MDatabase::kAll; };
+    for (MListIter genres(library.genres()); genres.more();) {
+        const MRecord genre = genres.next();
+        if (!own(genre))
+            continue;
+        for (MListIter artists{MList(genre)}; artists.more();) {
+            const MRecord artist = artists.next();
+            if (!own(artist))
+                continue;
+            for (MListIter albums{MList(artist)}; albums.more();) {
+                const MRecord album = albums.next();
+                if (!own(album))
+                    continue;
+                for (MListIter titles{MList(album)}; titles.more();) visit(titles.next());
+            }
+        }
+    }
+}
 
 bool MusicLib::isAborted(ProgressDialog* dialog) const {
     return dialog && dialog->aborted.load() != 0;
@@ -96,20 +154,47 @@ int MusicLib::RebuildOnly(CStringArray& folders, CStringArray& exclusions) {
     const CString summary = scanDirectories(folders, exclusions, nullptr, 0, 0);
     logger.write(summary);
     logger.writeStrings("RebuildOnly completed");
-    return lastSaveFailed ? -1 : 0;
+    return lastSaveFailed || scanFoundNoFolder ? -1 : 0;
 }
 
-CString MusicLib::scanDirectories(const CStringArray& folders, const CStringArray& exclusionList,
+CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringArray& exclusionList,
                                   ProgressDialog* dialog, int newOnly, int addOnly) {
     ScopeTrace trace("mdb::scanDirectories");
     if (searching)
         SearchClear();
+    scanFoundNoFolder = 0;
     const bool completeRebuild = !newOnly && !addOnly;
-    if (completeRebuild)
-        library.clear(TRUE);
+    CStringArray folders;
+    normalFolders(folderList, folders, "music folders");
     CStringArray exclusions;
-    String::copyArray(exclusions, exclusionList);
+    normalFolders(exclusionList, exclusions, "excluded folders");
     sortPaths(exclusions);
+
+    CStringArray missingFolders;
+    for (int i = 0; i < folders.GetSize(); ++i) {
+        if (!String::CStringArrayContains(exclusions, folders[i]) && !FileUtil::Exists(folders[i]))
+            missingFolders.Add(folders[i]);
+    }
+    if (folders.GetSize() > 0 && missingFolders.GetSize() == folders.GetSize()) {
+        // Not one music folder is there (an unmounted disk): nothing is known about the
+        // songs, so the library stays as it is, unsaved.
+        for (int i = 0; i < missingFolders.GetSize(); ++i)
+            logger.write("Music folder not found:", missingFolders[i]);
+        scanFoundNoFolder = 1;
+        return "No music folder was found. The library is left as it was.\r\n";
+    }
+    // A rebuild keeps the songs of a music folder that is missing as a whole.
+    SongList kept;
+    if (completeRebuild && missingFolders.GetSize() > 0) {
+        if (rebuildOnly && library.files.getSize() == 0)
+            library.read();
+        keepSongsOfMissingFolders(missingFolders, kept);
+    }
+    if (completeRebuild) {
+        library.clear(TRUE);
+        for (SongListNode* node = kept.first; node; node = node->next)
+            addSongToDb(nullptr, node->song, node->song->get("FILE", TRUE));
+    }
 
     const CString marker = inFolder(dbLocation, kMarkerName);
     const CString pendingMarker = marker + kPendingMarkerSuffix;
@@ -235,6 +320,10 @@ CString MusicLib::scanDirectories(const CStringArray& folders, const CStringArra
         part.Format("%d missing files removed.\r\n", removed);
         summary += part;
     }
+    if (kept.count > 0) {
+        part.Format("%d songs of missing music folders kept.\r\n", kept.count);
+        summary += part;
+    }
     if (total != good) {
         part.Format(
             "\r\n%d audio files found, %d had incomplete audio tags.\r\nThey show up as "
@@ -250,6 +339,20 @@ CString MusicLib::scanDirectories(const CStringArray& folders, const CStringArra
     countStatistics();
     followWholeLibrary();
     return summary;
+}
+
+void MusicLib::keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept) {
+    for (int f = 0; f < missingFolders.GetSize(); ++f)
+        logger.write("Music folder not found, its songs are kept:", missingFolders[f]);
+    forEachOwnTitle([&](const MRecord& title) {
+        const CString path = title.childValue("FILE");
+        for (int f = 0; f < missingFolders.GetSize(); ++f) {
+            if (FileUtil::IsParentPath(path, missingFolders[f])) {
+                kept.append(title.toSong());
+                return;
+            }
+        }
+    });
 }
 
 int MusicLib::removeMissingFiles(const CStringArray& folders, const CStringArray& exclusions) {

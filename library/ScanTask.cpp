@@ -14,13 +14,6 @@ ScanTask::~ScanTask() {
 }
 
 void ScanTask::run() {
-    // The dialog's modal loop ends only with finish(): it must come whatever happens here.
-    struct Finish {
-        ProgressDialog* dialog;
-        ~Finish() {
-            if (dialog)
-                dialog->finish();
-        }
-    } finish{progress};
+    const FinishOnExit finish(progress);
     result = library->scanDirectories(folders, exclusions, progress, newOnly, addOnly);
 }

@@ -1,5 +1,7 @@
 #include "player/RebuildOnlyRun.h"
 
+#include <cstdio>
+
 #include "config/JVConfig.h"
 #include "config/PlayerCallbacks.h"
 #include "library/MusicLib.h"
@@ -42,15 +44,23 @@ int runRebuildOnly(const CString& rebuildFolder) {
     CStringArray folders;
     CStringArray excludes;
     settings.getFolders(folders, excludes, rebuildFolder);
-    CString kept;
-    if (!rebuildFolder.IsEmpty()) {
-        kept = musicLib.getDbLocation();
-        musicLib.setDbLocation(rebuildFolder);
-    }
-    const int result = musicLib.RebuildOnly(folders, excludes);
+    // The named folder serves this run only: the stored DbLocation is never changed, so a
+    // killed run or another run at the same time still finds the library in force.
     if (!rebuildFolder.IsEmpty())
-        musicLib.setDbLocation(kept);
+        musicLib.setRunDbLocation(rebuildFolder);
+    const int result = musicLib.RebuildOnly(folders, excludes);
     runSettings = nullptr;
     runLibrary = nullptr;
-    return result == 0 ? 0 : 1;
+    if (result == 0)
+        return 0;
+    // The log may be as unwritable as the data folder: the reason goes to standard error.
+    if (musicLib.scanFoundNoFolder)
+        std::fprintf(stderr,
+                     "jukovant: no music folder was found; the library in %s is left "
+                     "as it was\n",
+                     musicLib.getDbLocation().c_str());
+    else
+        std::fprintf(stderr, "jukovant: the library could not be saved in %s: %s\n",
+                     musicLib.getDbLocation().c_str(), musicLib.library.lastError.c_str());
+    return 1;
 }

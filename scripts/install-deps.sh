@@ -18,6 +18,8 @@ packages=(
     # fonts the windows draw with, so text looks the same on every machine: DejaVu for Latin,
     # Greek and Cyrillic, Noto CJK for Japanese and Chinese names in the library
     fonts-dejavu-core fonts-noto-cjk
+    # benchmark peers of ../shared/bench/peers.sh and its library generator
+    mpd python3-mutagen time
 )
 
 missing=()

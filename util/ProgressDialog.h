@@ -48,5 +48,21 @@ public:
     const time_t created;
 };
 
+// Calls finish() on the dialog when it goes out of scope, so that a task's run() ends the
+// dialog's modal loop however it returns.
+class FinishOnExit {
+public:
+    explicit FinishOnExit(ProgressDialog* dialog) : dialog_(dialog) {}
+    FinishOnExit(const FinishOnExit&) = delete;
+    FinishOnExit& operator=(const FinishOnExit&) = delete;
+    ~FinishOnExit() {
+        if (dialog_)
+            dialog_->finish();
+    }
+
+private:
+    ProgressDialog* dialog_;
+};
+
 // Makes the progress dialog of one operation: with an Abort button when allowAbort is set.
 using ProgressDialogFactory = std::function<std::unique_ptr<ProgressDialog>(BOOL allowAbort)>;

@@ -2,6 +2,10 @@
 //
 //   library-bench phases MUSIC_FOLDER DATA_FOLDER   the rebuild's steps, timed one by one
 //   library-bench load DATA_FOLDER                  loading the database, as a start does
+//   library-bench synth DATA_FOLDER N               saves a database of N made-up songs
+//   library-bench query DATA_FOLDER                 search and list filling on a loaded library
+//   library-bench newscan MUSIC_FOLDER DATA_FOLDER  "Search for new/modified files" with
+//                                                   nothing changed, beside the walk alone
 //
 // Settings and log stay where the environment puts them (the run script points them into
 // its work folder).
@@ -13,6 +17,7 @@
 
 #include "library/MusicLib.h"
 #include "util/Logger.h"
+#include "util/String.h"
 
 namespace {
 
@@ -100,6 +105,109 @@ int load(const CString& data) {
     return 0;
 }
 
+// Made-up songs with the generator's shape: 10 songs an album, 3 albums an artist, 12 genres.
+int synth(const CString& data, int n) {
+    mdb::MusicLib lib;
+    lib.setDbLocation(data);
+    lib.library.clear(TRUE);
+    const char* const words[] = {"Björk",  "Sigur", "Night", "Blue", "Quartet", "Live",
+                                 "Dreams", "Café",  "Rain",  "Love", "Hunter",  "Track"};
+    for (int i = 0; i < n; ++i) {
+        const int album = i / 10;
+        const int artist = album / 3;
+        SongPtr song(new CSong);
+        CString text;
+        text.Format("Genre %d", artist % 12);
+        song->set("TCON", text);
+        text.Format("%s %s %d", words[artist % 12], words[(artist / 12) % 12], artist);
+        song->set("TPE1", text);
+        text.Format("%s %s %d", words[(album * 7) % 12], words[(album * 5) % 12], album);
+        song->set("TALB", text);
+        text.Format("%s %s %d", words[(i * 3) % 12], words[(i * 11) % 12], i);
+        song->set("TIT2", text);
+        text.Format("%d", i % 10 + 1);
+        song->set("TRCK", text);
+        text.Format("%d", 1960 + album % 60);
+        song->set("TYER", text);
+        song->set("TLEN", "187000");
+        text.Format("/music/Genre %d/Artist %d/Album %d/%02d Song %d.ogg", artist % 12, artist,
+                    album, i % 10 + 1, i);
+        song->set("FILE", text);
+        lib.library.addSong(song);
+    }
+    lib.writeDb();
+    std::printf("saved %d songs in %s\n", lib.library.songCount, data.c_str());
+    return 0;
+}
+
+int query(const CString& data) {
+    mdb::MusicLib lib;
+    lib.setDbLocation(data);
+    lib.library.clear(TRUE);
+    lib.readDb();
+    lib.countStatistics();
+    for (const char* text : {"night", "blue 17", "zzz"}) {
+        const Clock::time_point start = Clock::now();
+        lib.SearchSetup();
+        const int found = lib.Search(text);
+        const double ms = msSince(start);
+        lib.SearchCancel();
+        std::printf("search %-10s %8.1f ms  (%d found)\n", text, ms, found);
+    }
+    // A selection of the user: the first genre, its first artist, that artist's first album,
+    // and the same with " all" in each place.
+    ListRows genres;
+    lib.getGenres(genres);
+    ListRows artists;
+    lib.getArtists(genres[0].text, artists);
+    ListRows albums;
+    lib.getAlbums(genres[0].text, artists[0].text, albums, 0);
+    const CString all(MDatabase::kAll);
+    const CString picks[][3] = {{genres[0].text, artists[0].text, albums[0].text},
+                                {all, artists[0].text, all},
+                                {genres[0].text, all, albums[0].text}};
+    for (const auto& pick : picks) {
+        const Clock::time_point start = Clock::now();
+        ListRows g, a, b, t;
+        lib.getGenres(g);
+        lib.getArtists(pick[0], a);
+        lib.getAlbums(pick[0], pick[1], b, 0);
+        lib.getSongs(pick[0], pick[1], pick[2], t);
+        std::printf(
+            "four lists %8.2f ms  (%zu genres, %zu artists, %zu albums, %zu songs) for "
+            "%s / %s / %s\n",
+            msSince(start), g.size(), a.size(), b.size(), t.size(), pick[0].c_str(),
+            pick[1].c_str(), pick[2].c_str());
+    }
+    lib.library.dirty = 0;
+    return 0;
+}
+
+int newscan(const CString& music, const CString& data) {
+    CStringArray exclusions;
+    exclusions.Add(music + "/Excluded");
+    CFileStatus none;
+    Clock::time_point start = Clock::now();
+    {
+        mdb::MusicLib walker;
+        CStringArray found;
+        walker.walkFolder(nullptr, found, exclusions, music, 0, 0, none);
+        std::printf("walk alone        %8.1f ms  (%d files)\n", msSince(start), found.GetSize());
+    }
+    mdb::MusicLib lib;
+    lib.setDbLocation(data);
+    lib.library.clear(TRUE);
+    lib.readDb();
+    CStringArray folders;
+    folders.Add(music);
+    start = Clock::now();
+    const CString summary = lib.scanDirectories(folders, exclusions, nullptr, 1, 0);
+    std::printf("new/modified scan %8.1f ms  %s", msSince(start),
+                String::field(summary, "\r\n", 2).c_str());
+    std::printf("\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +217,14 @@ int main(int argc, char** argv) {
         return phases(argv[2], argv[3]);
     if (mode == "load" && argc == 3)
         return load(argv[2]);
-    std::fprintf(stderr, "usage: library-bench phases MUSIC DATA | load DATA\n");
+    if (mode == "synth" && argc == 4)
+        return synth(argv[2], std::atoi(argv[3]));
+    if (mode == "query" && argc == 3)
+        return query(argv[2]);
+    if (mode == "newscan" && argc == 4)
+        return newscan(argv[2], argv[3]);
+    std::fprintf(stderr,
+                 "usage: library-bench phases MUSIC DATA | load DATA | synth DATA N | query "
+                 "DATA | newscan MUSIC DATA\n");
     return 2;
 }

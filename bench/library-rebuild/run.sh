@@ -64,3 +64,13 @@ mkdir -p "$work/data-phases"
 
 echo "== loading the database (as a start does)"
 "$build/bench/library-bench" load "$work/data" | sed 's/^/   /'
+
+echo "== \"Search for new/modified files\" with nothing changed, beside the walk alone"
+"$build/bench/library-bench" newscan "$work/music" "$work/data" | sed 's/^/   /'
+
+echo "== a database of 100,000 made-up songs: load, search, the four lists"
+rm -rf "$work/data-100k"
+mkdir -p "$work/data-100k"
+"$build/bench/library-bench" synth "$work/data-100k" 100000 | sed 's/^/   /'
+"$build/bench/library-bench" load "$work/data-100k" | sed 's/^/   /'
+"$build/bench/library-bench" query "$work/data-100k" | sed 's/^/   /'

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ private:
 
 class LibraryFixture : public ::testing::Test {
 protected:
+    // A file of the audio fixtures.
+    static std::string fixture(const char* name) {
+        return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
+    }
+
     LibraryFixture()
         : configEnv_("JUKOVANT_CONFIG_DIR", (root_.path() + "/config").c_str()),
           xdgDataEnv_("XDG_DATA_HOME", (root_.path() + "/xdg-data").c_str()),

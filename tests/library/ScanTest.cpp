@@ -20,10 +20,6 @@ namespace {
 using Labels = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
-
 // What the scan showed on its progress dialog, kept beyond the dialog's life.
 struct DialogRecord {
     std::vector<std::string> titles;
@@ -411,4 +407,73 @@ TEST_F(ScanTest, AReadOnlyDataFolderKeepsTheLibraryItHolds) {
     EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv"));
     EXPECT_EQ(readData("Jukovant.jv"), jv);
     lib.library.dirty = 0;
+}
+
+TEST_F(ScanTest, ARebuildKeepsTheSongsOfAMissingMusicFolder) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Here");
+    const CString gone = root_.path() + "/unmounted";
+    SongPtr away = song("Far", "Away", "Disk", "Kept", (gone + "/k.ogg").c_str(), "7", "1999");
+    lib.library.addSong(away);
+    lib.writeDb();
+    folders.Add(gone);
+    ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    EXPECT_EQ(songs(), (Labels{"Here", "Kept"}));
+    EXPECT_EQ(lib.findSong("Far", "Away", "Disk", "Kept")->get("TRCK", FALSE), "7");
+    EXPECT_TRUE(logHas("Music folder not found, its songs are kept: " + gone.str()));
+    EXPECT_TRUE(logHas("1 songs of missing music folders kept."));
+
+    // Not one music folder there: nothing is saved and the run says it failed.
+    const std::string jv = readData("Jukovant.jv");
+    const std::string fls = readData("Jukovant.jvfls");
+    fs::rename(music().str(), (root_.path() + "/moved").str());
+    mdb::MusicLib other;
+    EXPECT_EQ(other.RebuildOnly(folders, exclusions), -1);
+    EXPECT_EQ(other.scanFoundNoFolder, 1);
+    EXPECT_EQ(readData("Jukovant.jv"), jv);
+    EXPECT_EQ(readData("Jukovant.jvfls"), fls);
+    EXPECT_TRUE(logHas("Music folder not found: " + music().str()));
+}
+
+TEST_F(ScanTest, FolderListsAreComparedInOneFormAndEmptyEntriesSkipped) {
+    addFile("keep/a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
+    addFile("sub/b.ogg", "untagged.ogg", "G", "A", "B", "Slash");
+    addFile("dots/c.ogg", "untagged.ogg", "G", "A", "B", "Dots");
+    folders.RemoveAll();
+    folders.Add("");
+    folders.Add("  ");
+    folders.Add(music() + "//./");
+    exclusions.Add(music() + "/sub/");
+    exclusions.Add(music() + "/keep/../dots");
+    ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    EXPECT_EQ(songs(), (Labels{"Kept"}));
+    EXPECT_TRUE(logHas("An empty entry of the list of music folders is skipped"));
+    EXPECT_TRUE(logHas("excluded " + music().str() + "/sub\r\n"));
+}
+
+TEST_F(ScanTest, TemporariesOfAKilledSaveAreRemovedByTheNextLoad) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "One");
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    for (const char* name : {"Jukovant.jv.tmp-Ab3dE9", "Jukovant.jvfls.tmp-x1y2z3",
+                             "Jukovant.jvdirs.tmp-x1y2z3", "Jukovant.jv.tmp-long-name"})
+        TempDir::write(dataFile(name), "partial");
+    lib.readDb();
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jv.tmp-Ab3dE9").str()));
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvfls.tmp-x1y2z3").str()));
+    EXPECT_TRUE(fs::exists(dataFile("Jukovant.jvdirs.tmp-x1y2z3").str()));
+    EXPECT_TRUE(fs::exists(dataFile("Jukovant.jv.tmp-long-name").str()));
+    EXPECT_EQ(songs(), (Labels{"One"}));
+}
+
+TEST_F(ScanTest, ARunFolderNeverBecomesTheStoredDataFolder) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "One");
+    const CString runFolder = root_.path() + "/run";
+    fs::create_directories(runFolder.str());
+    mdb::MusicLib run;
+    run.setRunDbLocation(runFolder);
+    EXPECT_EQ(run.getDbLocation(), runFolder);
+    ASSERT_EQ(run.RebuildOnly(folders, exclusions), 0);
+    EXPECT_EQ(regString("DbLocation"), dataDir());
+    EXPECT_TRUE(fs::exists((runFolder + "/Jukovant.jv").str()));
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvfls").str()));
+    EXPECT_TRUE(logHas("readDbLocation: " + runFolder.str()));
 }

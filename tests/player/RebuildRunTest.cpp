@@ -185,6 +185,27 @@ TEST_F(RebuildRunTest, AnEmptyMusicFolderGivesTheEmptyLibrary) {
     EXPECT_NE(log.find("No new/modified files found."), std::string::npos);
 }
 
+TEST_F(RebuildRunTest, FailuresAreSaidOnStandardErrorAndTheStoredFolderStays) {
+    const std::string data = root_.path().str() + "/data";
+    fs::create_directories(data);
+    writeList(data + "/Jukovant.jvdirs", {root_.path().str() + "/unmounted"});
+    const ProcessResult plain = jukovant({"rebuild"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const CString kept = dbLocation();
+    // The music folder is missing as a whole: nothing saved, said on stderr.
+    ProcessResult r = jukovant({"rebuild", "dir=" + data});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no music folder was found"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(data + "/Jukovant.jv"));
+    // A data folder that is not there: the log cannot be written either.
+    r = jukovant({"rebuild", "dir=" + root_.path().str() + "/missing"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the library could not be saved in " + root_.path().str() + "/missing"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(dbLocation(), kept);
+}
+
 // Without "rebuild" the run wants a window; with no display it logs its start and its end,
 // says why it stops and never takes "dir=" as a data folder.
 TEST_F(RebuildRunTest, ANormalStartWithoutADisplayLogsItsStartAndEnd) {

@@ -1,0 +1,165 @@
+#include <memory>
+
+#include "JVTag/JVTag.h"
+#include "library/ModifyTagsTask.h"
+#include "library/MusicLib.h"
+#include "util/AppMessageBox.h"
+#include "util/FileUtil.h"
+#include "util/Logger.h"
+
+namespace mdb {
+
+namespace {
+
+struct EditField {
+    const char* key;
+    const char* label;
+    bool isLabel;  // a tree label: " unknown" as a new value is ignored
+};
+
+constexpr EditField kFields[] = {{"TCON", "Genre", true},   {"TPE1", "Artist", true},
+                                 {"TALB", "Album", true},   {"TIT2", "Title", true},
+                                 {"TRCK", "Track#", false}, {"TYER", "Year", false}};
+
+}  // namespace
+
+BOOL MusicLib::preModifyID3(const SongPtr& selection, const SongPtr& edited) {
+    ScopeTrace trace("mdb::preModifyID3");
+    SearchClear();
+    SongList songs;
+    searchForMp3s(songs, selection);
+    CString count;
+    count.Format("%d", songs.count);
+    logger.log("modifyID3: songs to modify = " + count);
+
+    CString confirm =
+        "The following files will be modified.\r\nClick OK to continue or Cancel to "
+        "abort.\r\n\r\nChange:\r\n";
+    for (const EditField& f : kFields) {
+        const CString newValue = edited->get(f.key, FALSE);
+        if (newValue.IsEmpty())
+            continue;
+        CString oldValue = selection->get(f.key, FALSE);
+        if (oldValue.IsEmpty() && CString(f.key) == "TCON")
+            oldValue = MDatabase::kAll;
+        CString entry;
+        entry.Format("%-7s From:\t%s\r\n        To:\t%s\r\n", f.label, oldValue.c_str(),
+                     newValue.c_str());
+        confirm += entry;
+    }
+    confirm += "\r\n";
+
+    CString unwritable;
+    CString repeated;
+    CString noted;
+    CString notes;
+    CString lastNote;
+    for (SongListNode* node = songs.first; node; node = node->next) {
+        const CString path = node->song->get("FILE", TRUE);
+        if (FileUtil::IsWritable(path))
+            confirm += path + "\r\n";
+        else
+            unwritable += path + "\r\n";
+        JVTag tag;
+        if (tag.hasMultipleValues(path) == 1)
+            repeated += path + "\r\n";
+        if (tag.hasMessage) {
+            noted += path + "\r\n";
+            if (tag.message != lastNote)
+                notes += tag.message + "\r\n";
+            lastNote = tag.message;
+        }
+    }
+    if (!unwritable.IsEmpty()) {
+        AppMessageBox(
+            "Can't perform edit",
+            "The following file(s) are unwriteable.\r\nEdit not performed.\r\n\r\n" + unwritable,
+            TRUE, FALSE, 0);
+        return 0;
+    }
+    if (!repeated.IsEmpty()) {
+        const CString text =
+            "The following files have more than one\r\nGenre, Artist, Album, Title, Date or "
+            "Track tag field.\r\nContinuing with this edit will replace the multiple\r\nfields "
+            "with a single one. Ok to continue or Cancel.\r\n\r\n" +
+            repeated;
+        if (AppMessageBox("Advisory", text, TRUE, TRUE, 0) != 1) {
+            logger.log("Edit cancelled due to " + text);
+            return 0;
+        }
+    }
+    if (!noted.IsEmpty()) {
+        const CString text =
+            "There is a tag version compatibility issue with the file(s)\r\nlisted below. You "
+            "should be familiar with the Help chapter\r\non Tags before proceeding. Click Ok to "
+            "proceed or Cancel.\r\n\r\nAdvisory: " +
+            notes + "\r\n\r\n" + noted;
+        if (AppMessageBox("Advisory", text, TRUE, TRUE, 0) != 1) {
+            logger.write("Edit cancelled due to " + text);
+            return 0;
+        }
+    }
+    if (AppMessageBox("Confirmation", confirm, TRUE, TRUE, 0) != 1) {
+        logger.writeStrings("Edit cancelled");
+        return 0;
+    }
+    std::unique_ptr<ProgressDialog> dialog = progressDialogs(FALSE);
+    ModifyTagsTask task(dialog.get(), this, &songs, &edited);
+    runTask(std::move(dialog), task, task.errors);
+    return 1;
+}
+
+int MusicLib::modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited,
+                        CString* errors) {
+    ScopeTrace trace("mdb::modifyID3");
+    workThroughSongs(dialog, "Modifying tags...", songs,
+                     [&](const SongPtr& song, const CString& path) {
+                         SongPtr newSong(new CSong(song));
+                         // Only what the user changed goes into the file: the library's other
+                         // values may be stand-ins (a missing title reads as the file's path) or
+                         // older than the file.
+                         SongPtr changes(new CSong);
+                         for (const EditField& f : kFields) {
+                             const CString value = edited->get(f.key, FALSE);
+                             if (value.IsEmpty() || (f.isLabel && value == CSong::kUnknown))
+                                 continue;
+                             newSong->set(f.key, value);
+                             changes->set(f.key, value);
+                         }
+                         if (changes->pairs().IsEmpty())
+                             return;
+                         const SongPtr oldSong(new CSong(song));
+                         const CString failure = writeSongToFile(newSong, changes);
+                         if (!failure.IsEmpty()) {
+                             *errors += failure + "\r\n";
+                             return;
+                         }
+                         removeSongFromDb(path);
+                         addSongToDb(nullptr, newSong, path);
+                         updatePlaylist(oldSong, newSong);
+                         logger.write("modifyID3: updated " + path);
+                     });
+    return 1;
+}
+
+CString MusicLib::writeSongToFile(const SongPtr& song, const SongPtr& changes) {
+    const CString path = song->get("FILE", TRUE);
+    logger.log("writeSongToFile:" + path);
+    if (!FileUtil::Exists(path))
+        return path + " is unreadable";
+    if (!FileUtil::IsWritable(path))
+        return path + " is unwriteable";
+    JVTag tag(path);
+    CString key;
+    CString value;
+    for (POSITION pos = changes->pairs().GetStartPosition(); pos;) {
+        changes->pairs().GetNextAssoc(pos, key, value);
+        if (!key.IsEmpty() && !value.IsEmpty() && value != CSong::kUnknown)
+            tag.set(key, value);
+    }
+    if (!tag.write())
+        return "Unable to modify tags in " + path;
+    return "";
+}
+
+}  // namespace mdb

@@ -1,0 +1,321 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "library/MusicLib.h"
+#include "platform/AtomicFile.h"
+#include "platform/CFileFind.h"
+#include "util/AppMessageBox.h"
+#include "util/FileUtil.h"
+#include "util/Logger.h"
+#include "util/Misc.h"
+#include "util/String.h"
+
+namespace mdb {
+
+namespace {
+
+constexpr const char* kPlaylistFolder = "playlists";
+constexpr const char* kExtension = "m3u";
+constexpr const char* kOldPrefix = "Jukovant_Playlist_";
+constexpr const char* kSupportSite = "https://jukovant.example.net/support";
+
+// The lines of a playlist file: cut at its first zero byte, runs of CR and LF separate.
+CStringArray splitLines(const std::string& bytes) {
+    CStringArray lines;
+    const std::string_view text(bytes.c_str());
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find_first_of("\r\n", at);
+        const size_t stop = end == std::string_view::npos ? text.size() : end;
+        if (stop > at)
+            lines.Add(CString(std::string(text.substr(at, stop - at))));
+        at = stop + 1;
+    }
+    return lines;
+}
+
+// Reads the playlist at path; false after the "alert" box.
+bool readPlaylistFile(const CString& path, std::string& bytes) {
+    struct stat info {};
+    CString error;
+    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !platform::readWholeFile(path, bytes, &error)) {
+        AppMessageBox("alert", "Unable to read playlist " + path, TRUE, FALSE, 0);
+        return false;
+    }
+    return true;
+}
+
+CString describe(const SongPtr& song) {
+    return song->get("TIT2", TRUE) + " by " + song->get("TPE1", TRUE) + " on " +
+           song->get("TALB", TRUE) + " in " + song->get("TCON", TRUE);
+}
+
+// Writes the text as the playlist at path, replacing the file as a whole. With rotateTo,
+// an existing file at path is moved there once the new text is completely written.
+bool writePlaylistFile(const CString& path, const CString& text, const CString& rotateTo) {
+    platform::AtomicFile file(path);
+    bool ok = file.open() && file.write(text.str()) && file.prepare();
+    if (ok && !rotateTo.IsEmpty() && FileUtil::Exists(path) && FileUtil::Move(path, rotateTo) != 0)
+        logger.write("savePlaylist: cannot keep the last playlist as", rotateTo);
+    ok = ok && file.commit();
+    if (!ok) {
+        logger.write("savePlaylist:", file.error());
+        AppMessageBox("alert", "Unable to save playlist " + path, TRUE, FALSE, 0);
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool MusicLib::isPlaylistName(const CString& name) {
+    if (name.IsEmpty() || name[0] == '.' || name.Find('/') >= 0) {
+        logger.write("Refused playlist name:", name);
+        return false;
+    }
+    return true;
+}
+
+CString MusicLib::playlistPath(const CString& name) const {
+    return dbLocation + "/" + kPlaylistFolder + "/" + name + "." + kExtension;
+}
+
+int MusicLib::getPlaylistNames(CStringArray& names) {
+    ScopeTrace trace("mdb::getPlaylistNames");
+    CFileFind finder;
+    const CString pattern = dbLocation + "/" + kPlaylistFolder + "/*." + kExtension;
+    for (BOOL more = finder.FindFile(pattern); more;) {
+        more = finder.FindNextFile();
+        if (finder.IsDirectory() || finder.IsDots())
+            continue;
+        const CString name = finder.GetFileTitle();
+        if (isPlaylistName(name))
+            String::insertSortArray(names, name);
+    }
+    for (const char* front : {"Previous", "Last"}) {
+        for (int i = 0; i < names.GetSize(); ++i) {
+            if (names[i] == front) {
+                names.RemoveAt(i);
+                names.InsertAt(0, front);
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+int MusicLib::getPlaylistNames(ListRows& rows) {
+    ScopeTrace trace("mdb::getPlaylistNames");
+    CStringArray names;
+    getPlaylistNames(names);
+    for (int i = 0; i < names.GetSize(); ++i) rows.push_back({names[i], 0});
+    return 0;
+}
+
+int MusicLib::getSongsInPlaylist(const CString& name, CStringArray& descriptions,
+                                 CStringArray& paths, std::vector<int>& lengths) {
+    ScopeTrace trace("mdb::getSongsInPlaylist");
+    const CString path = playlistPath(name);
+    std::string bytes;
+    if (!isPlaylistName(name) || !readPlaylistFile(path, bytes))
+        return -1;
+    const CStringArray lines = splitLines(bytes);
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        const CString& file = lines[i];
+        CString description = "X " + file;
+        int length = 0;
+        if (FileUtil::Exists(file)) {
+            const SongPtr song = library.files.getSong(file);
+            if (song->pairs().IsEmpty()) {
+                description = file;
+            } else {
+                description = describe(song);
+                length = std::atoi(song->get("TLEN", TRUE));
+            }
+        }
+        descriptions.Add(description);
+        paths.Add(file);
+        lengths.push_back(length);
+    }
+    return 0;
+}
+
+int MusicLib::loadPlaylist(const CString& name, CString& errors) {
+    ScopeTrace trace("mdb::loadPlaylist:" + name);
+    const CString path = playlistPath(name);
+    std::string bytes;
+    if (!isPlaylistName(name) || !readPlaylistFile(path, bytes))
+        return -1;
+    // Files not yet in the library are added to the whole library, not to a search result.
+    showWholeLibrary();
+    const CStringArray lines = splitLines(bytes);
+    int result = 0;
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        const CString& file = lines[i];
+        const SongPtr song = library.files.getSong(file);
+        if (!song->pairs().IsEmpty()) {
+            addSongToPlaylist(song);
+        } else if (!addFileToPlaylist(file)) {
+            errors += "not found: " + file + "\r\n";
+            result = 1;
+        }
+    }
+    return result;
+}
+
+int MusicLib::savePlaylist(SongList& songs, const CString& name) {
+    ScopeTrace trace("mdb::savePlaylist");
+    if (!isPlaylistName(name))
+        return 0;
+    FileUtil::MkDirs(dbLocation + "/" + kPlaylistFolder);
+    CString text;
+    for (SongListNode* node = songs.first; node; node = node->next)
+        text += node->song->get("FILE", TRUE) + "\r\n";
+    // Without a "Last" file the "Previous" one is kept as it is.
+    const CString rotateTo = name == "Last" ? playlistPath("Previous") : CString();
+    return writePlaylistFile(playlistPath(name), text, rotateTo) ? 1 : 0;
+}
+
+int MusicLib::savePlaylist(const CString& name) {
+    ScopeTrace trace("mdb::savePlaylist");
+    return savePlaylist(playlist, name);
+}
+
+int MusicLib::savePlaylist(const CStringArray& paths, const CString& name) {
+    ScopeTrace trace("mdb::savePlaylist");
+    if (!isPlaylistName(name))
+        return 0;
+    FileUtil::MkDirs(dbLocation + "/" + kPlaylistFolder);
+    CString text;
+    for (int i = 0; i < paths.GetSize(); ++i) text += paths[i] + "\r\n";
+    return writePlaylistFile(playlistPath(name), text, CString()) ? 1 : 0;
+}
+
+int MusicLib::renamePlaylist(const CString& oldName, const CString& newName, int overwrite) {
+    ScopeTrace trace("mdb::renamePlaylist");
+    if (!isPlaylistName(oldName) || !isPlaylistName(newName))
+        return -1;
+    const CString oldPath = playlistPath(oldName);
+    const CString newPath = playlistPath(newName);
+    struct stat from {};
+    if (::stat(oldPath, &from) != 0 || !S_ISREG(from.st_mode)) {
+        logger.write("renamePlaylist: no playlist", oldPath);
+        return -1;
+    }
+    if (oldPath == newPath)
+        return 1;
+    struct stat to {};
+    const bool newExists = ::lstat(newPath, &to) == 0;
+    if (newExists && overwrite != 1)
+        return 0;
+    // A name that the file system takes for the old one names the same file: rename(2)
+    // leaves it alone, so the playlist is never lost.
+    if (FileUtil::Move(oldPath, newPath) != 0) {
+        logger.write("renamePlaylist: cannot rename", oldPath, "to", newPath);
+        return -1;
+    }
+    return 1;
+}
+
+void MusicLib::deletePlaylist(const CString& name) {
+    ScopeTrace trace("mdb::deletePlaylist");
+    if (isPlaylistName(name))
+        FileUtil::Delete(playlistPath(name));
+}
+
+int MusicLib::loadOldPlaylist(const CString& name, CStringList& paths) {
+    ScopeTrace trace("mdb::loadOldPlaylist");
+    if (!isPlaylistName(name))
+        return 0;
+    std::string bytes;
+    if (!platform::readWholeFile(dbLocation + "/" + kOldPrefix + name + ".jvp", bytes))
+        return 0;
+    const size_t size = bytes.size();
+    size_t at = 0;
+    // The next zero-ended field; the data's end makes the entry incomplete.
+    bool cut = false;
+    auto field = [&]() {
+        const size_t zero = bytes.find('\0', at);
+        const size_t end = zero == std::string::npos ? size : zero;
+        cut = cut || zero == std::string::npos;
+        CString text(bytes.substr(at, end - at));
+        at = end < size ? end + 1 : size;
+        return text;
+    };
+    auto isLineEnd = [&](size_t i) { return bytes[i] == '\r' || bytes[i] == '\n'; };
+    while (at < size) {
+        const CString genre = field();
+        const CString artist = field();
+        const CString album = field();
+        const CString title = field();
+        // An entry that the data's end cuts before its title is complete is dropped.
+        if (cut)
+            break;
+        CString file;
+        if (at < size && !isLineEnd(at))
+            file = field();
+        while (at < size && !isLineEnd(at)) ++at;
+        while (at < size && isLineEnd(at)) ++at;
+        if (file.IsEmpty())
+            file = findSong(genre, artist, album, title)->get("FILE", TRUE);
+        if (!file.IsEmpty())
+            paths.AddTail(file);
+    }
+    return 1;
+}
+
+void MusicLib::MovePlaylistsToDir() {
+    ScopeTrace trace("mdb::MovePlaylistsToDir");
+    const CString folder = dbLocation + "/" + kPlaylistFolder;
+    bool failed = false;
+    if (!FileUtil::IsDirectory(folder))
+        FileUtil::MkDirs(folder);
+    CStringArray found;
+    CFileFind finder;
+    for (BOOL more = finder.FindFile(dbLocation + "/" + kOldPrefix + "*.jvp"); more;) {
+        more = finder.FindNextFile();
+        if (!finder.IsDirectory())
+            found.Add(dbLocation + "/" + finder.GetFileName());
+    }
+    for (int i = 0; i < found.GetSize(); ++i) {
+        const CString name = String::Extract(found[i], CString("/") + kOldPrefix, ".jvp");
+        CStringList paths;
+        if (!loadOldPlaylist(name, paths)) {
+            failed = true;
+            break;
+        }
+        CString text;
+        for (POSITION pos = paths.GetHeadPosition(); pos;) text += paths.GetNext(pos) + "\r\n";
+        if (!FileUtil::StringToFile(text, folder + "/" + name + "." + kExtension)) {
+            failed = true;
+            break;
+        }
+        const CString movedTo = folder + "/" + name + ".jvp";
+        logger.write("moved ", found[i], " to ", movedTo);
+        if (FileUtil::Move(found[i], movedTo) != 0)
+            logger.write(Win32ErrorText(errno));
+    }
+    const CString fileList = dbLocation + "/Jukovant.jvfls";
+    if (!FileUtil::Exists(fileList))
+        FileUtil::Move(dbLocation + "/Jukovant.files", fileList);
+    if (found.GetSize() == 0)
+        return;
+    CString text =
+        "This version of Jukovant converts your old\r\nplaylists into a new format.\r\n\r\n";
+    if (failed)
+        text += CString(
+                    "Errors encountered during playlist conversion.\r\n"
+                    "Make a copy of the Jukovant.log file below and\r\ncontact support. ") +
+                kSupportSite;
+    else
+        text +=
+            "Your playlists have been converted to the new industry\r\nstandard m3u format "
+            "and placed in\r\n\r\n" +
+            folder;
+    AppMessageBox("Notice", text, TRUE, FALSE, 0);
+}
+
+}  // namespace mdb
