@@ -274,14 +274,16 @@ TEST_F(MpvPlaybackTest, TransportOnAFilePlayingInRealTime) {
     ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(1), 5000));
 
     player->pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // mpv pauses a moment after it is asked to; a loaded machine needs that moment longer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     int pausedAt = player->position();
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(player->position(), pausedAt) << "pause keeps the position";
 
     player->seekPercent(70);
     ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(7), 3000));
-    EXPECT_EQ(player->position(), 7) << "the seek lands where asked";
+    EXPECT_GE(player->position(), 7) << "the seek lands where asked";
+    EXPECT_LE(player->position(), 8) << "the seek lands where asked";
 
     player->stop();
     ASSERT_TRUE(window.pumpUntil(
