@@ -72,7 +72,7 @@ TEST(JVTagTest, KeysAreUpperCased) {
 
 TEST(JVTagTest, VorbisKeyTranslationBothWays) {
     for (const char* ext : {"ogg", "flac"}) {
-        TagHandler* h = JVTag::getHandler(CString("x.") + ext);
+        const TagHandler* h = JVTag::getHandler(CString("x.") + ext);
         ASSERT_NE(h, nullptr);
         struct Row {
             const char* tagKey;

@@ -250,11 +250,12 @@ TEST_F(WmaTagTest, DeletingAndTheWholeTag) {
     EXPECT_TRUE(instances(path, "Author").empty());
     EXPECT_EQ(instances(path, "Title").at(0).value, utf16("Wma Title"));
 
-    // "Duration" cannot be deleted; the file stays as it was.
+    // "Duration" cannot be deleted: a failure with its reason; the file stays as it was.
     const std::string kept = TempDir::read(path);
     JVTag duration(path);
     duration.deleteKeys.set("Duration", "1");
-    EXPECT_EQ(duration.write(), 1);
+    EXPECT_EQ(duration.write(), 0);
+    EXPECT_FALSE(duration.lastError().IsEmpty());
     EXPECT_EQ(TempDir::read(path), kept);
 }
 
