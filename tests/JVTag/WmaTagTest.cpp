@@ -10,6 +10,7 @@
 #include "JVTag/JVTag.h"
 #include "platform/AsfFile.h"
 #include "tests/platform/AsfTestBytes.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 using asftest::le;
@@ -17,10 +18,6 @@ using asftest::utf16;
 using platform::AsfFile;
 
 namespace {
-
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
 
 struct Added {
     const char* name;

@@ -12,31 +12,13 @@
 #include "library/CSong.h"
 #include "library/MDatabase.h"
 #include "platform/CString.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
 
-// Runs the rest of a scope with the effective user "nobody" when the tests run as root, so
-// that file and folder permissions are honoured as they are for a user.
-class AsUnprivilegedUser {
-public:
-    AsUnprivilegedUser() : wasRoot_(geteuid() == 0) {
-        if (wasRoot_) {
-            EXPECT_EQ(seteuid(65534), 0);
-        }
-    }
-    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
-    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
-    ~AsUnprivilegedUser() {
-        if (wasRoot_) {
-            EXPECT_EQ(seteuid(0), 0);
-        }
-    }
-
-private:
-    bool wasRoot_;
-};
+using testsupport::AsUnprivilegedUser;
 
 class LibraryFixture : public ::testing::Test {
 protected:

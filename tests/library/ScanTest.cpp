@@ -13,16 +13,13 @@
 #include "JVTag/JVTag.h"
 #include "library/MusicLib.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/Fixtures.h"
 #include "util/WindowlessProgressDialog.h"
 
 namespace {
 
 using Labels = std::vector<std::string>;
 namespace fs = std::filesystem;
-
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
 
 // What the scan showed on its progress dialog, kept beyond the dialog's life.
 struct DialogRecord {

@@ -9,6 +9,7 @@
 
 #include "platform/AsfFile.h"
 #include "tests/platform/AsfTestBytes.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -31,10 +32,6 @@ const char* const kUsage =
     "     -getart <value> # gets art from tag, writes to <file> (mp3/ogg)\n"
     "     -setart <value> # read from <file>, add to tag (mp3/ogg)\n"
     "     -help           # full help\n";
-
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
 
 class JvTagToolTest : public ::testing::Test {
 protected:
