@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -710,7 +709,8 @@ TEST(OggCommentRewriterTest, WritesOncePerOpen) {
     oggcomment_clear(state);
 }
 
-TEST(OggCommentRewriterTest, TruncatedOrDamagedInputNeverCrashes) {
+// Inputs damaged at random go through the rewriter in tests/fuzz/OggRewriterFuzzer.cpp.
+TEST(OggCommentRewriterTest, TruncatedInputNeverCrashes) {
     const std::set<std::string> openErrors = {
         "Input truncated or empty.",
         "Input is not an Ogg bitstream.",
@@ -744,25 +744,5 @@ TEST(OggCommentRewriterTest, TruncatedOrDamagedInputNeverCrashes) {
         const Decoded result = decode(r.output);
         EXPECT_EQ(result.opened, in.opened);
         EXPECT_TRUE(result.pcm == in.pcm);
-    }
-
-    std::mt19937 random(20070116);
-    for (int round = 0; round < 400; ++round) {
-        std::string bytes;
-        if (round % 2 == 0) {
-            bytes.resize(random() % 12000);
-            for (char& b : bytes) b = static_cast<char>(random());
-        } else {
-            // Damage a few bytes of a real file: most pages then fail their checksum.
-            bytes = input;
-            for (int flips = 1 + random() % 4; flips > 0; --flips)
-                bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
-        }
-        const Rewrite r = rewrite(bytes, {"TITLE=x"});
-        EXPECT_TRUE(r.open == 0 || r.open == -1);
-        if (r.open == -1)
-            EXPECT_TRUE(openErrors.count(r.error)) << r.error;
-        else
-            EXPECT_TRUE(r.write == 0 || r.write == -1);
     }
 }

@@ -52,8 +52,8 @@ TEST(TagFileSafetyTest, OnlyRegularFilesAreRead) {
         for (const CString& path : {fifo, zero}) {
             const int status = inChild([&] {
                 JVTag tag;
-                const bool refused = tag.read(path, 1) == 0 &&
-                                     tag.lastError().Find("not a regular file") >= 0;
+                const bool refused =
+                    tag.read(path, 1) == 0 && tag.lastError().Find("not a regular file") >= 0;
                 JVTag().getInfo(path);
                 double gain = 0;
                 JVTag().getComments(path, &gain);
@@ -75,7 +75,7 @@ TEST(TagFileSafetyTest, AViewSeesTheFileAsItWasWhenOpened) {
     TempDir::write(path + ".new", std::string(5000, 'b'));
     ASSERT_EQ(truncate(path, 10), 0);
     char buffer[100];
-    EXPECT_EQ(view.readAt(0, buffer, 10), 10);    // what is left reads
+    EXPECT_EQ(view.readAt(0, buffer, 10), 10);     // what is left reads
     EXPECT_EQ(view.readAt(500, buffer, 100), -1);  // cut short: an error, not an end
     EXPECT_EQ(errno, EIO);
     EXPECT_EQ(view.readAt(1000, buffer, 100), 0);  // the end of the view
