@@ -11,6 +11,7 @@
 
 #include "JVTag/flacedit/FlacEditOperations.h"
 #include "JVTag/flacedit/FlacEditUsage.h"
+#include "util/HexDigit.h"
 
 namespace {
 
@@ -194,16 +195,6 @@ bool parseUint32(const char* text, FLAC__uint32* value) {
         return false;
     *value = static_cast<FLAC__uint32>(wide);
     return true;
-}
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool parseMd5(const char* text, FLAC__byte md5[16]) {
@@ -415,7 +406,8 @@ bool parseStreaminfoValue(const char* name, const char* value, FlacEditOptions* 
                                              : FlacEditOpKind::SetMaxFramesize;
         ok = numberOk && number < (1u << kFramesizeBits);
         if (!ok)
-            std::fprintf(flacedit_messages(), "ERROR (--%s): value must be a %u-bit unsigned integer\n", name,
+            std::fprintf(flacedit_messages(),
+                         "ERROR (--%s): value must be a %u-bit unsigned integer\n", name,
                          kFramesizeBits);
     } else if (is(name, "set-sample-rate")) {
         kind = FlacEditOpKind::SetSampleRate;
@@ -426,13 +418,14 @@ bool parseStreaminfoValue(const char* name, const char* value, FlacEditOptions* 
         kind = FlacEditOpKind::SetChannels;
         ok = numberOk && number > 0 && number <= kMaxChannels;
         if (!ok)
-            std::fprintf(flacedit_messages(), "ERROR (--%s): value must be > 0 and <= %u\n", name, kMaxChannels);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): value must be > 0 and <= %u\n", name,
+                         kMaxChannels);
     } else {
         kind = FlacEditOpKind::SetBps;
         ok = numberOk && number >= kMinBps && number <= kMaxBps;
         if (!ok)
-            std::fprintf(flacedit_messages(), "ERROR (--%s): value must be >= %u and <= %u\n", name, kMinBps,
-                         kMaxBps);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): value must be >= %u and <= %u\n", name,
+                         kMinBps, kMaxBps);
     }
     if (!ok)
         return false;
@@ -506,7 +499,8 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
     } else if (is(name, "set-total-samples")) {
         FLAC__uint64 number = 0;
         if (!parseUint64(value, &number) || number >= (FLAC__uint64{1} << kTotalSamplesBits)) {
-            std::fprintf(flacedit_messages(), "ERROR (--%s): value must be a %u-bit unsigned integer\n", name,
+            std::fprintf(flacedit_messages(),
+                         "ERROR (--%s): value must be a %u-bit unsigned integer\n", name,
                          kTotalSamplesBits);
             return false;
         }
@@ -617,7 +611,8 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         options->show_version = 1;
     } else if (is(name, "block-number")) {
         if (!parseBlockNumbers(value, appendArgument(options, FlacEditArgKind::BlockNumber))) {
-            std::fprintf(flacedit_messages(), "ERROR: malformed block number specification \"%s\"\n", value);
+            std::fprintf(flacedit_messages(),
+                         "ERROR: malformed block number specification \"%s\"\n", value);
             return false;
         }
     } else if (is(name, "block-type") || is(name, "except-block-type")) {
@@ -625,22 +620,23 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         FlacEditArgument* arg = appendArgument(
             options, except ? FlacEditArgKind::ExceptBlockType : FlacEditArgKind::BlockType);
         if (!parseBlockTypes(value, arg)) {
-            std::fprintf(flacedit_messages(), "ERROR (--%s): malformed block type specification \"%s\"\n", name,
-                         value);
+            std::fprintf(flacedit_messages(),
+                         "ERROR (--%s): malformed block type specification \"%s\"\n", name, value);
             return false;
         }
         (except ? options->has_except_block_type : options->has_block_type) = 1;
     } else if (is(name, "data-format")) {
         if (!is(value, "binary") && !is(value, "text")) {
-            std::fprintf(flacedit_messages(), "ERROR (--%s): illegal data format \"%s\"\n", name, value);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): illegal data format \"%s\"\n", name,
+                         value);
             return false;
         }
         appendArgument(options, FlacEditArgKind::DataFormat)->argument.data_format.is_binary =
             is(value, "binary") ? 1 : 0;
     } else if (is(name, "application-data-format")) {
         if (!is(value, "hexdump") && !is(value, "text")) {
-            std::fprintf(flacedit_messages(), "ERROR (--%s): illegal application data format \"%s\"\n", name,
-                         value);
+            std::fprintf(flacedit_messages(),
+                         "ERROR (--%s): illegal application data format \"%s\"\n", name, value);
             return false;
         }
         options->application_data_format_is_hexdump = is(value, "hexdump") ? 1 : 0;
@@ -705,10 +701,12 @@ int flacedit_parse_options(int argc, char* argv[], FlacEditOptions* options) {
 
     if (options->num_major_ops > 0) {
         if (options->num_major_ops > 1) {
-            std::fprintf(flacedit_messages(), "ERROR: you may only specify one major operation at a time\n");
+            std::fprintf(flacedit_messages(),
+                         "ERROR: you may only specify one major operation at a time\n");
             hadError = true;
         } else if (options->num_shorthand_ops > 0) {
-            std::fprintf(flacedit_messages(), "ERROR: you may not mix shorthand and major operations\n");
+            std::fprintf(flacedit_messages(),
+                         "ERROR: you may not mix shorthand and major operations\n");
             hadError = true;
         }
     }
