@@ -1,5 +1,5 @@
 #include "util/CURLEncode.h"
-#include "util/HexDigit.h"
+#include "platform/HexDigit.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "util/ConfigFontParser.h"
-#include "util/HexDigit.h"
+#include "platform/HexDigit.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
 

@@ -8,7 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CArchive.h"
 #include "platform/PlatformLog.h"
-#include "util/HexDigit.h"
+#include "platform/HexDigit.h"
 #include "util/KVMap.h"
 #include "util/NumberText.h"
 #include "util/SortableStringArray.h"

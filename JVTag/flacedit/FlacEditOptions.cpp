@@ -11,7 +11,7 @@
 
 #include "JVTag/flacedit/FlacEditOperations.h"
 #include "JVTag/flacedit/FlacEditUsage.h"
-#include "util/HexDigit.h"
+#include "platform/HexDigit.h"
 
 namespace {
 
