@@ -229,17 +229,22 @@ CString WmaTag::getDuration(const CString& path) {
     return durationToMs(readAttribute(path));
 }
 
-int WmaTag::deleteAttribute(JVTag& tag, const CString& path, const CString& name) const {
-    AsfFile editor;
-    if (!openMetadataEditor(path, editor, &tag))
-        return 0;
+int WmaTag::removeAll(JVTag& tag, AsfFile& editor, const CString& name) {
     std::vector<DWORD> indices;
     if (editor.GetAttributeIndices(0, name, nullptr, indices) != platform::S_OK)
         return tag.fail("WMA:" + editor.error());
+    // From the last, so that the indices still to go stay where they are.
     for (auto i = indices.rbegin(); i != indices.rend(); ++i) {
         if (editor.DeleteAttribute(0, *i) != platform::S_OK)
             return tag.fail("WMA:" + editor.error());
     }
+    return 1;
+}
+
+int WmaTag::deleteAttribute(JVTag& tag, const CString& path, const CString& name) const {
+    AsfFile editor;
+    if (!openMetadataEditor(path, editor, &tag) || !removeAll(tag, editor, name))
+        return 0;
     return flushAndClose(tag, path, editor);
 }
 
@@ -273,13 +278,8 @@ int WmaTag::write(JVTag& tag, const CString& path) const {
         const CString format = toFormatKey(key);
         if (format.IsEmpty() || value == current.get(key))
             continue;
-        std::vector<DWORD> indices;
-        if (editor.GetAttributeIndices(0, format, nullptr, indices) != platform::S_OK)
-            return tag.fail("WMA:" + editor.error());
-        for (auto i = indices.rbegin(); i != indices.rend(); ++i) {
-            if (editor.DeleteAttribute(0, *i) != platform::S_OK)
-                return tag.fail("WMA:" + editor.error());
-        }
+        if (!removeAll(tag, editor, format))
+            return 0;
         const std::string utf16 = toUtf16(value);
         if (editor.AddAttribute(0, format, nullptr, platform::WMT_TYPE_STRING, 0,
                                 reinterpret_cast<const BYTE*>(utf16.data()),

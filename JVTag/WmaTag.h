@@ -37,6 +37,8 @@ private:
     // False with the reason in the record (when given) and the log.
     static bool openMetadataEditor(const CString& path, platform::AsfFile& editor,
                                    JVTag* tag = nullptr);
+    // Removes every instance of the attribute name from an open editor; 0 with the reason.
+    static int removeAll(JVTag& tag, platform::AsfFile& editor, const CString& name);
     // Writes the editor's changes and closes it; 0 with the reason in the record.
     static int flushAndClose(JVTag& tag, const CString& path, platform::AsfFile& editor);
     // The text of the first "Duration" attribute, "" when there is none.
