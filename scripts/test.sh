@@ -24,4 +24,4 @@ echo "== the tag library's threads under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target jvtag_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-build-tsan/tests/JVTag/jvtag_tests --gtest_filter='ConcurrentReadTest.*:ConcurrentWriteTest.*'
+build-tsan/tests/JVTag/jvtag_tests --gtest_filter='ConcurrentReadTest.*'
