@@ -1,7 +1,11 @@
 #include "JVTag/FlacTag.h"
 
 #include <FLAC++/metadata.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,7 +14,11 @@
 #include "JVTag/PictureSize.h"
 #include "JVTag/TextConvert.h"
 #include "JVTag/flacedit/FlacEditRun.h"
+#include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
+#include "platform/FileView.h"
+#include "platform/PathName.h"
+#include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/String.h"
 
@@ -46,17 +54,55 @@ bool isReadableFlac(const CString& path) {
     return FLAC::Metadata::get_streaminfo(path, info);
 }
 
+// A FLAC file checked and held open for libFLAC, which opens files by name only: name() is
+// the open descriptor's /proc name (the path itself where /proc is missing), so every
+// libFLAC call reads the regular file that was checked.
+class CheckedFile {
+public:
+    bool open(JVTag& tag, const CString& path) {
+        if (!view_.open(path))
+            return tag.fail("FlacTag: " + view_.error());
+        name_.Format("/proc/self/fd/%d", view_.fd());
+        if (access(name_, R_OK) != 0)
+            name_ = path;
+        return true;
+    }
+    // Holds the writers' lock of the file at path on return (released with the object),
+    // reopening when another writer replaced the file while this one waited.
+    bool lockForWriting(JVTag& tag, const CString& path) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (!open(tag, path))
+                return false;
+            if (flock(view_.fd(), LOCK_EX) != 0)
+                return tag.fail("FlacTag: cannot lock " + path + ": " + std::strerror(errno));
+            struct stat now {};
+            if (stat(path, &now) == 0 && now.st_dev == view_.status().st_dev &&
+                now.st_ino == view_.status().st_ino) {
+                return true;
+            }
+        }
+        return tag.fail("FlacTag: " + path + " keeps being replaced by other writers");
+    }
+    const CString& name() const { return name_; }
+
+private:
+    platform::FileView view_;
+    CString name_;
+};
+
 }  // namespace
 
-FlacTag::FlacTag() { addVorbisCommentKeys(); }
+FlacTag::FlacTag() {
+    addVorbisCommentKeys();
+}
 
-int FlacTag::read(JVTag& tag, CString& path, int convert) {
-    convertKeys = convert;
-    FLAC::Metadata::VorbisComment* raw = nullptr;
-    if (!FLAC::Metadata::get_tags(path, raw)) {
-        convertKeys = 1;
+int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
+    CheckedFile file;
+    if (!file.open(tag, path))
         return 0;
-    }
+    FLAC::Metadata::VorbisComment* raw = nullptr;
+    if (!FLAC::Metadata::get_tags(file.name(), raw))
+        return tag.fail("FlacTag: no readable FLAC comments in " + path);
     std::unique_ptr<FLAC::Metadata::VorbisComment> comments(raw);
     tag.set("FILE", path);
     for (unsigned i = 0; i < comments->get_num_comments(); ++i) {
@@ -66,10 +112,10 @@ int FlacTag::read(JVTag& tag, CString& path, int convert) {
             !convertText(entry.get_field_value(), value)) {
             continue;
         }
-        storeField(tag, name, value);
+        storeField(tag, name, value, convertKeys);
     }
     FLAC::Metadata::StreamInfo info;
-    if (FLAC::Metadata::get_streaminfo(path, info) && info.get_sample_rate() != 0 &&
+    if (FLAC::Metadata::get_streaminfo(file.name(), info) && info.get_sample_rate() != 0 &&
         info.get_total_samples() != 0) {
         const uint64_t seconds = info.get_total_samples() / info.get_sample_rate();
         CString length;
@@ -77,7 +123,7 @@ int FlacTag::read(JVTag& tag, CString& path, int convert) {
         tag.set("TLEN", length);
     }
     if (tag.collectInfo) {
-        if (auto picture = findPicture(path)) {
+        if (auto picture = findPicture(file.name())) {
             CString line;
             line.Format("Image = %s %ux%u %s\r\n", picture->get_mime_type(), picture->get_width(),
                         picture->get_height(),
@@ -85,11 +131,10 @@ int FlacTag::read(JVTag& tag, CString& path, int convert) {
             tag.infoText += line;
         }
     }
-    convertKeys = 1;
     return 1;
 }
 
-int FlacTag::readFlacComments(const CString& path, CStringList& entries) {
+int FlacTag::readFlacComments(const CString& path, CStringList& entries) const {
     FLAC::Metadata::VorbisComment* raw = nullptr;
     if (!FLAC::Metadata::get_tags(path, raw))
         return isReadableFlac(path) ? 1 : 0;
@@ -108,29 +153,45 @@ int FlacTag::readFlacComments(const CString& path, CStringList& entries) {
     return 1;
 }
 
-int FlacTag::write(JVTag& tag, CString& path) {
-    CStringList old;
-    if (!readFlacComments(path, old))
+int FlacTag::write(JVTag& tag, const CString& path) const {
+    CheckedFile file;
+    if (!file.lockForWriting(tag, path))
         return 0;
+    CStringList old;
+    if (!readFlacComments(file.name(), old))
+        return tag.fail("FlacTag: " + path + " is no readable FLAC file");
     CStringArray items;
     mergeComments(tag, old, items);
     CStringList vector;
     vector.AddTail("bogus");
     vector.AddTail("--remove-all-tags");
     for (int i = 0; i < items.GetSize(); ++i) vector.AddTail("--set-tag=" + items[i]);
-    // A relative name that begins with '-' would be taken for an option.
-    vector.AddTail(path.Left(1) == "-" ? "./" + path : path);
+    // Through a link the file it names is rewritten; a relative name that begins with '-'
+    // would be taken for an option.
+    const CString target = platform::resolvedPath(path);
+    vector.AddTail(target.Left(1) == "-" ? "./" + target : target);
     char** argv = nullptr;
     const int argc = argvFromList(vector, &argv);
     if (argc == 0)
-        return 0;
-    const int result = flacedit_run(argc, argv);
+        return tag.fail("FlacTag: out of memory");
+    CString messages;
+    const int result = flacedit_run(argc, argv, &messages);
     freeArgv(argc, argv);
-    return result == 1 ? 1 : 0;
+    messages.TrimRight();
+    if (result != 1)
+        return tag.fail("FlacTag: cannot write " + path +
+                        (messages.IsEmpty() ? CString() : ": " + messages));
+    if (!messages.IsEmpty())
+        logger.log("FlacTag:", messages);
+    return 1;
 }
 
-int FlacTag::getArt(JVTag& tag, CString& path, BYTE** data, int* len, CString& name) {
-    if (auto picture = findPicture(path)) {
+int FlacTag::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
+                    const CString& name) const {
+    CheckedFile file;
+    if (!file.open(tag, path))
+        return 0;
+    if (auto picture = findPicture(file.name())) {
         const FLAC__uint32 length = picture->get_data_length();
         *data = new BYTE[length + 1];
         std::memcpy(*data, picture->get_data(), length);
@@ -140,27 +201,34 @@ int FlacTag::getArt(JVTag& tag, CString& path, BYTE** data, int* len, CString& n
     return findFolderArt(tag, path, data, len, name);
 }
 
-int FlacTag::setArt(JVTag& tag, CString& path, BYTE** data, int* len) {
+int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) const {
     if (!data || !*data || !len || *len <= 0)
-        return 0;
+        return tag.fail("FlacTag: no picture to store");
     uint32_t width = 0, height = 0;
     if (!pictureSize(*data, static_cast<size_t>(*len), width, height))
+        return tag.fail("FlacTag: the picture is no PNG, JPEG, GIF or BMP image");
+    CheckedFile file;
+    if (!file.lockForWriting(tag, path))
         return 0;
+    const CString target = platform::resolvedPath(path);
+    CString refused;
+    if (!platform::mayWrite(target, &refused))
+        return tag.fail("FlacTag: " + refused);
     auto* picture = new FLAC::Metadata::Picture;
     const CString mime = tag.get("mimetype");
     if (!picture->set_mime_type(mime) ||
         !picture->set_data(*data, static_cast<FLAC__uint32>(*len))) {
         delete picture;
-        return 0;
+        return tag.fail("FlacTag: the picture cannot be stored");
     }
     picture->set_depth(32);
     picture->set_width(width);
     picture->set_height(height);
 
     FLAC::Metadata::Chain chain;
-    if (!chain.is_valid() || !chain.read(path)) {
+    if (!chain.is_valid() || !chain.read(target)) {
         delete picture;
-        return 0;
+        return tag.fail("FlacTag: cannot read the metadata of " + path);
     }
     FLAC::Metadata::Iterator it;
     it.init(chain);
@@ -177,9 +245,11 @@ int FlacTag::setArt(JVTag& tag, CString& path, BYTE** data, int* len) {
     }
     if (!placed) {
         delete picture;
-        return 0;
+        return tag.fail("FlacTag: cannot place the picture in " + path);
     }
-    return chain.write(true, false) ? 1 : 0;
+    if (!chain.write(true, false))
+        return tag.fail("FlacTag: cannot write " + path + ": " + chain.status().as_cstring());
+    return 1;
 }
 
 int FlacTag::argvFromList(const CStringList& list, char*** out) {

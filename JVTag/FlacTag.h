@@ -1,6 +1,11 @@
 // Tags of FLAC files: the VORBIS_COMMENT block, stream information and pictures read through
 // libFLAC++; comments written by the in-process metadata editor, pictures through a
-// metadata chain.
+// metadata chain. Only regular files are read, opened without blocking (platform::FileView);
+// libFLAC then reads that same opened file through its /proc/self/fd name, so a FIFO or a
+// device named .flac never reaches it. Writers of one file take turns (an flock on it):
+// libFLAC rewrites metadata in place when it fits the padding, and its temporary file for a
+// whole rewrite has a fixed name, so two writers at once would mix their blocks. A write
+// goes to the file a link names.
 #pragma once
 
 #include "JVTag/MappedTagHandler.h"
@@ -9,10 +14,11 @@ class FlacTag : public MappedTagHandler {
 public:
     FlacTag();
 
-    int read(JVTag& tag, CString& path, int convertKeys) override;
-    int write(JVTag& tag, CString& path) override;
-    int getArt(JVTag& tag, CString& path, BYTE** data, int* len, CString& name) override;
-    int setArt(JVTag& tag, CString& path, BYTE** data, int* len) override;
+    int read(JVTag& tag, const CString& path, int convertKeys) const override;
+    int write(JVTag& tag, const CString& path) const override;
+    int getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
+               const CString& name) const override;
+    int setArt(JVTag& tag, const CString& path, BYTE** data, int* len) const override;
 
     // A malloc'ed argument vector of heap copies of the list's entries, ended by a null
     // pointer; returns the count (0 and no vector for an empty list).
@@ -23,5 +29,5 @@ private:
     // Every comment as "NAME=value" (or just NAME when the value cannot be converted).
     // Returns 0 when the file is not a readable FLAC file; a file without comments, or
     // without a comment block, gives 1 and no entries.
-    int readFlacComments(const CString& path, CStringList& entries);
+    int readFlacComments(const CString& path, CStringList& entries) const;
 };

@@ -4,6 +4,7 @@
 
 #include "JVTag/TagRegistry.h"
 #include "util/FExtension.h"
+#include "util/Logger.h"
 #include "util/String.h"
 
 void JVTag::reset() {
@@ -27,14 +28,24 @@ CString JVTag::get(const CString& key) {
 bool JVTag::prepare(const CString& argument) {
     if (!argument.IsEmpty())
         path = argument;
-    if (path.IsEmpty())
+    if (path.IsEmpty()) {
+        error = "no file given";
         return false;
+    }
     if (!handler)
         handler = getHandler(path);
+    if (!handler)
+        error = "no tag handler for " + path;
     return handler != nullptr;
 }
 
-int JVTag::read(CString argument, int convertKeys) {
+int JVTag::fail(const CString& reason) {
+    logger.log(reason);
+    error = reason;
+    return 0;
+}
+
+int JVTag::read(const CString& argument, int convertKeys) {
     if (!prepare(argument))
         return 0;
     return handler->read(*this, path, convertKeys);
@@ -46,50 +57,50 @@ int JVTag::write() {
     return handler->write(*this, path);
 }
 
-CString JVTag::getComments(CString argument, double* gain) {
+CString JVTag::getComments(const CString& argument, double* gain) {
     if (!prepare(argument))
         return CString();
     return handler->getComments(*this, gain, path);
 }
 
-CString JVTag::getInfo(CString argument) {
+CString JVTag::getInfo(const CString& argument) {
     if (!prepare(argument))
         return CString();
     return handler->getInfo(*this, path);
 }
 
-void JVTag::getInfoLines(CString argument, CStringList& lines) {
+void JVTag::getInfoLines(const CString& argument, CStringList& lines) {
     const CString text = getInfo(argument);
     const int n = String::fieldCount(text, "\r\n");
     for (int i = 1; i < n; ++i) lines.AddTail(String::field(text, "\r\n", i));
 }
 
-int JVTag::getArt(CString argument, BYTE** data, int* len, CString name) {
+int JVTag::getArt(const CString& argument, BYTE** data, int* len, const CString& name) {
     if (!prepare(argument))
         return 0;
     return handler->getArt(*this, path, data, len, name);
 }
 
-int JVTag::setArt(CString argument, BYTE** data, int* len) {
+int JVTag::setArt(const CString& argument, BYTE** data, int* len) {
     if (!prepare(argument))
         return 0;
     return handler->setArt(*this, path, data, len);
 }
 
-int JVTag::hasMultipleValues(CString argument) {
+int JVTag::hasMultipleValues(const CString& argument) {
     if (!prepare(argument))
         return 0;
     KVMap counts;
-    countMap = &counts;
-    rawFrames = 1;
-    read(path, 1);
-    rawFrames = 0;
-    countMap = nullptr;
-    KVMap& basic = TagRegistry::instance().getBasicKeys();
-    CString key, value;
-    for (POSITION pos = basic.first(); pos;) {
-        basic.next(pos, key, value);
-        if (std::atoi(counts.get(key)) > 1)
+    {
+        countMap = &counts;
+        TagSwitch raw(rawFrames);
+        read(path, 1);
+        countMap = nullptr;
+    }
+    CStringList basic;
+    TagRegistry::instance().getBasicKeys(basic);
+    for (POSITION pos = basic.GetHeadPosition(); pos;) {
+        if (std::atoi(counts.get(basic.GetNext(pos))) > 1)
             return 1;
     }
     return 0;
@@ -117,17 +128,17 @@ int JVTag::isBasicKey(const CString& key) {
     return TagRegistry::instance().isBasicKey(key);
 }
 
-TagHandler* JVTag::getHandler(const CString& path) {
+const TagHandler* JVTag::getHandler(const CString& path) {
     return TagRegistry::instance().find(String::toLower(FExtension(path).ext()));
 }
 
-CString JVTag::convertKey(CString key) {
+CString JVTag::convertKey(const CString& key) {
     if (!prepare(""))
         return key;
     return handler->toFormatKey(key);
 }
 
-void JVTag::setVal(CString key, const CString& value) {
+void JVTag::setVal(const CString& key, const CString& value) {
     const CString tagKey = prepare("") ? handler->toTagKey(key) : key;
     KVMap::set(tagKey, value);
 }

@@ -6,6 +6,10 @@
 //
 // Operations taking a path use a non-empty argument (and keep it), else the stored path;
 // with neither, or with no handler for the extension, they fail (0 or "").
+//
+// A record serves one thread at a time; records of their own let threads read and write
+// tags at once. A failed operation leaves its reason in lastError() (the last failure's,
+// kept until another failure replaces it).
 #pragma once
 
 #include "JVTag/TagHandler.h"
@@ -20,25 +24,29 @@ public:
     void set(const CString& key, const CString& value) override;
     CString get(const CString& key) override;
 
-    int read(CString path, int convertKeys);
+    int read(const CString& path, int convertKeys);
     int write();
-    CString getComments(CString path, double* gain);
-    CString getInfo(CString path);
-    void getInfoLines(CString path, CStringList& lines);
-    int getArt(CString path, BYTE** data, int* len, CString name);
-    int hasMultipleValues(CString path);
+    CString getComments(const CString& path, double* gain);
+    CString getInfo(const CString& path);
+    void getInfoLines(const CString& path, CStringList& lines);
+    int getArt(const CString& path, BYTE** data, int* len, const CString& name);
+    int hasMultipleValues(const CString& path);
     void setMessage(const CString& text);
     void getDeleteKeys(CStringList& keys);
     static int getExtensions(CStringList& list);
     static int isBasicKey(const CString& key);
-    static TagHandler* getHandler(const CString& path);
+    static const TagHandler* getHandler(const CString& path);
 
     // Used by the console tool only.
-    int setArt(CString path, BYTE** data, int* len);
-    CString convertKey(CString key);
-    void setVal(CString key, const CString& value);
+    int setArt(const CString& path, BYTE** data, int* len);
+    CString convertKey(const CString& key);
+    void setVal(const CString& key, const CString& value);
 
     const CString& getPath() const { return path; }
+    // Why the last failed operation failed; "" while none has.
+    const CString& lastError() const { return error; }
+    // Logs reason, keeps it as lastError() and returns 0, the failure result.
+    int fail(const CString& reason);
 
     KVMap* countMap = nullptr;  // attached for one read by hasMultipleValues; not owned
     int rawFrames = 0;          // mp3: every ID3 frame under its own identifier
@@ -57,5 +65,19 @@ private:
     bool prepare(const CString& argument);
 
     CString path;
-    TagHandler* handler = nullptr;
+    const TagHandler* handler = nullptr;
+    CString error;
+};
+
+// Sets one of a record's switches (rawFrames, collectInfo, collectComments) for the length
+// of one read; every way out clears it again.
+class TagSwitch {
+public:
+    explicit TagSwitch(int& flag) : flag_(flag) { flag_ = 1; }
+    TagSwitch(const TagSwitch&) = delete;
+    TagSwitch& operator=(const TagSwitch&) = delete;
+    ~TagSwitch() { flag_ = 0; }
+
+private:
+    int& flag_;
 };

@@ -6,33 +6,34 @@
 #include "util/NumberText.h"
 #include "util/String.h"
 
-CString MappedTagHandler::getInfo(JVTag& tag, CString& path) {
-    tag.collectInfo = 1;
+CString MappedTagHandler::getInfo(JVTag& tag, const CString& path) const {
+    TagSwitch collect(tag.collectInfo);
     read(tag, path, 0);
-    tag.collectInfo = 0;
     return tag.infoText;
 }
 
-CString MappedTagHandler::getComments(JVTag& tag, double* gain, CString& path) {
-    tag.collectComments = 1;
-    read(tag, path, 0);
-    tag.collectComments = 0;
+CString MappedTagHandler::getComments(JVTag& tag, double* gain, const CString& path) const {
+    {
+        TagSwitch collect(tag.collectComments);
+        read(tag, path, 0);
+    }
     const CString replayGain = tag.get("REPLAYGAIN_TRACK_GAIN");
     if (!replayGain.IsEmpty() && gain)
         *gain = std::atof(replayGain);
     return tag.commentText;
 }
 
-CString MappedTagHandler::toFormatKey(CString& key) {
-    if (tagToFormat.contains(key))
-        return tagToFormat.get(key);
-    const CString upper = String::toUpper(key);
-    return tagToFormat.contains(upper) ? tagToFormat.get(upper) : key;
+CString MappedTagHandler::toFormatKey(const CString& key) const {
+    CString format;
+    if (tagToFormat.lookup(key, format))
+        return format;
+    return tagToFormat.lookup(String::toUpper(key), format) ? format : key;
 }
 
-CString MappedTagHandler::toTagKey(CString& key) {
+CString MappedTagHandler::tagKeyOf(const CString& key, int convertKeys) const {
     const CString name = namesIgnoreCase ? String::toUpper(key) : key;
-    return convertKeys && formatToTag.contains(name) ? formatToTag.get(name) : name;
+    CString tagKey;
+    return convertKeys && formatToTag.lookup(name, tagKey) ? tagKey : name;
 }
 
 void MappedTagHandler::addKey(const char* tagKey, const char* formatName, bool readBack) {
@@ -57,9 +58,9 @@ void MappedTagHandler::addReadOnlyKey(const char* formatName, const char* tagKey
     formatToTag.set(formatName, tagKey);
 }
 
-void MappedTagHandler::storeField(JVTag& tag, const CString& name, const CString& value) {
-    CString upper = String::toUpper(name);
-    const CString key = toTagKey(upper);
+void MappedTagHandler::storeField(JVTag& tag, const CString& name, const CString& value,
+                                  int convertKeys) const {
+    const CString key = tagKeyOf(String::toUpper(name), convertKeys);
     if (key.IsEmpty() || value.IsEmpty())
         return;
     tag.set(key, value);
@@ -75,15 +76,14 @@ void MappedTagHandler::storeField(JVTag& tag, const CString& name, const CString
 }
 
 void MappedTagHandler::mergeComments(JVTag& tag, const CStringList& oldEntries,
-                                     CStringArray& entries) {
+                                     CStringArray& entries) const {
     entries.RemoveAll();
     if (tag.deleteWholeTag)
         return;
     for (POSITION pos = oldEntries.GetHeadPosition(); pos;) {
         const CString& entry = oldEntries.GetNext(pos);
         const CString name = entryName(entry);
-        CString upper = String::toUpper(name);
-        const CString key = toTagKey(upper);
+        const CString key = toTagKey(String::toUpper(name));
         if (tag.contains(key) || tag.deleteKeys.contains(key))
             continue;
         entries.Add(name + "=" + entryValue(entry));
@@ -93,7 +93,7 @@ void MappedTagHandler::mergeComments(JVTag& tag, const CStringList& oldEntries,
     CStringList keys;
     tag.getKeys(keys);
     for (POSITION pos = keys.GetHeadPosition(); pos;) {
-        CString key = keys.GetNext(pos);
+        const CString& key = keys.GetNext(pos);
         const CString format = toFormatKey(key);
         if (format.IsEmpty() || tag.deleteKeys.contains(format))
             continue;

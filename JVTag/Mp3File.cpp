@@ -13,6 +13,7 @@
 
 #include "JVTag/Id3v2Frames.h"
 #include "platform/AtomicFile.h"
+#include "platform/PathName.h"
 
 namespace {
 
@@ -20,29 +21,7 @@ namespace {
 constexpr size_t kHeadSize = 16 * 1024;
 constexpr size_t kCopyChunk = 1 << 20;
 
-// Reads exactly size bytes unless the file ends first; -1 on an error.
-ssize_t readFully(int fd, void* buffer, size_t size, uint64_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pread(fd, static_cast<char*>(buffer) + done, size - done,
-                                static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 }  // namespace
-
-Mp3File::~Mp3File() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
 
 bool Mp3File::fail(const char* what) {
     error_.Format("%s %s", what, path_.c_str());
@@ -51,18 +30,14 @@ bool Mp3File::fail(const char* what) {
 
 bool Mp3File::open(const CString& path) {
     path_ = path;
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error_.Format("cannot open %s: %s", path.c_str(), std::strerror(errno));
+    if (!file_.open(path)) {
+        error_ = file_.error();
         return false;
     }
-    struct stat st {};
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-        return fail("not a regular file:");
-    size_ = static_cast<uint64_t>(st.st_size);
+    size_ = file_.size();
 
     head_.resize(static_cast<size_t>(std::min<uint64_t>(size_, kHeadSize)));
-    const ssize_t got = readFully(fd_, head_.data(), head_.size(), 0);
+    const ssize_t got = file_.readAt(0, head_.data(), head_.size());
     if (got != static_cast<ssize_t>(head_.size()))
         return fail("cannot read");
 
@@ -91,14 +66,14 @@ bool Mp3File::open(const CString& path) {
 }
 
 size_t Mp3File::readAt(uint64_t offset, uint8_t* buffer, size_t size) {
-    if (offset >= size_ || fd_ < 0)
+    if (offset >= size_ || !file_.isOpen())
         return 0;
     size = static_cast<size_t>(std::min<uint64_t>(size, size_ - offset));
     if (offset + size <= head_.size()) {
         std::memcpy(buffer, head_.data() + offset, size);
         return size;
     }
-    const ssize_t got = readFully(fd_, buffer, size, offset);
+    const ssize_t got = file_.readAt(offset, buffer, size);
     return got < 0 ? 0 : static_cast<size_t>(got);
 }
 
@@ -110,13 +85,8 @@ MpegDuration::Result Mp3File::duration() {
 
 bool Mp3File::replaceTags(const std::string& v2, const std::string& v1) {
     // Through a symbolic link the file it names is replaced, not the link.
-    CString target = path_;
-    if (char* real = realpath(path_, nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    platform::AtomicFile out(target);
-    if (!out.open() || !out.write(v2)) {
+    platform::AtomicFile out(platform::resolvedPath(path_));
+    if (!out.openWritable() || !out.write(v2)) {
         error_ = out.error();
         return false;
     }
@@ -124,7 +94,7 @@ bool Mp3File::replaceTags(const std::string& v2, const std::string& v1) {
         static_cast<size_t>(std::min<uint64_t>(kCopyChunk, audioEnd() - audioBegin())));
     for (uint64_t at = audioBegin(); at < audioEnd();) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, audioEnd() - at));
-        const ssize_t got = readFully(fd_, chunk.data(), want, at);
+        const ssize_t got = file_.readAt(at, chunk.data(), want);
         if (got != static_cast<ssize_t>(want)) {
             error_.Format("cannot read the audio of %s", path_.c_str());
             return false;

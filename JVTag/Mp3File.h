@@ -1,8 +1,10 @@
 // An mp3 file as the tag code sees it: an ID3v2 tag at the start, an ID3v1 tag in the last
 // 128 bytes, and the audio between them. open() reads both tags with a few positioned reads
-// (never the whole file) and keeps the file open for reads of the audio; replaceTags()
-// writes the same audio with other tags to a temporary file in the same folder and renames
-// it over the original, so that a failed write leaves the original as it was.
+// (never the whole file) and keeps the file open for reads of the audio, as it was at open
+// (platform::FileView: only regular files, the size taken once); replaceTags() writes the
+// same audio with other tags to a temporary file in the same folder and renames it over the
+// original (the file a link names; refused when the user may not write it), so that a
+// failed write leaves the original as it was.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "JVTag/MpegDuration.h"
 #include "platform/CString.h"
+#include "platform/FileView.h"
 
 class Mp3File {
 public:
@@ -18,7 +21,6 @@ public:
     Mp3File() = default;
     Mp3File(const Mp3File&) = delete;
     Mp3File& operator=(const Mp3File&) = delete;
-    ~Mp3File();
 
     // False with error() when the file cannot be read or its ID3v2 tag runs past its end.
     bool open(const CString& path);
@@ -45,7 +47,7 @@ private:
 
     CString path_;
     CString error_;
-    int fd_ = -1;
+    platform::FileView file_;
     uint64_t size_ = 0;
     std::string head_;  // the first bytes of the file, kept for the reads that follow
     std::string v2_;

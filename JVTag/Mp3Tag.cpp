@@ -64,16 +64,12 @@ private:
     bool measured_ = false;
 };
 
-// Opens the file for an operation; logs why when it cannot be used.
-bool openSource(Mp3Source& source, const CString& path) {
-    if (!source.open(path)) {
-        logger.log("Mp3Tag:", source.error);
-        return false;
-    }
-    if (!source.looksLikeMp3()) {
-        logger.log("Mp3Tag: neither MPEG audio nor an ID3 tag in", path);
-        return false;
-    }
+// Opens the file for an operation; the record gets the reason when it cannot be used.
+bool openSource(Mp3Source& source, const CString& path, JVTag& tag) {
+    if (!source.open(path))
+        return tag.fail("Mp3Tag: " + source.error);
+    if (!source.looksLikeMp3())
+        return tag.fail("Mp3Tag: neither MPEG audio nor an ID3 tag in " + path);
     return true;
 }
 
@@ -146,9 +142,9 @@ CString trackText(const CString& value) {
 }
 
 // The frames of the tag that a write starts from: the ID3v2 frames (an ID3v2.2 tag
-// converted by id3lib), then the ID3v1 fields the ID3v2 tag lacks. False (logged) when a
-// frame could not be kept.
-bool framesToWrite(Mp3Source& source, const CString& path, std::vector<Frame>& frames) {
+// converted by id3lib), then the ID3v1 fields the ID3v2 tag lacks. False (the reason in the
+// record) when a frame could not be kept.
+bool framesToWrite(Mp3Source& source, const CString& path, std::vector<Frame>& frames, JVTag& tag) {
     frames.clear();
     if (source.hasV2() && source.v2.major == 3) {
         frames = source.v2.frames;
@@ -157,10 +153,9 @@ bool framesToWrite(Mp3Source& source, const CString& path, std::vector<Frame>& f
         source.parseV2(old);
         size_t known = 0;
         for (ID3_Frame* frame : old.frames()) known += frame->GetID() != ID3FID_NOFRAME;
-        if (old.adapted() || known != source.v2.frames.size()) {
-            logger.log("Mp3Tag: frames of the ID3v2.2 tag in", path, "cannot be converted");
-            return false;
-        }
+        if (old.adapted() || known != source.v2.frames.size())
+            return tag.fail("Mp3Tag: frames of the ID3v2.2 tag in " + path +
+                            " cannot be converted");
         frames = renderedFrames(old);
     }
     if (source.hasV1()) {
@@ -269,7 +264,7 @@ std::string buildV1(const std::vector<Frame>& frames) {
 
 }  // namespace
 
-CString Mp3Tag::toTagKey(CString& key) {
+CString Mp3Tag::toTagKey(const CString& key) const {
     return String::toUpper(key);
 }
 
@@ -280,11 +275,11 @@ CString Mp3Tag::getDuration(const CString& path) {
     return MpegDuration::text(file.duration());
 }
 
-int Mp3Tag::read(JVTag& tag, CString& path, int) {
+int Mp3Tag::read(JVTag& tag, const CString& path, int) const {
     if (path.IsEmpty())
         return 0;
     Mp3Source source;
-    if (!openSource(source, path))
+    if (!openSource(source, path, tag))
         return 0;
     if (source.v2.storedMajor == 4)
         tag.setMessage("ID3v2.4 tag will be converted to ID3v2.3");
@@ -329,59 +324,56 @@ int Mp3Tag::read(JVTag& tag, CString& path, int) {
     return 1;
 }
 
-int Mp3Tag::write(JVTag& tag, CString& path) {
+int Mp3Tag::write(JVTag& tag, const CString& path) const {
     if (path.IsEmpty())
-        return 0;
+        return tag.fail("Mp3Tag: no file given");
     Mp3Source source;
-    if (!openSource(source, path))
+    if (!openSource(source, path, tag))
         return 0;
     if (tag.deleteWholeTag) {
         if (!source.hasV2() && !source.hasV1())
-            return 0;
-        if (!source.file.replaceTags("", "")) {
-            logger.log("Mp3Tag:", source.file.error());
-            return 0;
-        }
+            return tag.fail("Mp3Tag: " + path + " has no tag to delete");
+        if (!source.file.replaceTags("", ""))
+            return tag.fail("Mp3Tag: " + source.file.error());
         return 1;
     }
     std::vector<Frame> frames;
-    if (!framesToWrite(source, path, frames))
+    if (!framesToWrite(source, path, frames, tag))
         return 0;
     const bool changed = applyRecord(tag, frames);
     if (!changed && source.hasV1())
-        return 0;  // nothing to write
+        return tag.fail("Mp3Tag: nothing to change in " + path);
     std::string v2 = source.file.v2Tag();
-    if (changed && !buildV2(frames, v2)) {
-        logger.log("Mp3Tag: the ID3v2 tag would be too large for", path);
-        return 0;
-    }
+    if (changed && !buildV2(frames, v2))
+        return tag.fail("Mp3Tag: the ID3v2 tag would be too large for " + path);
     const std::string v1 = buildV1(frames);
     if (!changed && v1.empty())
-        return 0;
-    if (!source.file.replaceTags(v2, v1)) {
-        logger.log("Mp3Tag:", source.file.error());
-        return 0;
-    }
+        return tag.fail("Mp3Tag: nothing to change in " + path);
+    if (!source.file.replaceTags(v2, v1))
+        return tag.fail("Mp3Tag: " + source.file.error());
     return 1;
 }
 
-CString Mp3Tag::getComments(JVTag& tag, double* gain, CString& path) {
+CString Mp3Tag::getComments(JVTag& tag, double* gain, const CString& path) const {
     if (path.IsEmpty())
         return CString();
     Mp3Source source;
     Id3Tag v2;
     if (source.open(path))
         source.parseV2(v2);
-    tag.collectComments = 1;
-    dumpId3Frames(v2.get(), tag);
-    tag.collectComments = 0;
+    else
+        tag.fail("Mp3Tag: " + source.error);
+    {
+        TagSwitch collect(tag.collectComments);
+        dumpId3Frames(v2.get(), tag);
+    }
     const CString adjustment = tag.get("RVA2");
     if (!adjustment.IsEmpty() && gain)
         *gain = std::atof(adjustment);
     return tag.commentText;
 }
 
-CString Mp3Tag::getInfo(JVTag& tag, CString& path) {
+CString Mp3Tag::getInfo(JVTag& tag, const CString& path) const {
     if (path.IsEmpty())
         return CString();
     Mp3Source source;
@@ -389,17 +381,19 @@ CString Mp3Tag::getInfo(JVTag& tag, CString& path) {
     if (source.open(path)) {
         source.parseV1(v1);
         source.parseV2(v2);
+    } else {
+        tag.fail("Mp3Tag: " + source.error);
     }
-    tag.collectInfo = 1;
+    TagSwitch collect(tag.collectInfo);
     tag.infoText += "id3v1 = \r\n";
     dumpId3Frames(v1.get(), tag);
     tag.infoText += "id3v2 = \r\n";
     dumpId3Frames(v2.get(), tag);
-    tag.collectInfo = 0;
     return tag.infoText;
 }
 
-int Mp3Tag::getArt(JVTag& tag, CString& path, BYTE** data, int* len, CString& name) {
+int Mp3Tag::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
+                   const CString& name) const {
     if (data && !*data && len) {
         Mp3Source source;
         Id3Tag v2;
@@ -424,24 +418,20 @@ int Mp3Tag::getArt(JVTag& tag, CString& path, BYTE** data, int* len, CString& na
     return findFolderArt(tag, path, data, len, name);
 }
 
-int Mp3Tag::setArt(JVTag& tag, CString& path, BYTE** data, int* len) {
+int Mp3Tag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) const {
     if (path.IsEmpty() || !data || !*data || !len || *len <= 0)
-        return 0;
+        return tag.fail("Mp3Tag: no picture to store");
     Mp3Source source;
     std::vector<Frame> frames;
-    if (!openSource(source, path) || !framesToWrite(source, path, frames))
+    if (!openSource(source, path, tag) || !framesToWrite(source, path, frames, tag))
         return 0;
     removeFrames(frames, "APIC");
     frames.push_back(pictureFrame(tag.get("mimetype"), *data, *len));
     std::string v2;
-    if (frames.back().id.empty() || !buildV2(frames, v2)) {
-        logger.log("Mp3Tag: the picture does not fit the ID3v2 tag of", path);
-        return 0;
-    }
+    if (frames.back().id.empty() || !buildV2(frames, v2))
+        return tag.fail("Mp3Tag: the picture does not fit the ID3v2 tag of " + path);
     // Only the ID3v2 tag changes; the ID3v1 tag stays as it was.
-    if (!source.file.replaceTags(v2, source.file.v1Tag())) {
-        logger.log("Mp3Tag:", source.file.error());
-        return 0;
-    }
+    if (!source.file.replaceTags(v2, source.file.v1Tag()))
+        return tag.fail("Mp3Tag: " + source.file.error());
     return 1;
 }

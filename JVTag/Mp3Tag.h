@@ -14,15 +14,16 @@
 
 class Mp3Tag : public TagHandler {
 public:
-    int read(JVTag& tag, CString& path, int convertKeys) override;
-    int write(JVTag& tag, CString& path) override;
-    CString getComments(JVTag& tag, double* gain, CString& path) override;
-    CString getInfo(JVTag& tag, CString& path) override;
-    CString toFormatKey(CString& key) override { return key; }
+    int read(JVTag& tag, const CString& path, int convertKeys) const override;
+    int write(JVTag& tag, const CString& path) const override;
+    CString getComments(JVTag& tag, double* gain, const CString& path) const override;
+    CString getInfo(JVTag& tag, const CString& path) const override;
+    CString toFormatKey(const CString& key) const override { return key; }
     // Frame identifiers are upper case: "tit2" names the title as "TIT2" does.
-    CString toTagKey(CString& key) override;
-    int getArt(JVTag& tag, CString& path, BYTE** data, int* len, CString& name) override;
-    int setArt(JVTag& tag, CString& path, BYTE** data, int* len) override;
+    CString toTagKey(const CString& key) const override;
+    int getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
+               const CString& name) const override;
+    int setArt(JVTag& tag, const CString& path, BYTE** data, int* len) const override;
 
     // The play time in milliseconds as decimal text, "" when it cannot be read.
     static CString getDuration(const CString& path);

@@ -1,9 +1,9 @@
 #include "JVTag/OggTag.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,16 +11,88 @@
 #include "JVTag/JVTag.h"
 #include "JVTag/OggCommentRewriter.h"
 #include "JVTag/TextConvert.h"
+#include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
-#include "util/Logger.h"
+#include "platform/FileView.h"
+#include "platform/PathName.h"
 #include "util/NumberText.h"
 
 namespace {
 
-// An open vorbisfile handle; ov_clear also closes the stdio file it took over.
+// A reading position in a file view for the C libraries' callbacks. Reads stop at the view's
+// end; a read that fails or finds the file cut short reports an error (errno set), never an
+// early end, and a library that keeps reading the same bytes runs out of its allowance (a
+// few times the file) instead of spinning for ever.
+class ViewCursor {
+public:
+    explicit ViewCursor(platform::FileView& file)
+        : file_(file), allowance_(file.size() * 16 + (4u << 20)) {}
+
+    // The bytes read, 0 at the end of the view; SIZE_MAX with errno set on failure.
+    size_t read(void* buffer, size_t n) {
+        if (n > allowance_) {
+            errno = EIO;
+            return SIZE_MAX;
+        }
+        const ssize_t got = file_.readAt(position_, buffer, n);
+        if (got < 0)
+            return SIZE_MAX;
+        position_ += static_cast<uint64_t>(got);
+        allowance_ -= static_cast<uint64_t>(got);
+        return static_cast<size_t>(got);
+    }
+    int seek(int64_t offset, int whence) {
+        const int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? static_cast<int64_t>(position_)
+                                                  : static_cast<int64_t>(file_.size());
+        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END)
+            return -1;
+        if (offset < -base)
+            return -1;
+        position_ = static_cast<uint64_t>(base + offset);
+        return 0;
+    }
+    int64_t tell() const { return static_cast<int64_t>(position_); }
+
+private:
+    platform::FileView& file_;
+    uint64_t position_ = 0;
+    uint64_t allowance_;
+};
+
+size_t cursorRead(void* buffer, size_t size, size_t count, void* cursor) {
+    if (size == 0)
+        return 0;
+    errno = 0;
+    const size_t got = static_cast<ViewCursor*>(cursor)->read(buffer, size * count);
+    // vorbisfile takes 0 with errno set for a failed read.
+    return got == SIZE_MAX ? 0 : got / size;
+}
+
+int cursorSeek(void* cursor, ogg_int64_t offset, int whence) {
+    return static_cast<ViewCursor*>(cursor)->seek(offset, whence);
+}
+
+long cursorTell(void* cursor) {
+    return static_cast<long>(static_cast<ViewCursor*>(cursor)->tell());
+}
+
+// The rewriter's read: SIZE_MAX (more than asked for) marks a failed read.
+size_t rewriterRead(void* buffer, size_t size, size_t count, void* cursor) {
+    if (size == 0)
+        return 0;
+    const size_t got = static_cast<ViewCursor*>(cursor)->read(buffer, size * count);
+    return got == SIZE_MAX ? SIZE_MAX : got / size;
+}
+
+size_t rewriterWrite(const void* buffer, size_t size, size_t count, void* out) {
+    return static_cast<platform::AtomicFile*>(out)->write(buffer, size * count) ? count : 0;
+}
+
+// A vorbisfile handle over a file view; the view stays open and the caller's.
 class VorbisFile {
 public:
-    VorbisFile() = default;
+    explicit VorbisFile(platform::FileView& file) : cursor_(file) {}
     VorbisFile(const VorbisFile&) = delete;
     VorbisFile& operator=(const VorbisFile&) = delete;
     ~VorbisFile() {
@@ -28,27 +100,27 @@ public:
             ov_clear(&vf_);
     }
 
-    // Logs and returns false when the file cannot be opened or is not Ogg Vorbis.
-    bool open(const CString& path) {
-        FILE* file = std::fopen(path, "rb");
-        if (!file) {
-            logger.log("unable to open " + path);
-            return false;
-        }
-        if (ov_open(file, &vf_, nullptr, 0) < 0) {
-            logger.log(path + " does not appear to be an ogg file");
-            std::fclose(file);
-            return false;
-        }
-        open_ = true;
-        return true;
+    bool open() {
+        const ov_callbacks callbacks = {cursorRead, cursorSeek, nullptr, cursorTell};
+        open_ = ov_open_callbacks(&cursor_, &vf_, nullptr, 0, callbacks) == 0;
+        return open_;
     }
     OggVorbis_File* get() { return &vf_; }
 
 private:
+    ViewCursor cursor_;
     OggVorbis_File vf_{};
     bool open_ = false;
 };
+
+// Opens the file and vorbisfile on it; the reason goes to the record when either fails.
+bool openVorbis(JVTag& tag, const CString& path, platform::FileView& file, VorbisFile& vorbis) {
+    if (!file.open(path))
+        return tag.fail("unable to open " + path + ": " + file.error());
+    if (!vorbis.open())
+        return tag.fail(path + " does not appear to be an ogg file");
+    return true;
+}
 
 // A comment converted to the program's text; false when it cannot be converted.
 bool convertComment(const char* text, CString& out) {
@@ -64,67 +136,59 @@ struct RewriterState {
     void operator()(oggcomment_state* s) const { oggcomment_clear(s); }
 };
 
-// Closes a stdio file and reports whether everything written to it reached the disk.
-bool closeSynced(FILE* file) {
-    bool ok = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
-}
-
 }  // namespace
 
-OggTag::OggTag() { addVorbisCommentKeys(); }
+OggTag::OggTag() {
+    addVorbisCommentKeys();
+}
 
-int OggTag::read(JVTag& tag, CString& path, int convert) {
-    convertKeys = convert;
-    VorbisFile file;
-    if (!file.open(path)) {
-        convertKeys = 1;
+int OggTag::read(JVTag& tag, const CString& path, int convertKeys) const {
+    platform::FileView file;
+    VorbisFile vorbis(file);
+    if (!openVorbis(tag, path, file, vorbis))
         return 0;
-    }
-    if (const vorbis_comment* vc = ov_comment(file.get(), -1)) {
+    if (const vorbis_comment* vc = ov_comment(vorbis.get(), -1)) {
         for (int i = 0; i < vc->comments; ++i) {
             CString entry;
             if (!vc->user_comments[i] || !convertComment(vc->user_comments[i], entry))
                 continue;
-            storeField(tag, entryName(entry), entryValue(entry));
+            storeField(tag, entryName(entry), entryValue(entry), convertKeys);
         }
     }
-    const double seconds = ov_time_total(file.get(), -1);
+    const double seconds = ov_time_total(vorbis.get(), -1);
     tag.set("TLEN", LongToString(seconds > 0 ? static_cast<long>(seconds * 1000) : 0));
-    convertKeys = 1;
     return 1;
 }
 
-int OggTag::readOggComments(const CString& path, CStringList& entries) {
-    VorbisFile file;
-    if (!file.open(path))
+int OggTag::readOggComments(JVTag& tag, const CString& path, platform::FileView& file,
+                            CStringList& entries) const {
+    VorbisFile vorbis(file);
+    if (!openVorbis(tag, path, file, vorbis))
         return 0;
-    if (const vorbis_comment* vc = ov_comment(file.get(), -1)) {
+    if (const vorbis_comment* vc = ov_comment(vorbis.get(), -1)) {
         for (int i = 0; i < vc->comments; ++i) {
             CString entry;
-            if (vc->user_comments[i] && convertComment(vc->user_comments[i], entry)) {
+            if (vc->user_comments[i] && convertComment(vc->user_comments[i], entry))
                 entries.AddTail(entry);
-            }
         }
     }
     return 1;
 }
 
-int OggTag::write(JVTag& tag, CString& path) {
+int OggTag::write(JVTag& tag, const CString& path) const {
+    // The old comments and the rewrite read the same view of the file.
+    platform::FileView file;
     CStringList old;
-    if (!readOggComments(path, old))
+    if (!readOggComments(tag, path, file, old))
         return 0;
-    FILE* track = std::fopen(path, "rb");
-    if (!track) {
-        logger.log("unable to open " + path);
-        return 0;
-    }
+    ViewCursor input(file);
     std::unique_ptr<oggcomment_state, RewriterState> state(oggcomment_new_state());
-    if (!state || oggcomment_open(state.get(), track) != 0) {
-        std::fclose(track);
-        logger.log(path + " doesn't appear to be an ogg file");
-        return 0;
+    if (!state ||
+        oggcomment_open_callbacks(state.get(), &input, rewriterRead, rewriterWrite) != 0) {
+        CString reason = path + " doesn't appear to be an ogg file";
+        if (state && state->lastError)
+            reason += CString(": ") + state->lastError;
+        return tag.fail(reason);
     }
     vorbis_comment* vc = oggcomment_comments(state.get());
     vorbis_comment_clear(vc);
@@ -142,33 +206,20 @@ int OggTag::write(JVTag& tag, CString& path) {
         vorbis_comment_add(vc, comment.c_str());
     }
 
-    // The new stream goes to a temporary file beside the track, which replaces the track
-    // only when it is complete and on the disk: the track is never removed first.
-    const CString tmp = path + ".tmpXYZZY";
-    FILE* out = std::fopen(tmp, "wb");
-    if (!out) {
-        std::remove(tmp);
-        std::fclose(track);
-        logger.log("unable to create temp ogg file");
-        return 0;
+    // The new stream goes to a temporary file beside the track (beside the file a link
+    // names), which replaces it only when complete and on the disk.
+    platform::AtomicFile out(platform::resolvedPath(path));
+    if (!out.openWritable())
+        return tag.fail("unable to create temp ogg file: " + out.error());
+    if (oggcomment_write(state.get(), &out) != 0) {
+        CString reason = "unable to write temp ogg file for " + path;
+        if (!out.error().IsEmpty())
+            reason += ": " + out.error();
+        else if (state->lastError)
+            reason += CString(": ") + state->lastError;
+        return tag.fail(reason);
     }
-    struct stat st {};
-    if (fstat(fileno(track), &st) == 0)
-        fchmod(fileno(out), st.st_mode & 07777);
-    const int written = oggcomment_write(state.get(), out);
-    std::fclose(track);
-    const bool synced = closeSynced(out);
-    state.reset();
-    if (written != 0 || !synced) {
-        if (written == 0)
-            logger.log("unable to write temp ogg file " + tmp);
-        std::remove(tmp);
-        return 0;
-    }
-    if (std::rename(tmp, path) != 0) {
-        logger.log("unable to replace ogg file with temp");
-        std::remove(tmp);
-        return 0;
-    }
+    if (!out.commit())
+        return tag.fail("unable to replace ogg file with temp: " + out.error());
     return 1;
 }

@@ -1,17 +1,25 @@
 // Tags of Ogg Vorbis files: Vorbis comments read through vorbisfile, written by rebuilding
-// the comment header into a temporary file that replaces the track only once it is complete.
+// the comment header into a temporary file that replaces the track only once it is complete
+// (platform::AtomicFile on the file a link names; refused when the user may not write it).
+// Every operation reads one view of the file as it was when opened (platform::FileView), so
+// a file that grows, shrinks or vanishes meanwhile makes the operation fail, never hang.
 #pragma once
 
 #include "JVTag/MappedTagHandler.h"
+
+namespace platform {
+class FileView;
+}
 
 class OggTag : public MappedTagHandler {
 public:
     OggTag();
 
-    int read(JVTag& tag, CString& path, int convertKeys) override;
-    int write(JVTag& tag, CString& path) override;
+    int read(JVTag& tag, const CString& path, int convertKeys) const override;
+    int write(JVTag& tag, const CString& path) const override;
 
 private:
     // Every comment of the file as a "NAME=value" entry, in file order.
-    int readOggComments(const CString& path, CStringList& entries);
+    int readOggComments(JVTag& tag, const CString& path, platform::FileView& file,
+                        CStringList& entries) const;
 };

@@ -7,15 +7,16 @@
 #include "platform/CFile.h"
 #include "util/FileUtil.h"
 
-int TagHandler::getArt(JVTag& tag, CString& path, BYTE** data, int* len, CString& name) {
+int TagHandler::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
+                       const CString& name) const {
     return findFolderArt(tag, path, data, len, name);
 }
 
-int TagHandler::setArt(JVTag&, CString&, BYTE**, int*) {
-    return 0;
+int TagHandler::setArt(JVTag& tag, const CString& path, BYTE**, int*) const {
+    return tag.fail("the tags of " + path + " cannot hold a picture");
 }
 
-int findFolderArt(JVTag&, CString& path, BYTE** data, int* len, CString& name) {
+int findFolderArt(JVTag&, const CString& path, BYTE** data, int* len, const CString& name) {
     CString folder = FileUtil::DirName(path);
     if (folder.IsEmpty())
         folder = ".";  // a bare file name lies in the current folder

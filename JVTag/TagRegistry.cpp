@@ -4,6 +4,7 @@
 #include "JVTag/Mp3Tag.h"
 #include "JVTag/OggTag.h"
 #include "JVTag/WmaTag.h"
+#include "platform/CMapString.h"
 #include "util/String.h"
 
 TagRegistry& TagRegistry::instance() {
@@ -15,41 +16,39 @@ TagRegistry::TagRegistry() {
     for (const char* key : {"TCON", "TPE1", "TALB", "TIT2", "TYER", "TRCK"})
         basicKeys.set(key, "1");
     // Every format the programs read and write.
-    add("ogg", new OggTag);
-    add("flac", new FlacTag);
-    add("wma", new WmaTag);
-    add("mp3", new Mp3Tag);
+    add("ogg", std::make_unique<OggTag>());
+    add("flac", std::make_unique<FlacTag>());
+    add("wma", std::make_unique<WmaTag>());
+    add("mp3", std::make_unique<Mp3Tag>());
 }
 
-TagRegistry::~TagRegistry() {
-    CString ext;
-    void* handler = nullptr;
-    for (POSITION pos = handlers.GetStartPosition(); pos;) {
-        handlers.GetNextAssoc(pos, ext, handler);
-        delete static_cast<TagHandler*>(handler);
-    }
-    handlers.RemoveAll();
-}
-
-int TagRegistry::add(const CString& ext, TagHandler* handler) {
+void TagRegistry::add(const CString& ext, std::unique_ptr<const TagHandler> handler) {
     const CString key = String::toLower(ext);
-    void* old = nullptr;
-    if (handlers.Lookup(key, old) && old != handler)
-        delete static_cast<TagHandler*>(old);
-    handlers[key] = handler;
-    return 1;
+    for (Entry& entry : handlers) {
+        if (entry.ext == key) {
+            entry.handler = std::move(handler);
+            return;
+        }
+    }
+    handlers.push_back({key, std::move(handler)});
 }
 
-TagHandler* TagRegistry::find(const CString& lowerExt) const {
-    const auto* found = handlers.PLookup(lowerExt);
-    return found ? static_cast<TagHandler*>(*found) : nullptr;
+const TagHandler* TagRegistry::find(const CString& lowerExt) const {
+    for (const Entry& entry : handlers) {
+        if (entry.ext == lowerExt)
+            return entry.handler.get();
+    }
+    return nullptr;
 }
 
 void TagRegistry::extensions(CStringList& list) const {
+    // The lists shown and scanned keep the order of the string map's walk.
+    CMapStringToPtr order;
+    for (const Entry& entry : handlers) order[entry.ext] = nullptr;
     CString ext;
-    void* handler = nullptr;
-    for (POSITION pos = handlers.GetStartPosition(); pos;) {
-        handlers.GetNextAssoc(pos, ext, handler);
+    void* unused = nullptr;
+    for (POSITION pos = order.GetStartPosition(); pos;) {
+        order.GetNextAssoc(pos, ext, unused);
         list.AddTail(ext);
     }
 }

@@ -87,22 +87,38 @@ WmaTag::WmaTag() {
     addReadOnlyKey("Duration", "TLEN");
 }
 
-bool WmaTag::openMetadataEditor(const CString& path, AsfFile& editor) {
+bool WmaTag::openMetadataEditor(const CString& path, AsfFile& editor, JVTag* tag) {
     const HRESULT hr = editor.Open(path);
     if (hr == platform::S_OK)
         return true;
     logFormatted("WMA:Could not open the file %s ( hr=0x%08x ).", path, hr);
-    logger.log("WMA:" + editor.error());
+    if (tag)
+        tag->fail("WMA:" + editor.error());
+    else
+        logger.log("WMA:" + editor.error());
     return false;
 }
 
-int WmaTag::read(JVTag& tag, CString& path, int convert) {
-    convertKeys = convert;
-    AsfFile editor;
-    if (!openMetadataEditor(path, editor)) {
-        convertKeys = 1;
-        return 0;
+int WmaTag::flushAndClose(JVTag& tag, const CString& path, AsfFile& editor) {
+    HRESULT hr = editor.Flush();
+    CString text;
+    if (hr != platform::S_OK) {
+        text.Format("WMA:Could not flush the file %s ( hr=0x%08x ).", path.c_str(), hex(hr));
+        logger.log(text);
+        return tag.fail("WMA:" + editor.error());
     }
+    if ((hr = editor.Close()) != platform::S_OK) {
+        text.Format("WMA:Could not close the file %s ( hr=0x%08x ).", path.c_str(), hex(hr));
+        logger.log(text);
+        return tag.fail("WMA:" + editor.error());
+    }
+    return 1;
+}
+
+int WmaTag::read(JVTag& tag, const CString& path, int convertKeys) const {
+    AsfFile editor;
+    if (!openMetadataEditor(path, editor, &tag))
+        return 0;
     DWORD count = 0;
     HRESULT hr = editor.GetAttributeCountEx(0, &count);
     if (hr != platform::S_OK) {
@@ -121,7 +137,7 @@ int WmaTag::read(JVTag& tag, CString& path, int convert) {
         CString text = attributeToText(attribute.type, attribute.value);
         if (attribute.name == "Duration" && convertKeys)
             text = durationToMs(text);
-        const CString key = toTagKey(attribute.name);
+        const CString key = tagKeyOf(attribute.name, convertKeys);
         tag.set(key, text);
         if (tag.countMap && JVTag::isBasicKey(key))
             tag.countMap->set(key, IntToString(std::atoi(tag.countMap->get(key)) + 1));
@@ -135,7 +151,6 @@ int WmaTag::read(JVTag& tag, CString& path, int convert) {
     hr = editor.Close();
     if (hr != platform::S_OK)
         logFormatted("WMA:Could not close the file %s ( hr=0x%08x ).", path, hr);
-    convertKeys = 1;
     return 1;
 }
 
@@ -214,38 +229,28 @@ CString WmaTag::getDuration(const CString& path) {
     return durationToMs(readAttribute(path));
 }
 
-int WmaTag::deleteAttribute(JVTag&, CString& path, const CString& name) {
-    AsfFile editor;
-    if (!openMetadataEditor(path, editor))
-        return 0;
+int WmaTag::removeAll(JVTag& tag, AsfFile& editor, const CString& name) {
     std::vector<DWORD> indices;
-    if (editor.GetAttributeIndices(0, name, nullptr, indices) != platform::S_OK) {
-        logger.log("WMA:" + editor.error());
-        return 0;
-    }
+    if (editor.GetAttributeIndices(0, name, nullptr, indices) != platform::S_OK)
+        return tag.fail("WMA:" + editor.error());
+    // From the last, so that the indices still to go stay where they are.
     for (auto i = indices.rbegin(); i != indices.rend(); ++i) {
-        if (editor.DeleteAttribute(0, *i) != platform::S_OK) {
-            logger.log("WMA:" + editor.error());
-            break;
-        }
-    }
-    HRESULT hr = editor.Flush();
-    if (hr != platform::S_OK) {
-        logFormatted("WMA:Could not flush the file %s ( hr=0x%08x ).", path, hr);
-        logger.log("WMA:" + editor.error());
-        return 0;
-    }
-    hr = editor.Close();
-    if (hr != platform::S_OK) {
-        logFormatted("WMA:Could not close the file %s ( hr=0x%08x ).", path, hr);
-        return 0;
+        if (editor.DeleteAttribute(0, *i) != platform::S_OK)
+            return tag.fail("WMA:" + editor.error());
     }
     return 1;
 }
 
-int WmaTag::write(JVTag& tag, CString& path) {
-    if (tag.deleteWholeTag)
+int WmaTag::deleteAttribute(JVTag& tag, const CString& path, const CString& name) const {
+    AsfFile editor;
+    if (!openMetadataEditor(path, editor, &tag) || !removeAll(tag, editor, name))
         return 0;
+    return flushAndClose(tag, path, editor);
+}
+
+int WmaTag::write(JVTag& tag, const CString& path) const {
+    if (tag.deleteWholeTag)
+        return tag.fail("WMA: the attributes of " + path + " cannot be deleted as a whole");
     if (tag.deleteKeys.count() > 0) {
         CStringList keys;
         tag.getDeleteKeys(keys);
@@ -257,54 +262,32 @@ int WmaTag::write(JVTag& tag, CString& path) {
         return result;
     }
 
-    CString errors;
     JVTag current;
-    read(current, path, 1);
+    if (!read(current, path, 1))
+        return tag.fail(current.lastError());
     AsfFile editor;
-    if (!openMetadataEditor(path, editor)) {
-        errors += "EditorOpenFile";
-    } else {
-        // Keys set by the console tool keep their own case, so values are fetched by the
-        // exact key rather than through the record's upper-casing get().
-        CStringList keys;
-        tag.getKeys(keys);
-        for (POSITION pos = keys.GetHeadPosition(); pos;) {
-            CString key = keys.GetNext(pos);
-            const CString value = tag.KVMap::get(key);
-            const CString format = toFormatKey(key);
-            if (format.IsEmpty() || value == current.get(key))
-                continue;
-            std::vector<DWORD> indices;
-            if (editor.GetAttributeIndices(0, format, nullptr, indices) != platform::S_OK)
-                break;
-            for (auto i = indices.rbegin(); i != indices.rend(); ++i) {
-                if (editor.DeleteAttribute(0, *i) != platform::S_OK)
-                    break;
-            }
-            const std::string utf16 = toUtf16(value);
-            if (editor.AddAttribute(0, format, nullptr, platform::WMT_TYPE_STRING, 0,
-                                    reinterpret_cast<const BYTE*>(utf16.data()),
-                                    static_cast<DWORD>(utf16.size())) != platform::S_OK) {
-                logger.log("WMA:" + editor.error());
-                errors += "SetAttribute:" + format + ":" + value;
-                break;
-            }
-        }
-        HRESULT hr = editor.Flush();
-        CString text;
-        if (hr != platform::S_OK) {
-            text.Format("WMA:Could not flush the file %s ( hr=0x%08x ).", path.c_str(), hex(hr));
-            logger.log(text);
-            logger.log("WMA:" + editor.error());
-            errors += text;
-        } else if ((hr = editor.Close()) != platform::S_OK) {
-            text.Format("WMA:Could not close the file %s ( hr=0x%08x ).", path.c_str(), hex(hr));
-            logger.log(text);
-            errors += text;
+    if (!openMetadataEditor(path, editor, &tag))
+        return 0;
+    // Keys set by the console tool keep their own case, so values are fetched by the exact
+    // key rather than through the record's upper-casing get().
+    CStringList keys;
+    tag.getKeys(keys);
+    for (POSITION pos = keys.GetHeadPosition(); pos;) {
+        const CString& key = keys.GetNext(pos);
+        const CString value = tag.KVMap::get(key);
+        const CString format = toFormatKey(key);
+        if (format.IsEmpty() || value == current.get(key))
+            continue;
+        if (!removeAll(tag, editor, format))
+            return 0;
+        const std::string utf16 = toUtf16(value);
+        if (editor.AddAttribute(0, format, nullptr, platform::WMT_TYPE_STRING, 0,
+                                reinterpret_cast<const BYTE*>(utf16.data()),
+                                static_cast<DWORD>(utf16.size())) != platform::S_OK) {
+            logger.log("JVWmaTag::write",
+                       "WmaTag::write error SetAttribute:" + format + ":" + value);
+            return tag.fail("WMA:" + editor.error());
         }
     }
-    if (errors.IsEmpty())
-        return 1;
-    logger.log("JVWmaTag::write", "WmaTag::write error " + errors);
-    return 0;
+    return flushAndClose(tag, path, editor);
 }

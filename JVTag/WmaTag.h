@@ -18,21 +18,29 @@ class WmaTag : public MappedTagHandler {
 public:
     WmaTag();
 
-    // 0 when the file cannot be opened as an ASF file (the reason is logged).
-    int read(JVTag& tag, CString& path, int convertKeys) override;
-    int write(JVTag& tag, CString& path) override;
+    // 0 when the file cannot be opened as an ASF file (the reason in the record).
+    int read(JVTag& tag, const CString& path, int convertKeys) const override;
+    // Every failure (the file cannot be opened, an attribute cannot be found, removed or
+    // added, the flush fails) stops the edit before anything is written and returns 0.
+    int write(JVTag& tag, const CString& path) const override;
 
     // The file's "Duration" in milliseconds as text; "" when it cannot be read.
     static CString getDuration(const CString& path);
     // Deletes every instance of the attribute called exactly name; 1 also when there is none.
-    int deleteAttribute(JVTag& tag, CString& path, const CString& name);
+    int deleteAttribute(JVTag& tag, const CString& path, const CString& name) const;
     // The text of an attribute value; type is numbered as the editor numbers it.
     static CString attributeToText(WORD type, const std::string& value);
     // A number above 10000 (100-ns units) as whole milliseconds; any other text unchanged.
     static CString durationToMs(const CString& text);
 
 private:
-    static bool openMetadataEditor(const CString& path, platform::AsfFile& editor);
+    // False with the reason in the record (when given) and the log.
+    static bool openMetadataEditor(const CString& path, platform::AsfFile& editor,
+                                   JVTag* tag = nullptr);
+    // Removes every instance of the attribute name from an open editor; 0 with the reason.
+    static int removeAll(JVTag& tag, platform::AsfFile& editor, const CString& name);
+    // Writes the editor's changes and closes it; 0 with the reason in the record.
+    static int flushAndClose(JVTag& tag, const CString& path, platform::AsfFile& editor);
     // The text of the first "Duration" attribute, "" when there is none.
     static CString readAttribute(const CString& path);
 };

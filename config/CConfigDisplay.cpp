@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "config/BmpFile.h"
-#include "config/SettingsKey.h"
 #include "config/ShippedSkins.h"
 #include "config/SkinRules.h"
 #include "platform/CFileFind.h"
@@ -15,6 +14,7 @@
 #include "util/Logger.h"
 #include "util/Misc.h"
 #include "util/NumberText.h"
+#include "util/SettingsNames.h"
 #include "util/String.h"
 
 namespace {
@@ -116,7 +116,7 @@ CString CConfigDisplay::dataFolder() const {
         m_callbacks->getDbLocation(&folder);
         return folder;
     }
-    const CString folder = settingsString("DbLocation", "");
+    const CString folder = settingsString(settings::kDbLocation, settings::kDbLocationDefault);
     return folder.IsEmpty() ? platform::defaultDataDir() : folder;
 }
 

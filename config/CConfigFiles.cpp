@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "config/AutostartEntry.h"
-#include "config/SettingsKey.h"
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
@@ -12,6 +11,7 @@
 #include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/RegistryKey.h"
+#include "util/SettingsNames.h"
 #include "util/String.h"
 
 namespace {
@@ -50,7 +50,7 @@ void CConfigFiles::showValues() {
 
 void CConfigFiles::ReadReg() {
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    const CString dbLocation = reg.readCString("DbLocation", "");
+    const CString dbLocation = reg.readCString(settings::kDbLocation, settings::kDbLocationDefault);
     m_hideGenre = m_savedHideGenre = reg.readDWORD("HideGenre", 0) ? 1 : 0;
     m_replayGain = m_savedReplayGain = reg.readDWORD("ReplayGain", 0) ? 1 : 0;
     m_displayComments = m_savedDisplayComments = reg.readDWORD("DisplayComments", 0) ? 1 : 0;
@@ -67,7 +67,7 @@ void CConfigFiles::ReadReg() {
         if (!platform::makeFolders(folder))
             logger.write("Cannot create the data folder", folder);
         m_storedDbLocation = folder;
-        reg.writeString("DbLocation", folder);
+        reg.writeString(settings::kDbLocation, folder);
         if (m_callbacks && m_callbacks->setDbLocation)
             m_callbacks->setDbLocation(folder);
         m_dbLocation = folder;
@@ -75,7 +75,8 @@ void CConfigFiles::ReadReg() {
     ReadFolders();
     m_runAtStartup = m_savedRunAtStartup = static_cast<int>(reg.readDWORD("RunAtStartup", 0));
     m_albumSortAlpha = m_savedAlbumSortAlpha = reg.readDWORD("AlbumSort", 0) ? 1 : 0;
-    m_logging = m_savedLogging = static_cast<int>(reg.readDWORD("Logging", 1));
+    m_logging = m_savedLogging =
+        static_cast<int>(reg.readDWORD(settings::kLogging, settings::kLoggingDefault));
 }
 
 void CConfigFiles::readList(CStringArray& list, const CString& path, const char* description,
@@ -191,7 +192,7 @@ void CConfigFiles::removeFolders(const CStringArray& folders) {
 }
 
 void CConfigFiles::getSettings(KVMap& settings) {
-    settings.set("DbLocation", m_dbLocation);
+    settings.set(settings::kDbLocation, m_dbLocation);
     settings.set("RunAtStartup", ULongToString(static_cast<unsigned long>(m_runAtStartup)));
     settings.set("HideGenre", IntToString(m_hideGenre));
     settings.set("AlbumSort", IntToString(m_albumSortAlpha));
@@ -207,7 +208,7 @@ void CConfigFiles::storeValues(bool confirming) {
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
     m_storedDbLocation = m_dbLocation;
     WriteFolders();
-    reg.writeString("DbLocation", m_storedDbLocation);
+    reg.writeString(settings::kDbLocation, m_storedDbLocation);
 
     m_hideGenre = m_hideGenre ? 1 : 0;
     reg.writeDWORD("HideGenre", static_cast<DWORD>(m_hideGenre));
@@ -225,7 +226,7 @@ void CConfigFiles::storeValues(bool confirming) {
     setRunAtStartup();
 
     reg.writeDWORD("AlbumSort", static_cast<DWORD>(m_albumSortAlpha));
-    reg.writeDWORD("Logging", static_cast<DWORD>(m_logging));
+    reg.writeDWORD(settings::kLogging, static_cast<DWORD>(m_logging));
 
     // What is stored now is what a later Cancel returns to.
     m_savedHideGenre = m_hideGenre;

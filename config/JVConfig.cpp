@@ -1,9 +1,9 @@
 #include "config/JVConfig.h"
 
-#include "config/SettingsKey.h"
 #include "util/KVMap.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
+#include "util/SettingsNames.h"
 
 JVConfig::JVConfig(const CString& caption, CWnd* /*parent*/, UINT /*firstPage*/)
     : m_caption(caption) {}

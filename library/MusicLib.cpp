@@ -10,14 +10,13 @@
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
+#include "util/SettingsNames.h"
 #include "util/String.h"
 #include "util/WindowlessProgressDialog.h"
 
 namespace mdb {
 
 namespace {
-
-constexpr const char* kSettingsKey = "Software\\Jukovant";
 
 // The folder the last added song's file lay in, shown once per folder on the dialog.
 CString lastFolderShown;
@@ -82,7 +81,7 @@ void MusicLib::readDbLocation() {
     char folder[1000] = {};
     {
         RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        reg.readString("DbLocation", folder, 999, "");
+        reg.readString(settings::kDbLocation, folder, 999, settings::kDbLocationDefault);
     }
     // Without a data folder the database files would land in the root folder; this system's
     // data folder stands in, as on the first start of the settings.
@@ -96,7 +95,7 @@ void MusicLib::setDbLocation(const CString& folder) {
     dbLocation = folder;
     library.setDir(folder);
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    reg.writeString("DbLocation", folder);
+    reg.writeString(settings::kDbLocation, folder);
 }
 
 void MusicLib::setRunDbLocation(const CString& folder) {

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileView.h"
+#include "platform/PathName.h"
 
 namespace platform {
 namespace {
@@ -37,12 +39,6 @@ ssize_t readAt(int fd, uint64_t offset, size_t n, std::string& out) {
     return static_cast<ssize_t>(got);
 }
 
-// The path a write has to replace: a symbolic link stays a link to the rewritten file.
-CString resolved(const CString& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path, nullptr), &std::free);
-    return real ? CString(real.get()) : path;
-}
-
 }  // namespace
 
 HRESULT hresultFromErrno(int err) {
@@ -64,19 +60,14 @@ HRESULT AsfFile::Open(const char* path) {
     Close();
     error_.Empty();
     path_ = path;
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        return fail(hresultFromErrno(errno), CString("cannot open: ") + std::strerror(errno));
     struct stat st {};
-    if (fstat(fd_, &st) != 0) {
+    CString why;
+    fd_ = openRegularFile(path, st, why);
+    if (fd_ < 0) {
         const int err = errno;
-        Close();
-        return fail(hresultFromErrno(err),
-                    CString("cannot read its status: ") + std::strerror(err));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        Close();
-        return fail(E_INVALID_DATA, "not a regular file");
+        error_ = why;
+        // st holds the file's type when it could be opened but is no regular file.
+        return st.st_mode != 0 ? E_INVALID_DATA : hresultFromErrno(err);
     }
     fileSize_ = static_cast<uint64_t>(st.st_size);
     device_ = st.st_dev;
@@ -164,7 +155,7 @@ HRESULT AsfFile::Flush() {
         return fail(E_UNEXPECTED, "no file is open");
     if (!header_.modified())
         return S_OK;
-    const CString target = resolved(path_);
+    const CString target = resolvedPath(path_);
     struct stat now {};
     if (stat(target, &now) != 0 || now.st_dev != device_ || now.st_ino != inode_ ||
         static_cast<uint64_t>(now.st_size) != fileSize_ || now.st_mtim.tv_sec != mtimeSeconds_ ||
@@ -177,7 +168,7 @@ HRESULT AsfFile::Flush() {
         return fail(E_INVALIDARG, header_.error());
 
     AtomicFile out(target);
-    if (!out.open() || !out.write(header)) {
+    if (!out.openWritable() || !out.write(header)) {
         const int err = errno;
         return fail(hresultFromErrno(err), out.error());
     }

@@ -9,14 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/PathName.h"
+
 namespace platform {
 namespace {
 
 CString folderOf(const CString& path) {
-    const int slash = path.ReverseFind('/');
-    if (slash < 0)
-        return ".";
-    return slash == 0 ? CString("/") : path.Left(slash);
+    const CString folder = parentFolder(path);
+    return folder.IsEmpty() ? CString(".") : folder;
 }
 
 void syncFolder(const CString& folder) {
@@ -58,6 +58,24 @@ bool AtomicFile::open() {
     }
     fchmod(fd_, mode);
     return true;
+}
+
+bool AtomicFile::openWritable() {
+    discard();
+    if (!mayWrite(path_)) {
+        failed_ = true;
+        return fail("write");
+    }
+    return open();
+}
+
+bool mayWrite(const char* path, CString* error) {
+    // The effective ids decide, as they do for an open() for writing.
+    if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 || errno == ENOENT)
+        return true;
+    if (error)
+        error->Format("cannot write %s: %s", path, std::strerror(errno));
+    return false;
 }
 
 bool AtomicFile::write(const void* data, size_t size) {

@@ -19,6 +19,11 @@ public:
 
     // Creates the temporary file; FALSE when that is impossible (see error()).
     bool open();
+    // open() for a file that must be replaced only by someone who may write it (an audio
+    // file): an existing target the user may not write is refused (EACCES) before anything
+    // is created. A rename needs only the folder's permission, so open() alone would
+    // replace a read-only file.
+    bool openWritable();
     bool write(const void* data, size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
     // Syncs and closes the temporary file, which stays under tempPath() until commit() or
@@ -43,6 +48,10 @@ private:
     bool failed_ = false;
     bool prepared_ = false;
 };
+
+// Whether the user may write the existing file at path (a missing file counts as
+// writable); FALSE with the reason in error when not.
+bool mayWrite(const char* path, CString* error = nullptr);
 
 // Writes bytes to path through an AtomicFile; on failure error (when given) holds the reason.
 bool writeFileAtomically(const char* path, std::string_view bytes, CString* error = nullptr);

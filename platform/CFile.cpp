@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/PathName.h"
+
 BOOL CFile::Open(const char* path, UINT flags) {
     Close();
     path_ = path;
@@ -134,8 +136,7 @@ BOOL CFile::SetLength(int64_t length) {
 }
 
 CString CFile::GetFileName() const {
-    const int slash = path_.ReverseFind('/');
-    return slash < 0 ? path_ : path_.Mid(slash + 1);
+    return platform::baseName(path_);
 }
 
 void CFile::fail(const char* what) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/PathName.h"
+
 namespace platform {
 namespace {
 
@@ -56,11 +58,7 @@ CString executablePath() {
 }
 
 CString executableDir() {
-    const CString exe = executablePath();
-    const int slash = exe.ReverseFind('/');
-    if (slash < 0)
-        return CString();
-    return slash == 0 ? CString("/") : exe.Left(slash);
+    return parentFolder(executablePath());
 }
 
 CString resourceDir() {
@@ -80,8 +78,9 @@ CString resourceDir() {
                 return resources;
             return CString();
         }
-        const int slash = dir.ReverseFind('/');
-        dir = slash <= 0 ? CString("/") : dir.Left(slash);
+        dir = parentFolder(dir);
+        if (dir.IsEmpty())
+            dir = "/";
     }
     return CString();
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/HexDigit.h"
+
 namespace platform {
 namespace {
 
@@ -35,16 +37,6 @@ std::string escapeText(std::string_view text) {
         }
     }
     return out;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote.
@@ -90,8 +82,8 @@ bool readHexBytes(std::string_view text, std::string& out) {
             break;
         if (i + 1 >= text.size())
             return false;
-        const int hi = hexValue(text[i]);
-        const int lo = hexValue(text[i + 1]);
+        const int hi = hexDigitValue(text[i]);
+        const int lo = hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         out += static_cast<char>(hi * 16 + lo);
@@ -129,7 +121,7 @@ bool parseData(std::string_view text, DWORD& type, std::string& data, bool& remo
             return false;
         DWORD v = 0;
         for (char c : digits) {
-            const int h = hexValue(c);
+            const int h = hexDigitValue(c);
             if (h < 0)
                 return false;
             v = v * 16 + static_cast<DWORD>(h);
@@ -148,7 +140,7 @@ bool parseData(std::string_view text, DWORD& type, std::string& data, bool& remo
             return false;
         DWORD t = 0;
         for (char c : text.substr(4, close - 4)) {
-            const int h = hexValue(c);
+            const int h = hexDigitValue(c);
             if (h < 0)
                 return false;
             t = t * 16 + static_cast<DWORD>(h);

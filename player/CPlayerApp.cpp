@@ -7,12 +7,7 @@
 #include "player/WindowedRun.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
-
-namespace {
-
-constexpr const char* kSettingsKey = "Software\\Jukovant";
-
-}  // namespace
+#include "util/SettingsNames.h"
 
 CPlayerApp::CPlayerApp(int argc, const char* const* argv) {
     CString arguments;
@@ -45,8 +40,8 @@ int CPlayerApp::InitInstance() {
     DWORD logging = 1;
     {
         RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        dbLocation = reg.readCString("DbLocation", "");
-        logging = reg.readDWORD("Logging", 1);
+        dbLocation = reg.readCString(settings::kDbLocation, settings::kDbLocationDefault);
+        logging = reg.readDWORD(settings::kLogging, settings::kLoggingDefault);
     }
     if (dbLocation.IsEmpty())
         dbLocation = platform::defaultDataDir();

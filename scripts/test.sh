@@ -26,3 +26,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 (cd build-asan && ctest --output-on-failure --parallel "$jobs")
 print_selfcheck_counts build-asan
+
+echo "== the tag library's threads under ThreadSanitizer"
+# Only the tag tests' program is built and run here: threads read tags through the shared
+# handlers at once, and a full extra pass of everything would add little and take long.
+cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan --parallel "$jobs" --target jvtag_tests
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+build-tsan/tests/JVTag/jvtag_tests --gtest_filter='ConcurrentReadTest.*'

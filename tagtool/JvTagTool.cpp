@@ -135,6 +135,7 @@ void JvTagTool::optGetArt(JVTag& tag, const char* value) {
     if (found && length >= kMinArtLength) {
         if (!FileUtil::BufferToFile(picture, static_cast<unsigned int>(length), value)) {
             printfOut("unable to write %s\n", value);
+            artFailed = 1;
         }
         return;
     }
@@ -143,19 +144,28 @@ void JvTagTool::optGetArt(JVTag& tag, const char* value) {
 
 void JvTagTool::optSetArt(JVTag&, const char* value) {
     DWORD length = 0;
-    if (!FileUtil::FileToBuffer(nullptr, length, value) || length == 0)
+    std::unique_ptr<BYTE[]> buffer;
+    if (FileUtil::FileToBuffer(nullptr, length, value) && length > 0) {
+        buffer.reset(new BYTE[length]);
+        DWORD got = length;
+        if (!FileUtil::FileToBuffer(buffer.get(), got, value) || got != length)
+            buffer.reset();
+    }
+    if (!buffer) {
+        errorText(CString("can't read the picture ") + value + "\n");
+        artFailed = 1;
         return;
-    std::unique_ptr<BYTE[]> buffer(new BYTE[length]);
-    DWORD got = length;
-    if (!FileUtil::FileToBuffer(buffer.get(), got, value) || got != length)
-        return;
+    }
     // The picture goes into the file at once, through a record of its own, so that its
     // type never becomes a field of the record that a later write stores.
     JVTag art(path);
     art.set("mimetype", "image/" + FExtension(value).ext());
     BYTE* data = buffer.get();
     int size = static_cast<int>(length);
-    art.setArt(path, &data, &size);
+    if (!art.setArt(path, &data, &size)) {
+        errorText("can't store the picture in " + path + ": " + art.lastError() + "\n");
+        artFailed = 1;
+    }
 }
 
 void JvTagTool::optHelp(JVTag&, const char*) {
@@ -172,7 +182,8 @@ int JvTagTool::run(int argc, char** argv) {
         return 0;
     }
     path = argv[argc - 1];
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         errorText("can't open " + path + "!\n");
         return 1;
@@ -184,7 +195,7 @@ int JvTagTool::run(int argc, char** argv) {
         // A file whose format is known but whose tags cannot be read is damaged or no audio
         // file at all: say so rather than show an empty tag.
         if (!tag.read(path, 0) && JVTag::getHandler(path)) {
-            errorText("can't read tags of " + path + "!\n");
+            errorText("can't read tags of " + path + "!\n" + tag.lastError() + "\n");
             return 1;
         }
         printfOut("%s", tag.getInfo(tag.getPath()));
@@ -223,7 +234,8 @@ int JvTagTool::run(int argc, char** argv) {
     }
     if (writeNeeded && !tag.write()) {
         printfOut("%s", "error!\n");
+        errorText(tag.lastError() + "\n");
         return -1;
     }
-    return 0;
+    return artFailed ? 1 : 0;
 }

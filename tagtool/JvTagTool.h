@@ -8,7 +8,8 @@
 
 class JvTagTool {
 public:
-    // Returns the process exit status (-1 when the tag write fails).
+    // Returns the process exit status: -1 when the tag write fails, 1 when -getart or
+    // -setart could not do its work (the reason on standard error), else 0.
     int run(int argc, char** argv);
 
     static void usage();
@@ -39,5 +40,6 @@ private:
     CString currentValue;
     int writeNeeded = 0;
     int commentsOnly = 0;
+    int artFailed = 0;
     CString path;
 };

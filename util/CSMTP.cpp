@@ -52,10 +52,11 @@ void appendLines(CStringArray& lines, const CString& text) {
     }
 }
 
-// The port of a "host:port" text: 80 when none is given, -1 when it is not a port number.
-int portOf(const CString& portText) {
+// The port of a "host:port" text: defaultPort when none is given, -1 when it is not a port
+// number.
+int portOf(const CString& portText, UINT defaultPort) {
     if (portText.IsEmpty())
-        return 80;
+        return static_cast<int>(defaultPort);
     const long port = std::strtol(portText, nullptr, 10);
     return port > 0 && port <= 65535 ? static_cast<int>(port) : -1;
 }
@@ -122,7 +123,7 @@ int CSMTP::httpRequest(CStringArray& headerLines, CStringArray& bodyLines, const
     };
 
     const CString host = String::field(hostPort, ":", 1);
-    const int port = portOf(String::field(hostPort, ":", 2));
+    const int port = portOf(String::field(hostPort, ":", 2), defaultPort_);
     if (port < 0)
         return fail("the port is not a number from 1 to 65535");
     if (!OpenConnection(host, static_cast<UINT>(port)))

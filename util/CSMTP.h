@@ -44,10 +44,15 @@ public:
     // The bound of the connect, of the send and of the whole reply; 0 leaves them unbounded.
     void setRequestTimeOut(UINT ms) { timeOutMs_ = ms; }
     UINT requestTimeOut() const { return timeOutMs_; }
+    // The port of a hostPort without one: 80 (HTTP), another only in tests, which cannot
+    // count on having port 80.
+    void setDefaultPort(UINT port) { defaultPort_ = port; }
+    UINT defaultPort() const { return defaultPort_; }
 
 private:
     // Reads until the peer closes; false (reason in failure) on error, time-out or overflow.
     bool readReply(CString& reply, CString& failure);
 
+    UINT defaultPort_ = 80;
     UINT timeOutMs_ = kTimeOutMs;
 };

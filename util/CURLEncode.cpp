@@ -1,4 +1,5 @@
 #include "util/CURLEncode.h"
+#include "platform/HexDigit.h"
 
 #include <cstring>
 
@@ -7,18 +8,6 @@ namespace {
 // The order is the one the encoder has always listed them in.
 constexpr char kUnsafe[] = "\"<>%\\^[]`+$,@:;/!#?=&";
 static_assert(sizeof kUnsafe - 1 == 21);
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -34,8 +23,8 @@ CString CURLEncode::Encode(const CString& text) const {
         if (isUnsafe(c)) {
             const auto byte = static_cast<unsigned char>(c);
             out += '%';
-            out += kHexDigits[byte >> 4];
-            out += kHexDigits[byte & 0x0F];
+            out += hexDigitChar(byte >> 4, true);
+            out += hexDigitChar(byte, true);
         } else {
             out += c;
         }
@@ -52,8 +41,8 @@ CString CURLEncode::Decode(const CString& text) const {
             out += in[at++];
             continue;
         }
-        const int high = at + 1 < in.size() ? hexValue(in[at + 1]) : -1;
-        const int low = at + 2 < in.size() ? hexValue(in[at + 2]) : -1;
+        const int high = at + 1 < in.size() ? hexDigitValue(in[at + 1]) : -1;
+        const int low = at + 2 < in.size() ? hexDigitValue(in[at + 2]) : -1;
         out += high >= 0 && low >= 0 ? static_cast<char>(high * 16 + low) : '\0';
         at = at + 3 < in.size() ? at + 3 : in.size();
     }

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <stack>
 
-#include "util/RegistryKey.h"
+#include "util/KVPair.h"
 
 // Pairs in file order: the last pair of the file is on top.
 using kvstack = std::stack<KVPair>;

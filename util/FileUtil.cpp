@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/AtomicFile.h"
+#include "platform/PathName.h"
 #include "util/KVMap.h"
 #include "util/String.h"
 
@@ -65,15 +66,11 @@ int moveAcrossFileSystems(const CString& src, const CString& dst) {
 }  // namespace
 
 CString FileUtil::BaseName(const CString& path) {
-    const int slash = path.ReverseFind('/');
-    return slash < 0 ? path : path.Mid(slash + 1);
+    return platform::baseName(path);
 }
 
 CString FileUtil::DirName(const CString& path) {
-    const int slash = path.ReverseFind('/');
-    if (slash < 0)
-        return CString();
-    return slash == 0 ? CString("/") : path.Left(slash);
+    return platform::parentFolder(path);
 }
 
 BOOL FileUtil::Exists(const CString& path) {

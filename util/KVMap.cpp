@@ -20,6 +20,10 @@ int KVMap::contains(const CString& key) const {
     return entries_.PLookup(key) ? 1 : 0;
 }
 
+int KVMap::lookup(const CString& key, CString& value) const {
+    return entries_.Lookup(key, value) ? 1 : 0;
+}
+
 void KVMap::getKeys(CStringList& out) const {
     out.RemoveAll();
     CString key, value;

@@ -20,6 +20,9 @@ public:
     virtual CString get(const CString& key);
 
     int contains(const CString& key) const;
+    // The value under key into value; 0 (value untouched) when absent. Never changes the
+    // map, so threads that only look up may share one.
+    int lookup(const CString& key, CString& value) const;
     void getKeys(CStringList& out) const;
     POSITION first();
     // value is looked up now, so a set() during the walk shows in later next() calls.

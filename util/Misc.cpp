@@ -7,6 +7,7 @@
 #include <string>
 
 #include "util/ConfigFontParser.h"
+#include "platform/HexDigit.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
 
@@ -158,12 +159,11 @@ int FormatHMS(int seconds, int& hours, int& minutes, int& secs, char* buffer) {
 void LogHexDump(const char* data, UINT length) {
     std::string text;
     if (data) {
-        static const char digits[] = "0123456789abcdef";
         text.reserve(static_cast<size_t>(length) * 3);
         for (UINT i = 0; i < length; ++i) {
             const auto byte = static_cast<unsigned char>(data[i]);
-            text += digits[byte >> 4];
-            text += digits[byte & 0x0F];
+            text += hexDigitChar(byte >> 4);
+            text += hexDigitChar(byte);
             text += ' ';
         }
     }

@@ -27,28 +27,6 @@ void copyText(char* buffer, int size, const char* text) {
 
 }  // namespace
 
-KVPair::KVPair(KVPair&& other) noexcept : key(other.key), value(other.value) {
-    other.key = nullptr;
-    other.value = nullptr;
-}
-
-KVPair& KVPair::operator=(KVPair&& other) noexcept {
-    if (this != &other) {
-        std::free(key);
-        std::free(value);
-        key = other.key;
-        value = other.value;
-        other.key = nullptr;
-        other.value = nullptr;
-    }
-    return *this;
-}
-
-KVPair::~KVPair() {
-    std::free(key);
-    std::free(value);
-}
-
 RegistryKey::RegistryKey(HKEY root, const char* subKeyName, BOOL fullAccess) : subKey(subKeyName) {
     const DWORD access = fullAccess ? KEY_ALL_ACCESS : (KEY_QUERY_VALUE | KEY_SET_VALUE);
     HKEY opened = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CArchive.h"
 #include "platform/PlatformLog.h"
+#include "platform/HexDigit.h"
 #include "util/KVMap.h"
 #include "util/NumberText.h"
 #include "util/SortableStringArray.h"
@@ -36,13 +37,7 @@ bool isAsciiDigit(char c) {
 }
 
 int hexDigit(char c) {
-    if (isAsciiDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
+    return hexDigitValue(c) < 0 ? 0 : hexDigitValue(c);
 }
 
 int byteOrder(const CString* a, const CString* b) {
@@ -180,12 +175,11 @@ BOOL String::equalUpToMin(const CString& a, const CString& b, BOOL ignoreCase) {
 }
 
 CString String::hexEncode(const CString& s) {
-    static const char digits[] = "0123456789abcdef";
     CString out;
     for (int i = 0; i < s.GetLength(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
-        out += digits[b >> 4];
-        out += digits[b & 0x0F];
+        out += hexDigitChar(b >> 4);
+        out += hexDigitChar(b);
     }
     return out;
 }

@@ -43,8 +43,8 @@ IteratorPtr newIterator(FLAC__Metadata_Chain* chain) {
 }
 
 void vprintChainStatusError(FLAC__Metadata_ChainStatus status, const char* format, va_list args) {
-    std::vfprintf(stderr, format, args);
-    std::fprintf(stderr, ", status = \"%s\"\n", FLAC__Metadata_ChainStatusString[status]);
+    std::vfprintf(flacedit_messages(), format, args);
+    std::fprintf(flacedit_messages(), ", status = \"%s\"\n", FLAC__Metadata_ChainStatusString[status]);
     const char* explanation = nullptr;
     switch (status) {
         case FLAC__METADATA_CHAIN_STATUS_ERROR_OPENING_FILE:
@@ -78,7 +78,7 @@ void vprintChainStatusError(FLAC__Metadata_ChainStatus status, const char* forma
             break;
     }
     if (explanation)
-        std::fputs(explanation, stderr);
+        std::fputs(explanation, flacedit_messages());
 }
 
 void printChainStatusError(FLAC__Metadata_ChainStatus status, const char* format, ...)
@@ -136,7 +136,7 @@ int appendCommentText(const char* filename, FLAC__StreamMetadata* block, const c
     if (!raw) {
         char* utf8 = nullptr;
         if (to_utf8_from_local(field, &utf8) < 0) {
-            std::fprintf(stderr, "%s: ERROR: converting comment '%s' to UTF-8\n", filename, field);
+            std::fprintf(flacedit_messages(), "%s: ERROR: converting comment '%s' to UTF-8\n", filename, field);
             return 0;
         }
         converted.reset(utf8);
@@ -146,12 +146,12 @@ int appendCommentText(const char* filename, FLAC__StreamMetadata* block, const c
     entry.entry = reinterpret_cast<FLAC__byte*>(const_cast<char*>(text));
     entry.length = static_cast<FLAC__uint32>(std::strlen(text));
     if (!FLAC__format_vorbiscomment_entry_is_legal(entry.entry, entry.length)) {
-        std::fprintf(stderr, "%s: ERROR: tag value for '%s' is not valid UTF-8\n", filename,
+        std::fprintf(flacedit_messages(), "%s: ERROR: tag value for '%s' is not valid UTF-8\n", filename,
                      fieldName);
         return 0;
     }
     if (!FLAC__metadata_object_vorbiscomment_append_comment(block, entry, /*copy=*/true)) {
-        std::fprintf(stderr, "%s: ERROR: memory allocation failure\n", filename);
+        std::fprintf(flacedit_messages(), "%s: ERROR: memory allocation failure\n", filename);
         return 0;
     }
     *changed = 1;
@@ -163,12 +163,12 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
     const char* path = tag.field_value;
     struct stat status;
     if (stat(path, &status) != 0) {
-        std::fprintf(stderr, "%s: ERROR: can't open file '%s' for '%s' tag value\n", filename, path,
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open file '%s' for '%s' tag value\n", filename, path,
                      tag.field_name);
         return 0;
     }
     if (status.st_size >= kMaxTagFileSize) {
-        std::fprintf(stderr, "%s: ERROR: file '%s' for '%s' tag value is too large\n", filename,
+        std::fprintf(flacedit_messages(), "%s: ERROR: file '%s' for '%s' tag value is too large\n", filename,
                      path, tag.field_name);
         return 0;
     }
@@ -187,13 +187,13 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
         std::fclose(in);
     }
     if (readError) {
-        std::fprintf(stderr, "%s: ERROR: while reading file '%s' for '%s' tag value: %s\n",
+        std::fprintf(flacedit_messages(), "%s: ERROR: while reading file '%s' for '%s' tag value: %s\n",
                      filename, path, tag.field_name, std::strerror(readError));
         return 0;
     }
     data.get()[got] = '\0';
     if (std::memchr(data.get(), '\0', got)) {
-        std::fprintf(stderr, "%s: ERROR: file '%s' for '%s' tag value has embedded NULs\n",
+        std::fprintf(flacedit_messages(), "%s: ERROR: file '%s' for '%s' tag value has embedded NULs\n",
                      filename, path, tag.field_name);
         return 0;
     }
@@ -202,7 +202,7 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
     if (!raw) {
         char* utf8 = nullptr;
         if (to_utf8_from_local(value, &utf8) < 0) {
-            std::fprintf(stderr,
+            std::fprintf(flacedit_messages(),
                          "%s: ERROR: converting file '%s' contents to UTF-8 for tag value\n",
                          filename, path);
             return 0;
@@ -213,13 +213,13 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
     FLAC__StreamMetadata_VorbisComment_Entry entry;
     if (!FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, tag.field_name,
                                                                         value)) {
-        std::fprintf(stderr, "%s: ERROR: file '%s' for '%s' tag value is not valid UTF-8\n",
+        std::fprintf(flacedit_messages(), "%s: ERROR: file '%s' for '%s' tag value is not valid UTF-8\n",
                      filename, path, tag.field_name);
         return 0;
     }
     if (!FLAC__metadata_object_vorbiscomment_append_comment(block, entry, /*copy=*/false)) {
         std::free(entry.entry);
-        std::fprintf(stderr, "%s: ERROR: memory allocation failure\n", filename);
+        std::fprintf(flacedit_messages(), "%s: ERROR: memory allocation failure\n", filename);
         return 0;
     }
     *changed = 1;
@@ -229,13 +229,13 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
 int importTags(const char* filename, FLAC__StreamMetadata* block, const char* importName, int raw,
                int* changed) {
     if (!*importName) {
-        std::fprintf(stderr, "%s: ERROR: empty import file name\n", filename);
+        std::fprintf(flacedit_messages(), "%s: ERROR: empty import file name\n", filename);
         return 0;
     }
     const bool fromStdin = std::strcmp(importName, "-") == 0;
     FILE* in = fromStdin ? stdin : std::fopen(importName, "r");
     if (!in) {
-        std::fprintf(stderr, "%s: ERROR: can't open import file %s: %s\n", filename, importName,
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename, importName,
                      std::strerror(errno));
         return 0;
     }
@@ -247,7 +247,7 @@ int importTags(const char* filename, FLAC__StreamMetadata* block, const char* im
     while (ok && std::fgets(line.get(), static_cast<int>(bufferSize), in)) {
         size_t length = std::strlen(line.get());
         if (length == 0 || line.get()[length - 1] != '\n') {
-            std::fprintf(stderr, "%s: ERROR: line too long, aborting\n", importName);
+            std::fprintf(flacedit_messages(), "%s: ERROR: line too long, aborting\n", importName);
             ok = 0;
             break;
         }
@@ -262,7 +262,7 @@ int importTags(const char* filename, FLAC__StreamMetadata* block, const char* im
         const char* violation = nullptr;
         if (!flacedit_parse_comment_field(line.get(), &field, &name, &value, &valueLength,
                                           &violation)) {
-            std::fprintf(stderr, "%s: ERROR: malformed vorbis comment field \"%s\",\n       %s\n",
+            std::fprintf(flacedit_messages(), "%s: ERROR: malformed vorbis comment field \"%s\",\n       %s\n",
                          importName, line.get(), violation);
             ok = 0;
             break;
@@ -274,7 +274,7 @@ int importTags(const char* filename, FLAC__StreamMetadata* block, const char* im
     }
     // A folder opens on Linux and fails only when read.
     if (ok && std::ferror(in)) {
-        std::fprintf(stderr, "%s: ERROR: can't open import file %s: %s\n", filename, importName,
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename, importName,
                      std::strerror(errno));
         ok = 0;
     }
@@ -286,13 +286,13 @@ int importTags(const char* filename, FLAC__StreamMetadata* block, const char* im
 int exportTags(const char* filename, const FLAC__StreamMetadata* block, const char* exportName,
                int raw) {
     if (!*exportName) {
-        std::fprintf(stderr, "%s: ERROR: empty export file name\n", filename);
+        std::fprintf(flacedit_messages(), "%s: ERROR: empty export file name\n", filename);
         return 0;
     }
     const bool toStdout = std::strcmp(exportName, "-") == 0;
     FILE* out = toStdout ? stdout : std::fopen(exportName, "w");
     if (!out) {
-        std::fprintf(stderr, "%s: ERROR: can't open export file %s: %s\n", filename, exportName,
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open export file %s: %s\n", filename, exportName,
                      std::strerror(errno));
         return 0;
     }
@@ -304,7 +304,7 @@ int exportTags(const char* filename, const FLAC__StreamMetadata* block, const ch
     // A full disk shows only when the buffer is written out.
     const bool failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0 || failed) {
-        std::fprintf(stderr, "%s: ERROR: can't write export file %s: %s\n", filename, exportName,
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't write export file %s: %s\n", filename, exportName,
                      std::strerror(errno));
         return 0;
     }
@@ -336,7 +336,7 @@ int commentOperation(const char* filename, const char* prefix, FLAC__Metadata_Ch
         case FlacEditOpKind::RemoveAllTags:
             if (comments.num_comments > 0) {
                 if (!FLAC__metadata_object_vorbiscomment_resize_comments(block, 0)) {
-                    std::fprintf(stderr, "%s: ERROR: memory allocation failure\n", filename);
+                    std::fprintf(flacedit_messages(), "%s: ERROR: memory allocation failure\n", filename);
                     return 0;
                 }
                 *changed = 1;
@@ -368,7 +368,7 @@ int commentOperation(const char* filename, const char* prefix, FLAC__Metadata_Ch
                     ? FLAC__metadata_object_vorbiscomment_remove_entries_matching(block, name)
                     : FLAC__metadata_object_vorbiscomment_remove_entry_matching(block, name);
             if (removed < 0) {
-                std::fprintf(stderr, "%s: ERROR: memory allocation failure\n", filename);
+                std::fprintf(flacedit_messages(), "%s: ERROR: memory allocation failure\n", filename);
                 return 0;
             }
             if (removed > 0)
@@ -389,7 +389,7 @@ int streaminfoOperation(const char* filename, const char* prefix, FLAC__Metadata
     IteratorPtr it = newIterator(chain);
     FLAC__StreamMetadata* block = FLAC__metadata_iterator_get_block(it.get());
     if (!block || block->type != FLAC__METADATA_TYPE_STREAMINFO) {
-        std::fprintf(stderr, "%s: ERROR: FLAC stream has no STREAMINFO block\n", filename);
+        std::fprintf(flacedit_messages(), "%s: ERROR: FLAC stream has no STREAMINFO block\n", filename);
         return 0;
     }
     auto& info = block->data.stream_info;
@@ -592,7 +592,7 @@ int flacedit_do_operations(FlacEditOptions* options) {
 }
 
 void flacedit_die(const char* message) {
-    std::fprintf(stderr, "ERROR: %s\n", message);
+    std::fprintf(flacedit_messages(), "ERROR: %s\n", message);
     std::exit(1);
 }
 
@@ -688,6 +688,6 @@ void flacedit_write_comment_entry(const char* filename,
 }
 
 int flacedit_operation_not_available() {
-    std::fprintf(stderr, "ERROR: this operation is not available in this build\n");
+    std::fprintf(flacedit_messages(), "ERROR: this operation is not available in this build\n");
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "JVTag/flacedit/FlacEditOperations.h"
 #include "JVTag/flacedit/FlacEditUsage.h"
+#include "platform/HexDigit.h"
 
 namespace {
 
@@ -196,16 +197,6 @@ bool parseUint32(const char* text, FLAC__uint32* value) {
     return true;
 }
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool parseMd5(const char* text, FLAC__byte md5[16]) {
     if (std::strlen(text) != 32)
         return false;
@@ -382,7 +373,7 @@ bool parseBlockTypes(const char* text, FlacEditArgument* arg) {
 }
 
 void undocumentedWarning(const char* name) {
-    std::fprintf(stderr,
+    std::fprintf(flacedit_messages(),
                  "WARNING: undocmented option --%s should be used with caution,\n"
                  "         only for repairing a damaged STREAMINFO block\n",
                  name);
@@ -408,31 +399,33 @@ bool parseStreaminfoValue(const char* name, const char* value, FlacEditOptions* 
                                              : FlacEditOpKind::SetMaxBlocksize;
         ok = numberOk && number >= kMinBlocksize && number <= kMaxBlocksize;
         if (!ok)
-            std::fprintf(stderr, "ERROR (--%s): value must be >= %u and <= %u\n", name,
+            std::fprintf(flacedit_messages(), "ERROR (--%s): value must be >= %u and <= %u\n", name,
                          kMinBlocksize, kMaxBlocksize);
     } else if (is(name, "set-min-framesize") || is(name, "set-max-framesize")) {
         kind = is(name, "set-min-framesize") ? FlacEditOpKind::SetMinFramesize
                                              : FlacEditOpKind::SetMaxFramesize;
         ok = numberOk && number < (1u << kFramesizeBits);
         if (!ok)
-            std::fprintf(stderr, "ERROR (--%s): value must be a %u-bit unsigned integer\n", name,
+            std::fprintf(flacedit_messages(),
+                         "ERROR (--%s): value must be a %u-bit unsigned integer\n", name,
                          kFramesizeBits);
     } else if (is(name, "set-sample-rate")) {
         kind = FlacEditOpKind::SetSampleRate;
         ok = numberOk && FLAC__format_sample_rate_is_valid(number);
         if (!ok)
-            std::fprintf(stderr, "ERROR (--%s): invalid sample rate\n", name);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): invalid sample rate\n", name);
     } else if (is(name, "set-channels")) {
         kind = FlacEditOpKind::SetChannels;
         ok = numberOk && number > 0 && number <= kMaxChannels;
         if (!ok)
-            std::fprintf(stderr, "ERROR (--%s): value must be > 0 and <= %u\n", name, kMaxChannels);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): value must be > 0 and <= %u\n", name,
+                         kMaxChannels);
     } else {
         kind = FlacEditOpKind::SetBps;
         ok = numberOk && number >= kMinBps && number <= kMaxBps;
         if (!ok)
-            std::fprintf(stderr, "ERROR (--%s): value must be >= %u and <= %u\n", name, kMinBps,
-                         kMaxBps);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): value must be >= %u and <= %u\n", name,
+                         kMinBps, kMaxBps);
     }
     if (!ok)
         return false;
@@ -494,7 +487,7 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
     } else if (is(name, "set-md5sum")) {
         FLAC__byte md5[16];
         if (!parseMd5(value, md5)) {
-            std::fprintf(stderr, "ERROR (--%s): bad MD5 sum\n", name);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): bad MD5 sum\n", name);
             return false;
         }
         std::memcpy(appendOperation(options, FlacEditOpKind::SetMd5sum)->argument.md5, md5, 16);
@@ -506,7 +499,8 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
     } else if (is(name, "set-total-samples")) {
         FLAC__uint64 number = 0;
         if (!parseUint64(value, &number) || number >= (FLAC__uint64{1} << kTotalSamplesBits)) {
-            std::fprintf(stderr, "ERROR (--%s): value must be a %u-bit unsigned integer\n", name,
+            std::fprintf(flacedit_messages(),
+                         "ERROR (--%s): value must be a %u-bit unsigned integer\n", name,
                          kTotalSamplesBits);
             return false;
         }
@@ -515,7 +509,7 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
     } else if (is(name, "show-tag") || is(name, "remove-tag") || is(name, "remove-first-tag")) {
         char* fieldName = nullptr;
         if (!parseFieldName(value, &fieldName, &violation)) {
-            std::fprintf(stderr,
+            std::fprintf(flacedit_messages(),
                          "ERROR (--%s): malformed vorbis comment field name \"%s\",\n       %s\n",
                          name, value, violation);
             return false;
@@ -528,7 +522,7 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         FlacEditSetTagArg tag{};
         if (!flacedit_parse_comment_field(value, &tag.field, &tag.field_name, &tag.field_value,
                                           &tag.field_value_length, &violation)) {
-            std::fprintf(stderr,
+            std::fprintf(flacedit_messages(),
                          "ERROR (--%s): malformed vorbis comment field \"%s\",\n       %s\n", name,
                          value, violation);
             return false;
@@ -539,7 +533,7 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
                is(name, "export-cuesheet-to")) {
         char* fileName = nullptr;
         if (!parseFileName(value, &fileName)) {
-            std::fprintf(stderr, "ERROR (--%s): missing filename\n", name);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): missing filename\n", name);
             return false;
         }
         const FlacEditOpKind kind = is(name, "import-tags-from") ? FlacEditOpKind::ImportTagsFrom
@@ -548,12 +542,12 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         appendOperation(options, kind)->argument.file.file_name = fileName;
     } else if (is(name, "import-cuesheet-from")) {
         if (findOperation(options, FlacEditOpKind::ImportCuesheetFrom) >= 0) {
-            std::fprintf(stderr, "ERROR (--%s): may be specified only once\n", name);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): may be specified only once\n", name);
             return false;
         }
         char* fileName = nullptr;
         if (!parseFileName(value, &fileName)) {
-            std::fprintf(stderr, "ERROR (--%s): missing filename\n", name);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): missing filename\n", name);
             return false;
         }
         FlacEditOperation* op = appendOperation(options, FlacEditOpKind::ImportCuesheetFrom);
@@ -562,7 +556,7 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
     } else if (is(name, "import-picture-from")) {
         char* specification = nullptr;
         if (!parseFileName(value, &specification)) {
-            std::fprintf(stderr, "ERROR (--%s): missing specification\n", name);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): missing specification\n", name);
             return false;
         }
         appendOperation(options, FlacEditOpKind::ImportPictureFrom)
@@ -570,7 +564,7 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
     } else if (is(name, "export-picture-to")) {
         char* fileName = nullptr;
         if (!parseFileName(value, &fileName)) {
-            std::fprintf(stderr, "ERROR (--%s): missing filename\n", name);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): missing filename\n", name);
             return false;
         }
         const int link = findArgument(options, FlacEditArgKind::BlockNumber);
@@ -579,7 +573,7 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         op->argument.export_picture.block_number_argument = link;
     } else if (is(name, "add-seekpoint")) {
         if (!checkSeekpointSpecification(value, &violation)) {
-            std::fprintf(stderr,
+            std::fprintf(flacedit_messages(),
                          "ERROR (--%s): malformed seekpoint specification \"%s\",\n       %s\n",
                          name, value, violation);
             return false;
@@ -605,7 +599,7 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
     } else if (is(name, "add-padding")) {
         unsigned length = 0;
         if (!parsePaddingLength(value, &length)) {
-            std::fprintf(stderr,
+            std::fprintf(flacedit_messages(),
                          "ERROR (--%s): illegal length \"%s\", length must be >= 0 and < 2^%u\n",
                          name, value, kPaddingLengthBits);
             return false;
@@ -617,7 +611,8 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         options->show_version = 1;
     } else if (is(name, "block-number")) {
         if (!parseBlockNumbers(value, appendArgument(options, FlacEditArgKind::BlockNumber))) {
-            std::fprintf(stderr, "ERROR: malformed block number specification \"%s\"\n", value);
+            std::fprintf(flacedit_messages(),
+                         "ERROR: malformed block number specification \"%s\"\n", value);
             return false;
         }
     } else if (is(name, "block-type") || is(name, "except-block-type")) {
@@ -625,22 +620,23 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         FlacEditArgument* arg = appendArgument(
             options, except ? FlacEditArgKind::ExceptBlockType : FlacEditArgKind::BlockType);
         if (!parseBlockTypes(value, arg)) {
-            std::fprintf(stderr, "ERROR (--%s): malformed block type specification \"%s\"\n", name,
-                         value);
+            std::fprintf(flacedit_messages(),
+                         "ERROR (--%s): malformed block type specification \"%s\"\n", name, value);
             return false;
         }
         (except ? options->has_except_block_type : options->has_block_type) = 1;
     } else if (is(name, "data-format")) {
         if (!is(value, "binary") && !is(value, "text")) {
-            std::fprintf(stderr, "ERROR (--%s): illegal data format \"%s\"\n", name, value);
+            std::fprintf(flacedit_messages(), "ERROR (--%s): illegal data format \"%s\"\n", name,
+                         value);
             return false;
         }
         appendArgument(options, FlacEditArgKind::DataFormat)->argument.data_format.is_binary =
             is(value, "binary") ? 1 : 0;
     } else if (is(name, "application-data-format")) {
         if (!is(value, "hexdump") && !is(value, "text")) {
-            std::fprintf(stderr, "ERROR (--%s): illegal application data format \"%s\"\n", name,
-                         value);
+            std::fprintf(flacedit_messages(),
+                         "ERROR (--%s): illegal application data format \"%s\"\n", name, value);
             return false;
         }
         options->application_data_format_is_hexdump = is(value, "hexdump") ? 1 : 0;
@@ -689,8 +685,8 @@ int flacedit_parse_options(int argc, char* argv[], FlacEditOptions* options) {
         options->prefix_with_filename = remaining > 1 ? 1 : 0;
 
     if (remaining == 0 && !options->show_long_help && !options->show_version) {
-        std::fprintf(stderr, "ERROR: you must specify at least one FLAC file;\n");
-        std::fprintf(stderr, "       metaflac cannot be used as a pipe\n");
+        std::fprintf(flacedit_messages(), "ERROR: you must specify at least one FLAC file;\n");
+        std::fprintf(flacedit_messages(), "       metaflac cannot be used as a pipe\n");
         hadError = true;
     }
 
@@ -705,29 +701,31 @@ int flacedit_parse_options(int argc, char* argv[], FlacEditOptions* options) {
 
     if (options->num_major_ops > 0) {
         if (options->num_major_ops > 1) {
-            std::fprintf(stderr, "ERROR: you may only specify one major operation at a time\n");
+            std::fprintf(flacedit_messages(),
+                         "ERROR: you may only specify one major operation at a time\n");
             hadError = true;
         } else if (options->num_shorthand_ops > 0) {
-            std::fprintf(stderr, "ERROR: you may not mix shorthand and major operations\n");
+            std::fprintf(flacedit_messages(),
+                         "ERROR: you may not mix shorthand and major operations\n");
             hadError = true;
         }
     }
 
     if (options->num_files > 1) {
         if (findOperation(options, FlacEditOpKind::ImportCuesheetFrom) >= 0) {
-            std::fprintf(stderr,
+            std::fprintf(flacedit_messages(),
                          "ERROR: you may only specify one FLAC file when using "
                          "'--import-cuesheet-from'\n");
             hadError = true;
         }
         if (findOperation(options, FlacEditOpKind::ExportCuesheetTo) >= 0) {
-            std::fprintf(stderr,
+            std::fprintf(flacedit_messages(),
                          "ERROR: you may only specify one FLAC file when using "
                          "'--export-cuesheet-to'\n");
             hadError = true;
         }
         if (findOperation(options, FlacEditOpKind::ExportPictureTo) >= 0) {
-            std::fprintf(stderr,
+            std::fprintf(flacedit_messages(),
                          "ERROR: you may only specify one FLAC file when using "
                          "'--export-picture-to'\n");
             hadError = true;
@@ -736,7 +734,7 @@ int flacedit_parse_options(int argc, char* argv[], FlacEditOptions* options) {
             const FlacEditOperation& op = options->ops.operations[i];
             if (op.kind == FlacEditOpKind::ImportTagsFrom &&
                 std::strcmp(op.argument.file.file_name, "-") == 0) {
-                std::fprintf(stderr,
+                std::fprintf(flacedit_messages(),
                              "ERROR: you may only specify one FLAC file when using "
                              "'--import-tags-from=-'\n");
                 hadError = true;
@@ -746,7 +744,7 @@ int flacedit_parse_options(int argc, char* argv[], FlacEditOptions* options) {
     }
 
     if (options->has_block_type && options->has_except_block_type) {
-        std::fprintf(stderr,
+        std::fprintf(flacedit_messages(),
                      "ERROR: you may not specify both '--block-type' and '--except-block-type'\n");
         hadError = true;
     }

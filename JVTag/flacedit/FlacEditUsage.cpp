@@ -5,6 +5,20 @@
 
 namespace {
 
+FILE* messageStream = nullptr;
+
+}  // namespace
+
+FILE* flacedit_messages() {
+    return messageStream ? messageStream : stderr;
+}
+
+void flacedit_set_messages(FILE* stream) {
+    messageStream = stream;
+}
+
+namespace {
+
 constexpr const char* kVersion = "1.1.3";
 
 void printHeader(FILE* out) {
@@ -135,23 +149,24 @@ int flacedit_short_usage(const char* message, ...) {
     if (message) {
         va_list args;
         va_start(args, message);
-        std::vfprintf(stderr, message, args);
+        std::vfprintf(flacedit_messages(), message, args);
         va_end(args);
     }
-    printHeader(stderr);
-    std::fputs("\n", stderr);
-    std::fputs("This is the short help; for full help use 'metaflac --help'\n", stderr);
-    std::fputs("\n", stderr);
-    printSummary(stderr);
+    printHeader(flacedit_messages());
+    std::fputs("\n", flacedit_messages());
+    std::fputs("This is the short help; for full help use 'metaflac --help'\n",
+               flacedit_messages());
+    std::fputs("\n", flacedit_messages());
+    printSummary(flacedit_messages());
     return message ? 1 : 0;
 }
 
 int flacedit_long_usage(const char* message, ...) {
-    FILE* out = message ? stderr : stdout;
+    FILE* out = message ? flacedit_messages() : stdout;
     if (message) {
         va_list args;
         va_start(args, message);
-        std::vfprintf(stderr, message, args);
+        std::vfprintf(flacedit_messages(), message, args);
         va_end(args);
     }
     printHeader(out);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace id3test {
@@ -65,10 +66,6 @@ inline std::string v1(const std::string& title, const std::string& artist, const
     return "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) +
            field(comment, 28) + std::string(1, '\0') + std::string(1, static_cast<char>(track)) +
            std::string(1, static_cast<char>(genre));
-}
-
-inline std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
 }
 
 // The audio of an untagged fixture (CBR, 1.045 s) with the given tags around it.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "JVTag/TagRegistry.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "util/String.h"
 
@@ -21,10 +22,6 @@ std::string joined(const CStringList& list) {
             out += ",";
     }
     return out;
-}
-
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
 }
 
 }  // namespace
@@ -72,7 +69,7 @@ TEST(JVTagTest, KeysAreUpperCased) {
 
 TEST(JVTagTest, VorbisKeyTranslationBothWays) {
     for (const char* ext : {"ogg", "flac"}) {
-        TagHandler* h = JVTag::getHandler(CString("x.") + ext);
+        const TagHandler* h = JVTag::getHandler(CString("x.") + ext);
         ASSERT_NE(h, nullptr);
         struct Row {
             const char* tagKey;

@@ -8,14 +8,11 @@
 #include <random>
 #include <string>
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
 
 // Measures bytes held in memory, counting what the scan reads.
 struct Measured {

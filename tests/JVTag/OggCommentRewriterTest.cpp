@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,16 +30,8 @@ const char* const kWriteFailed =
     "Error writing stream to output. Output stream may be corrupted or truncated.";
 const char* const kInterleaved = "Input has interleaved logical streams; cannot rewrite safely.";
 
-// The test data folder: JV_TEST_DATA, else the one beside this source file.
-CString dataFolder() {
-    if (const char* root = std::getenv("JV_TEST_DATA"))
-        return root;
-    const std::string source = __FILE__;
-    return CString(source.substr(0, source.rfind('/'))) + "/../data";
-}
-
-std::string fixture(const char* name) {
-    const std::string bytes = TempDir::read(dataFolder() + "/audio/" + name);
+std::string fixtureBytes(const char* name) {
+    const std::string bytes = TempDir::read(fixture(name).c_str());
     EXPECT_FALSE(bytes.empty()) << "missing test data " << name;
     return bytes;
 }
@@ -409,7 +401,7 @@ const std::vector<std::string> kNewComments = {
 TEST(OggCommentRewriterTest, ReplacesCommentsKeepingVendorAndAudio) {
     for (const char* name : {"tagged.ogg", "untagged.ogg", "duplicates.ogg", "stereo.ogg"}) {
         SCOPED_TRACE(name);
-        const std::string input = fixture(name);
+        const std::string input = fixtureBytes(name);
         const Decoded original = decode(input);
 
         const Rewrite r = rewrite(input, kNewComments);
@@ -432,14 +424,14 @@ TEST(OggCommentRewriterTest, ReplacesCommentsKeepingVendorAndAudio) {
         EXPECT_TRUE(viaFiles.output == r.output) << "file and callback forms differ";
     }
     EXPECT_EQ(
-        rewrite(fixture("tagged.ogg"), {}).oldComments,
+        rewrite(fixtureBytes("tagged.ogg"), {}).oldComments,
         (std::vector<std::string>{"COMMENTS=first comment", "ENCODER=jukovant fixtures",
                                   "title=Sine Title", "artist=Sine Artist", "genre=Test Genre",
                                   "date=2006", "album=Sine Album", "tracknumber=7"}));
 }
 
 TEST(OggCommentRewriterTest, EmptyCommentListGivesBareCommentHeader) {
-    const std::string input = fixture("tagged.ogg");
+    const std::string input = fixtureBytes("tagged.ogg");
     const Rewrite r = rewrite(input, {});
     ASSERT_EQ(r.write, 0) << r.error;
     const Decoded original = decode(input);
@@ -458,8 +450,8 @@ TEST(OggCommentRewriterTest, EmptyCommentListGivesBareCommentHeader) {
 }
 
 TEST(OggCommentRewriterTest, ChainedFileKeepsLaterLinkByteForByte) {
-    const std::string input = fixture("chained.ogg");
-    const std::string secondLink = input.substr(fixture("tagged.ogg").size());
+    const std::string input = fixtureBytes("chained.ogg");
+    const std::string secondLink = input.substr(fixtureBytes("tagged.ogg").size());
     ASSERT_EQ(pages(secondLink).size(), 3u);
     const Decoded original = decode(input);
     ASSERT_EQ(original.links, 2);
@@ -483,7 +475,7 @@ TEST(OggCommentRewriterTest, ChainedFileKeepsLaterLinkByteForByte) {
 }
 
 TEST(OggCommentRewriterTest, LongStreamsKeepPacketsAndPositionsAcrossNewPages) {
-    const std::string source = fixture("stereo.ogg");
+    const std::string source = fixtureBytes("stereo.ogg");
     struct Case {
         ogg_int64_t start;
         int pageFill;
@@ -529,7 +521,7 @@ TEST(OggCommentRewriterTest, LongStreamsKeepPacketsAndPositionsAcrossNewPages) {
 }
 
 TEST(OggCommentRewriterTest, RefusesInputsItCannotRewrite) {
-    const std::string tagged = fixture("tagged.ogg");
+    const std::string tagged = fixtureBytes("tagged.ogg");
     ASSERT_EQ(pages(tagged).size(), 3u);
     std::vector<Page> badSequence = pages(tagged);
     badSequence[1].setLe32(18, 5);
@@ -558,10 +550,10 @@ TEST(OggCommentRewriterTest, RefusesInputsItCannotRewrite) {
         {"short text", "just some text, not Ogg", "Input truncated or empty."},
         {"4096 bytes", std::string(4096, 'x'), "Input is not an Ogg bitstream."},
         {"more bytes", std::string(10000, 'O'), "Input is not an Ogg bitstream."},
-        {"Ogg FLAC", fixture("oggflac.ogg"), "Ogg bitstream does not contain vorbis data."},
+        {"Ogg FLAC", fixtureBytes("oggflac.ogg"), "Ogg bitstream does not contain vorbis data."},
         {"first page only", tagged.substr(0, 58), "EOF before end of vorbis headers."},
         {"cut in the headers", tagged.substr(0, 1000), "EOF before end of vorbis headers."},
-        {"multiplexed", fixture("multiplexed.ogg"), kInterleaved},
+        {"multiplexed", fixtureBytes("multiplexed.ogg"), kInterleaved},
         {"missing page", join(badSequence), "Corrupt secondary header."},
         {"bad comment header", join(badCommentHeader), "Corrupt secondary header."},
         {"bad setup header", join(badSetupHeader), "Corrupt secondary header."},
@@ -588,9 +580,9 @@ TEST(OggCommentRewriterTest, RefusesInputsItCannotRewrite) {
 }
 
 TEST(OggCommentRewriterTest, RefusesStreamsInterleavedAfterTheHeaders) {
-    const std::string tagged = fixture("tagged.ogg");
+    const std::string tagged = fixtureBytes("tagged.ogg");
     const std::vector<Page> first = pages(tagged);
-    const std::vector<Page> second = pages(fixture("chained.ogg").substr(tagged.size()));
+    const std::vector<Page> second = pages(fixtureBytes("chained.ogg").substr(tagged.size()));
     ASSERT_EQ(second.size(), 3u);
 
     // Another stream's data page before the first stream's end.
@@ -606,13 +598,14 @@ TEST(OggCommentRewriterTest, RefusesStreamsInterleavedAfterTheHeaders) {
 }
 
 TEST(OggCommentRewriterTest, ChainWhoseFirstLinkLacksItsEndIsRewritten) {
-    const std::string tagged = fixture("tagged.ogg");
+    const std::string tagged = fixtureBytes("tagged.ogg");
     std::vector<Page> first = pages(tagged);
     ASSERT_EQ(first.size(), 3u);
     first[2].header[5] = static_cast<char>(first[2].header[5] & ~0x04);
     first[2].seal();
     // The next link under another serial number, and under the same one.
-    for (const std::string& secondLink : {fixture("chained.ogg").substr(tagged.size()), tagged}) {
+    for (const std::string& secondLink :
+         {fixtureBytes("chained.ogg").substr(tagged.size()), tagged}) {
         SCOPED_TRACE(pages(secondLink)[0].serial());
         const std::string input = join(first) + secondLink;
         const Rewrite r = rewrite(input, {"TITLE=Changed"});
@@ -622,15 +615,16 @@ TEST(OggCommentRewriterTest, ChainWhoseFirstLinkLacksItsEndIsRewritten) {
         expectSamePackets(tagged, firstLink);
         EXPECT_EQ(decode(firstLink).comments[0], std::vector<std::string>{"TITLE=Changed"});
         if (secondLink != tagged)
-            expectSameAudio(decode(fixture("chained.ogg")), decode(r.output));
+            expectSameAudio(decode(fixtureBytes("chained.ogg")), decode(r.output));
     }
 }
 
 TEST(OggCommentRewriterTest, ShortWritesGiveMinusOne) {
-    const std::string input = fixture("chained.ogg");
+    const std::string input = fixtureBytes("chained.ogg");
     const Rewrite whole = rewrite(input, {"TITLE=x"});
     ASSERT_EQ(whole.write, 0);
-    const size_t firstLink = whole.output.size() - (input.size() - fixture("tagged.ogg").size());
+    const size_t firstLink =
+        whole.output.size() - (input.size() - fixtureBytes("tagged.ogg").size());
 
     for (size_t limit : {size_t{0}, size_t{10}, size_t{27}, size_t{58}, size_t{500}, firstLink - 1,
                          firstLink, firstLink + 10, whole.output.size() - 1}) {
@@ -687,7 +681,7 @@ ssize_t readFailing(void* cookie, char* buffer, size_t size) {
 
 TEST(OggCommentRewriterTest, ReadFailureDuringTheWriteGivesMinusOne) {
     // The headers come in the first chunk; the disk fails before the audio.
-    FailingSource source{fixture("chained.ogg"), 4096};
+    FailingSource source{fixtureBytes("chained.ogg"), 4096};
     FILE* in =
         fopencookie(&source, "rb", cookie_io_functions_t{readFailing, nullptr, nullptr, nullptr});
     ASSERT_NE(in, nullptr);
@@ -703,7 +697,7 @@ TEST(OggCommentRewriterTest, ReadFailureDuringTheWriteGivesMinusOne) {
 }
 
 TEST(OggCommentRewriterTest, WritesOncePerOpen) {
-    const std::string input = fixture("tagged.ogg");
+    const std::string input = fixtureBytes("tagged.ogg");
     oggcomment_state* state = oggcomment_new_state();
     MemoryInput in{input};
     ASSERT_EQ(oggcomment_open_callbacks(state, &in, readMemory, writeMemory), 0);
@@ -715,7 +709,8 @@ TEST(OggCommentRewriterTest, WritesOncePerOpen) {
     oggcomment_clear(state);
 }
 
-TEST(OggCommentRewriterTest, TruncatedOrDamagedInputNeverCrashes) {
+// Inputs damaged at random go through the rewriter in tests/fuzz/OggRewriterFuzzer.cpp.
+TEST(OggCommentRewriterTest, TruncatedInputNeverCrashes) {
     const std::set<std::string> openErrors = {
         "Input truncated or empty.",
         "Input is not an Ogg bitstream.",
@@ -726,7 +721,7 @@ TEST(OggCommentRewriterTest, TruncatedOrDamagedInputNeverCrashes) {
         "EOF before end of vorbis headers.",
         kInterleaved,
     };
-    const std::string input = fixture("chained.ogg");
+    const std::string input = fixtureBytes("chained.ogg");
     const std::vector<Page> all = pages(input);
     ASSERT_EQ(all.size(), 6u);
     size_t headerEnd = all[0].bytes().size() + all[1].bytes().size();
@@ -749,25 +744,5 @@ TEST(OggCommentRewriterTest, TruncatedOrDamagedInputNeverCrashes) {
         const Decoded result = decode(r.output);
         EXPECT_EQ(result.opened, in.opened);
         EXPECT_TRUE(result.pcm == in.pcm);
-    }
-
-    std::mt19937 random(20070116);
-    for (int round = 0; round < 400; ++round) {
-        std::string bytes;
-        if (round % 2 == 0) {
-            bytes.resize(random() % 12000);
-            for (char& b : bytes) b = static_cast<char>(random());
-        } else {
-            // Damage a few bytes of a real file: most pages then fail their checksum.
-            bytes = input;
-            for (int flips = 1 + random() % 4; flips > 0; --flips)
-                bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
-        }
-        const Rewrite r = rewrite(bytes, {"TITLE=x"});
-        EXPECT_TRUE(r.open == 0 || r.open == -1);
-        if (r.open == -1)
-            EXPECT_TRUE(openErrors.count(r.error)) << r.error;
-        else
-            EXPECT_TRUE(r.write == 0 || r.write == -1);
     }
 }

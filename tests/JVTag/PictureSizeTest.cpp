@@ -6,12 +6,13 @@
 #include <random>
 #include <string>
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-std::string fixture(const char* name) {
-    return TempDir::read((std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name).c_str());
+std::string fixtureBytes(const char* name) {
+    return TempDir::read(fixture(name).c_str());
 }
 
 bool sizeOf(const std::string& bytes, uint32_t& w, uint32_t& h) {
@@ -22,10 +23,10 @@ bool sizeOf(const std::string& bytes, uint32_t& w, uint32_t& h) {
 
 TEST(PictureSizeTest, KnownKinds) {
     uint32_t w = 0, h = 0;
-    ASSERT_TRUE(sizeOf(fixture("cover.jpg"), w, h));
+    ASSERT_TRUE(sizeOf(fixtureBytes("cover.jpg"), w, h));
     EXPECT_EQ(w, 40u);
     EXPECT_EQ(h, 30u);
-    ASSERT_TRUE(sizeOf(fixture("cover.png"), w, h));
+    ASSERT_TRUE(sizeOf(fixtureBytes("cover.png"), w, h));
     EXPECT_EQ(w, 16u);
     EXPECT_EQ(h, 12u);
     const std::string gif("GIF89a\x05\x00\x07\x00", 10);
@@ -46,8 +47,8 @@ TEST(PictureSizeTest, KnownKinds) {
 
 TEST(PictureSizeTest, AnythingElseIsNoPictureAndNeverReadsPastTheEnd) {
     uint32_t w = 1, h = 1;
-    const std::string jpeg = fixture("cover.jpg");
-    const std::string png = fixture("cover.png");
+    const std::string jpeg = fixtureBytes("cover.jpg");
+    const std::string png = fixtureBytes("cover.png");
     for (size_t cut = 0; cut < 24; ++cut) {
         EXPECT_FALSE(sizeOf(png.substr(0, cut), w, h)) << cut;
     }

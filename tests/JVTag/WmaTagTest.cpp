@@ -10,6 +10,7 @@
 #include "JVTag/JVTag.h"
 #include "platform/AsfFile.h"
 #include "tests/platform/AsfTestBytes.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 using asftest::le;
@@ -17,10 +18,6 @@ using asftest::utf16;
 using platform::AsfFile;
 
 namespace {
-
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
 
 struct Added {
     const char* name;
@@ -250,11 +247,12 @@ TEST_F(WmaTagTest, DeletingAndTheWholeTag) {
     EXPECT_TRUE(instances(path, "Author").empty());
     EXPECT_EQ(instances(path, "Title").at(0).value, utf16("Wma Title"));
 
-    // "Duration" cannot be deleted; the file stays as it was.
+    // "Duration" cannot be deleted: a failure with its reason; the file stays as it was.
     const std::string kept = TempDir::read(path);
     JVTag duration(path);
     duration.deleteKeys.set("Duration", "1");
-    EXPECT_EQ(duration.write(), 1);
+    EXPECT_EQ(duration.write(), 0);
+    EXPECT_FALSE(duration.lastError().IsEmpty());
     EXPECT_EQ(TempDir::read(path), kept);
 }
 

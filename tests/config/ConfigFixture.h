@@ -10,10 +10,12 @@
 #include "config/PlayerCallbacks.h"
 #include "platform/CString.h"
 #include "platform/Paths.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
+#include "util/SettingsNames.h"
 
 class ConfigFixture : public ::testing::Test {
 protected:
@@ -22,17 +24,7 @@ protected:
           xdgConfigEnv_("XDG_CONFIG_HOME", (root_.path() + "/xdg-config").c_str()),
           xdgDataEnv_("XDG_DATA_HOME", (root_.path() + "/xdg-data").c_str()),
           prompterScope_(prompter_) {
-        oldStamp_ = logger.stamp;
-        oldLevel_ = logger.level;
-        logger.stamp = 0;
-        logger.level = 1;
-        logger.open(logPath(), 1);
         ScopeTrace::resetLevel();
-    }
-    ~ConfigFixture() override {
-        logger.close();
-        logger.stamp = oldStamp_;
-        logger.level = oldLevel_;
     }
 
     CString logPath() const { return root_.path() + "/test.log"; }
@@ -43,19 +35,19 @@ protected:
 
     // Values of the settings key, read the way the program reads them.
     static CString regString(const char* name, const char* defaultValue = "<none>") {
-        RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant", FALSE);
+        RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
         return key.readCString(name, defaultValue);
     }
     static DWORD regDword(const char* name, DWORD defaultValue = 0xDEADBEEF) {
-        RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant", FALSE);
+        RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
         return key.readDWORD(name, defaultValue);
     }
     static void setString(const char* name, const char* value) {
-        RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant", FALSE);
+        RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
         key.writeString(name, value);
     }
     static void setDword(const char* name, DWORD value) {
-        RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant", FALSE);
+        RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
         key.writeDWORD(name, value);
     }
 
@@ -70,6 +62,7 @@ protected:
     }
 
     TempDir root_;
+    testsupport::ScopedTestLog log_{root_.path() + "/test.log"};
     ScopedEnv configEnv_;
     ScopedEnv xdgConfigEnv_;
     ScopedEnv xdgDataEnv_;
@@ -77,8 +70,6 @@ protected:
     ScopedPrompter prompterScope_;
 
 private:
-    int oldStamp_ = 1;
-    int oldLevel_ = 1;
 };
 
 // Calls the callback slots made; the slots are plain function pointers, so they record into

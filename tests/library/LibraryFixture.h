@@ -13,31 +13,14 @@
 #include "library/CSong.h"
 #include "library/MDatabase.h"
 #include "platform/CString.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
+#include "util/SettingsNames.h"
 
-// Runs the rest of a scope with the effective user "nobody" when the tests run as root, so
-// that file and folder permissions are honoured as they are for a user.
-class AsUnprivilegedUser {
-public:
-    AsUnprivilegedUser() : wasRoot_(geteuid() == 0) {
-        if (wasRoot_) {
-            EXPECT_EQ(seteuid(65534), 0);
-        }
-    }
-    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
-    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
-    ~AsUnprivilegedUser() {
-        if (wasRoot_) {
-            EXPECT_EQ(seteuid(0), 0);
-        }
-    }
-
-private:
-    bool wasRoot_;
-};
+using testsupport::AsUnprivilegedUser;
 
 class LibraryFixture : public ::testing::Test {
 protected:
@@ -50,18 +33,8 @@ protected:
         : configEnv_("JUKOVANT_CONFIG_DIR", (root_.path() + "/config").c_str()),
           xdgDataEnv_("XDG_DATA_HOME", (root_.path() + "/xdg-data").c_str()),
           prompterScope_(prompter_) {
-        oldStamp_ = logger.stamp;
-        oldLevel_ = logger.level;
-        logger.stamp = 0;
-        logger.level = 1;
-        logger.open(logPath(), 1);
         ScopeTrace::resetLevel();
         std::filesystem::create_directories(dataDir().str());
-    }
-    ~LibraryFixture() override {
-        logger.close();
-        logger.stamp = oldStamp_;
-        logger.level = oldLevel_;
     }
 
     CString logPath() const { return root_.path() + "/test.log"; }
@@ -72,11 +45,11 @@ protected:
     std::string readData(const char* name) const { return TempDir::read(dataFile(name)); }
 
     static CString regString(const char* name) {
-        RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant", FALSE);
+        RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
         return key.readCString(name, "<none>");
     }
     static void setRegString(const char* name, const CString& value) {
-        RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant", FALSE);
+        RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
         key.writeString(name, value);
     }
 
@@ -115,12 +88,11 @@ protected:
     }
 
     TempDir root_;
+    testsupport::ScopedTestLog log_{root_.path() + "/test.log"};
     ScopedEnv configEnv_;
     ScopedEnv xdgDataEnv_;
     ScriptedPrompter prompter_;
     ScopedPrompter prompterScope_;
 
 private:
-    int oldStamp_ = 1;
-    int oldLevel_ = 1;
 };

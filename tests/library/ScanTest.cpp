@@ -13,6 +13,7 @@
 #include "JVTag/JVTag.h"
 #include "library/MusicLib.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/Fixtures.h"
 #include "util/WindowlessProgressDialog.h"
 
 namespace {
@@ -358,6 +359,9 @@ TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
     fs::create_directory_symlink(music().str(), musicFile("ok/loop").str());
     fs::create_symlink(musicFile("ok/circle2.ogg").str(), musicFile("ok/circle1.ogg").str());
     fs::create_symlink(musicFile("ok/circle1.ogg").str(), musicFile("ok/circle2.ogg").str());
+    // Neither a FIFO nor a device named like an audio file can stop the scan.
+    ASSERT_EQ(mkfifo(musicFile("ok/fifo.mp3"), 0644), 0);
+    fs::create_symlink("/dev/zero", musicFile("ok/zero.flac").str());
     folders.Add(root_.path() + "/not-there");
     onTitle = [&](WatchedDialog&, const std::string& title) {
         if (title == "Adding music...")
@@ -365,7 +369,8 @@ TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
     };
     prompter_.addAnswer(1);
     ASSERT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
-    EXPECT_EQ(songs(), (Labels{"Fine", "Odd name"}));
+    // The FIFO and the device link are kept as songs whose tags cannot be read.
+    EXPECT_EQ(songs(), (Labels{"Fine", " unknown", "Odd name", " unknown"}));
     EXPECT_EQ(lib.library.songByFile(odd)->get("TIT2", FALSE), "Odd name");
     EXPECT_TRUE(logHas("Gone before its tag could be read: " + vanishing.str()));
     EXPECT_TRUE(logHas("Not found: " + root_.path().str() + "/not-there"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/platform/AsfTestBytes.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -24,17 +25,8 @@ using platform::S_OK;
 
 namespace {
 
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
-
 std::string pcm(const std::string& path) {
-    const ProcessResult r =
-        runProcess({"/usr/bin/ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_FALSE(r.out.empty());
-    return r.out;
+    return testsupport::decodedAudio(path);
 }
 
 std::vector<AsfAttribute> attributes(AsfFile& f) {

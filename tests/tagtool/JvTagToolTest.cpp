@@ -9,10 +9,18 @@
 
 #include "platform/AsfFile.h"
 #include "tests/platform/AsfTestBytes.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 namespace {
+
+// The tool's own line on standard error, then one line with the reason.
+void expectLineAndReason(const std::string& err, const std::string& line) {
+    EXPECT_EQ(err.substr(0, line.size()), line) << err;
+    EXPECT_GT(err.size(), line.size() + 1) << err;
+    EXPECT_EQ(err.back(), '\n');
+}
 
 const char* const kUsage =
     "jvtag [options] <file> # w/out options display tag info.  options:\n"
@@ -24,10 +32,6 @@ const char* const kUsage =
     "     -getart <value> # gets art from tag, writes to <file> (mp3/ogg)\n"
     "     -setart <value> # read from <file>, add to tag (mp3/ogg)\n"
     "     -help           # full help\n";
-
-std::string fixture(const char* name) {
-    return std::string(std::getenv("JV_TEST_DATA")) + "/audio/" + name;
-}
 
 class JvTagToolTest : public ::testing::Test {
 protected:
@@ -249,11 +253,15 @@ TEST_F(JvTagToolTest, PicturesInAndOut) {
     r = jvtag({"-getart", "back.jpg", "tagged.flac"});
     EXPECT_EQ(TempDir::read(at("back.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
 
-    // Ogg files keep no pictures: -setart does nothing, -getart finds the folder's picture.
+    // Ogg files keep no pictures: -setart stores nothing and says so, -getart finds the
+    // folder's picture.
     copy("tagged.ogg");
     const std::string before = TempDir::read(at("tagged.ogg").c_str());
     r = jvtag({"-setart", "cover.png", "tagged.ogg"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "can't store the picture in tagged.ogg: the tags of tagged.ogg cannot hold a "
+              "picture\n");
     EXPECT_EQ(TempDir::read(at("tagged.ogg").c_str()), before);
     r = jvtag({"-getart", "from-folder.jpg", "tagged.ogg"});
     EXPECT_EQ(r.out, "");
@@ -289,7 +297,7 @@ TEST_F(JvTagToolTest, BadFilesGiveAClearErrorAndStayAsTheyWere) {
             ProcessResult r = jvtag({file});
             if (name != "cut-ogg-late") {
                 EXPECT_EQ(r.status, 1);
-                EXPECT_EQ(r.err, "can't read tags of " + file + "!\n");
+                expectLineAndReason(r.err, "can't read tags of " + file + "!\n");
             }
             r = jvtag({"-k", "TIT2", "-v", "x", file});
             EXPECT_NE(r.status, -1);  // never a crash
@@ -466,12 +474,13 @@ TEST_F(JvTagToolTest, BadWmaFilesGiveAClearErrorAndStayAsTheyWere) {
         TempDir::write(at(file.c_str()).c_str(), bytes);
         ProcessResult r = jvtag({file});
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "can't read tags of " + file + "!\n");
+        expectLineAndReason(r.err, "can't read tags of " + file + "!\n");
         EXPECT_EQ(r.status, 1);
         for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
                  {"-k", "TIT2", "-v", "x", file}, {"-df", "Title", file}, {"-dt", file}}) {
             r = jvtag(args);
             EXPECT_EQ(r.out, "error!\n");
+            EXPECT_NE(r.err, "");  // the reason
             EXPECT_EQ(r.status, 255);
         }
         r = jvtag({"-c", "-getart", "y.png", file});
@@ -743,10 +752,11 @@ TEST_F(JvTagToolMp3Test, BadFilesGiveAClearErrorAndStayAsTheyWere) {
         make(name.c_str(), bytes);
         ProcessResult r = jvtag({name});
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "can't read tags of " + name + "!\n");
+        expectLineAndReason(r.err, "can't read tags of " + name + "!\n");
         EXPECT_EQ(r.status, 1);
         r = jvtag({"-k", "TIT2", "-v", "x", name});
         EXPECT_EQ(r.out, "error!\n");
+        EXPECT_NE(r.err, "");  // the reason
         EXPECT_EQ(r.status, 255);
         r = jvtag({"-setart", "cover.png", "-getart", "y.png", "-c", "-dt", name});
         EXPECT_NE(r.status, -1);  // never a crash

@@ -207,19 +207,19 @@ TEST_F(CSMTPTest, RefusedConnectionIsAFailureAndLogged) {
                       ": Connection refused\r\n");
 }
 
-TEST_F(CSMTPTest, WithoutAPortTheRequestGoesToPort80) {
+TEST_F(CSMTPTest, WithoutAPortTheRequestGoesToTheDefaultPort) {
+    EXPECT_EQ(CSMTP().defaultPort(), 80u);
     for (const char* hostPort : {"127.0.0.1", "127.0.0.1:"}) {
         SCOPED_TRACE(hostPort);
         std::string request;
-        LoopbackServer server(
-            [&](LoopbackServer::Connection& c) {
-                request = c.readRequest();
-                c.write("HTTP/1.0 200 OK\r\n\r\nok=1\r\n");
-            },
-            80);
-        if (!server.ok())
-            GTEST_SKIP() << "port 80 of 127.0.0.1 cannot be had here";
+        // Port 80 may be taken (or be refused to a user): a free port stands in for it.
+        LoopbackServer server([&](LoopbackServer::Connection& c) {
+            request = c.readRequest();
+            c.write("HTTP/1.0 200 OK\r\n\r\nok=1\r\n");
+        });
+        ASSERT_TRUE(server.ok());
         CSMTP client;
+        client.setDefaultPort(server.port());
         ASSERT_EQ(client.httpRequest(headerLines_, bodyLines_, hostPort, "", "/", ""), 1) << log();
         EXPECT_EQ(request.rfind("GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n", 0), 0u) << request;
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -279,14 +280,16 @@ TEST(FileUtilTest, StringToFileAndBack) {
 }
 
 TEST(FileUtilTest, AFailedWriteLeavesTheOldFile) {
-    if (isRoot())
-        GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
     const CString path = dir.file("list");
     ASSERT_TRUE(FileUtil::StringToFile("kept", path));
-    chmod(dir.path(), 0500);
-    EXPECT_FALSE(FileUtil::StringToFile("lost?", path));
-    EXPECT_EQ(FileUtil::BufferToFile("lost?", 5, path), 0);
+    // A folder nobody may write into; root writes anywhere, so the writes run as a user.
+    chmod(dir.path(), 0555);
+    {
+        testsupport::AsUnprivilegedUser user;
+        EXPECT_FALSE(FileUtil::StringToFile("lost?", path));
+        EXPECT_EQ(FileUtil::BufferToFile("lost?", 5, path), 0);
+    }
     chmod(dir.path(), 0700);
     EXPECT_EQ(TempDir::read(path), "kept");
 }

@@ -15,6 +15,7 @@
 
 #include "JVTag/flacedit/FlacEditOptions.h"
 #include "JVTag/flacedit/FlacEditRun.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace flacedit_test {
@@ -211,26 +212,7 @@ inline DecodedAudio decodeAudio(const std::string& path) {
     return state.audio;
 }
 
-// Runs the rest of a scope with the effective user "nobody" when the tests run as root,
-// so that file and folder permissions are honoured as they are for a user.
-class AsUnprivilegedUser {
-public:
-    AsUnprivilegedUser() : wasRoot_(geteuid() == 0) {
-        if (wasRoot_) {
-            EXPECT_EQ(seteuid(65534), 0);
-        }
-    }
-    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
-    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
-    ~AsUnprivilegedUser() {
-        if (wasRoot_) {
-            EXPECT_EQ(seteuid(0), 0);
-        }
-    }
-
-private:
-    bool wasRoot_;
-};
+using testsupport::AsUnprivilegedUser;
 
 inline unsigned fileMode(const std::string& path) {
     struct stat st {};

@@ -1,0 +1,19 @@
+// The settings store's key and the names of the values that more than one folder reads or
+// writes, each with the default a reader takes when the value is missing.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+// Under HKEY_LOCAL_MACHINE.
+inline constexpr const char* kSettingsKey = "Software\\Jukovant";
+
+namespace settings {
+
+// The data folder; empty means the XDG data folder.
+inline constexpr const char* kDbLocation = "DbLocation";
+inline constexpr const char* kDbLocationDefault = "";
+// The main log's level: 0 writes only what is always written.
+inline constexpr const char* kLogging = "Logging";
+inline constexpr DWORD kLoggingDefault = 1;
+
+}  // namespace settings
