@@ -24,6 +24,8 @@ JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON
 # callers can only delete them through that base: the size check of delete is off for that.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# Leaks inside system libraries (the window test's D-Bus connection) are not ours.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
 (cd build-asan && ctest --output-on-failure --parallel "$jobs")
 print_selfcheck_counts build-asan
 

@@ -3,6 +3,9 @@
 // bad entries, the start-up sound, and no mpv thread left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <fstream>
+#include <vector>
 
 #include <dirent.h>
 #include <atomic>
@@ -28,13 +31,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Calls = std::vector<std::string>;
 
-int threadCount() {
-    int count = 0;
+// The names of this process's threads, sorted.
+std::vector<std::string> threadNames() {
+    std::vector<std::string> names;
     if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            names.push_back(name);
+        }
         closedir(tasks);
     }
-    return count;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int threadCount() {
+    return static_cast<int>(threadNames().size());
 }
 
 // Makes a tagged sine tone with ffmpeg; false when the encoder is missing.
@@ -313,7 +329,14 @@ TEST_F(MpvPlaybackTest, NoThreadOrHandleIsLeftAfterClose) {
         EXPECT_GT(threadCount(), before);
         player->close();
     }
-    EXPECT_EQ(threadCount(), before);
+    // Threads of mpv end on their own time after the handle is gone; a loaded or sanitized
+    // run needs a moment longer.
+    for (int i = 0; i < 100 && threadCount() > before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::vector<std::string> left = threadNames();
+    std::string shown;
+    for (const std::string& name : left) shown += name + " ";
+    EXPECT_EQ(static_cast<int>(left.size()), before) << shown;
 }
 
 TEST_F(MpvPlaybackTest, StartupSoundPlaysOnceAndFailuresAreIgnored) {
