@@ -9,6 +9,7 @@
 #include "platform/CFile.h"
 #include "platform/CFileFind.h"
 #include "platform/Paths.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 TEST(CFileTest, OpenModesReadWriteSeek) {
@@ -85,11 +86,16 @@ TEST(AtomicFileTest, FailsCleanlyWhereItCannotWrite) {
     CString error;
     EXPECT_FALSE(platform::writeFileAtomically(dir.file("missing/folder/x"), "data", &error));
     EXPECT_NE(error.Find("cannot create a temporary file"), -1);
-    if (geteuid() != 0) {  // root writes anywhere
-        const CString locked = dir.file("locked");
-        mkdir(locked, 0500);
-        EXPECT_FALSE(platform::writeFileAtomically(locked + "/x", "data"));
+    // A folder nobody may write into; root writes anywhere, so the write runs as a user.
+    chmod(dir.path(), 0755);
+    const CString locked = dir.file("locked");
+    mkdir(locked, 0555);
+    {
+        testsupport::AsUnprivilegedUser user;
+        EXPECT_FALSE(platform::writeFileAtomically(locked + "/x", "data", &error));
     }
+    EXPECT_NE(error.Find("cannot create a temporary file"), -1);
+    chmod(dir.path(), 0700);
 }
 
 TEST(AtomicFileTest, ReportsAFullDisk) {

@@ -27,10 +27,6 @@ CStringArray arrayOf(std::initializer_list<const char*> items) {
     return a;
 }
 
-bool isRoot() {
-    return geteuid() == 0;
-}
-
 // Switches the working folder for a scope.
 class ScopedCwd {
 public:
@@ -181,10 +177,18 @@ TEST(FileUtilTest, ExistsIsDirectoryIsWritable) {
     EXPECT_FALSE(FileUtil::IsWritable(dir.file("missing")));
     EXPECT_FALSE(FileUtil::Exists(dir.file("missing")));  // and not created
     EXPECT_FALSE(FileUtil::IsWritable(dir.path()));
-    if (!isRoot()) {
-        chmod(file, 0444);
+    // Read-only for everybody; root writes anywhere, so the check runs as a user.
+    chmod(dir.path(), 0755);
+    const CString open = dir.file("open");
+    TempDir::write(open, "data");
+    chmod(open, 0666);
+    chmod(file, 0444);
+    {
+        testsupport::AsUnprivilegedUser user;
         EXPECT_FALSE(FileUtil::IsWritable(file));
+        EXPECT_TRUE(FileUtil::IsWritable(open));
     }
+    chmod(dir.path(), 0700);
 }
 
 TEST(FileUtilTest, MoveReplacesTheTargetOrLeavesBothFiles) {
