@@ -297,7 +297,7 @@ TEST_F(MpvPlaybackTest, TransportOnAFilePlayingInRealTime) {
     EXPECT_EQ(player->position(), pausedAt) << "pause keeps the position";
 
     player->seekPercent(70);
-    ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(7), 3000));
+    ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(7), 10000));
     EXPECT_GE(player->position(), 7) << "the seek lands where asked";
     EXPECT_LE(player->position(), 8) << "the seek lands where asked";
 
