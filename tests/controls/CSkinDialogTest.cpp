@@ -38,6 +38,10 @@ void setDisableLayered(DWORD value) {
 
 class CSkinDialogTest : public ::testing::Test {
 protected:
+    // Each test has a settings file of its own: tests run side by side in other processes.
+    TempDir settingsDir;
+    ScopedEnv settingsEnv{"JUKOVANT_CONFIG_DIR", settingsDir.path().c_str()};
+
     void SetUp() override {
         setDisableLayered(0);
         CSkinDialog::forgetShapingLookup();
