@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Shows the control showcase on its own Xvfb server and drives it as a person would with
+# xdotool: hover and click the play button, click a song and step down with the arrow key,
+# click the volume channel, then the exit button. Each reaction the controls post is printed
+# by the showcase; this script checks that they came, in order.
+# Usage: scripts/check-controls-xvfb.sh [SHOWCASE [WORK_FOLDER]]   (a screenshot lands there)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+showcase=${1:-build/tests/controls/control_showcase}
+work=${2:-$(mktemp -d)}
+mkdir -p "$work"
+export JUKOVANT_CONFIG_DIR="$work/config"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -br -nolisten tcp 2>"$work/xvfb.log")
+read -r -t 20 number <&3
+export DISPLAY=":$number"
+xvfb_pid=$(pgrep -n -f "Xvfb -displayfd") || true
+cleanup() { [[ -n "${app:-}" ]] && kill "$app" 2>/dev/null; [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null; true; }
+trap cleanup EXIT
+fail() { echo "check-controls-xvfb: $*" >&2; echo "--- output:" >&2; cat "$work/out.log" >&2; exit 1; }
+
+"$showcase" --seconds 60 >"$work/out.log" 2>"$work/err.log" &
+app=$!
+window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Jukovant controls$' | head -1) ||
+    fail "no window"
+# No window manager runs here: the window keeps the place it asked for; give it the focus.
+xdotool windowfocus --sync "$window"
+sleep 0.3
+
+# Waits until the output holds a line matching the pattern.
+expect() {
+    for _ in $(seq 50); do
+        grep -qE "$1" "$work/out.log" && return 0
+        sleep 0.1
+    done
+    fail "no line matching '$1'"
+}
+at() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.1; }
+
+at 358 62
+expect '^hover 30 '
+xdotool click 1
+expect '^button click play$'
+at 80 113
+xdotool click 1
+expect '^list select 3$'
+xdotool key Down
+expect '^list select 4$'
+at 700 144
+xdotool click 1
+expect '^slider ([89][0-9]|100)$'
+import -window root "$work/controls.png"
+at 442 46
+xdotool click 1
+expect '^button click exit$'
+timeout 10 tail --pid="$app" -f /dev/null || fail "still running after Exit"
+wait "$app" || fail "exit status $?"
+app=
+echo "check-controls-xvfb: hover, click, selection, key, slider and exit reached the program (screenshot in $work)"
