@@ -16,4 +16,9 @@ inline constexpr const char* kDbLocationDefault = "";
 inline constexpr const char* kLogging = "Logging";
 inline constexpr DWORD kLoggingDefault = 1;
 
+// The web server asked whether a newer release exists ("host" or "host:port"); empty, the
+// default, sends nothing.
+inline constexpr const char* kVersionCheckHost = "VersionCheckHost";
+inline constexpr const char* kVersionCheckHostDefault = "";
+
 }  // namespace settings

@@ -65,18 +65,18 @@ public:
         title_->setColors(RGB(255, 176, 0), RGB(22, 27, 34), RGB(10, 12, 16), RGB(58, 68, 82),
                           RGB(30, 36, 45), RGB(70, 80, 96), FALSE);
         title_->scrollEnabled = TRUE;
-        title_->setText("Now playing: a title far too long for its label, so that it scrolls "
-                        "as a marquee",
-                        0);
+        title_->setText(
+            "Now playing: a title far too long for its label, so that it scrolls "
+            "as a marquee",
+            0);
 
         songs_ = new CSkinListBox(0, "songs", FALSE, nullptr, client);
         songs_->setGeometry(24, 60, 264, 200);
         songs_->setColors(RGB(22, 27, 34), RGB(52, 61, 74), RGB(255, 176, 0), RGB(232, 232, 232),
                           RGB(255, 255, 255), RGB(16, 19, 24), FALSE, 0, 0, 0, 0);
-        songs_->loadScrollBitmaps(0, file("ScrollUpArrow.bmp").c_str(), kKey,
-                                  file("ScrollDownArrow.bmp").c_str(), kKey,
-                                  file("ScrollButton.bmp").c_str(), kKey,
-                                  file("ScrollBackground.bmp").c_str(), kKey);
+        songs_->loadScrollBitmaps(
+            0, file("ScrollUpArrow.bmp").c_str(), kKey, file("ScrollDownArrow.bmp").c_str(), kKey,
+            file("ScrollButton.bmp").c_str(), kKey, file("ScrollBackground.bmp").c_str(), kKey);
         for (int i = 1; i <= 40; ++i)
             songs_->AddString(fromQString(QString("%1. Song number %1").arg(i, 2, 10, QChar('0'))));
         QObject::connect(songs_, &CSkinListBox::selChange,
@@ -160,9 +160,7 @@ protected:
     }
 
 private:
-    std::string file(const char* name) const {
-        return QDir(skin_).filePath(name).toStdString();
-    }
+    std::string file(const char* name) const { return QDir(skin_).filePath(name).toStdString(); }
 
     QString skin_;
     CSkinLabel* title_;
@@ -177,8 +175,7 @@ private:
 };
 
 void settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
 void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
@@ -272,7 +269,8 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue)
             seconds = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: control_showcase [--png DIR] [--skin DIR] [--seconds N]\n");
+            std::fprintf(stderr,
+                         "usage: control_showcase [--png DIR] [--skin DIR] [--seconds N]\n");
             return 2;
         }
     }

@@ -1,0 +1,25 @@
+#include "player/AsyncVersionCheck.h"
+
+AsyncVersionCheck::~AsyncVersionCheck() {
+    wait();
+}
+
+BOOL AsyncVersionCheck::start(std::unique_ptr<VersionCheck> check,
+                              std::function<void(BOOL newer)> done) {
+    wait();
+    if (!check || !check->hostSet() || !check->dueNow())
+        return FALSE;
+    check_ = std::move(check);
+    thread_ = std::thread([check = check_.get(), done = std::move(done)] {
+        check->send();
+        const BOOL newer = check->compare();
+        if (done)
+            done(newer);
+    });
+    return TRUE;
+}
+
+void AsyncVersionCheck::wait() {
+    if (thread_.joinable())
+        thread_.join();
+}

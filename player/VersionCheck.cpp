@@ -1,0 +1,109 @@
+#include "player/VersionCheck.h"
+
+#include <cstdlib>
+
+#include "platform/CStringArray.h"
+#include "util/CSMTP.h"
+#include "util/Logger.h"
+#include "util/RegistryKey.h"
+#include "util/SettingsNames.h"
+#include "util/String.h"
+
+namespace {
+
+constexpr const char* kLastAttempt = "DbRev";
+constexpr const char* kProgramVersion = "2.0.2 2007-01-16 22:50:18";
+
+}  // namespace
+
+VersionCheck::VersionCheck(std::function<void(KVMap&)> settingsDump, const CString& hostPort)
+    : settingsDump_(std::move(settingsDump)), hostPort_(hostPort) {}
+
+CString VersionCheck::configuredHost() {
+    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    char buffer[RegistryKey::kMaxCStringLength + 2];
+    key.readString(settings::kVersionCheckHost, buffer, sizeof buffer - 1,
+                   settings::kVersionCheckHostDefault);
+    return CString(buffer);
+}
+
+CString VersionCheck::noticeText(const CString& hostPort) {
+    return CString("New version available at http://") + hostPort + "/";
+}
+
+BOOL VersionCheck::dueNow() {
+    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    const time_t current = now();
+    const DWORD last = key.readDWORD(kLastAttempt, 0);
+    // Compared as 32-bit seconds, as they are stored; a last attempt in the future (the clock
+    // was set back) waits until now is 30 days past it.
+    const auto since = static_cast<int32_t>(static_cast<uint32_t>(current) - last);
+    if (since < kPeriodSeconds)
+        return FALSE;
+    // Stored before the request goes out, so that a failed request also waits 30 days.
+    key.writeDWORD(kLastAttempt, static_cast<DWORD>(current));
+    return TRUE;
+}
+
+BOOL VersionCheck::query() {
+    if (!hostSet() || !dueNow())
+        return FALSE;
+    return send();
+}
+
+BOOL VersionCheck::send() {
+    checked = TRUE;
+    CString body;
+    CSMTP::appendQueryPair(body, "version", "?");
+    CSMTP::appendQueryPair(body, "VERSION", programVersion());
+    KVMap settings;
+    if (settingsDump_)
+        settingsDump_(settings);
+    CSMTP::appendQueryPair(body, "RemoteType", settings.get("RemoteType"));
+    CSMTP::appendQueryPair(body, "Skin", settings.get("Skin"));
+
+    CSMTP client;
+    client.setDefaultPort(defaultPort);
+    client.setRequestTimeOut(timeOutMs);
+    CStringArray header;
+    CStringArray lines;
+    if (!client.httpRequest(header, lines, hostPort_, "", kPath, body) || lines.GetSize() == 0)
+        return FALSE;
+    for (int i = 0; i < lines.GetSize(); ++i) CSMTP::parseQuery(*this, lines[i]);
+    return TRUE;
+}
+
+CString VersionCheck::programVersion() {
+    return kProgramVersion;
+}
+
+unsigned VersionCheck::versionNumber(const CString& text) {
+    auto part = [&](int n) {
+        return static_cast<unsigned>(std::atoi(String::field(text, ".", n).c_str()));
+    };
+    return part(3) + 25 * part(2) + 2500 * part(1);
+}
+
+unsigned VersionCheck::ownVersion() const {
+    return versionNumber(String::field(programVersion(), " ", 1));
+}
+
+unsigned VersionCheck::publishedVersion() {
+    if (!checked)
+        query();
+    const CString published = get("license");
+    return published.IsEmpty() ? 0 : versionNumber(published);
+}
+
+BOOL VersionCheck::isNewer() {
+    query();
+    return compare();
+}
+
+BOOL VersionCheck::compare() {
+    const unsigned own = ownVersion();
+    logger.write("tVer:" + CString(std::to_string(own)));
+    const unsigned published = publishedVersion();
+    logger.write("pVer:" + CString(std::to_string(published)));
+    return own < published ? TRUE : FALSE;
+}
