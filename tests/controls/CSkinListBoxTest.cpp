@@ -689,8 +689,7 @@ TEST_F(CSkinListBoxTest, SkinScrollImagesAndTheirFallbacks) {
 }
 
 TEST_F(CSkinListBoxTest, ShippedSkinScrollImagesAreDrawnAsTheyAre) {
-    std::string folder = __FILE__;
-    folder = folder.substr(0, folder.rfind("/tests/")) + "/resources/skins/JVClassic/";
+    const std::string folder = JV_CLASSIC_SKIN_DIR "/";
     auto path = [&folder](const char* name) { return CString(folder + name); };
     auto list = makeList(60);
     list->resize(150, 300);
