@@ -38,7 +38,9 @@ public:
     void onDrag(POINT point);
     void onRelease();
 
-    const PuzzleModel& model() const { return model_; }
+    // The game's board; a position to play from may be laid out through it before the first
+    // press.
+    PuzzleModel& model() { return model_; }
     int moveCount() const { return moveCount_; }
     BOOL finished() const { return finished_; }
     BOOL escaping() const { return escaping_; }

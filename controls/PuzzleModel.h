@@ -39,6 +39,8 @@ public:
     PuzzleModel() { resetLayout(); }
 
     void resetLayout();
+    // Puts every block where the layout says (a position to play from).
+    void setLayout(const std::array<PuzzleBlock, kBlocks>& blocks) { blocks_ = blocks; }
 
     const PuzzleBlock& block(int index) const { return blocks_[static_cast<std::size_t>(index)]; }
     BOOL freeMoves() const { return freeMoves_; }
