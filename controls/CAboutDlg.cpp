@@ -31,7 +31,6 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     hiddenButton_ = new CSkinButton(TRUE, this);
     hiddenButton_->setObjectName("552");
     hiddenButton_->setGeometry(dluRect(0, 0, 20, 18));
-    hiddenButton_->setFocusPolicy(Qt::NoFocus);
 
     versionEdit_ = new QTextEdit(this);
     versionEdit_->setObjectName("317");

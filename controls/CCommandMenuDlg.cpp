@@ -1,6 +1,5 @@
 #include "controls/CCommandMenuDlg.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 
@@ -152,19 +151,28 @@ void CCommandMenuDlg::OnExit() {
     done(kFirstCode);
 }
 
-void CCommandMenuDlg::chooseFocused() {
-    int code = kFirstCode;
-    QWidget* focused = QApplication::focusWidget();
+int CCommandMenuDlg::focusedIndex() const {
+    // The dialog's own focus child, which it keeps while another program is active: remote
+    // keys arrive whether or not the jukebox has the keyboard.
+    const QWidget* focused = focusWidget();
     for (int i = 0; i < kButtons; ++i) {
         if (focused == buttons_[static_cast<size_t>(i)])
-            code = kEntries[static_cast<size_t>(i)].code;
+            return i;
     }
+    return -1;
+}
+
+void CCommandMenuDlg::chooseFocused() {
+    const int index = focusedIndex();
+    const int code = index < 0 ? kFirstCode : kEntries[static_cast<size_t>(index)].code;
     focusRing.current = code;
     done(code);
 }
 
 void CCommandMenuDlg::stepFocus(bool next) {
-    focusNextPrevChild(next);
+    const int index = focusedIndex();
+    const int to = index < 0 ? 0 : (index + (next ? 1 : kButtons - 1)) % kButtons;
+    buttons_[static_cast<size_t>(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     focusRing.current += next ? 1 : -1;
     if (focusRing.current > focusRing.last)
         focusRing.current = focusRing.first;

@@ -106,6 +106,8 @@ private:
     DWORD skinValue(const char* name, DWORD defaultValue);
     CString skinFile(const char* name) const;
     void stepFocus(bool next);
+    // The button that has the dialog's focus; -1 when none has.
+    int focusedIndex() const;
 
     std::array<CSkinButton*, kButtons> buttons_{};
     RegistryKey skinDef_;

@@ -85,3 +85,7 @@ void CPlaylistNameDlg::OnOK() {
 void CPlaylistNameDlg::accept() {
     OnOK();
 }
+
+void CPlaylistNameDlg::reject() {
+    done(IDCANCEL);
+}

@@ -16,9 +16,8 @@ class QFontMetrics;
 class QLineEdit;
 class QPushButton;
 
+// No Q_OBJECT: it declares no signals or slots, and the player library runs no moc.
 class CPlaylistNameDlg : public QDialog {
-    Q_OBJECT
-
 public:
     // The main window's SavePlaylist(name).
     using SaveFunction = std::function<void(const CString& name)>;
@@ -38,6 +37,7 @@ public:
     int textRoom() const;
 
     void accept() override;
+    void reject() override;
 
 private:
     void OnOK();

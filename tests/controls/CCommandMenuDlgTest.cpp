@@ -177,6 +177,18 @@ TEST_F(CCommandMenuDlgTest, TheRemoteStepsTheFocusRoundTheButtonsAndSelectsOne) 
     EXPECT_EQ(ring.last, 19);
 }
 
+TEST_F(CCommandMenuDlgTest, TheRemoteWorksWhileTheMenuIsNotTheActiveWindow) {
+    // Remote keys come whether or not the jukebox has the keyboard: the menu's own focus child
+    // counts, not the application's.
+    CCommandMenuDlg menu(nullptr, &callbacks_);
+    menu.OnInitDialog();
+    for (int i = 0; i < 13; ++i) menu.focusNext();
+    menu.focusPrevious();
+    EXPECT_EQ(menu.focusRing.current, 12);
+    menu.chooseFocused();
+    EXPECT_EQ(menu.result(), 12);
+}
+
 TEST_F(CCommandMenuDlgTest, TheMenuWearsTheSkinInForce) {
     auto menu = std::make_unique<CCommandMenuDlg>(nullptr, &callbacks_);
     menu->OnInitDialog();
