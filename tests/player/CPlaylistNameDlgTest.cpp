@@ -6,12 +6,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "controls/WinMapping.h"
+#include "tests/controls/ModalDriver.h"
 #include "tests/controls/Screenshot.h"
 
 namespace {
@@ -52,24 +52,6 @@ void key(QWidget* widget, int code) {
     QApplication::sendEvent(widget, &press);
 }
 
-// Runs act from the dialog's own modal loop once it is the active modal window (the dialog
-// has no meta-object of its own, so it is found by its C++ type).
-void whenShown(std::function<void(CPlaylistNameDlg&)> act) {
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, act] {
-        auto* dialog = dynamic_cast<CPlaylistNameDlg*>(QApplication::activeModalWidget());
-        if (!dialog && ++*waited < 2000)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog)
-            act(*dialog);
-    });
-    timer->start();
-}
-
 struct Outcome {
     int result = -1;
     std::optional<CString> saved;
@@ -82,7 +64,12 @@ Outcome run(const std::function<void(CPlaylistNameDlg&)>& act) {
         outcome.saved = name;
         ++outcome.saves;
     });
-    whenShown([act](CPlaylistNameDlg& shown) { act(shown); });
+    // The dialog has no meta-object of its own: it is found as a QDialog and checked by its type.
+    whenModal<QDialog>([act](QDialog& shown) {
+        auto* named = dynamic_cast<CPlaylistNameDlg*>(&shown);
+        ASSERT_NE(named, nullptr);
+        act(*named);
+    });
     outcome.result = dialog.exec();
     return outcome;
 }
