@@ -46,7 +46,6 @@ int CCommandMenuDlg::panelLayerMode(int backgroundPanelType) {
 
 CCommandMenuDlg::CCommandMenuDlg(QWidget* parent, PlayerCallbacks* callbacks)
     : CSkinDialog(parent), callbacks_(callbacks) {
-    setWindowModality(Qt::ApplicationModal);
     skinDef_.setFile(skinFile("SkinDef.jvsd"));
     skinDef_.readFile();
     const CString customPath = skinFile("SkinDefCustom.jvsd");
