@@ -52,6 +52,14 @@ TEST(CAboutDlgTest, TheBoxShowsItsTextsLinkAndAHiddenButton) {
     for (QPoint p : {QPoint(5, 5), QPoint(6, 6), hidden->geometry().center()})
         EXPECT_EQ(QColor(face.pixel(p)), background) << p.x() << "," << p.y();
     saveScreenshot(dialog, "about-box");
+
+    // With the pointer over it, it shows a frame and nothing else.
+    QTest::mouseMove(hidden, hidden->rect().center());
+    QApplication::processEvents();
+    ASSERT_TRUE(hidden->isHovered());
+    const QImage hovered = dialog.grab().toImage();
+    EXPECT_NE(QColor(hovered.pixel(5, 5)), background);
+    EXPECT_EQ(QColor(hovered.pixel(hidden->geometry().center())), background);
 }
 
 TEST(CAboutDlgTest, TheHiddenButtonOpensThePuzzleFromItsStart) {
