@@ -42,8 +42,7 @@ public:
     static CString itemPath(const QTreeWidgetItem* item);
     // Fills item with the entries of its folder unless it was filled already.
     void fillOnce(QTreeWidgetItem* item);
-
-protected:
+    // OK: takes the selection.
     void accept() override;
 
 private:
