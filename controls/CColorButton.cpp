@@ -10,6 +10,7 @@
 
 CColorButton::CColorButton(QWidget* parent) : QPushButton(parent), popup_(this) {
     setAutoDefault(false);
+    setFixedSize(sizeHint());
     ColorPalette::load();
     pickOther = [](const QColor& initial, QWidget* owner) {
         ColorPalette::loadCustom();

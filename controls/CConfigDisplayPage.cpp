@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -160,34 +161,51 @@ LOGFONT* CConfigDisplayPage::fontOf(FontRow row, bool sample) const {
 }
 
 QWidget* CConfigDisplayPage::buildColours(QWidget* parent) {
-    auto* group = new QGroupBox("Text and Backgrounds", parent);
+    // One grid for the colours, fonts and 3-D edges, so that each row lines up across both.
+    auto* group = new QGroupBox(parent);
     auto* grid = new QGridLayout(group);
-    grid->setVerticalSpacing(2);
-    const char* heads[] = {"", "Text", "Back\nGrnd", "Bold", "Size", "Font"};
-    for (int c = 0; c < 6; ++c) grid->addWidget(new QLabel(heads[c], group), 0, c, Qt::AlignBottom);
+    grid->setVerticalSpacing(3);
+    grid->setHorizontalSpacing(6);
+    auto* colourTitle = new QLabel("<b>Text and Backgrounds</b>", group);
+    auto* edgeTitle = new QLabel("<b>3D Shadow</b>", group);
+    grid->addWidget(colourTitle, 0, 0, 1, 6);
+    grid->addWidget(edgeTitle, 0, 7, 1, 5);
+    grid->addWidget(new QLabel("Top & Left", group), 1, 8, 1, 2, Qt::AlignCenter);
+    grid->addWidget(new QLabel("Bot & Right", group), 1, 10, 1, 2, Qt::AlignCenter);
+    const char* heads[] = {"", "Text", "Back\nGrnd", "Bold", "Size", "Font",
+                           "", "On",   "Out",        "In",   "In",   "Out"};
+    for (int c = 0; c < 12; ++c) {
+        if (*heads[c])
+            grid->addWidget(new QLabel(heads[c], group), 2, c, Qt::AlignBottom | Qt::AlignHCenter);
+    }
+    auto* line = new QFrame(group);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(line, 0, 6, 3 + kColourRows, 1);
+    constexpr int kFirstRow = 3;
     for (int row = 0; row < kColourRows; ++row) {
-        grid->addWidget(new QLabel(kRowNames[row], group), row + 1, 0);
+        grid->addWidget(new QLabel(kRowNames[row], group), row + kFirstRow, 0);
         text_[row] = new CColorButton(group);
         back_[row] = new CColorButton(group);
-        grid->addWidget(text_[row], row + 1, 1);
-        grid->addWidget(back_[row], row + 1, 2);
+        grid->addWidget(text_[row], row + kFirstRow, 1);
+        grid->addWidget(back_[row], row + kFirstRow, 2);
         for (CColorButton* button : {text_[row], back_[row]})
             QObject::connect(button, &CColorButton::colorChosen, [this] { sampleChanged(); });
     }
     for (int f = 0; f < kFontRows; ++f) {
-        const int row = kFontColourRow[f] + 1;
+        const int row = kFontColourRow[f] + kFirstRow;
         bold_[f] = new QCheckBox(group);
         size_[f] = new QComboBox(group);
         size_[f]->setEditable(true);
         size_[f]->addItems(numbers(kMinSize, kMaxSize));
-        size_[f]->setFixedWidth(dluX(30));
+        size_[f]->setFixedWidth(dluX(42));
         face_[f] = new CFontCombo(group);
-        face_[f]->setMinimumWidth(dluX(63));
+        face_[f]->setMinimumWidth(dluX(80));
         if (testFaces.isEmpty())
             face_[f]->fillFonts();
         else
             face_[f]->fillFaces(testFaces, testFaces);
-        grid->addWidget(bold_[f], row, 3);
+        grid->addWidget(bold_[f], row, 3, Qt::AlignCenter);
         grid->addWidget(size_[f], row, 4);
         grid->addWidget(face_[f], row, 5);
         QObject::connect(bold_[f], &QCheckBox::clicked, [this] { changed(); });
@@ -195,22 +213,10 @@ QWidget* CConfigDisplayPage::buildColours(QWidget* parent) {
         QObject::connect(face_[f], &QComboBox::currentTextChanged, [this] { changed(); });
         QObject::connect(face_[f], &CFontCombo::focused, [this] { sampleChanged(); });
     }
-    grid->setColumnStretch(5, 1);
-    return group;
-}
-
-QWidget* CConfigDisplayPage::buildEdges(QWidget* parent) {
-    auto* group = new QGroupBox("3D Shadow", parent);
-    auto* grid = new QGridLayout(group);
-    grid->setVerticalSpacing(2);
-    grid->addWidget(new QLabel("Top && Left", group), 0, 1, 1, 2, Qt::AlignCenter);
-    grid->addWidget(new QLabel("Bot && Right", group), 0, 3, 1, 2, Qt::AlignCenter);
-    const char* heads[] = {"On", "Out", "In", "In", "Out"};
-    for (int c = 0; c < 5; ++c) grid->addWidget(new QLabel(heads[c], group), 1, c, Qt::AlignCenter);
     for (int g = 0; g < CConfigDisplay::kGroups; ++g) {
-        const int row = kGroupColourRow[g] + 2;
+        const int row = kGroupColourRow[g] + kFirstRow;
         edgesOn_[g] = new QCheckBox(group);
-        grid->addWidget(edgesOn_[g], row, 0, Qt::AlignCenter);
+        grid->addWidget(edgesOn_[g], row, 7, Qt::AlignCenter);
         QObject::connect(edgesOn_[g], &QCheckBox::clicked, [this, g](bool on) {
             int* const switches[] = {&store_.m_3dColHdrs, &store_.m_3dDataWindows,
                                      &store_.m_3dStatus};
@@ -221,11 +227,12 @@ QWidget* CConfigDisplayPage::buildEdges(QWidget* parent) {
         for (int c = 0; c < 4; ++c) {
             auto* button = new CColorButton(group);
             edges_[g * 4 + kEdgeColumns[c]] = button;
-            grid->addWidget(button, row, c + 1);
+            grid->addWidget(button, row, c + 8);
             QObject::connect(button, &CColorButton::colorChosen, [this] { sampleChanged(); });
         }
     }
-    for (int spacer = 0; spacer < kColourRows; ++spacer) grid->setRowMinimumHeight(spacer + 2, 24);
+    grid->setColumnStretch(5, 1);
+    grid->setRowStretch(kFirstRow + kColourRows, 1);
     return group;
 }
 
@@ -234,8 +241,8 @@ QWidget* CConfigDisplayPage::buildSample(QWidget* parent) {
     auto* layout = new QVBoxLayout(group);
     auto* area = new SampleArea(group);
     sampleArea_ = area;
-    area->setFixedWidth(dluX(62));
-    area->setMinimumHeight(dluY(110));
+    area->setFixedWidth(dluX(120));
+    area->setMinimumHeight(dluY(120));
     auto* inner = new QVBoxLayout(area);
     inner->setContentsMargins(10, 10, 10, 10);
     inner->setSpacing(0);
@@ -274,7 +281,6 @@ QWidget* CConfigDisplayPage::createWindow(QWidget* parent) {
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(buildColours(window_), 1);
-    groups->addWidget(buildEdges(window_));
     groups->addWidget(buildSample(window_));
     layout->addLayout(groups);
 
@@ -290,7 +296,7 @@ QWidget* CConfigDisplayPage::createWindow(QWidget* parent) {
     margin_->addItems(numbers(kMinMargin, kMaxMargin));
     // Only widths the skin check accepts can be typed: a stored 0 made the skin unusable.
     margin_->setValidator(new QIntValidator(kMinMargin, 1600, margin_));
-    margin_->setFixedWidth(dluX(30));
+    margin_->setFixedWidth(dluX(42));
     bottom->addWidget(marginText);
     bottom->addWidget(margin_, 0, Qt::AlignTop);
     bottom->addStretch(1);

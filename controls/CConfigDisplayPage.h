@@ -87,7 +87,6 @@ private:
     void changed();
     void selectSkinName();
     QWidget* buildColours(QWidget* parent);
-    QWidget* buildEdges(QWidget* parent);
     QWidget* buildSample(QWidget* parent);
 
     CConfigDisplay& store_;

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -75,6 +76,12 @@ void CConfigSheet::ensureWindow(int index) {
         return;
     holder->layout()->addWidget(window);
     windows_[index] = window;
+    // The sheet grows to the largest page shown so far.
+    if (isVisible()) {
+        const QMargins margins = holder->layout()->contentsMargins();
+        const QSize page = window->sizeHint().grownBy(margins);
+        resize(size().expandedTo(page + (size() - holder->size())));
+    }
 }
 
 bool CConfigSheet::showPage(int index) {

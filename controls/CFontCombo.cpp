@@ -52,7 +52,12 @@ CFontCombo::CFontCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(16);
+    // Sized for a usual face name, not for the longest installed one.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
     setItemDelegate(new FontItemDelegate(this));
+    // The list is wider than the box, so that long face names show whole.
+    view()->setMinimumWidth(240);
     preview_ = new CFontPreview(this);
     preview_->hide();
     connect(this, &QComboBox::highlighted, this, &CFontCombo::showPreviewOf);
