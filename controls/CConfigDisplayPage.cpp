@@ -315,6 +315,7 @@ QWidget* CConfigDisplayPage::createWindow(QWidget* parent) {
     });
 
     store_.setWindow(this);
+    skinAtOpen_ = store_.m_skinName;
     fillSkins();
     valuesToControls();
     store_.setChanged(0);
@@ -341,7 +342,17 @@ void CConfigDisplayPage::windowDestroyed() {
 
 bool CConfigDisplayPage::onApply() {
     store_.OnOK();
+    skinAtOpen_ = store_.m_skinName;
     return true;
+}
+
+void CConfigDisplayPage::onCancel() {
+    // A skin picked in the box was made current at once, its name stored; Cancel takes it back
+    // so that the settings are as they were before the sheet was opened.
+    if (store_.m_skinName != skinAtOpen_ && !store_.setSkin(skinAtOpen_))
+        return;
+    store_.loadSkin();
+    store_.setChanged(0);
 }
 
 void CConfigDisplayPage::fillSkins() {

@@ -11,6 +11,7 @@
 
 #include "config/PageWindow.h"
 #include "controls/SheetPage.h"
+#include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 class CColorButton;
@@ -39,6 +40,8 @@ public:
     QWidget* createWindow(QWidget* parent) override;
     void windowDestroyed() override;
     bool onApply() override;
+    // Goes back to the skin in force when the page was opened, and drops the edits.
+    void onCancel() override;
 
     void valuesToControls() override;
     void controlsToValues() override;
@@ -105,4 +108,5 @@ private:
     CSkinLabel* statusSample_ = nullptr;
     CSkinListBox* listSample_ = nullptr;
     bool filling_ = false;
+    CString skinAtOpen_;
 };

@@ -127,6 +127,22 @@ TEST_F(DisplayPageTest, SwitchingSkinsShowsTheirValues) {
     EXPECT_EQ(page->backButton(4)->color, RGB(22, 27, 34));
 }
 
+TEST_F(DisplayPageTest, CancelPutsBackTheSkinAndDropsTheEdits) {
+    open();
+    close();
+    copyShippedSkin(skins(), "Second");
+    open();
+    page->selectSkin("Second");
+    page->backButton(4)->setColor(RGB(7, 7, 7));
+    emit page->backButton(4)->colorChosen();
+    page->onCancel();
+    EXPECT_EQ(regString("SkinName"), "JVClassic");
+    EXPECT_EQ(store->m_skinName, "JVClassic");
+    EXPECT_EQ(store->m_colorBgPanel, RGB(22, 27, 34));
+    EXPECT_FALSE(FileUtil::Exists(custom("Second")));
+    EXPECT_FALSE(FileUtil::Exists(custom("JVClassic")));
+}
+
 TEST_F(DisplayPageTest, RestoreAsksAndTheEdgeSwitchesRuleTheirButtons) {
     open();
     page->backButton(4)->setColor(RGB(5, 5, 5));
