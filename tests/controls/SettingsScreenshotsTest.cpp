@@ -87,6 +87,7 @@ TEST_F(ScreenshotTest, TheSettingsWindows) {
 
     CColorButton* colour = display.backButton(1);
     CColorPopup& popup = colour->popup();
+    colour->setColor(RGB(255, 0, 0));
     popup.setCurrentColor(colour->color);
     popup.adjustSize();
     popup.move(CColorPopup::placement(QRect(colour->mapToGlobal(QPoint(0, 0)), colour->size()),
