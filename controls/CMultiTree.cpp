@@ -97,10 +97,12 @@ void CMultiTree::mousePressEvent(QMouseEvent* event) {
             return;
         }
         QTreeWidgetItem* under = itemAt(event->pos());
-        // A press on an expander opens or closes the folder; the view does that itself.
+        // A press on an expander (the indentation step just left of the item) opens or closes
+        // the folder.
         if (under) {
-            const QModelIndex index = indexFromItem(under);
-            if (event->pos().x() < visualRect(index).left() &&
+            const int left = visualRect(indexFromItem(under)).left();
+            const int x = event->pos().x();
+            if (x < left && x >= left - indentation() &&
                 under->childIndicatorPolicy() != QTreeWidgetItem::DontShowIndicator)
                 under->setExpanded(!under->isExpanded());
         }

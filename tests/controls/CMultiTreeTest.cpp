@@ -108,4 +108,15 @@ TEST_F(MultiTreeTest, ARightPressNeverBreaksAMultiSelection) {
     EXPECT_EQ(tree.currentItem(), items["B"]);
 }
 
+TEST_F(MultiTreeTest, APressOnTheExpanderOpensTheFolderAndSelectsNothing) {
+    click("A");
+    const QRect b = tree.visualItemRect(items["B"]);
+    const QPoint expander(b.left() - tree.indentation() / 2, b.center().y());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, expander);
+    EXPECT_TRUE(items["B"]->isExpanded());
+    EXPECT_EQ(selected(), "A ");
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, expander);
+    EXPECT_FALSE(items["B"]->isExpanded());
+}
+
 }  // namespace
