@@ -253,6 +253,11 @@ QWidget* CConfigDisplayPage::buildSample(QWidget* parent) {
     statusSample_ = new CSkinLabel(area);
     statusSample_->setFixedHeight(dluY(17));
     statusSample_->scrollEnabled = TRUE;
+    QObject::connect(listSample_, &CSkinListBox::selChange, [this] {
+        CString row;
+        if (listSample_->GetText(listSample_->GetCurSel(), row) >= 0)
+            statusSample_->setText(row, 0);
+    });
     inner->addWidget(colHdrSample_);
     inner->addWidget(listSample_);
     inner->addSpacing(5);

@@ -4,12 +4,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 #include <filesystem>
 
 #include "config/CConfigDisplay.h"
 #include "controls/CColorButton.h"
 #include "controls/CFontCombo.h"
 #include "controls/CSkinLabel.h"
+#include "controls/CSkinListBox.h"
 #include "controls/ColorPalette.h"
 #include "tests/config/ConfigFixture.h"
 #include "util/FileUtil.h"
@@ -78,6 +80,18 @@ TEST_F(DisplayPageTest, TheControlsShowTheSkinAndOkWritesThemBack) {
     EXPECT_EQ(store->m_logFontPanel.lfHeight, -14);
     EXPECT_EQ(store->m_logFontPanel.lfWeight, wasBold ? 400 : 700);
     EXPECT_EQ(regString("SkinName"), "JVClassic");
+}
+
+TEST_F(DisplayPageTest, AClickOnASampleRowShowsItInTheStatusSample) {
+    open();
+    host->resize(1000, 600);
+    host->show();
+    CSkinListBox* list = page->listSample();
+    const int rowHeight = list->GetItemHeight();
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(10, rowHeight + rowHeight / 2));
+    CString shown;
+    page->statusSample()->getText(shown);
+    EXPECT_EQ(shown, "Little Twisty Big Fun Band");
 }
 
 TEST_F(DisplayPageTest, TheMarginCannotBecomeAValueTheSkinCheckRejects) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "controls/CConfigDisplayPage.h"
+#include "controls/CFontPreview.h"
 
 namespace {
 
@@ -61,6 +62,20 @@ TEST(FontComboTest, AnUnknownTypedNameIsPutBack) {
     combo->setEditText("THETA");
     combo->validateText();
     EXPECT_EQ(combo->currentText(), "THETA");
+}
+
+TEST(FontComboTest, TheHighlightedFaceIsPreviewedWhileTheListIsDown) {
+    QWidget window;
+    auto* combo = new CFontCombo(&window);
+    combo->fillFaces(kFaces);
+    window.show();
+    combo->showPopup();
+    QApplication::processEvents();
+    emit combo->highlighted(combo->findText("Theta"));
+    EXPECT_TRUE(combo->preview()->isVisible());
+    EXPECT_EQ(combo->preview()->face(), "Theta");
+    combo->hidePopup();
+    EXPECT_FALSE(combo->preview()->isVisible());
 }
 
 TEST(FontHelpersTest, SizeEntriesAndBoldness) {
