@@ -199,6 +199,10 @@ TEST_F(GeneralPageTest, AnUnwritableDataFolderIsShownWithItsReason) {
     page->valuesToControls();
     EXPECT_FALSE(page->locationProblem()->isHidden());
     EXPECT_TRUE(page->locationProblem()->text().contains("does not exist"));
+    // No one, root included, can make a file in /proc.
+    store->m_dbLocation = "/proc";
+    page->valuesToControls();
+    EXPECT_TRUE(page->locationProblem()->text().contains("cannot be written"));
 }
 
 TEST_F(GeneralPageTest, GarbageInTheRegistryShowsAsDefaults) {
