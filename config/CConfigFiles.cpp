@@ -181,11 +181,16 @@ void CConfigFiles::addExcludes(const CStringArray& paths) {
 }
 
 void CConfigFiles::removeFolders(const CStringArray& folders) {
+    // The lookup below is a binary search; the caller's paths come in any order (the folder
+    // chooser gives them in tree order).
+    CStringArray sorted;
+    String::copyArray(sorted, folders);
+    String::sortArray(sorted);
     CStringArray kept;
     String::copyArray(kept, m_folders);
     m_folders.RemoveAll();
     for (int i = 0; i < kept.GetSize(); ++i) {
-        if (!String::CStringArrayContains(folders, kept[i]))
+        if (!String::CStringArrayContains(sorted, kept[i]))
             m_folders.Add(kept[i]);
     }
     WriteFolders();

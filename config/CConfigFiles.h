@@ -31,7 +31,7 @@ public:
     void getFolders(CStringArray& folders, CStringArray& excludes, const CString& dbLocation);
     void addFolders(const CStringArray& folders);
     void addExcludes(const CStringArray& paths);
-    // Drops every folder that folders holds; folders must be in byte order.
+    // Drops every folder that folders holds, in whatever order it holds them.
     void removeFolders(const CStringArray& folders);
     // "DbLocation", "RunAtStartup", "HideGenre" and "AlbumSort", in that order.
     void getSettings(KVMap& settings);

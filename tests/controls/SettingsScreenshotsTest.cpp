@@ -1,0 +1,120 @@
+// Pictures of the settings windows as a person sees them, written as PNG files into
+// $JV_SCREENSHOT_DIR (a temporary folder when it is not set): the General and Display pages
+// of the sheet on JVClassic, the folder chooser, the font list and the colour pop-up.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QImage>
+#include <QTreeWidgetItem>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "config/JVConfig.h"
+#include "controls/CColorButton.h"
+#include "controls/CConfigDisplayPage.h"
+#include "controls/CConfigFilesPage.h"
+#include "controls/CConfigSheet.h"
+#include "controls/CFolderChooserDlg.h"
+#include "controls/CFontCombo.h"
+#include "controls/CMultiTree.h"
+#include "controls/ColorPalette.h"
+#include "controls/DriveCache.h"
+#include "controls/WinMapping.h"
+#include "tests/config/ConfigFixture.h"
+
+namespace {
+
+class ScreenshotTest : public ConfigFixture {
+protected:
+    ScreenshotTest() {
+        const char* dir = std::getenv("JV_SCREENSHOT_DIR");
+        out = dir && *dir ? CString(dir) : root_.path() + "/shots";
+        std::filesystem::create_directories(out.str());
+        ColorPalette::reset();
+    }
+    ~ScreenshotTest() override { ColorPalette::reset(); }
+
+    QImage save(QWidget* widget, const char* name) {
+        QApplication::processEvents();
+        const QImage image = widget->grab().toImage();
+        EXPECT_TRUE(image.save(toQString(out + "/" + name + ".png")));
+        return image;
+    }
+    static int colourCount(const QImage& image, const QRect& area) {
+        std::set<QRgb> colours;
+        for (int y = area.top(); y <= area.bottom(); y += 2) {
+            for (int x = area.left(); x <= area.right(); x += 2) colours.insert(image.pixel(x, y));
+        }
+        return static_cast<int>(colours.size());
+    }
+
+    CString out;
+};
+
+TEST_F(ScreenshotTest, TheSettingsWindows) {
+    JVConfig config("Configuration", nullptr, 0);
+    PlayerCallbacks callbacks;
+    config.m_callbacks = &callbacks;
+    config.addPages();
+    CStringArray folders;
+    folders.Add("/srv/music/Jazz");
+    folders.Add("/srv/music/Rock");
+    config.addFolders(folders);
+    CConfigFilesPage general(*config.filesPage());
+    CConfigDisplayPage display(*config.displayPage());
+    CConfigSheet sheet(config, {&general, &display});
+    sheet.showPage(0);
+    sheet.show();
+    sheet.resize(sheet.sizeHint());
+    save(&sheet, "settings-general");
+    ASSERT_TRUE(sheet.showPage(1));
+    const QImage page = save(&sheet, "settings-display");
+    // The sample stands on the skin's library background, not on a plain fill.
+    const QRect sample(display.sampleArea()->mapTo(&sheet, QPoint(0, 0)),
+                       display.sampleArea()->size());
+    EXPECT_GT(colourCount(page, sample), 8);
+
+    CFontCombo* faces = display.faceBox(CConfigDisplayPage::NormalRow);
+    faces->addRecent("DejaVu Serif");
+    faces->addRecent("DejaVu Sans");
+    faces->setCurrentIndex(faces->findText("Monospace"));
+    faces->showPopup();
+    QApplication::processEvents();
+    save(faces->view()->window(), "font-list");
+    faces->hidePopup();
+
+    CColorButton* colour = display.backButton(1);
+    CColorPopup& popup = colour->popup();
+    colour->setColor(RGB(255, 0, 0));
+    popup.setCurrentColor(colour->color);
+    popup.adjustSize();
+    popup.move(CColorPopup::placement(QRect(colour->mapToGlobal(QPoint(0, 0)), colour->size()),
+                                      popup.size(), QRect(0, 0, 4000, 4000)));
+    popup.show();
+    save(&popup, "colour-popup");
+    popup.hide();
+    sheet.pressCancel();
+
+    TempDir tree;
+    for (const char* folder : {"Music/Jazz/Miles", "Music/Rock", "Music/Folk", "Films"})
+        std::filesystem::create_directories((tree.path() + "/" + folder).str());
+    TempDir::write(tree.path() + "/Music/notes.txt", "x");
+    DriveCache::write(DriveCache::path(tree.path()), {DriveCache::makeDrive("/", "System"),
+                                                      DriveCache::makeDrive(tree.path(), "Home")});
+    CFolderChooserDlg chooser(nullptr, tree.path() + "/Music", tree.path());
+    chooser.setPrompt("Select folder(s) to be searched.");
+    chooser.setTitle("Add folders");
+    chooser.setShowFiles(FALSE);
+    chooser.prepare();
+    chooser.show();
+    QTreeWidgetItem* home = chooser.tree()->topLevelItem(1);
+    QTreeWidgetItem* music = home->child(1);
+    chooser.tree()->clickSelect(music->child(0), Qt::NoModifier);
+    chooser.tree()->clickSelect(music->child(2), Qt::ShiftModifier);
+    save(&chooser, "folder-chooser");
+    chooser.reject();
+}
+
+}  // namespace
