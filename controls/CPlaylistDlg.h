@@ -57,6 +57,9 @@ public:
     void navPageDown();
     void navExit();
     CSkinListBox* navList() const { return navList_; }
+    // What a wheel step on one of the dialog's lists runs (the list boxes' editor handler,
+    // installed by whoever installs the main window's).
+    static void wheelStep(CPlaylistDlg* dialog) { dialog->navSelect(); }
 
     // The dialog's operations, as the buttons, keys and list notifications run them.
     void fillPlaylistNames();

@@ -13,6 +13,7 @@
 #include "platform/CStringList.h"
 #include "platform/Paths.h"
 #include "tests/controls/DialogWorld.h"
+#include "tests/controls/ModalDriver.h"
 
 namespace {
 
@@ -287,6 +288,40 @@ TEST_F(ExportRunTest, AReadOnlyOrFullPlaceAndABadTemplateAreReportedAndWriteNoth
         EXPECT_FALSE(fs::exists((out + "/lib.csv").str()));
         EXPECT_FALSE(fs::exists((out + "/lib.htm").str()));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExportDlgTest, ADeclinedOverwriteShowsTheDialogAgainWithTheValuesJustEntered) {
+    const CString out = root_.path() + "/again";
+    fs::create_directories(out.str());
+    TempDir::write(out + "/mine.csv", "old");
+    prompter_.addAnswer(0);
+    CExportDlg dialog;
+    int showings = 0;
+    std::function<void(CExportDlg&)> second = [&](CExportDlg& shown) {
+        ++showings;
+        EXPECT_EQ(shown.folderEdit()->text(), q(out + "/"));
+        EXPECT_EQ(shown.fileEdit()->text(), "mine");
+        shown.OnCancel();
+    };
+    whenModal<CExportDlg>([&](CExportDlg& shown) {
+        ++showings;
+        shown.folderEdit()->setText(q(out));
+        shown.fileEdit()->setText("mine");
+        shown.exportButton()->click();
+    });
+    // The opener's loop.
+    dialog.DoModal();
+    while (dialog.showAgain) {
+        whenModal<CExportDlg>(second);
+        dialog.DoModal();
+    }
+    EXPECT_EQ(showings, 2);
+    EXPECT_FALSE(dialog.exportWanted);
+    EXPECT_EQ(TempDir::read(out + "/mine.csv"), "old");
 }
 
 }  // namespace

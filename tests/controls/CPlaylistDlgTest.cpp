@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -498,6 +499,53 @@ TEST_F(PlaylistDlgTest, Screenshots) {
     EXPECT_FALSE(chooser->saveButton()->isVisible());
     QApplication::processEvents();
     screenshot(*chooser, "playlist-chooser.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaylistDlgTest, KeysDeleteAskOnEscapeAndEnterEndsWithoutAsking) {
+    auto dialog = open();
+    dialog->OnSetFocusSongs();
+    dialog->songsList()->SetCurSel(1);
+    QTest::keyClick(dialog->songsList(), Qt::Key_Delete);
+    EXPECT_EQ(dialog->songsList()->GetCount(), 2);
+    EXPECT_EQ(dialog->songsList()->GetCurSel(), 1);
+    expectInStep(*dialog);
+    prompter_.addAnswer(1);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(prompter_.count(), 1u);
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_EQ(prompter_.count(), 1u);
+}
+
+TEST_F(PlaylistDlgTest, TheMouseDragsTheDividerAndSizesTheChooserFromItsCorner) {
+    auto dialog = open(0);
+    QWidget* client = dialog->clientArea();
+    const PlaylistLayout before = dialog->layout();
+    const QPoint grab((before.dividerRect.left + before.dividerRect.right) / 2,
+                      before.dividerRect.top + 2);
+    const int client20 = client->width() - 20;
+    QTest::mousePress(client, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(client, QPoint(before.namesList.left + client20 / 2, grab.y()));
+    QTest::mouseRelease(client, Qt::LeftButton, {},
+                        QPoint(before.namesList.left + client20 / 2, grab.y()));
+    EXPECT_EQ(regDword("LoadPlaylistNamesWidthPct", 0), 50u);
+    EXPECT_GT(dialog->layout().divider, before.divider);
+
+    const QPoint corner(client->width() - 5, client->height() - 5);
+    QTest::mousePress(client, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(client, corner + QPoint(100, 50));
+    QTest::mouseRelease(client, Qt::LeftButton, {}, corner + QPoint(100, 50));
+    EXPECT_EQ(dialog->size(), QSize(600, 450));
+    QTest::mousePress(client, Qt::LeftButton, {}, QPoint(595, 445));
+    QTest::mouseMove(client, QPoint(100, 100));
+    QTest::mouseRelease(client, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(dialog->size(), QSize(500, 400));
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ TEST_F(TagEditDlgTest, ASongShowsItsTagLinesAndOffersTheTagView) {
     ASSERT_TRUE(tag.read(file, 1));
     SongPtr song = prototype(tag.get("TCON"), tag.get("TPE1"), tag.get("TALB"), tag.get("TYER"),
                              tag.get("TIT2"), file);
+    song->set("TRCK", tag.get("TRCK"));
     CTagEditDlg dialog(&genres_, song, 4);
     dialog.OnInitDialog();
     EXPECT_FALSE(dialog.pathEdit()->isHidden());
