@@ -1,6 +1,7 @@
 #include "controls/CPlaylistDlg.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QTest>
@@ -546,6 +547,54 @@ TEST_F(PlaylistDlgTest, TheMouseDragsTheDividerAndSizesTheChooserFromItsCorner) 
     QTest::mouseMove(client, QPoint(100, 100));
     QTest::mouseRelease(client, Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_EQ(dialog->size(), QSize(500, 400));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaylistDlgTest, AltArrowsOnTheSongsReachTheDialogThroughTheListsOwnerSlot) {
+    auto dialog = open();
+    dialog->OnSetFocusSongs();
+    dialog->songsList()->SetCurSel(2);
+    QTest::keyClick(dialog->songsList(), Qt::Key_Up, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->songsList()->GetCurSel(), 1);
+    EXPECT_TRUE(dialog->changed());
+    expectInStep(*dialog);
+    EXPECT_EQ(dialog->paths()[1], music("three"));
+}
+
+TEST_F(PlaylistDlgTest, ASaveOrRenameThatFailsKeepsTheChangesAndSaysSo) {
+    auto dialog = open();
+    dialog->OnSetFocusSongs();
+    dialog->songsList()->SetCurSel(1);
+    dialog->OnUpButton();
+    {
+        chmod(root_.path(), 0755);
+        chmod(dataDir(), 0755);
+        chmod(dataDir() + "/playlists", 0555);
+        testsupport::AsUnprivilegedUser user;
+        dialog->answers.push_back({1, "Mix"});
+        dialog->OnSaveButton();
+    }
+    chmod(dataDir() + "/playlists", 0755);
+    ASSERT_EQ(prompter_.count(), 1u);
+    EXPECT_EQ(prompter_.last().caption, "alert");
+    EXPECT_TRUE(dialog->changed());
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    EXPECT_EQ(readPlaylist("Mix"), m3u({"one", "two", "three"}));
+
+    // The playlist vanished meanwhile: the rename says it failed.
+    dialog->answers.push_back({1, "Mix"});
+    dialog->OnSaveButton();
+    EXPECT_EQ(readPlaylist("Mix"), m3u({"two", "one", "three"}));
+    fs::remove(playlistFile("Mix").str());
+    dialog->answers.push_back({1, "Moved"});
+    dialog->OnRenameButton();
+    EXPECT_EQ(prompter_.last().caption, "Error");
+    EXPECT_EQ(prompter_.last().text, "Unable to rename playlist Mix to Moved");
+    EXPECT_FALSE(fs::exists(playlistFile("Moved").str()));
 }
 
 }  // namespace
