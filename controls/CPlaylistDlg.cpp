@@ -671,70 +671,58 @@ void CPlaylistDlg::navPageDown() {
     navPage(false);
 }
 
-void CPlaylistDlg::OnMoveSongUp(int index) {
-    if (index < 0 || index >= paths_.GetSize())
+void CPlaylistDlg::moveEntry(int from, int to) {
+    if (from < 0 || from >= paths_.GetSize())
         return;
-    const int to = std::max(index - 1, 0);
-    const CString description = descriptions_[index];
-    const CString path = paths_[index];
-    const int length = lengths_[static_cast<size_t>(index)];
-    descriptions_.RemoveAt(index);
-    paths_.RemoveAt(index);
-    lengths_.erase(lengths_.begin() + index);
+    to = std::clamp(to, 0, paths_.GetSize() - 1);
+    const CString description = descriptions_[from];
+    const CString path = paths_[from];
+    const int length = lengths_[static_cast<size_t>(from)];
+    descriptions_.RemoveAt(from);
+    paths_.RemoveAt(from);
+    lengths_.erase(lengths_.begin() + from);
     descriptions_.InsertAt(to, description);
     paths_.InsertAt(to, path);
     lengths_.insert(lengths_.begin() + to, length);
     markChanged();
+}
+
+void CPlaylistDlg::OnMoveSongUp(int index) {
+    moveEntry(index, std::max(index - 1, 0));
 }
 
 void CPlaylistDlg::OnMoveSongDown(int index) {
-    if (index < 0 || index >= paths_.GetSize())
+    moveEntry(index, std::min(index + 1, songsList_->GetCount()));
+}
+
+void CPlaylistDlg::moveSelectedSong(bool up) {
+    if (navList_ != songsList_)
         return;
-    const int to = std::min({index + 1, songsList_->GetCount(), paths_.GetSize() - 1});
-    const CString description = descriptions_[index];
-    const CString path = paths_[index];
-    const int length = lengths_[static_cast<size_t>(index)];
-    descriptions_.RemoveAt(index);
-    paths_.RemoveAt(index);
-    lengths_.erase(lengths_.begin() + index);
-    descriptions_.InsertAt(to, description);
-    paths_.InsertAt(to, path);
-    lengths_.insert(lengths_.begin() + to, length);
-    markChanged();
+    const int row = songsList_->GetCurSel();
+    int to = -1;
+    if (row >= 0) {
+        CString text;
+        songsList_->GetText(row, text);
+        songsList_->DeleteString(row);
+        if (up) {
+            OnMoveSongUp(row);
+            to = std::max(row - 1, 0);
+        } else {
+            OnMoveSongDown(row);
+            to = std::min(row + 1, songsList_->GetCount());
+        }
+        songsList_->InsertString(to, text);
+        markChanged();
+    }
+    songsList_->SetCurSel(to);
 }
 
 void CPlaylistDlg::OnUpButton() {
-    if (navList_ != songsList_)
-        return;
-    const int row = songsList_->GetCurSel();
-    int to = -1;
-    if (row >= 0) {
-        CString text;
-        songsList_->GetText(row, text);
-        songsList_->DeleteString(row);
-        OnMoveSongUp(row);
-        to = std::max(row - 1, 0);
-        songsList_->InsertString(to, text);
-        markChanged();
-    }
-    songsList_->SetCurSel(to);
+    moveSelectedSong(true);
 }
 
 void CPlaylistDlg::OnDownButton() {
-    if (navList_ != songsList_)
-        return;
-    const int row = songsList_->GetCurSel();
-    int to = -1;
-    if (row >= 0) {
-        CString text;
-        songsList_->GetText(row, text);
-        songsList_->DeleteString(row);
-        OnMoveSongDown(row);
-        to = std::min(row + 1, songsList_->GetCount());
-        songsList_->InsertString(to, text);
-        markChanged();
-    }
-    songsList_->SetCurSel(to);
+    moveSelectedSong(false);
 }
 
 void CPlaylistDlg::OnSaveButton() {

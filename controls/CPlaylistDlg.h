@@ -114,6 +114,9 @@ private:
     void selectName(const CString& name);
     CString selectedName() const;
     void markChanged();
+    // Moves entry from of the three lists to index to (limited to the lists).
+    void moveEntry(int from, int to);
+    void moveSelectedSong(bool up);
     void navPage(bool up);
     void endDialog(int code);
     bool clientMouse(QEvent* event);
