@@ -233,6 +233,11 @@ TEST_F(ExportRunTest, CsvAndHtmlAreWrittenWithTagTextsEscaped) {
     EXPECT_NE(csv.find("\"Rock\",\"Zed <b>&</b>\",\"Live \"\"1\"\"\",\"One\",\"1\""),
               std::string::npos);
     const std::string html = TempDir::read(out + "/lib.htm");
+    // Kept beside the screenshots for a person to open in a browser.
+    const fs::path kept = fs::current_path() / "screenshots";
+    fs::create_directories(kept);
+    fs::copy_file((out + "/lib.htm").str(), kept / "export-sample.htm",
+                  fs::copy_options::overwrite_existing);
     EXPECT_EQ(html.find("<JV-"), std::string::npos);
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_EQ(html.find("<i>"), std::string::npos);
