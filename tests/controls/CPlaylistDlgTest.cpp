@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <deque>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "controls/CSkinLabel.h"
 #include "controls/CSkinListBox.h"
 #include "tests/controls/DialogWorld.h"
+#include "tests/controls/ModalDriver.h"
 #include "util/FileUtil.h"
 
 namespace {
@@ -595,6 +597,23 @@ TEST_F(PlaylistDlgTest, ASaveOrRenameThatFailsKeepsTheChangesAndSaysSo) {
     EXPECT_EQ(prompter_.last().caption, "Error");
     EXPECT_EQ(prompter_.last().text, "Unable to rename playlist Mix to Moved");
     EXPECT_FALSE(fs::exists(playlistFile("Moved").str()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaylistDlgTest, DoModalRunsTheChooserUntilAPlaylistIsLoaded) {
+    ScriptedPlaylistDlg dialog(&callbacks_, nullptr, 0);
+    CString loaded;
+    dialog.setLoadHandler([&loaded](const CString& name) { loaded = name; });
+    whenModal<CPlaylistDlg>([](CPlaylistDlg& shown) {
+        shown.namesList()->SetCurSel(1);
+        shown.showPlaylistSongs();
+        shown.findChild<QPushButton*>("432")->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_EQ(loaded, "Other");
 }
 
 }  // namespace
