@@ -201,15 +201,7 @@ protected:
     }
     void add(const char* genre, const char* artist, const char* album, const char* title,
              const char* file, const char* track, const char* length) {
-        SongPtr s(new CSong);
-        s->set("TCON", genre);
-        s->set("TPE1", artist);
-        s->set("TALB", album);
-        s->set("TIT2", title);
-        s->set("FILE", file);
-        s->set("TRCK", track);
-        s->set("TYER", "1999");
-        s->set("TLEN", length);
+        SongPtr s = song({genre, artist, album, title, file, track, "1999", length});
         lib_->library.addSong(s);
     }
     ExportOptions optionsFor(const CString& folder) {

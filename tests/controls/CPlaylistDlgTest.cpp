@@ -161,15 +161,10 @@ protected:
 
     void addSong(const char* name, const char* artist, int length) {
         TempDir::write(music(name), "not really audio");
-        SongPtr s(new CSong);
-        s->set("TCON", "Rock");
-        s->set("TPE1", artist);
-        s->set("TALB", "Album");
-        s->set("TIT2", name);
-        s->set("FILE", music(name));
         CString text;
         text.Format("%d", length);
-        s->set("TLEN", text);
+        const CString file = music(name);
+        SongPtr s = song({"Rock", artist, "Album", name, file.c_str(), "", "", text.c_str()});
         lib_->library.addSong(s);
     }
     std::string m3u(std::initializer_list<const char*> names) const {

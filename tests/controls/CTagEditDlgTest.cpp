@@ -121,13 +121,7 @@ protected:
     }
     static SongPtr prototype(const char* genre, const char* artist, const char* album,
                              const char* year, const char* title = "", const char* file = "") {
-        SongPtr s(new CSong);
-        s->set("TCON", genre);
-        s->set("TPE1", artist);
-        s->set("TALB", album);
-        s->set("TYER", year);
-        s->set("TIT2", title);
-        s->set("FILE", file);
+        SongPtr s = song({genre, artist, album, title, file, "", year, ""});
         return s;
     }
     CStringArray genres_;

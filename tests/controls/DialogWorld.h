@@ -74,6 +74,26 @@ protected:
         key.writeDWORD(name, value);
     }
 
+    // A song record; an empty text leaves that key out.
+    struct SongFields {
+        const char* genre = "";
+        const char* artist = "";
+        const char* album = "";
+        const char* title = "";
+        const char* file = "";
+        const char* track = "";
+        const char* year = "";
+        const char* length = "";
+    };
+    static SongPtr song(const SongFields& f) {
+        SongPtr s(new CSong);
+        const std::pair<const char*, const char*> pairs[] = {
+            {"TCON", f.genre}, {"TPE1", f.artist}, {"TALB", f.album}, {"TIT2", f.title},
+            {"FILE", f.file},  {"TRCK", f.track},  {"TYER", f.year},  {"TLEN", f.length}};
+        for (const auto& [key, value] : pairs) s->set(key, value);
+        return s;
+    }
+
     // Writes a window's picture into the test output folder (the working folder of the test
     // run, where ctest keeps its files) for a person to look at.
     static void screenshot(QWidget& window, const char* name) {
