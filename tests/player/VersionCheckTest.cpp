@@ -12,6 +12,7 @@
 #include "player/AsyncVersionCheck.h"
 #include "tests/player/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TempDir.h"
 #include "util/RegistryKey.h"
 #include "util/SettingsNames.h"
 
@@ -59,6 +60,10 @@ struct Replying {
 
 class VersionCheckTest : public ::testing::Test {
 protected:
+    // A settings file of the test's own: tests of other programs run side by side.
+    TempDir settingsDir;
+    ScopedEnv settingsEnv{"JUKOVANT_CONFIG_DIR", settingsDir.path().c_str()};
+
     void SetUp() override { setLastAttempt(0); }
     LogCapture log;
 };
