@@ -31,8 +31,6 @@ static pthread_t thread;
 static UUIRT_RECEIVE_CALLBACK callback = 0;
 static void* callbackData = 0;
 static int device = 1;
-static int callbacksAfterClose = 0;
-static int closed = 0;
 
 static void* driverThread(void* unused) {
     (void)unused;
@@ -48,8 +46,6 @@ static void* driverThread(void* unused) {
         UUIRT_RECEIVE_CALLBACK cb = callback;
         void* data = callbackData;
         busy = 1;
-        if (closed)
-            ++callbacksAfterClose;
         pthread_mutex_unlock(&lock);
         if (cb)
             cb(code, data);
@@ -76,7 +72,6 @@ UUIRT_HANDLE UUIRTOpen(void) {
     }
     pthread_mutex_lock(&lock);
     stopping = 0;
-    closed = 0;
     queued = 0;
     running = pthread_create(&thread, 0, driverThread, 0) == 0;
     pthread_mutex_unlock(&lock);
@@ -87,7 +82,6 @@ int UUIRTClose(UUIRT_HANDLE handle) {
     (void)handle;
     pthread_mutex_lock(&lock);
     stopping = 1;
-    closed = 1;
     callback = 0;
     pthread_cond_broadcast(&changed);
     pthread_mutex_unlock(&lock);
@@ -147,8 +141,4 @@ void fakeUuirtWaitIdle(void) {
     pthread_mutex_lock(&lock);
     while (running && !stopping && (queued > 0 || busy)) pthread_cond_wait(&changed, &lock);
     pthread_mutex_unlock(&lock);
-}
-
-int fakeUuirtCallbacksAfterClose(void) {
-    return callbacksAfterClose;
 }
