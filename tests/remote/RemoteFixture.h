@@ -48,22 +48,17 @@ protected:
         key.writeDWORD("RemoteReceiverType", type);
     }
 
-    // Runs the event loop until done() holds or about five seconds have passed.
-    static bool waitFor(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Runs the event loop until done() holds or the time is up.
+    static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }
         return true;
-    }
-
-    std::vector<CString> boxTexts() const {
-        std::vector<CString> texts;
-        for (const MessageBoxRequest& box : prompter_.boxes()) texts.push_back(box.text);
-        return texts;
     }
 
     TempDir root_;

@@ -16,7 +16,9 @@ namespace {
 
 using Code = std::array<BYTE, 6>;
 
-Code code(BYTE last) { return {0x11, 0x22, 0x33, 0x44, 0x55, last}; }
+Code code(BYTE last) {
+    return {0x11, 0x22, 0x33, 0x44, 0x55, last};
+}
 
 class RemoteReceiverTest : public RemoteFixture {
 protected:
@@ -77,11 +79,11 @@ TEST_F(RemoteReceiverTest, RepeatFilterFollowsTheKeyAndTheDelay) {
     r.setInterKeyDelay(100);
     // The first key after creation is accepted, however soon.
     const FilterStep steps[] = {
-        {0, 4, 4},      {50, 4, -1},  {50, 4, -1},  // 100 ms since the last accepted: still held
-        {1, 4, 4},                                  // 101 ms: passed
-        {10, 7, 7},                                 // another key goes through at once
-        {10, 4, 4},     {10, -1, -1}, {200, -1, -1},  // unknown code after the delay: accepted
-        {10, 4, -1},                                // so the delay restarted, even for key 4
+        {0, 4, 4},   {50, 4, -1},  {50, 4, -1},    // 100 ms since the last accepted: still held
+        {1, 4, 4},                                 // 101 ms: passed
+        {10, 7, 7},                                // another key goes through at once
+        {10, 4, 4},  {10, -1, -1}, {200, -1, -1},  // unknown code after the delay: accepted
+        {10, 4, -1},                               // so the delay restarted, even for key 4
         {91, 4, 4},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -199,8 +201,10 @@ TEST_F(RemoteReceiverTest, FactoryMakesTheStoredTypeAndNamesIt) {
         int keyCount;
         bool opens;
     };
-    const Case cases[] = {{0, "None", 0, 0, true},   {1, "Irman", 6, 26, false},
-                          {2, "USBUIRT", 12, 26, false}, {3, "Tira", 0, 0, false},
+    const Case cases[] = {{0, "None", 0, 0, true},
+                          {1, "Irman", 6, 26, false},
+                          {2, "USBUIRT", 12, 26, false},
+                          {3, "Tira", 0, 0, false},
                           {7, "None", 0, 0, true}};
     ScopedEnv noDriver(UsbUirt::kLibraryVariable, "/nonexistent/libuuirtdrv.so");
     for (const Case& c : cases) {

@@ -20,12 +20,14 @@ class DriverControl {
 public:
     explicit DriverControl(const std::string& path)
         : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-        if (!handle_) return;
+        if (!handle_)
+            return;
         fire_ = reinterpret_cast<int (*)(const char*)>(dlsym(handle_, "fakeUuirtFire"));
         waitIdle_ = reinterpret_cast<void (*)()>(dlsym(handle_, "fakeUuirtWaitIdle"));
     }
     ~DriverControl() {
-        if (handle_) dlclose(handle_);
+        if (handle_)
+            dlclose(handle_);
     }
     bool loaded() const { return handle_ != nullptr; }
     // Hands the codes to the driver's thread and waits until it has delivered them all.
@@ -43,7 +45,8 @@ private:
 
 bool isLoaded(const std::string& path) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle) dlclose(handle);
+    if (handle)
+        dlclose(handle);
     return handle != nullptr;
 }
 
@@ -168,7 +171,8 @@ TEST_F(UsbUirtTest, EachOpenFailureShowsItsTextAndLeavesNothingLoaded) {
         useDriver(c.variant);
         ScopedEnv openError("FAKE_UUIRT_OPEN_ERROR", c.openError ? c.openError : "");
         std::unique_ptr<ScopedEnv> noInfo;
-        if (c.noInfo) noInfo = std::make_unique<ScopedEnv>("FAKE_UUIRT_NO_INFO", c.noInfo);
+        if (c.noInfo)
+            noInfo = std::make_unique<ScopedEnv>("FAKE_UUIRT_NO_INFO", c.noInfo);
         prompter_.clear();
         EXPECT_EQ(start(), nullptr);
         ASSERT_EQ(prompter_.count(), 1u);
