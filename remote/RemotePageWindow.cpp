@@ -132,6 +132,9 @@ QWidget* RemotePageWindow::buildFunctionGroup() {
         connect(functionButtons[k], &QPushButton::clicked, this,
                 [this, k] { page_.OnFunctionButton(k); });
         descEdits[k] = new QLineEdit(group);
+        // Narrower than a line edit's own wish, so both halves fit a settings sheet's tab.
+        descEdits[k]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        descEdits[k]->setMinimumWidth(descEdits[k]->fontMetrics().averageCharWidth() * 14);
         learnedLabels[k] = new QLabel(group);
         learnedLabels[k]->setMinimumWidth(
             learnedLabels[k]->fontMetrics().horizontalAdvance("reading..."));
