@@ -69,6 +69,8 @@ BOOL Irman::open() {
     const CString port = getPort();
     if (port.IsEmpty())
         return FALSE;
+    // A port still held from an open that got no "OK" would check as in use by ourselves.
+    port_.close();
 
     const int status = SerialPort::check(port);
     if (status != SerialPort::kAvailable) {

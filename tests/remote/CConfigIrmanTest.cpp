@@ -1,6 +1,5 @@
 #include "remote/CConfigIrman.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +15,7 @@
 #include "remote/RemotePageRules.h"
 #include "remote/RemotePageWindow.h"
 #include "remote/UsbUirt.h"
+#include "tests/remote/FakeUuirt.h"
 #include "tests/remote/RemoteFixture.h"
 #include "util/KVMap.h"
 
@@ -92,17 +92,10 @@ TEST(RemotePageRulesTest, WhatTheControlsShow) {
     EXPECT_FALSE(remotePageRules(s).learned[4]);
 }
 
-bool driverLoaded(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
-}
-
 class CConfigIrmanTest : public RemoteFixture {
 protected:
     CConfigIrmanTest()
-        : driverPath_(std::string(JV_FAKE_UUIRT_DIR) + "/libfakeuuirt.so"),
+        : driverPath_(fakeDriver("fakeuuirt")),
           driverEnv_(UsbUirt::kLibraryVariable, driverPath_.c_str()) {
         page_.modified = [this] { ++modifiedCount_; };
         host_.resize(760, 420);
@@ -120,16 +113,12 @@ protected:
     }
     // Hands codes to the fake driver's thread and lets the page read what it posts.
     void fire(std::initializer_list<const char*> codes) {
-        void* handle = dlopen(driverPath_.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        ASSERT_NE(handle, nullptr);
-        auto fireCode = reinterpret_cast<int (*)(const char*)>(dlsym(handle, "fakeUuirtFire"));
-        auto waitIdle = reinterpret_cast<void (*)()>(dlsym(handle, "fakeUuirtWaitIdle"));
+        DriverControl driver(driverPath_);
+        ASSERT_TRUE(driver.loaded());
         for (const char* code : codes) {
-            fireCode(code);
-            waitIdle();
+            driver.fire({code});
             QCoreApplication::sendPostedEvents();
         }
-        dlclose(handle);
     }
     static QString text(QLabel* label) { return label->text(); }
 
@@ -244,18 +233,18 @@ TEST_F(CConfigIrmanTest, TiraShowsItsErrorOnOpeningAndOnEveryInitialize) {
 TEST_F(CConfigIrmanTest, PickingNoneStopsTheDeviceAtOncePickingIrmanWaitsForInitialize) {
     setStoredType(2);
     RemotePageWindow* w = open();
-    ASSERT_TRUE(driverLoaded(driverPath_));
+    ASSERT_TRUE(isLoaded(driverPath_));
 
     w->typeList->setCurrentRow(1);  // Irman: the USB-UIRT keeps running
     EXPECT_EQ(RemoteReceiver::getType(), 1);
-    EXPECT_TRUE(driverLoaded(driverPath_));
+    EXPECT_TRUE(isLoaded(driverPath_));
     EXPECT_EQ(text(w->statusLabel), "Uninitialized");
     EXPECT_TRUE(w->portGroup->isVisible());
     EXPECT_TRUE(w->initializeButton->isEnabled());
 
     w->typeList->setCurrentRow(0);  // None: stopped now
     EXPECT_EQ(RemoteReceiver::getType(), 0);
-    EXPECT_FALSE(driverLoaded(driverPath_));
+    EXPECT_FALSE(isLoaded(driverPath_));
     EXPECT_EQ(text(w->statusLabel), "");
     EXPECT_FALSE(w->initializeButton->isEnabled());
     EXPECT_FALSE(w->portGroup->isVisible());

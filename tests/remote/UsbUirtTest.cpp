@@ -7,48 +7,10 @@
 
 #include "controls/AppMessages.h"
 #include "tests/controls/RecordingOwnerWindow.h"
+#include "tests/remote/FakeUuirt.h"
 #include "tests/remote/RemoteFixture.h"
 
 namespace {
-
-std::string fakeDriver(const char* variant) {
-    return std::string(JV_FAKE_UUIRT_DIR) + "/lib" + variant + ".so";
-}
-
-// The test's handle on the driver copy the receiver has loaded.
-class DriverControl {
-public:
-    explicit DriverControl(const std::string& path)
-        : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-        if (!handle_)
-            return;
-        fire_ = reinterpret_cast<int (*)(const char*)>(dlsym(handle_, "fakeUuirtFire"));
-        waitIdle_ = reinterpret_cast<void (*)()>(dlsym(handle_, "fakeUuirtWaitIdle"));
-    }
-    ~DriverControl() {
-        if (handle_)
-            dlclose(handle_);
-    }
-    bool loaded() const { return handle_ != nullptr; }
-    // Hands the codes to the driver's thread and waits until it has delivered them all.
-    void fire(std::initializer_list<const char*> codes) {
-        for (const char* c : codes) fire_(c);
-        waitIdle_();
-    }
-    void fireNoWait(const char* code) { fire_(code); }
-
-private:
-    void* handle_;
-    int (*fire_)(const char*) = nullptr;
-    void (*waitIdle_)() = nullptr;
-};
-
-bool isLoaded(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
-}
 
 class UsbUirtTest : public RemoteFixture {
 protected:
