@@ -283,6 +283,10 @@ TEST_F(CConfigIrmanTest, Screenshot) {
     const QImage image = w->grab().toImage();
     EXPECT_TRUE(image.save(QString(JV_SCREENSHOT_DIR) + "/remote-page.png"));
     EXPECT_EQ(text(w->learnedLabels[0]), "learned");
+
+    w->typeList->setCurrentRow(1);
+    w->portRadios[2]->click();
+    EXPECT_TRUE(w->grab().toImage().save(QString(JV_SCREENSHOT_DIR) + "/remote-page-irman.png"));
 }
 
 }  // namespace
