@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -36,14 +37,7 @@ public:
         keepSlave_ = ::open(port_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         thread_ = std::thread([this] { run(); });
     }
-    ~IrmanEmulator() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        hangUp();
-        if (keepSlave_ >= 0)
-            ::close(keepSlave_);
-    }
+    ~IrmanEmulator() { hangUp(); }
 
     const std::string& port() const { return port_; }
 
@@ -74,8 +68,12 @@ public:
     void send(const std::string& bytes) {
         [[maybe_unused]] ssize_t n = ::write(master_, bytes.data(), bytes.size());
     }
-    // The device goes away: the receiver's side sees a hang-up.
+    // The device goes away: the receiver's side sees a hang-up. The emulator stops first, so
+    // it never reads a closed descriptor.
     void hangUp() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
         if (keepSlave_ >= 0)
             ::close(keepSlave_);
         keepSlave_ = -1;
