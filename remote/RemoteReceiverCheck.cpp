@@ -1,6 +1,5 @@
 // The remote receiver's self-check. It has no steps: it only has to be registered, and
-// running it counts a run. It stands here until the remote receiver classes exist, then
-// moves into their source file.
+// running it counts a run. It is built only into the programs that name its object library.
 #include "selfcheck/SelfCheck.h"
 
 namespace {

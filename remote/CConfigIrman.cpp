@@ -1,0 +1,303 @@
+#include "remote/CConfigIrman.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/Registry.h"
+#include "remote/Irman.h"
+#include "remote/RemotePageRules.h"
+#include "remote/RemotePageWindow.h"
+#include "remote/RemoteReceiver.h"
+#include "remote/UsbUirt.h"
+#include "util/AppMessageBox.h"
+#include "util/KVMap.h"
+#include "util/Logger.h"
+#include "util/RegistryKey.h"
+
+namespace {
+
+QString qt(const CString& text) {
+    return QString::fromUtf8(text.c_str());
+}
+CString cs(const QString& text) {
+    return CString(text.toUtf8().constData());
+}
+
+DWORD readDelay(const char* keyPath) {
+    RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, FALSE);
+    return key.readDWORD("InterKeyDelay", 0);
+}
+
+}  // namespace
+
+CConfigIrman::CConfigIrman(CWnd*) {}
+
+CConfigIrman::~CConfigIrman() = default;
+
+void CConfigIrman::dumpSettings(KVMap& settings) {
+    settings.set("RemoteType", RemoteReceiver::getTypeName());
+}
+
+QWidget* CConfigIrman::createWindow(QWidget* parent) {
+    window_ = new RemotePageWindow(*this, parent);
+    OnInitDialog();
+    return window_;
+}
+
+void CConfigIrman::windowDestroyed() {
+    window_ = nullptr;
+}
+
+bool CConfigIrman::onApply() {
+    OnOK();
+    return true;
+}
+
+void CConfigIrman::markModified() {
+    if (modified)
+        modified();
+}
+
+void CConfigIrman::OnInitDialog() {
+    m_typeChanged = FALSE;
+    OnInitialize();
+    loadFromReceiver(false);
+    if (window_) {
+        const QSignalBlocker blocker(window_->typeList);
+        window_->typeList->setCurrentRow(RemoteReceiver::currentType());
+    }
+    membersToControls();
+    refresh();
+}
+
+void CConfigIrman::OnInitialize() {
+    m_status = "Uninitialized";
+    RemoteReceiver* receiver = RemoteReceiver::startReceiver(window_);
+    m_learnMode = FALSE;
+    m_testMode = FALSE;
+    if (window_)
+        window_->checkModeRadios(false, false);
+    if (!receiver) {
+        CString text = "unable to initialize Remote Receiver.\r\nCheck jukovant.log for details.";
+        if (RemoteReceiver::getType() == RemoteReceiver::kTypeTira)
+            text += "\r\nTira not supported yet.";
+        AppMessageBox("Remote Receiver Error", text, TRUE, FALSE, 0);
+        return;
+    }
+    m_typeChanged = FALSE;
+    if (window_)
+        window_->readValue->clear();
+    m_readCount = 0;
+    membersToControls();
+    refresh();
+    markModified();
+    loadFromReceiver(false);
+}
+
+void CConfigIrman::loadFromReceiver(bool clearKeys) {
+    RemoteReceiver* receiver = RemoteReceiver::getReceiver();
+    if (!receiver->getPort().IsEmpty())
+        m_port = receiver->getPort();
+    m_keySuppress = static_cast<int>(receiver->interKeyDelay());
+    for (int k = 0; k < receiver->keyCount(); ++k) {
+        CString desc, remote;
+        receiver->getKeyText(k, desc, remote);
+        m_desc[k] = clearKeys ? CString() : remote;
+        if (window_) {
+            window_->descEdits[k]->setText(qt(m_desc[k]));
+            if (clearKeys)
+                window_->learnedLabels[k]->clear();
+        }
+    }
+    if (window_)
+        window_->keySuppressEdit->setText(QString::number(m_keySuppress));
+    controlsToMembers();
+}
+
+void CConfigIrman::controlsToMembers() {
+    if (!window_)
+        return;
+    m_status = cs(window_->statusLabel->text());
+    bool ok = false;
+    const int value = window_->keySuppressEdit->text().toInt(&ok);
+    // A text that is no number from 0 to 999 leaves the delay as it was.
+    if (ok && value >= 0 && value <= kMaxKeySuppress)
+        m_keySuppress = value;
+    for (int k = 0; k < kRemoteFunctionCount; ++k) m_desc[k] = cs(window_->descEdits[k]->text());
+}
+
+void CConfigIrman::membersToControls() {
+    if (!window_)
+        return;
+    window_->statusLabel->setText(qt(m_status));
+    if (window_->keySuppressEdit->text() != QString::number(m_keySuppress))
+        window_->keySuppressEdit->setText(QString::number(m_keySuppress));
+    for (int k = 0; k < kRemoteFunctionCount; ++k) {
+        if (window_->descEdits[k]->text() != qt(m_desc[k]))
+            window_->descEdits[k]->setText(qt(m_desc[k]));
+    }
+    window_->checkModeRadios(m_learnMode, m_testMode);
+}
+
+RemotePageState CConfigIrman::currentState() const {
+    RemotePageState s;
+    RemoteReceiver* receiver = RemoteReceiver::getReceiver();
+    s.currentType = RemoteReceiver::currentType();
+    s.storedType = RemoteReceiver::getType();
+    s.receiverExists = receiver != nullptr;
+    s.receiverOpen = receiver && receiver->isOpen();
+    s.receiverPortSet = receiver && receiver->isPortSet();
+    if (receiver)
+        s.receiverPort = receiver->getPort();
+    s.typeChanged = m_typeChanged;
+    s.learnMode = m_learnMode;
+    s.testMode = m_testMode;
+    s.pagePort = m_port;
+    s.status = m_status;
+    for (int k = 0; k < kRemoteFunctionCount; ++k)
+        s.learned[k] = receiver && receiver->isLearned(k);
+    return s;
+}
+
+void CConfigIrman::refresh() {
+    controlsToMembers();
+    const RemotePageView view = remotePageRules(currentState());
+    m_status = view.status;
+    m_port = view.pagePort;
+    if (!window_)
+        return;
+    for (int k = 0; k < kRemoteFunctionCount; ++k) {
+        window_->functionButtons[k]->setEnabled(view.functionsEnabled);
+        window_->descEdits[k]->setEnabled(view.functionsEnabled);
+        window_->learnedLabels[k]->setText(view.learned[k] ? "learned" : "");
+    }
+    window_->learnRadio->setEnabled(view.modesEnabled);
+    window_->testRadio->setEnabled(view.modesEnabled);
+    window_->keySuppressEdit->setEnabled(view.modesEnabled);
+    window_->initializeButton->setEnabled(view.initializeEnabled);
+    window_->checkPortRadio(view.portRadio);
+    window_->portGroup->setVisible(view.portsVisible);
+    window_->readLabel->setVisible(view.readVisible);
+    window_->readValue->setVisible(view.readVisible);
+    membersToControls();
+}
+
+void CConfigIrman::OnSelchangeType() {
+    m_typeChanged = TRUE;
+    m_status = "";
+    const int row = window_ ? window_->typeList->currentRow() : 0;
+    const CString text = window_ && row >= 0 ? cs(window_->typeList->item(row)->text()) : "None";
+    logger.log("irtype:", text);
+    if (text == "Irman") {
+        RemoteReceiver::setType(RemoteReceiver::kTypeIrman);
+        RegistryKey key(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
+        m_port = key.readCString("Port", "");
+        m_keySuppress = static_cast<int>(key.readDWORD("InterKeyDelay", 0));
+    } else if (text == "USB-UIRT") {
+        RemoteReceiver::setType(RemoteReceiver::kTypeUsbUirt);
+        m_keySuppress = static_cast<int>(readDelay(UsbUirt::kKeyPath));
+    } else if (text == "Tira") {
+        RemoteReceiver::setType(RemoteReceiver::kTypeTira);
+        m_keySuppress = static_cast<int>(readDelay("Software\\Jukovant\\Tira"));
+    } else {
+        RemoteReceiver::setType(RemoteReceiver::kTypeNone);
+        m_status = "";
+    }
+    membersToControls();
+    if (RemoteReceiver::getType() == RemoteReceiver::kTypeNone)
+        RemoteReceiver::startReceiver(window_);
+    refresh();
+    loadFromReceiver(true);
+    markModified();
+}
+
+void CConfigIrman::OnLearnClicked() {
+    m_learnMode = TRUE;
+    m_testMode = FALSE;
+    refresh();
+    markModified();
+}
+
+void CConfigIrman::OnTestClicked() {
+    m_testMode = TRUE;
+    m_learnMode = FALSE;
+    controlsToMembers();
+    applyKeySuppress();
+    refresh();
+    markModified();
+}
+
+void CConfigIrman::applyKeySuppress() {
+    RemoteReceiver::getReceiver()->setInterKeyDelay(static_cast<DWORD>(m_keySuppress));
+}
+
+void CConfigIrman::OnPortClicked(int port) {
+    CString name;
+    name.Format("COM%d", port);
+    RemoteReceiver::getReceiver()->setPort(name);
+    m_status = "Uninitialized";
+    membersToControls();
+    refresh();
+    markModified();
+}
+
+void CConfigIrman::OnKeySuppressChanged() {
+    controlsToMembers();
+    applyKeySuppress();
+}
+
+void CConfigIrman::OnKeySuppressKillFocus() {
+    controlsToMembers();
+    applyKeySuppress();
+    markModified();
+}
+
+void CConfigIrman::OnFunctionButton(int key) {
+    if (m_learnMode && window_) {
+        window_->learnedLabels[key]->setText("reading...");
+        RemoteReceiver::getReceiver()->learn(key);
+    }
+    markModified();
+}
+
+LRESULT CConfigIrman::OnRemoteMsg(WPARAM wParam, LPARAM lParam) {
+    RemoteReceiver* receiver = RemoteReceiver::getReceiver();
+    int index = -1;
+    int more;
+    do {
+        more = receiver->read(wParam, lParam, &index);
+        showReadKey(index);
+    } while (more != 0);
+    refresh();
+    markModified();
+    return 0;
+}
+
+void CConfigIrman::showReadKey(int index) {
+    if (!m_testMode)
+        return;
+    if (index < 0 || index >= RemoteReceiver::getReceiver()->keyCount())
+        return;
+    m_readCount = index == m_lastReadKey ? m_readCount + 1 : 1;
+    m_lastReadKey = index;
+    if (window_) {
+        window_->readValue->setText(window_->functionButtons[index]->text() + ":" +
+                                    QString::number(m_readCount));
+    }
+}
+
+void CConfigIrman::OnOK() {
+    RemoteReceiver* receiver = RemoteReceiver::getReceiver();
+    for (int k = 0; k < receiver->keyCount(); ++k) {
+        const CString desc =
+            window_ ? cs(window_->functionButtons[k]->text()) : CString(kRemoteFunctionNames[k]);
+        const CString remote = window_ ? cs(window_->descEdits[k]->text()) : m_desc[k];
+        receiver->setKeyText(k, desc, remote);
+    }
+    receiver->save();
+    m_testMode = FALSE;
+}

@@ -1,0 +1,79 @@
+// The "Remote" page of the settings sheet: the receiver type, the Irman's port, learning and
+// testing the keys of the 26 remote functions, and the key-suppress time (the repeat filter's
+// inter-key delay).
+//
+// While the page's window exists the current receiver runs on it, so remote keys come to the
+// page; the main window starts the receiver on itself again once the sheet has closed. The
+// type and the port are stored when picked; codes, key descriptions and the delay on OK or
+// Apply. dumpSettings needs no page and no window.
+// User-interface thread only.
+#pragma once
+
+#include <QString>
+#include <array>
+
+#include "controls/SheetPage.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+#include "remote/RemoteFunction.h"
+
+class CWnd;
+class KVMap;
+class RemotePageWindow;
+struct RemotePageState;
+
+class CConfigIrman : public SheetPage {
+public:
+    static constexpr int kMaxKeySuppress = 999;
+
+    // The owner is not kept.
+    explicit CConfigIrman(CWnd* owner);
+    ~CConfigIrman() override;
+
+    // Sets "RemoteType" to the stored receiver type's name.
+    static void dumpSettings(KVMap& settings);
+
+    QString pageTitle() const override { return "Remote"; }
+    QWidget* createWindow(QWidget* parent) override;
+    void windowDestroyed() override;
+    bool onApply() override;
+    void onCancel() override {}
+
+    RemotePageWindow* window() const { return window_; }
+
+    // The page's actions, called by its window.
+    void OnInitDialog();
+    void OnInitialize();
+    void OnSelchangeType();
+    void OnLearnClicked();
+    void OnTestClicked();
+    void OnPortClicked(int port);
+    void OnKeySuppressChanged();
+    void OnKeySuppressKillFocus();
+    void OnFunctionButton(int key);
+    LRESULT OnRemoteMsg(WPARAM wParam, LPARAM lParam);
+    // Stores the key texts and the receiver's codes and delay.
+    void OnOK();
+
+    CString m_status = "Uninitialized";
+    int m_keySuppress = 0;
+    BOOL m_learnMode = FALSE;
+    BOOL m_testMode = FALSE;
+    int m_lastReadKey = -1;
+    int m_readCount = 0;
+    BOOL m_typeChanged = FALSE;
+    CString m_port;
+
+private:
+    void loadFromReceiver(bool clearKeys);
+    void refresh();
+    void showReadKey(int index);
+    void controlsToMembers();
+    void membersToControls();
+    void markModified();
+    void applyKeySuppress();
+    RemotePageState currentState() const;
+
+    RemotePageWindow* window_ = nullptr;
+    std::array<CString, kRemoteFunctionCount> m_desc;
+};

@@ -1,0 +1,46 @@
+// The receiver of type 1: an Irman on a serial port. Opening wakes the device (DTR and RTS
+// dropped and raised, "I", 2 ms, "R"); the device answers "OK" and then sends one 6-byte code
+// per key press. The port's listener only posts the receiver's message; reading, lookup and
+// the repeat filter run in read(), on the user-interface thread.
+#pragma once
+
+#include <chrono>
+
+#include "remote/RemoteReceiver.h"
+#include "remote/SerialPort.h"
+
+class Irman : public RemoteReceiver {
+public:
+    static constexpr int kCodeLength = 6;
+    static constexpr const char* kKeyPath = "Software\\Jukovant\\Irman";
+
+    Irman();
+    ~Irman() override;
+
+    BOOL init(CWnd* window, UINT message, const char* keyPath, int keyCount) override;
+    // Opens the port and sends the wake-up; the receiver counts as open only once the device
+    // has answered "OK" (see read()). FALSE, after a message box, when a step fails; FALSE
+    // without one when no port is set.
+    BOOL open() override;
+    void close() override;
+    int read(WPARAM wParam, LPARAM lParam, int* index) override;
+    // Closes the port first: the receiver must be opened again to use the new port.
+    void setPort(const CString& port) override;
+
+    bool isReady() const { return ready_; }
+
+    // The waits of the wake-up sequence; tests leave them as they are.
+    using Sleeper = void (*)(std::chrono::milliseconds);
+    static void setSleeper(Sleeper sleeper);
+
+private:
+    // Shows the open failure "<what><port> error [<n>] <system text>".
+    void reportError(const char* what, int error);
+
+    SerialPort port_;
+    bool ready_ = false;
+};
+
+// The text of a port check result: -1 "Unknown Error", 0 "Port Available", 1 "Not
+// Available", 2 "In Use", anything else "unknown error".
+CString portStatusText(int status);

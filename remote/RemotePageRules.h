@@ -1,0 +1,41 @@
+// What the Remote page's controls show after each of its actions, as a function of the
+// receiver's and the page's state, so the rules can be checked without a window.
+#pragma once
+
+#include <array>
+
+#include "platform/CString.h"
+#include "remote/RemoteFunction.h"
+
+struct RemotePageState {
+    int currentType = 0;  // the type of the receiver as last made or picked
+    int storedType = 0;   // "RemoteReceiverType" as stored
+    bool receiverExists = false;
+    bool receiverOpen = false;
+    bool receiverPortSet = false;
+    CString receiverPort;
+    bool typeChanged = false;
+    bool learnMode = false;
+    bool testMode = false;
+    CString pagePort;
+    CString status;
+    std::array<bool, kRemoteFunctionCount> learned{};
+};
+
+struct RemotePageView {
+    // The function buttons and their description edits.
+    bool functionsEnabled = false;
+    // "learned" against each function, else nothing.
+    std::array<bool, kRemoteFunctionCount> learned{};
+    // The Learn and Test radios and the key-suppress edit.
+    bool modesEnabled = false;
+    CString status;
+    bool initializeEnabled = false;
+    CString pagePort;
+    // The port radio to check: 1 to 8, 0 for none.
+    int portRadio = 0;
+    bool portsVisible = false;
+    bool readVisible = false;
+};
+
+RemotePageView remotePageRules(const RemotePageState& state);

@@ -1,0 +1,171 @@
+#include "remote/RemotePageWindow.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "controls/AppMessages.h"
+#include "remote/CConfigIrman.h"
+
+namespace {
+
+constexpr int kRowsPerColumn = 13;
+
+void setCheckedQuietly(QButtonGroup* group, QAbstractButton* button, bool checked) {
+    const QSignalBlocker blocker(button);
+    // An exclusive group never lets its last checked button go.
+    group->setExclusive(false);
+    button->setChecked(checked);
+    group->setExclusive(true);
+}
+
+}  // namespace
+
+RemotePageWindow::RemotePageWindow(CConfigIrman& page, QWidget* parent)
+    : QWidget(parent), CWnd(this), page_(page) {
+    setObjectName("remotePage");
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(buildTypeColumn());
+    layout->addWidget(buildFunctionGroup(), 1);
+}
+
+QWidget* RemotePageWindow::buildTypeColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    layout->addWidget(new QLabel("Remote Receiver type:", column));
+    typeList = new QListWidget(column);
+    typeList->addItems({"None", "Irman", "USB-UIRT", "Tira"});
+    typeList->setFixedHeight(typeList->sizeHintForRow(0) * 4 + 2 * typeList->frameWidth() + 2);
+    connect(typeList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            page_.OnSelchangeType();
+    });
+    layout->addWidget(typeList);
+
+    auto* initRow = new QHBoxLayout;
+    initializeButton = new QPushButton("Initialize", column);
+    connect(initializeButton, &QPushButton::clicked, this, [this] { page_.OnInitialize(); });
+    statusLabel = new QLabel("Uninitialized", column);
+    statusLabel->setObjectName("status");
+    initRow->addWidget(initializeButton);
+    initRow->addWidget(statusLabel, 1);
+    layout->addLayout(initRow);
+
+    portGroup = new QGroupBox("Irman COM Port", column);
+    auto* ports = new QGridLayout(portGroup);
+    portButtons_ = new QButtonGroup(this);
+    for (int i = 0; i < kPortCount; ++i) {
+        portRadios[i] = new QRadioButton(QString::number(i + 1), portGroup);
+        ports->addWidget(portRadios[i], i / 4, i % 4);
+        portButtons_->addButton(portRadios[i], i + 1);
+    }
+    connect(portButtons_, &QButtonGroup::idClicked, this,
+            [this](int port) { page_.OnPortClicked(port); });
+    layout->addWidget(portGroup);
+
+    auto* modes = new QHBoxLayout;
+    learnRadio = new QRadioButton("Learn", column);
+    testRadio = new QRadioButton("Test", column);
+    modeButtons_ = new QButtonGroup(this);
+    modeButtons_->addButton(learnRadio);
+    modeButtons_->addButton(testRadio);
+    connect(learnRadio, &QRadioButton::clicked, this, [this] { page_.OnLearnClicked(); });
+    connect(testRadio, &QRadioButton::clicked, this, [this] { page_.OnTestClicked(); });
+    modes->addWidget(learnRadio);
+    modes->addWidget(testRadio);
+    modes->addStretch(1);
+    layout->addLayout(modes);
+
+    auto* readRow = new QHBoxLayout;
+    readLabel = new QLabel("Read", column);
+    readValue = new QLabel(column);
+    readValue->setObjectName("readValue");
+    readValue->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    readValue->setMinimumWidth(90);
+    readRow->addWidget(readLabel);
+    readRow->addWidget(readValue, 1);
+    layout->addLayout(readRow);
+
+    auto* suppressRow = new QHBoxLayout;
+    suppressRow->addWidget(new QLabel("Key suppress (0-999)", column));
+    keySuppressEdit = new QLineEdit(column);
+    keySuppressEdit->setValidator(new QIntValidator(0, 999, keySuppressEdit));
+    keySuppressEdit->setMaxLength(3);
+    keySuppressEdit->setFixedWidth(keySuppressEdit->fontMetrics().horizontalAdvance("99999"));
+    keySuppressEdit->installEventFilter(this);
+    connect(keySuppressEdit, &QLineEdit::textEdited, this,
+            [this] { page_.OnKeySuppressChanged(); });
+    suppressRow->addWidget(keySuppressEdit);
+    suppressRow->addStretch(1);
+    layout->addLayout(suppressRow);
+
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* RemotePageWindow::buildFunctionGroup() {
+    auto* group = new QGroupBox("Learn remote signals", this);
+    auto* grid = new QGridLayout(group);
+    grid->setVerticalSpacing(2);
+    for (int half = 0; half < 2; ++half) {
+        const int col = half * 4;
+        grid->addWidget(new QLabel("Function", group), 0, col);
+        grid->addWidget(new QLabel("Desc", group), 0, col + 1);
+        if (half == 0)
+            grid->setColumnMinimumWidth(3, 12);
+    }
+    for (int k = 0; k < kRemoteFunctionCount; ++k) {
+        const int row = 1 + k % kRowsPerColumn;
+        const int col = (k / kRowsPerColumn) * 4;
+        functionButtons[k] = new QPushButton(kRemoteFunctionNames[k], group);
+        connect(functionButtons[k], &QPushButton::clicked, this,
+                [this, k] { page_.OnFunctionButton(k); });
+        descEdits[k] = new QLineEdit(group);
+        // Narrower than a line edit's own wish, so both halves fit a settings sheet's tab.
+        descEdits[k]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        descEdits[k]->setMinimumWidth(descEdits[k]->fontMetrics().averageCharWidth() * 14);
+        learnedLabels[k] = new QLabel(group);
+        learnedLabels[k]->setMinimumWidth(
+            learnedLabels[k]->fontMetrics().horizontalAdvance("reading..."));
+        grid->addWidget(functionButtons[k], row, col);
+        grid->addWidget(descEdits[k], row, col + 1);
+        grid->addWidget(learnedLabels[k], row, col + 2);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(5, 1);
+    return group;
+}
+
+void RemotePageWindow::checkPortRadio(int port) {
+    for (int i = 0; i < kPortCount; ++i) setCheckedQuietly(portButtons_, portRadios[i], false);
+    if (port >= 1 && port <= kPortCount)
+        setCheckedQuietly(portButtons_, portRadios[port - 1], true);
+}
+
+void RemotePageWindow::checkModeRadios(bool learn, bool test) {
+    setCheckedQuietly(modeButtons_, learnRadio, learn);
+    setCheckedQuietly(modeButtons_, testRadio, test);
+}
+
+LRESULT RemotePageWindow::onAppMessage(const AppMessage& message) {
+    if (message.message == WM_APP_REMOTE_KEY)
+        return page_.OnRemoteMsg(message.wParam, message.lParam);
+    return 0;
+}
+
+bool RemotePageWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == keySuppressEdit && event->type() == QEvent::FocusOut)
+        page_.OnKeySuppressKillFocus();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,57 @@
+// The window of the Remote settings page: the controls and nothing else. Every user action and
+// every remote key posted to the window goes to the page object, which holds the behaviour.
+// User-interface thread only.
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "controls/CWnd.h"
+#include "remote/RemoteFunction.h"
+
+class CConfigIrman;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+class RemotePageWindow : public QWidget, public CWnd {
+public:
+    static constexpr int kPortCount = 8;
+
+    RemotePageWindow(CConfigIrman& page, QWidget* parent);
+
+    QListWidget* typeList = nullptr;
+    QPushButton* initializeButton = nullptr;
+    QLabel* statusLabel = nullptr;
+    QGroupBox* portGroup = nullptr;
+    std::array<QRadioButton*, kPortCount> portRadios{};
+    QRadioButton* learnRadio = nullptr;
+    QRadioButton* testRadio = nullptr;
+    QLabel* readLabel = nullptr;
+    QLabel* readValue = nullptr;
+    QLineEdit* keySuppressEdit = nullptr;
+    std::array<QPushButton*, kRemoteFunctionCount> functionButtons{};
+    std::array<QLineEdit*, kRemoteFunctionCount> descEdits{};
+    std::array<QLabel*, kRemoteFunctionCount> learnedLabels{};
+
+    // Checks the radio of port 1 to 8, or none for 0, without announcing a click.
+    void checkPortRadio(int port);
+    // Sets the Learn and Test radios without announcing a click.
+    void checkModeRadios(bool learn, bool test);
+
+protected:
+    LRESULT onAppMessage(const AppMessage& message) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildTypeColumn();
+    QWidget* buildFunctionGroup();
+
+    CConfigIrman& page_;
+    QButtonGroup* portButtons_ = nullptr;
+    QButtonGroup* modeButtons_ = nullptr;
+};

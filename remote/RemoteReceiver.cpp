@@ -1,0 +1,302 @@
+#include "remote/RemoteReceiver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "controls/AppMessages.h"
+#include "platform/Registry.h"
+#include "remote/Irman.h"
+#include "remote/Tira.h"
+#include "remote/UsbUirt.h"
+#include "util/Logger.h"
+#include "util/RegistryKey.h"
+#include "util/SettingsNames.h"
+
+namespace {
+
+constexpr const char* kTypeValue = "RemoteReceiverType";
+
+std::unique_ptr<RemoteReceiver> current;
+int currentTypeValue = 0;
+
+DWORD systemTicks() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::atomic<RemoteReceiver::TickSource> tickSource = systemTicks;
+
+CString valueName(int key, const char* suffix) {
+    CString name;
+    name.Format("%03d%s", key, suffix);
+    return name;
+}
+
+bool allZero(const BYTE* bytes, int length) {
+    return std::all_of(bytes, bytes + length, [](BYTE b) { return b == 0; });
+}
+
+// Copies text into a 50-byte slot, cut to 49 characters.
+void storeText(BYTE* slot, const char* text) {
+    std::memset(slot, 0, RemoteReceiver::kTextBytes);
+    std::strncpy(reinterpret_cast<char*>(slot), text, RemoteReceiver::kMaxTextLength);
+}
+
+}  // namespace
+
+RemoteReceiver::RemoteReceiver() {
+    logger.log("RemoteReceiver::RemoteReceiver");
+}
+
+RemoteReceiver::~RemoteReceiver() {
+    logger.log("RemoteReceiver::~RemoteReceiver");
+}
+
+BOOL RemoteReceiver::init(CWnd* window, UINT message, const char* keyPath, int keyCount) {
+    logger.log("RemoteReceiver::init");
+    open_ = false;
+    port_ = "";
+    message_ = message;
+    keyPath_ = keyPath ? keyPath : "";
+    window_ = window ? window->windowId() : 0;
+    keyCount = std::clamp(keyCount, 0, kFunctionCount);
+
+    std::vector<BYTE> table(static_cast<size_t>(keyCount) * kEntryBytes, 0);
+    DWORD delay = kDefaultInterKeyDelay;
+    if (!keyPath_.IsEmpty()) {
+        RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
+        const CString port = key.readCString("Port", "");
+        if (!port.IsEmpty())
+            setPort(port);
+        delay = key.readDWORD("InterKeyDelay", kDefaultInterKeyDelay);
+        const std::vector<BYTE> zero(codeLength_, 0);
+        for (int i = 0; i < keyCount; ++i) {
+            BYTE* e = table.data() + i * kEntryBytes;
+            // A stored code of any other size than the code length reads as unlearned.
+            if (codeLength_ > 0)
+                key.readBinary(valueName(i, ""), e, codeLength_, zero.data());
+            key.readString(valueName(i, "_desc"), reinterpret_cast<char*>(e + 50), kTextBytes, "");
+            key.readString(valueName(i, "_remote"), reinterpret_cast<char*>(e + 100), kTextBytes,
+                           "");
+            e[codeLength_] = 0;
+        }
+    }
+
+    std::lock_guard lock(mutex_);
+    keyCount_ = keyCount;
+    table_ = std::move(table);
+    learnIndex_ = -1;
+    interKeyDelay_ = delay;
+    return TRUE;
+}
+
+BOOL RemoteReceiver::open() {
+    return TRUE;
+}
+
+void RemoteReceiver::close() {}
+
+int RemoteReceiver::read(WPARAM, LPARAM, int*) {
+    return 0;
+}
+
+CString RemoteReceiver::getPort() const {
+    return port_;
+}
+
+BOOL RemoteReceiver::isPortSet() const {
+    return portSet_;
+}
+
+void RemoteReceiver::setPort(const CString& port) {
+    port_ = port;
+    if (!port.IsEmpty())
+        portSet_ = true;
+    if (keyPath_.IsEmpty())
+        return;
+    RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
+    key.writeString("Port", port);
+}
+
+void RemoteReceiver::learn(int key) {
+    std::lock_guard lock(mutex_);
+    if (key >= 0 && key < keyCount_)
+        learnIndex_ = key;
+}
+
+int RemoteReceiver::learnIndex() const {
+    std::lock_guard lock(mutex_);
+    return learnIndex_;
+}
+
+int RemoteReceiver::lookup(const BYTE* code) {
+    std::lock_guard lock(mutex_);
+    if (learnIndex_ != -1) {
+        const int learned = learnIndex_;
+        std::memcpy(entry(learned), code, codeLength_);
+        learnIndex_ = -1;
+        return learned;
+    }
+    if (codeLength_ == 0)
+        return -1;
+    for (int i = 0; i < keyCount_; ++i) {
+        const BYTE* e = entry(i);
+        if (allZero(e, codeLength_))
+            continue;
+        if (std::memcmp(e, code, codeLength_) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int RemoteReceiver::filterKey(int index) {
+    const DWORD now = tickSource.load()();
+    std::lock_guard lock(mutex_);
+    const bool otherKey = index != -1 && lastKey_ != -1 && index != lastKey_;
+    // Unsigned difference: right across the wrap of the 32-bit tick count.
+    const bool delayPassed = static_cast<DWORD>(now - lastTime_) > interKeyDelay_;
+    if (!otherKey && !delayPassed)
+        return -1;
+    lastKey_ = index;
+    lastTime_ = now;
+    return index;
+}
+
+int RemoteReceiver::getKeyText(int key, CString& desc, CString& remote) const {
+    desc = "";
+    remote = "";
+    if (key < 0 || key >= kFunctionCount)
+        return -1;
+    std::lock_guard lock(mutex_);
+    if (key < keyCount_) {
+        desc = reinterpret_cast<const char*>(entry(key) + 50);
+        remote = reinterpret_cast<const char*>(entry(key) + 100);
+    }
+    return 0;
+}
+
+CString RemoteReceiver::getCodeText(int key) const {
+    CString text;
+    std::lock_guard lock(mutex_);
+    if (key < 0 || key >= keyCount_)
+        return text;
+    const BYTE* e = entry(key);
+    for (int i = 0; i < codeLength_; ++i) text.AppendFormat("%02X", e[i]);
+    return text;
+}
+
+bool RemoteReceiver::isLearned(int key) const {
+    std::lock_guard lock(mutex_);
+    return key >= 0 && key < keyCount_ && !allZero(entry(key), codeLength_);
+}
+
+void RemoteReceiver::setKeyText(int key, const char* desc, const char* remote) {
+    std::lock_guard lock(mutex_);
+    if (key < 0 || key >= keyCount_)
+        return;
+    if (desc && *desc)
+        storeText(entry(key) + 50, desc);
+    if (remote && *remote)
+        storeText(entry(key) + 100, remote);
+}
+
+DWORD RemoteReceiver::interKeyDelay() const {
+    std::lock_guard lock(mutex_);
+    return interKeyDelay_;
+}
+
+void RemoteReceiver::setInterKeyDelay(DWORD delay) {
+    std::lock_guard lock(mutex_);
+    interKeyDelay_ = delay;
+}
+
+void RemoteReceiver::save() {
+    if (keyPath_.IsEmpty())
+        return;
+    std::vector<BYTE> table;
+    DWORD delay;
+    {
+        std::lock_guard lock(mutex_);
+        table = table_;
+        delay = interKeyDelay_;
+    }
+    RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
+    key.writeDWORD("InterKeyDelay", delay);
+    for (int i = 0; i < keyCount_; ++i) {
+        const BYTE* e = table.data() + i * kEntryBytes;
+        if (codeLength_ > 0)
+            key.writeBinary(valueName(i, ""), e, codeLength_);
+        key.writeString(valueName(i, "_desc"), reinterpret_cast<const char*>(e + 50));
+        key.writeString(valueName(i, "_remote"), reinterpret_cast<const char*>(e + 100));
+    }
+    key.writeString("Port", port_);
+}
+
+std::unique_ptr<RemoteReceiver> RemoteReceiver::create(int type) {
+    switch (type) {
+        case kTypeIrman:
+            return std::make_unique<Irman>();
+        case kTypeUsbUirt:
+            return std::make_unique<UsbUirt>();
+        case kTypeTira:
+            return std::make_unique<Tira>();
+        default:
+            return std::make_unique<RemoteReceiver>();
+    }
+}
+
+RemoteReceiver* RemoteReceiver::getReceiver() {
+    if (!current) {
+        currentTypeValue = getType();
+        current = create(currentTypeValue);
+    }
+    return current.get();
+}
+
+RemoteReceiver* RemoteReceiver::startReceiver(CWnd* window) {
+    deleteReceiver();
+    RemoteReceiver* receiver = getReceiver();
+    receiver->init(window, WM_APP_REMOTE_KEY, "", 0);
+    return receiver->open() ? receiver : nullptr;
+}
+
+void RemoteReceiver::deleteReceiver() {
+    if (!current)
+        return;
+    current->close();
+    current.reset();
+}
+
+int RemoteReceiver::getType() {
+    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    return static_cast<int>(key.readDWORD(kTypeValue, 0));
+}
+
+void RemoteReceiver::setType(int type) {
+    currentTypeValue = type;
+    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    key.writeDWORD(kTypeValue, static_cast<DWORD>(type));
+}
+
+int RemoteReceiver::currentType() {
+    return currentTypeValue;
+}
+
+CString RemoteReceiver::getTypeName() {
+    switch (getType()) {
+        case kTypeIrman:
+            return "Irman";
+        case kTypeUsbUirt:
+            return "USBUIRT";
+        case kTypeTira:
+            return "Tira";
+        default:
+            return "None";
+    }
+}
+
+void RemoteReceiver::setTickSource(TickSource source) {
+    tickSource = source ? source : systemTicks;
+}

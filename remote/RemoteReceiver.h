@@ -1,0 +1,132 @@
+// The interface between an infra-red receiver and the windows the remote control drives, and
+// the receiver of type "None", which opens and never produces a key.
+//
+// A receiver holds the key table of the 26 remote functions: per function the learned code
+// (codeLength() bytes, all zero while unlearned), the function's name and the user's name for
+// the key. It translates a received code into a function index, drops the repeats of one key
+// press (the repeat filter) and announces accepted keys by posting its message to its window;
+// the window then asks the current receiver to read() the message.
+//
+// The process has one current receiver at a time, made by the factory from the setting
+// "RemoteReceiverType" (0 None, 1 Irman, 2 USB-UIRT, 3 Tira, anything else None).
+//
+// Threads: everything runs on the user-interface thread except lookup() and filterKey(),
+// which a device's own thread may call. One mutex guards what the two share: the key table,
+// the learn index, the inter-key delay and the repeat-filter state.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "controls/CWnd.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class RemoteReceiver {
+public:
+    static constexpr int kFunctionCount = 26;
+    static constexpr int kEntryBytes = 150;
+    static constexpr int kTextBytes = 50;
+    static constexpr int kMaxTextLength = kTextBytes - 1;
+    static constexpr DWORD kDefaultInterKeyDelay = 2;
+
+    enum Type { kTypeNone = 0, kTypeIrman = 1, kTypeUsbUirt = 2, kTypeTira = 3 };
+
+    RemoteReceiver();
+    RemoteReceiver(const RemoteReceiver&) = delete;
+    RemoteReceiver& operator=(const RemoteReceiver&) = delete;
+    virtual ~RemoteReceiver();
+
+    // Loads the key table from keyPath (a sub key of HKEY_LOCAL_MACHINE; empty reads and
+    // stores nothing). Clears the open flag and the learn index. Always TRUE.
+    virtual BOOL init(CWnd* window, UINT message, const char* keyPath, int keyCount);
+    virtual BOOL open();
+    virtual void close();
+    // Called by the window that got the receiver's message, with its parameters: *index
+    // becomes the function to dispatch, or -1. Returns 0.
+    virtual int read(WPARAM wParam, LPARAM lParam, int* index);
+    virtual CString getPort() const;
+    virtual BOOL isPortSet() const;
+    // Stores the port name (a non-empty one marks the port set) and writes it as "Port".
+    virtual void setPort(const CString& port);
+
+    // The next received code is stored into key's entry; keys outside the table are ignored.
+    void learn(int key);
+    // Any thread. In learn mode stores code into the learn slot and returns that slot;
+    // otherwise the lowest learned key whose code equals code, or -1. Keys never learned
+    // (all-zero codes) never match.
+    int lookup(const BYTE* code);
+    // Any thread. The repeat filter: index when the event is accepted, -1 when it is dropped.
+    // A repeat of the last accepted key within the inter-key delay is dropped.
+    int filterKey(int index);
+
+    // 0 with the key's texts for 0 <= key <= 25 (empty beyond the key count); -1 otherwise.
+    int getKeyText(int key, CString& desc, CString& remote) const;
+    // The key's code in upper-case hex, two digits a byte; "" without a code length.
+    CString getCodeText(int key) const;
+    bool isLearned(int key) const;
+    // Each text cut to 49 characters; an empty text keeps the stored one.
+    void setKeyText(int key, const char* desc, const char* remote);
+    // Writes the delay, every key's code and texts, and the port under the key path.
+    void save();
+
+    bool isOpen() const { return open_; }
+    int keyCount() const { return keyCount_; }
+    int codeLength() const { return codeLength_; }
+    int learnIndex() const;
+    DWORD interKeyDelay() const;
+    void setInterKeyDelay(DWORD delay);
+    const CString& keyPath() const { return keyPath_; }
+    WindowId window() const { return window_; }
+    UINT message() const { return message_; }
+
+    // The current receiver; made (not initialised) from the stored type when there is none.
+    static RemoteReceiver* getReceiver();
+    // Replaces the current receiver by a new one started on window; null when it would not
+    // open (it stays current all the same).
+    static RemoteReceiver* startReceiver(CWnd* window);
+    static void deleteReceiver();
+    // A new receiver of the type; unknown types make the None receiver.
+    static std::unique_ptr<RemoteReceiver> create(int type);
+    // The stored "RemoteReceiverType", 0 when missing.
+    static int getType();
+    // Makes type the current type and stores it.
+    static void setType(int type);
+    // The type of the current receiver as last made or picked.
+    static int currentType();
+    // "Irman", "USBUIRT", "Tira" or "None" for the stored type.
+    static CString getTypeName();
+
+    // The millisecond tick count the repeat filter reads; null puts the system's monotonic
+    // clock back. Tests drive the filter through it.
+    using TickSource = DWORD (*)();
+    static void setTickSource(TickSource source);
+
+protected:
+    void setCodeLength(int length) { codeLength_ = length; }
+    void setOpen(bool open) { open_ = open; }
+    void setPortSet(bool set) { portSet_ = set; }
+    void setKeyPath(const char* path) { keyPath_ = path; }
+
+private:
+    BYTE* entry(int key) { return table_.data() + key * kEntryBytes; }
+    const BYTE* entry(int key) const { return table_.data() + key * kEntryBytes; }
+
+    CString port_;
+    WindowId window_ = 0;
+    CString keyPath_;
+    int keyCount_ = 0;
+    int codeLength_ = 0;
+    UINT message_ = 0;
+    bool portSet_ = false;
+    std::atomic<bool> open_ = false;
+
+    mutable std::mutex mutex_;
+    int learnIndex_ = -1;
+    std::vector<BYTE> table_;
+    DWORD interKeyDelay_ = kDefaultInterKeyDelay;
+    DWORD lastTime_ = 0;
+    int lastKey_ = 0;
+};

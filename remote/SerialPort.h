@@ -1,0 +1,82 @@
+// A serial port on termios for the Irman receiver, with a listener thread that tells a window
+// when bytes have arrived.
+//
+// The listener posts the notifying message (wParam: the event in the low word, an errno in
+// the high word; lParam 0) and then waits until the window has called read(), so that the
+// window's queue holds at most one notice at a time whatever the device sends. When the
+// device hangs up (a USB adapter unplugged, the far end of a pseudo-terminal closed) it posts
+// one last notice with kEventError and stops.
+//
+// The port is opened with an exclusive advisory lock, so a second opener sees it "in use".
+// Line-control calls that the device refuses as unsupported (a pseudo-terminal has no DTR or
+// RTS line) count as done and are logged.
+//
+// Every call but read() belongs to the thread that opened the port; read() may come from the
+// thread that handles the notice.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "controls/CWnd.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class SerialPort {
+public:
+    static constexpr WORD kEventRxChar = 0x0001;
+    static constexpr WORD kEventError = 0x0080;
+
+    enum class Line { ClearDtr, ClearRts, SetDtr, SetRts };
+    enum CheckResult { kUnknownError = -1, kAvailable = 0, kNotAvailable = 1, kInUse = 2 };
+
+    SerialPort() = default;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+    ~SerialPort();
+
+    // "COMn" (n from 1) names /dev/ttyS(n-1); any other name is a device path.
+    static CString devicePath(const CString& port);
+    // Whether the port can be opened for reading and writing now; it is left closed. A path
+    // that is no terminal is not available.
+    static CheckResult check(const CString& port);
+
+    // Opens the port and starts the listener that posts message to window. 0 or an errno.
+    int open(const CString& port, WindowId window, UINT message);
+    // 9600 baud, 8 data bits, no parity, 1 stop bit, raw bytes. 0 or an errno.
+    int setup();
+    // No CTS, DSR or XON/XOFF flow control. 0 or an errno.
+    int handshakeOff();
+    // A read returns at once with what has arrived. 0 or an errno.
+    int timeoutsNonBlocking();
+    // 0 or an errno; refused as unsupported counts as 0.
+    int lineControl(Line line);
+    // Drops what is queued both ways. 0 or an errno.
+    int purge();
+    // Queues text for sending; the result is not examined by the receiver.
+    bool write(const char* text);
+    // Up to size bytes that have arrived; 0 when none, the port is closed or has hung up.
+    // Lets the listener tell of the next arrival.
+    int read(char* buffer, int size);
+    // Stops the listener and closes the port; harmless when not open.
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    void listen();
+    // Wakes a listener that waits for the window to read.
+    void readDone();
+
+    int fd_ = -1;
+    int wakeFd_ = -1;
+    CString path_;
+    WindowId window_ = 0;
+    UINT message_ = 0;
+    std::thread listener_;
+
+    std::mutex mutex_;
+    std::condition_variable readCv_;
+    bool noticePending_ = false;
+    bool stopping_ = false;
+};

@@ -1,0 +1,15 @@
+// The receiver of type 3: offered on the Remote page, not driven. It never opens and never
+// produces a key.
+#pragma once
+
+#include "remote/RemoteReceiver.h"
+
+class Tira : public RemoteReceiver {
+public:
+    Tira();
+    ~Tira() override;
+
+    // Reads nothing: the key table stays empty.
+    BOOL init(CWnd* window, UINT message, const char* keyPath, int keyCount) override;
+    BOOL open() override { return FALSE; }
+};

@@ -1,0 +1,292 @@
+#include "remote/CConfigIrman.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "remote/RemotePageRules.h"
+#include "remote/RemotePageWindow.h"
+#include "remote/UsbUirt.h"
+#include "tests/remote/FakeUuirt.h"
+#include "tests/remote/RemoteFixture.h"
+#include "util/KVMap.h"
+
+namespace {
+
+RemotePageState irmanOpen() {
+    RemotePageState s;
+    s.currentType = 1;
+    s.storedType = 1;
+    s.receiverExists = true;
+    s.receiverOpen = true;
+    s.receiverPortSet = true;
+    s.receiverPort = "COM3";
+    s.status = "Uninitialized";
+    return s;
+}
+
+TEST(RemotePageRulesTest, WhatTheControlsShow) {
+    struct Case {
+        const char* name;
+        RemotePageState state;
+        bool functions, modes, initialize, ports, read;
+        const char* status;
+        int radio;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"irman open", irmanOpen(), false, true, true, true, false, "Ok", 3});
+    RemotePageState s = irmanOpen();
+    s.learnMode = true;
+    cases.push_back({"learning", s, true, true, true, true, false, "Ok", 3});
+    s = irmanOpen();
+    s.receiverOpen = false;  // no "OK" from the device yet
+    s.learnMode = true;
+    cases.push_back({"waiting for OK", s, false, false, true, true, false, "Uninitialized", 3});
+    s.receiverPortSet = false;
+    s.receiverPort = "";
+    s.pagePort = "COM10";
+    cases.push_back({"no port", s, false, false, false, true, false, "Uninitialized", 0});
+    s = irmanOpen();
+    s.typeChanged = true;
+    s.currentType = 2;
+    s.storedType = 2;
+    s.status = "";
+    cases.push_back({"type picked", s, false, false, true, false, false, "Uninitialized", 3});
+    s = irmanOpen();
+    s.currentType = s.storedType = 0;
+    s.receiverPort = "";
+    s.status = "Ok";
+    cases.push_back({"none", s, false, true, false, false, false, "", 0});
+    s = irmanOpen();
+    s.testMode = true;
+    s.receiverPort = "COM8";
+    cases.push_back({"testing", s, false, true, true, true, true, "Ok", 8});
+    s.receiverPort = "COM9";
+    cases.push_back({"port 9", s, false, true, true, true, true, "Ok", 0});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RemotePageView v = remotePageRules(c.state);
+        EXPECT_EQ(v.functionsEnabled, c.functions);
+        EXPECT_EQ(v.modesEnabled, c.modes);
+        EXPECT_EQ(v.initializeEnabled, c.initialize);
+        EXPECT_EQ(v.portsVisible, c.ports);
+        EXPECT_EQ(v.readVisible, c.read);
+        EXPECT_EQ(v.status, c.status);
+        EXPECT_EQ(v.portRadio, c.radio);
+    }
+
+    s = irmanOpen();
+    s.learned[4] = true;
+    EXPECT_TRUE(remotePageRules(s).learned[4]);
+    EXPECT_FALSE(remotePageRules(s).learned[5]);
+    s.receiverExists = false;
+    EXPECT_FALSE(remotePageRules(s).learned[4]);
+}
+
+class CConfigIrmanTest : public RemoteFixture {
+protected:
+    CConfigIrmanTest()
+        : driverPath_(fakeDriver("fakeuuirt")),
+          driverEnv_(UsbUirt::kLibraryVariable, driverPath_.c_str()) {
+        page_.modified = [this] { ++modifiedCount_; };
+        host_.resize(760, 420);
+    }
+    ~CConfigIrmanTest() override {
+        if (page_.window()) {
+            page_.windowDestroyed();
+        }
+    }
+
+    RemotePageWindow* open() {
+        page_.createWindow(&host_);
+        host_.show();
+        return page_.window();
+    }
+    // Hands codes to the fake driver's thread and lets the page read what it posts.
+    void fire(std::initializer_list<const char*> codes) {
+        DriverControl driver(driverPath_);
+        ASSERT_TRUE(driver.loaded());
+        for (const char* code : codes) {
+            driver.fire({code});
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+    static QString text(QLabel* label) { return label->text(); }
+
+    std::string driverPath_;
+    ScopedEnv driverEnv_;
+    QWidget host_;
+    CConfigIrman page_{nullptr};
+    int modifiedCount_ = 0;
+};
+
+TEST_F(CConfigIrmanTest, DumpSettingsNamesTheStoredTypeWithoutAWindow) {
+    const std::pair<DWORD, const char*> cases[] = {
+        {0, "None"}, {1, "Irman"}, {2, "USBUIRT"}, {3, "Tira"}, {9, "None"}};
+    for (const auto& [type, name] : cases) {
+        setStoredType(type);
+        KVMap settings;
+        CConfigIrman::dumpSettings(settings);
+        EXPECT_EQ(settings.get("RemoteType"), name);
+    }
+}
+
+TEST_F(CConfigIrmanTest, LearnAKeyOnThePageAndSaveItWithOk) {
+    setStoredType(2);
+    RemotePageWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->typeList->currentRow(), 2);
+    EXPECT_EQ(text(w->statusLabel), "Ok");
+    EXPECT_FALSE(w->portGroup->isVisible());
+    EXPECT_FALSE(w->functionButtons[12]->isEnabled());
+    EXPECT_EQ(text(w->learnedLabels[12]), "");
+
+    w->learnRadio->click();
+    EXPECT_TRUE(w->functionButtons[12]->isEnabled());
+    w->functionButtons[12]->click();
+    EXPECT_EQ(text(w->learnedLabels[12]), "reading...");
+    fire({"PLAYCODE"});
+    EXPECT_EQ(text(w->learnedLabels[12]), "learned");
+    EXPECT_EQ(text(w->learnedLabels[11]), "");
+
+    QTest::keyClicks(w->descEdits[12], "Big green");
+    w->descEdits[0]->setText(QString(60, 'u'));
+    w->keySuppressEdit->clear();
+    QTest::keyClicks(w->keySuppressEdit, "1234");  // the field takes 0 to 999
+    EXPECT_EQ(w->keySuppressEdit->text(), "123");
+    EXPECT_EQ(RemoteReceiver::getReceiver()->interKeyDelay(), 123u);
+    EXPECT_GT(modifiedCount_, 0);
+
+    EXPECT_TRUE(page_.onApply());
+    RegistryKey key(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
+    BYTE code[12] = {};
+    DWORD size = sizeof code;
+    ASSERT_TRUE(key.queryValue("012", code, size, REG_BINARY));
+    EXPECT_EQ(size, 12u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(code), 8), "PLAYCODE");
+    EXPECT_EQ(key.readCString("012_desc", ""), "Play");
+    EXPECT_EQ(key.readCString("012_remote", ""), "Big green");
+    EXPECT_EQ(key.readCString("000_remote", ""), CString(std::string(49, 'u')));
+    EXPECT_EQ(key.readDWORD("InterKeyDelay", 0), 123u);
+}
+
+TEST_F(CConfigIrmanTest, TestModeCountsRepeatedKeys) {
+    {
+        RegistryKey key(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
+        const char up[12] = "UPKEY", down[12] = "DOWNKEY";
+        key.writeBinary("000", up, 12);
+        key.writeBinary("001", down, 12);
+    }
+    setStoredType(2);
+    RemotePageWindow* w = open();
+    EXPECT_EQ(text(w->learnedLabels[0]), "learned");
+    EXPECT_FALSE(w->readValue->isVisible());
+    w->testRadio->click();
+    EXPECT_TRUE(w->readValue->isVisible());
+
+    const char* expected[] = {"Up:1", "Up:2", "Up:3", "Down:1"};
+    const char* codes[] = {"UPKEY", "UPKEY", "UPKEY", "DOWNKEY"};
+    for (int i = 0; i < 4; ++i) {
+        ticks() += 1000;
+        fire({codes[i]});
+        EXPECT_EQ(text(w->readValue), expected[i]);
+    }
+    // A function button in test mode (disabled there) changes nothing but the modified mark.
+    EXPECT_FALSE(w->functionButtons[3]->isEnabled());
+    const int before = modifiedCount_;
+    page_.OnFunctionButton(3);
+    EXPECT_EQ(RemoteReceiver::getReceiver()->learnIndex(), -1);
+    EXPECT_EQ(text(w->learnedLabels[3]), "");
+    EXPECT_EQ(modifiedCount_, before + 1);
+}
+
+TEST_F(CConfigIrmanTest, TiraShowsItsErrorOnOpeningAndOnEveryInitialize) {
+    setStoredType(3);
+    RemotePageWindow* w = open();
+    const CString text =
+        "unable to initialize Remote Receiver.\r\nCheck jukovant.log for details."
+        "\r\nTira not supported yet.";
+    ASSERT_EQ(prompter_.count(), 1u);
+    EXPECT_EQ(prompter_.last().caption, "Remote Receiver Error");
+    EXPECT_EQ(prompter_.last().text, text);
+    EXPECT_FALSE(w->initializeButton->isEnabled());
+    w->typeList->setCurrentRow(0);
+    w->typeList->setCurrentRow(3);
+    for (size_t shown = 2; shown <= 3; ++shown) {
+        ASSERT_TRUE(w->initializeButton->isEnabled());
+        w->initializeButton->click();
+        ASSERT_EQ(prompter_.count(), shown);
+        EXPECT_EQ(prompter_.last().text, text);
+    }
+    EXPECT_FALSE(w->learnRadio->isEnabled());
+}
+
+TEST_F(CConfigIrmanTest, PickingNoneStopsTheDeviceAtOncePickingIrmanWaitsForInitialize) {
+    setStoredType(2);
+    RemotePageWindow* w = open();
+    ASSERT_TRUE(isLoaded(driverPath_));
+
+    w->typeList->setCurrentRow(1);  // Irman: the USB-UIRT keeps running
+    EXPECT_EQ(RemoteReceiver::getType(), 1);
+    EXPECT_TRUE(isLoaded(driverPath_));
+    EXPECT_EQ(text(w->statusLabel), "Uninitialized");
+    EXPECT_TRUE(w->portGroup->isVisible());
+    EXPECT_TRUE(w->initializeButton->isEnabled());
+
+    w->typeList->setCurrentRow(0);  // None: stopped now
+    EXPECT_EQ(RemoteReceiver::getType(), 0);
+    EXPECT_FALSE(isLoaded(driverPath_));
+    EXPECT_EQ(text(w->statusLabel), "");
+    EXPECT_FALSE(w->initializeButton->isEnabled());
+    EXPECT_FALSE(w->portGroup->isVisible());
+    EXPECT_NE(logText().find("irtype: None"), std::string::npos);
+}
+
+TEST_F(CConfigIrmanTest, APortRadioSetsTheRunningReceiversPort) {
+    setStoredType(1);
+    {
+        RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant\\Irman", FALSE);
+        key.writeString("Port", "/dev/ttyJVmissing");
+    }
+    RemotePageWindow* w = open();
+    ASSERT_EQ(prompter_.count(), 2u);  // the port's box, then the page's
+    EXPECT_EQ(prompter_.boxes()[0].text, "/dev/ttyJVmissing Not Available");
+    w->portRadios[2]->click();
+    EXPECT_EQ(RemoteReceiver::getReceiver()->getPort(), "COM3");
+    EXPECT_TRUE(w->portRadios[2]->isChecked());
+    EXPECT_EQ(text(w->statusLabel), "Uninitialized");
+    RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Jukovant\\Irman", FALSE);
+    EXPECT_EQ(key.readCString("Port", ""), "COM3");
+}
+
+TEST_F(CConfigIrmanTest, Screenshot) {
+    {
+        RegistryKey key(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
+        const char up[12] = "UPKEY";
+        key.writeBinary("000", up, 12);
+        key.writeString("000_remote", "Arrow up");
+    }
+    setStoredType(2);
+    RemotePageWindow* w = open();
+    w->learnRadio->click();
+    w->adjustSize();
+    QDir().mkpath(JV_SCREENSHOT_DIR);
+    const QImage image = w->grab().toImage();
+    EXPECT_TRUE(image.save(QString(JV_SCREENSHOT_DIR) + "/remote-page.png"));
+    EXPECT_EQ(text(w->learnedLabels[0]), "learned");
+
+    w->typeList->setCurrentRow(1);
+    w->portRadios[2]->click();
+    EXPECT_TRUE(w->grab().toImage().save(QString(JV_SCREENSHOT_DIR) + "/remote-page-irman.png"));
+}
+
+}  // namespace

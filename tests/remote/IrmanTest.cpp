@@ -1,0 +1,256 @@
+#include "remote/Irman.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <QWidget>
+#include <string>
+#include <thread>
+
+#include "controls/AppMessages.h"
+#include "tests/remote/IrmanEmulator.h"
+#include "tests/remote/RemoteFixture.h"
+
+namespace {
+
+// A window that handles the receiver's message as the main window does: it asks the current
+// receiver to read it and keeps what it would dispatch.
+class ReadingWindow : public QWidget, public CWnd {
+public:
+    ReadingWindow() : CWnd(this) {}
+    int notices = 0;
+    std::vector<int> dispatched;
+
+protected:
+    LRESULT onAppMessage(const AppMessage& m) override {
+        if (m.message != WM_APP_REMOTE_KEY)
+            return 0;
+        ++notices;
+        int index = -1;
+        RemoteReceiver::getReceiver()->read(m.wParam, m.lParam, &index);
+        if (index != -1)
+            dispatched.push_back(index);
+        return 0;
+    }
+};
+
+IrmanEmulator* timelineOwner = nullptr;
+
+// Notes each wait of the wake-up on the emulator's timeline. Before the 2 ms gap it gives the
+// "I" time to arrive, so the timeline shows whether "I" was written before the gap.
+void notingSleeper(std::chrono::milliseconds ms) {
+    if (ms.count() == 2)
+        timelineOwner->waitFor("I");
+    timelineOwner->note("sleep " + std::to_string(ms.count()));
+    std::this_thread::sleep_for(ms);
+}
+
+const std::string kPlay("\x12\x34\x56\x78\x9A\x0C", 6);
+
+class IrmanTest : public RemoteFixture {
+protected:
+    IrmanTest() {
+        timelineOwner = &emulator_;
+        Irman::setSleeper(notingSleeper);
+        setStoredType(1);
+    }
+    ~IrmanTest() override {
+        RemoteReceiver::deleteReceiver();
+        Irman::setSleeper(nullptr);
+        timelineOwner = nullptr;
+    }
+
+    static void storePort(const CString& port) {
+        RegistryKey key(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
+        key.writeString("Port", port);
+    }
+    Irman* start(const CString& port) {
+        storePort(port);
+        return static_cast<Irman*>(RemoteReceiver::startReceiver(&window_));
+    }
+    Irman* startReady() {
+        Irman* r = start(emulator_.port().c_str());
+        if (r)
+            waitFor([r] { return r->isOpen(); });
+        return r;
+    }
+    // Sends bytes and waits until the window has read them.
+    void sendAndRead(const std::string& bytes) {
+        const int before = window_.notices;
+        emulator_.send(bytes);
+        waitFor([&] { return window_.notices > before; });
+    }
+
+    IrmanEmulator emulator_;
+    ReadingWindow window_;
+};
+
+TEST_F(IrmanTest, WakeUpSequenceThenOkMakesTheReceiverOpen) {
+    Irman* r = start(emulator_.port().c_str());
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->isOpen());
+    ASSERT_TRUE(waitFor([r] { return r->isOpen(); }));
+    EXPECT_TRUE(r->isReady());
+    EXPECT_TRUE(window_.dispatched.empty());
+
+    const std::vector<std::string> expected = {"sleep 200", "sleep 100", "flush",
+                                               "I",         "sleep 2",   "R"};
+    EXPECT_EQ(emulator_.timeline(), expected);
+    const auto events = emulator_.events();
+    ASSERT_EQ(events.size(), expected.size());
+    EXPECT_GE(events[5].when - events[3].when, std::chrono::milliseconds(2));
+    // A pseudo-terminal has no modem lines: refused, logged, and the wake-up goes on.
+    EXPECT_NE(logText().find("SerialPort::lineControl not supported"), std::string::npos);
+    EXPECT_EQ(prompter_.count(), 0u);
+}
+
+TEST_F(IrmanTest, LearnedCodesAreDispatchedThroughTheRepeatFilter) {
+    Irman* r = startReady();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->isOpen());
+    r->setInterKeyDelay(100);
+
+    r->learn(12);
+    ticks() += 101;  // the "OK" counted as an event of no key
+    sendAndRead(kPlay);
+    EXPECT_TRUE(r->isLearned(12));
+    EXPECT_EQ(window_.dispatched, std::vector<int>{12});
+
+    window_.dispatched.clear();
+    sendAndRead(kPlay);  // within the delay
+    EXPECT_TRUE(window_.dispatched.empty());
+    ticks() += 101;
+    sendAndRead(kPlay);
+    EXPECT_EQ(window_.dispatched, std::vector<int>{12});
+
+    // Two codes in one write, a partial code, noise, a second "OK": no key, no change.
+    window_.dispatched.clear();
+    for (const std::string& bytes :
+         {kPlay + kPlay, kPlay.substr(0, 3), std::string("\xFF"), std::string("OK")}) {
+        ticks() += 101;
+        sendAndRead(bytes);
+    }
+    EXPECT_TRUE(window_.dispatched.empty());
+    EXPECT_TRUE(r->isOpen());
+}
+
+TEST_F(IrmanTest, CodesAreLookedUpBeforeTheDeviceHasAnswered) {
+    IrmanEmulator silent(false);
+    timelineOwner = &silent;
+    {
+        RegistryKey key(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
+        key.writeBinary("004", kPlay.data(), 6);
+    }
+    storePort(silent.port().c_str());
+    Irman* r = static_cast<Irman*>(RemoteReceiver::startReceiver(&window_));
+    ASSERT_NE(r, nullptr);
+    const int before = window_.notices;
+    silent.send(kPlay);
+    ASSERT_TRUE(waitFor([&] { return window_.notices > before; }));
+    EXPECT_EQ(window_.dispatched, std::vector<int>{4});
+    EXPECT_FALSE(r->isOpen());
+    timelineOwner = &emulator_;
+}
+
+TEST_F(IrmanTest, AFloodOfGarbageDispatchesNothingAndTheNextCodeStillWorks) {
+    Irman* r = startReady();
+    ASSERT_NE(r, nullptr);
+    r->learn(0);
+    sendAndRead(kPlay);
+    window_.dispatched.clear();
+
+    std::string garbage;
+    for (int i = 0; i < 20000; ++i) garbage += static_cast<char>(0x80 | (i * 7 % 127));
+    // From a thread of its own: the pty holds far less than this, and the reads that make
+    // room run on this thread.
+    std::thread sender([&] { emulator_.send(garbage); });
+    // Drained once a quiet spell passes with nothing new read.
+    int seen = -1;
+    while (seen != window_.notices) {
+        seen = window_.notices;
+        waitFor([&] { return window_.notices > seen; }, 300);
+    }
+    sender.join();
+    EXPECT_TRUE(window_.dispatched.empty());
+
+    ticks() += 100;
+    sendAndRead(kPlay);
+    EXPECT_EQ(window_.dispatched, std::vector<int>{0});
+}
+
+TEST_F(IrmanTest, TheDeviceVanishingMidReadEndsTheListenerQuietly) {
+    Irman* r = startReady();
+    ASSERT_NE(r, nullptr);
+    r->learn(0);
+    const int before = window_.notices;
+    emulator_.send(kPlay.substr(0, 3));
+    emulator_.hangUp();
+    ASSERT_TRUE(waitFor([&] {
+        return logText().find("the device hung up") != std::string::npos &&
+               window_.notices > before;
+    }));
+    waitFor([] { return false; }, 200);  // nothing more arrives
+    EXPECT_TRUE(window_.dispatched.empty());
+    EXPECT_EQ(r->learnIndex(), 0);
+    RemoteReceiver::deleteReceiver();
+}
+
+TEST_F(IrmanTest, SetPortClosesThePort) {
+    Irman* r = startReady();
+    ASSERT_NE(r, nullptr);
+    r->setPort("COM2");
+    EXPECT_FALSE(r->isOpen());
+    emulator_.send(kPlay);
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(window_.notices, 1);  // only the "OK"
+    RegistryKey key(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
+    EXPECT_EQ(key.readCString("Port", ""), "COM2");
+}
+
+TEST_F(IrmanTest, PortsThatCannotServeShowWhyAndNothingStarts) {
+    const CString notATerminal = path("notes.txt");
+    TempDir::write(notATerminal, "hello");
+    const int holder = ::open(emulator_.port().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    struct Case {
+        CString port;
+        CString text;
+    };
+    const Case cases[] = {
+        {"/dev/ttyJVmissing", "/dev/ttyJVmissing Not Available"},
+        {notATerminal, notATerminal + " Not Available"},
+        {emulator_.port().c_str(), CString(emulator_.port().c_str()) + " In Use"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port.str());
+        prompter_.clear();
+        EXPECT_EQ(start(c.port), nullptr);
+        ASSERT_EQ(prompter_.count(), 1u);
+        EXPECT_EQ(prompter_.last().caption, "serial i/o error");
+        EXPECT_EQ(prompter_.last().text, c.text);
+        EXPECT_TRUE(prompter_.last().logText);
+    }
+    ::close(holder);
+
+    prompter_.clear();
+    EXPECT_EQ(start(""), nullptr);
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_TRUE(window_.dispatched.empty());
+}
+
+TEST(IrmanPortNames, StatusTextsAndDevicePaths) {
+    const std::pair<int, const char*> texts[] = {{-1, "Unknown Error"},
+                                                 {0, "Port Available"},
+                                                 {1, "Not Available"},
+                                                 {2, "In Use"},
+                                                 {3, "unknown error"}};
+    for (const auto& [status, text] : texts) EXPECT_EQ(portStatusText(status), text) << status;
+
+    const std::pair<const char*, const char*> paths[] = {
+        {"COM1", "/dev/ttyS0"},          {"COM8", "/dev/ttyS7"}, {"COM10", "/dev/ttyS9"},
+        {"com3", "/dev/ttyS2"},          {"COM0", "COM0"},       {"COMx", "COMx"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"}};
+    for (const auto& [port, path] : paths) EXPECT_EQ(SerialPort::devicePath(port), path) << port;
+}
+
+}  // namespace
