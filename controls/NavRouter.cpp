@@ -40,7 +40,7 @@ NavTarget& NavRouter::currentTarget() {
 // Which window answers what is the windows' own business (NavWindow); the router only keeps
 // commands away from windows that must not see them.
 void NavRouter::selectionMoved() {
-    if (window_)
+    if (active_ == kMainWindow || active_ == kPlaylistDialog)
         window_->navSelectionMoved();
 }
 
