@@ -178,7 +178,7 @@ TEST_F(LibraryListsTest, DoubleClicksAreDeferredOnceAndRepeatsRefused) {
 
     // A song (once the songs list has painted and knows its row): added at once; again only
     // after another row was selected.
-    lists.updateSongs();
+    paintAll();
     lists.OnDblclkSongs();
     EXPECT_EQ(library.added.back(), "record 100");
     lists.OnDblclkSongs();
