@@ -707,6 +707,25 @@ void CPlayerDlg::resetControls() {
     CString line;
     line.Format("resetControls %d\r\n", layoutCount_);
     logger.log(line);
+    // Where the lists went, in window coordinates: for a person reading the log, and for
+    // scripts that drive the window from outside.
+    CString places = "places:";
+    const int border = frameWidth();
+    for (const auto& [id, name] :
+         std::initializer_list<std::pair<UINT, const char*>>{{ctl::kGenreList, "genres"},
+                                                             {ctl::kArtistList, "artists"},
+                                                             {ctl::kAlbumList, "albums"},
+                                                             {ctl::kSongList, "songs"},
+                                                             {ctl::kPlaylistList, "playlist"},
+                                                             {ctl::kExitButton, "exit"},
+                                                             {ctl::kPositionLabel, "position"},
+                                                             {ctl::kStatusLabel, "status"}}) {
+        const QRect r = control(id)->geometry();
+        places.AppendFormat(" %s=%d,%d,%d,%d", name, r.left() + border, r.top() + border, r.width(),
+                            r.height());
+    }
+    places.AppendFormat(" row=%d", genreList->GetItemHeight());
+    logger.log(places);
     updateRects();
     ShowSearchDlg();
     const RECT labelPlace = searchRow_.label;
@@ -950,7 +969,9 @@ void CPlayerDlg::OnSearchGo() {
     searchButton->setText("Search");
     if (!text.IsEmpty()) {
         setStatus("");
-        searchLabel->setText(SearchPanel::resultText(found, text), 2);
+        const CString result = SearchPanel::resultText(found, text);
+        searchLabel->setText(result, 2);
+        logger.log("search:", result);
     }
     searchEdit->setFocus();
 }
@@ -1042,14 +1063,14 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
             else
                 listFocusOut();
         }
-    } else if (event->type() == QEvent::KeyPress && event != lastKey_) {
+    } else if (event->type() == QEvent::KeyPress) {
+        // A key is offered to the focus widget first and then to its parents; the window's
+        // table sees it once, at the first.
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == this || isAncestorOf(widget))) {
-            // The same key passes the filter once for each widget it is offered to.
-            lastKey_ = event;
-            if (keyPressed(static_cast<QKeyEvent*>(event)))
-                return true;
-        }
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (widget == first && (widget == this || isAncestorOf(widget)) &&
+            keyPressed(static_cast<QKeyEvent*>(event)))
+            return true;
     }
     return CSkinDialog::eventFilter(watched, event);
 }
@@ -1064,6 +1085,11 @@ bool CPlayerDlg::keyPressed(QKeyEvent* event) {
             return true;
         }
         return false;
+    }
+    // The search row's stand-in key until the window's menus carry "S&earch".
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_F) {
+        OnSearchDlg();
+        return true;
     }
     const int key = virtualKey(event->key());
     if (key == 33 || key == 34) {

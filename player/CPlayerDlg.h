@@ -273,6 +273,5 @@ private:
     bool layoutReady_ = false;
     bool closing_ = false;
     int layoutCount_ = 0;
-    const QEvent* lastKey_ = nullptr;
     CString defaultAlbumArt;
 };
