@@ -120,4 +120,48 @@ TEST_F(MainWindowTest, ClosingSavesPlacementAndLastPlaylist) {
     EXPECT_TRUE(std::ifstream(dataFolder() + "/playlists/Last.m3u").good());
 }
 
+// Counts the resets a remote key asks for.
+class CountingScreenSaver : public ScreenSaver {
+public:
+    void reset() override { resets++; }
+    int resets = 0;
+};
+
+TEST_F(MainWindowTest, RemoteFunctionsResetTheScreenSaverAndUnknownOnesDoNothing) {
+    CountingScreenSaver saver;
+    CPlayerDlg::Options o = options();
+    o.screenSaver = &saver;
+    CPlayerDlg window(o);
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    for (int unknown : {-1, 26, 99}) window.HandleIRMessage(unknown);
+    EXPECT_EQ(saver.resets, 0);
+    EXPECT_EQ(window.inRemoteCommand, 0);
+    // Up, Down, Vol Up and Pg Dn: each a dispatch of its own with its reset.
+    for (int function : {0, 1, 8, 11}) window.HandleIRMessage(function);
+    EXPECT_EQ(saver.resets, 4);
+    EXPECT_EQ(window.inRemoteCommand, 0);
+
+    // The remote's Delete on a library list does nothing; the keyboard's starts the library
+    // delete (a hook until its dialog is wired).
+    window.show();
+    window.songList->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(window.navTarget()->list(), window.songList);
+    window.setStatus("");
+    window.HandleIRMessage(7);
+    EXPECT_EQ(window.statusText(), CString(""));
+    window.OnDelete();
+    EXPECT_EQ(window.statusText(), CString(CPlayerDlg::kNotAvailable));
+}
+
+TEST_F(MainWindowTest, AnUnknownSkinFallsBackToAShippedOne) {
+    platform::makeFolders(home_.path() + "/config");
+    std::ofstream(home_.path() + "/config/registry")
+        << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n\"SkinName\"=\"NoSuchSkin\"\n";
+    CPlayerDlg window(options());
+    EXPECT_EQ(window.OnInitDialog(), -1);
+    EXPECT_NE(window.settings.getSkinName(), CString("NoSuchSkin"));
+    EXPECT_GT(window.layerCount(), 0);
+}
+
 }  // namespace
