@@ -22,7 +22,22 @@ void NavRouter::setPlaylistDialog(NavWindow* window) {
 }
 
 void NavRouter::setMessageBox(NavWindow* window) {
+    if (active_ != kMessageBox) {
+        beforeBox_ = active_;
+        windowBeforeBox_ = window_;
+    }
     set(kMessageBox, window);
+}
+
+void NavRouter::messageBoxClosed(NavWindow* mainWindow) {
+    if (active_ != kMessageBox)
+        return;
+    if (windowBeforeBox_ && beforeBox_ != kNone)
+        set(beforeBox_, windowBeforeBox_);
+    else
+        set(kMainWindow, mainWindow);
+    beforeBox_ = kNone;
+    windowBeforeBox_ = nullptr;
 }
 
 void NavRouter::setButtonMenu(NavWindow* window) {

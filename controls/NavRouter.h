@@ -19,6 +19,10 @@ public:
     void setPlaylistDialog(NavWindow* window);
     void setMessageBox(NavWindow* window);
     void setButtonMenu(NavWindow* window);
+    // A message box closed: the window that was active when it opened is active again (the
+    // main window when none was), so a box shown over the playlist dialog leaves the remote
+    // driving that dialog, not the main window behind it.
+    void messageBoxClosed(NavWindow* mainWindow);
 
     Active active() const { return active_; }
     NavWindow* activeWindow() const { return window_; }
@@ -41,5 +45,7 @@ private:
 
     Active active_ = kNone;
     NavWindow* window_ = nullptr;
+    Active beforeBox_ = kNone;  // what was active when the message box opened
+    NavWindow* windowBeforeBox_ = nullptr;
     NavTarget none_;
 };

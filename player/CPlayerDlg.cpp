@@ -1092,12 +1092,6 @@ bool CPlayerDlg::keyPressed(QKeyEvent* event) {
         return true;
     }
     const int key = virtualKey(event->key());
-    if (key == 33 || key == 34) {
-        if (!navTarget_.list())
-            return false;
-        key == 33 ? OnPageUp() : OnPageDown();
-        return true;
-    }
     const KeyDecision decision = keyDownDecision(key);
     switch (decision.action) {
         case KeyAction::kPassOn:
@@ -1326,6 +1320,13 @@ void CPlayerDlg::OnExit() {
     saveVolumeAndPosition();
 }
 
+// Hook: the remote receivers translate their key into a function number here once they are part
+// of the program; until then no receiver exists and the message is ignored.
+LRESULT CPlayerDlg::OnSerialMsg(WPARAM, LPARAM) {
+    ScopeTrace trace("OnSerialMsg ");
+    return 0;
+}
+
 int CPlayerDlg::stopScreenSaver() {
     if (options_.screenSaver)
         options_.screenSaver->reset();
@@ -1539,6 +1540,8 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
             lists_->OnDblclkAlbumsPosted();
             return 0;
         }
+        case WM_APP_REMOTE_KEY:
+            return OnSerialMsg(message.wParam, message.lParam);
         case WM_APP_MOVE_ENTRY_UP:
             musicLib.movePlaylistUp(static_cast<int>(message.wParam));
             updatePlaylistPostEdit();
@@ -1622,5 +1625,5 @@ void CPlayerDlg::navWindowOpened(CWnd* window) {
 }
 
 void CPlayerDlg::navWindowClosed(CWnd*) {
-    navRouter.setMainWindow(this);
+    navRouter.messageBoxClosed(this);
 }

@@ -107,6 +107,7 @@ public:
     void OnMenuButton();
     void OnExit();
     int HandleIRMessage(int function);
+    LRESULT OnSerialMsg(WPARAM wParam, LPARAM lParam);
     int stopScreenSaver();
     void OnAlphaUp() { HandleIRMessage(19); }
     void OnAlphaDown() { HandleIRMessage(20); }

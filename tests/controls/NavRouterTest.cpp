@@ -93,15 +93,20 @@ TEST(NavRouterTest, OneActiveWindowAndAnEmptyTargetWithoutOne) {
     router.currentTarget().up(1);  // no window: no target, nothing happens
     runAll(router);
 
-    // A box opened over the playlist dialog hands the keys to the main window when it closes
-    // (its closing registers the main window, whatever was active before).
+    // A box opened over the playlist dialog gives the keys back to that dialog when it closes.
     router.setPlaylistDialog(&playlist);
     router.setMessageBox(&box);
     EXPECT_EQ(router.activeWindow(), &box);
-    router.setMainWindow(&main);
+    router.messageBoxClosed(&main);
+    router.select();
+    EXPECT_EQ(playlist.calls, std::vector<std::string>{"playlist.select"});
+    // With the main window active before, or nothing at all, the main window gets them.
+    router.clear();
+    router.setMessageBox(&box);
+    router.messageBoxClosed(&main);
     router.select();
     EXPECT_EQ(main.calls, std::vector<std::string>{"main.select"});
-    EXPECT_TRUE(playlist.calls.empty());
+    EXPECT_TRUE(box.calls.empty());
     EXPECT_EQ(&router.currentTarget(), &main.target);
 }
 
