@@ -18,7 +18,6 @@
 #include "player/MainControls.h"
 #include "player/OpenFileFilter.h"
 #include "player/PlaylistDelete.h"
-#include "player/StartupSound.h"
 #include "util/AppMessageBox.h"
 #include "util/BaseC.h"
 #include "util/FileUtil.h"
@@ -476,10 +475,10 @@ int CPlayerDlg::OnInitDialog() {
     transparentPanel = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
 
     if (options_.playStartupSound && options_.engine) {
-        // The sound plays on while the window starts; it lives as long as the window.
-        static std::unique_ptr<StartupSound> sound;
-        sound = std::make_unique<StartupSound>(options_.engine(), [] {});
-        sound->play(StartupSound::kFileName);
+        // The sound plays on while the window starts; it lives as long as the window. Its
+        // engine's events are not needed: the sound is heard out or cut off at the end.
+        startupSound_ = std::make_unique<StartupSound>(options_.engine(), [] {});
+        startupSound_->play(StartupSound::kFileName);
     }
     RandomSeed();
 

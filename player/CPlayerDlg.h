@@ -42,6 +42,7 @@
 #include "player/PlayerView.h"
 #include "player/ScreenSaver.h"
 #include "player/SearchPanel.h"
+#include "player/StartupSound.h"
 #include "player/TagTrackReader.h"
 #include "util/RegistryKey.h"
 
@@ -257,6 +258,7 @@ private:
     TagTrackReader trackReader_;
     SecondsClock clock_;
     std::unique_ptr<PlaybackLoop> loop_;
+    std::unique_ptr<StartupSound> startupSound_;
     InstanceLock instanceLock_;
     NavTarget navTarget_;
     std::map<UINT, QWidget*> controls_;
