@@ -9,7 +9,6 @@
 
 #include "controls/QtPrompter.h"
 #include "platform/MpvEngine.h"
-#include "platform/Paths.h"
 #include "player/CPlayerDlg.h"
 #include "player/InstanceLock.h"
 #include "player/ScreenSaver.h"
@@ -43,7 +42,7 @@ bool displayAvailable() {
     return stat("/tmp/.X11-unix/X" + number, &st) == 0;
 }
 
-int runWindowed(const std::vector<std::string>& arguments, const CString& dbLocation) {
+int runWindowed(const std::vector<std::string>& arguments) {
     if (!displayAvailable()) {
         std::fprintf(stderr,
                      "jukovant: there is no display to show the window on (DISPLAY is not set or "
@@ -79,7 +78,6 @@ int runWindowed(const std::vector<std::string>& arguments, const CString& dbLoca
     options.screenSaver = &screenSaver;
     options.machineLockPath = InstanceLock::machineLockPath();
     options.userLockPath = InstanceLock::userLockPath();
-    (void)dbLocation;
 
     auto window = std::make_unique<CPlayerDlg>(std::move(options));
     const int status = window->OnInitDialog();

@@ -10,7 +10,7 @@
 #include "platform/CString.h"
 
 // arguments are the program's (argv[0] first).
-int runWindowed(const std::vector<std::string>& arguments, const CString& dbLocation);
+int runWindowed(const std::vector<std::string>& arguments);
 
 // TRUE when a window can be shown: a Qt platform was chosen, or a Wayland or X display is
 // named and, for a local X display, its socket exists.
