@@ -164,4 +164,23 @@ TEST_F(MainWindowTest, AnUnknownSkinFallsBackToAShippedOne) {
     EXPECT_GT(window.layerCount(), 0);
 }
 
+TEST_F(MainWindowTest, ACopiedMainBackgroundFixesTheWindowSize) {
+    CString custom;
+    {
+        CPlayerDlg first(options());
+        ASSERT_EQ(first.OnInitDialog(), -1);
+        EXPECT_EQ(first.notResizeable, 0);
+        custom = first.settings.getSkinFile("SkinDef.jvsd");  // beside it: the custom file
+        custom = custom.Left(custom.GetLength() - 12) + "SkinDefCustom.jvsd";
+    }
+    std::ofstream(custom.str()) << "BackgroundMainType: 2\n";
+    CPlayerDlg window(options());
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    const QImage main(
+        QString::fromStdString(window.settings.getSkinFile("BackgroundMain.bmp").str()));
+    ASSERT_FALSE(main.isNull());
+    EXPECT_EQ(window.notResizeable, 1);
+    EXPECT_EQ(window.clientArea()->size(), main.size());
+}
+
 }  // namespace
