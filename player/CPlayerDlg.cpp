@@ -1292,7 +1292,6 @@ void CPlayerDlg::OnDelete() {
         loop_->calcDuration();
         lists_->lastAddedKey = "";
         OnSelchangePlaylist();
-        SavePlaylist("Last");
         return;
     }
     if ((list == genreList || list == artistList || list == albumList || list == songList) &&
