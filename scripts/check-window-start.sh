@@ -13,6 +13,11 @@ work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 work=$(realpath "$work")
 export JUKOVANT_CONFIG_DIR="$work/config" XDG_DATA_HOME="$work/data"
+# The single-instance lock files of this run live here, so that another jukovant on the
+# machine (a person's, or another check) is not taken for the first instance.
+mkdir -p "$work/tmp" "$work/runtime"
+chmod 700 "$work/runtime"
+export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 data="$XDG_DATA_HOME/jukovant"
 log="$data/Jukovant.log"
