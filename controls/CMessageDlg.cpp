@@ -257,6 +257,11 @@ void CMessageDlg::reject() {
     OnCancel();
 }
 
+NavTarget* CMessageDlg::navTarget() {
+    navTarget_.setEdit(currentEdit_);
+    return &navTarget_;
+}
+
 void CMessageDlg::navSelect() {
     OnOK();
 }

@@ -14,13 +14,15 @@
 #include <QSize>
 
 #include "controls/CWnd.h"
+#include "controls/NavTarget.h"
+#include "controls/NavWindow.h"
 #include "util/AppMessageBox.h"
 
 class QPlainTextEdit;
 class QPushButton;
 class QSizeGrip;
 
-class CMessageDlg : public QDialog, public CWnd {
+class CMessageDlg : public QDialog, public CWnd, public NavWindow {
     Q_OBJECT
 public:
     // The title, text, Cancel and tab stops come from the request (its logText is not used).
@@ -36,12 +38,14 @@ public:
 
     // The remote control's keys while the box is the active window. Up and Down scroll the
     // visible edit by 5 lines, Left and Right by 10 characters.
-    void navSelect();
-    void navExit();
+    // The router's target while the box is active: the visible edit.
+    NavTarget* navTarget() override;
+    void navSelect() override;
+    void navExit() override;
     void navUp();
     void navDown();
-    void navLeft();
-    void navRight();
+    void navLeft() override;
+    void navRight() override;
 
     // The edit that shows the text now: 244 or 431 (244 before the first layout).
     QPlainTextEdit* currentEdit() const { return currentEdit_; }
@@ -79,6 +83,7 @@ private:
     QPlainTextEdit* plainEdit_;
     QPlainTextEdit* scrollEdit_;
     QPlainTextEdit* currentEdit_;
+    NavTarget navTarget_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
     QSizeGrip* grip_ = nullptr;

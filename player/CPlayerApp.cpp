@@ -53,7 +53,7 @@ int CPlayerApp::InitInstance() {
     if (rebuildOnly)
         return runRebuildOnly(rebuildFolder);
 
-    const int status = runWindowed(arguments_, dbLocation);
+    const int status = runWindowed(arguments_);
     logger.write("shutdown");
     return status;
 }

@@ -2,21 +2,21 @@
 
 #include <sys/stat.h>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "controls/CSplashDlg.h"
 #include "controls/QtPrompter.h"
-#include "platform/Paths.h"
+#include "platform/MpvEngine.h"
+#include "player/CPlayerDlg.h"
+#include "player/InstanceLock.h"
+#include "player/ScreenSaver.h"
 #include "util/AppMessageBox.h"
+#include "util/RegistryKey.h"
+#include "util/SettingsNames.h"
 
 namespace {
-
-// The splash stays up at least this long, so a person sees it even when the start is quick.
-constexpr int kSplashMinimumMs = 1500;
 
 CString environment(const char* name) {
     const char* value = std::getenv(name);
@@ -42,7 +42,7 @@ bool displayAvailable() {
     return stat("/tmp/.X11-unix/X" + number, &st) == 0;
 }
 
-int runWindowed(const std::vector<std::string>& arguments, const CString& dbLocation) {
+int runWindowed(const std::vector<std::string>& arguments) {
     if (!displayAvailable()) {
         std::fprintf(stderr,
                      "jukovant: there is no display to show the window on (DISPLAY is not set or "
@@ -62,16 +62,27 @@ int runWindowed(const std::vector<std::string>& arguments, const CString& dbLoca
     QtPrompter prompter;
     ScopedPrompter installed(prompter);
 
-    auto splash = std::make_unique<CSplashDlg>(nullptr, RGB(255, 0, 0));
-    splash->show();
-    QElapsedTimer shown;
-    shown.start();
-    while (shown.elapsed() < kSplashMinimumMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    splash.reset();
+    CString audioOutput;
+    {
+        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        audioOutput = reg.readCString(settings::kAudioOutput, settings::kAudioOutputDefault);
+    }
+    XdgScreenSaver screenSaver;
+    CPlayerDlg::Options options;
+    options.engine = [audioOutput]() -> std::unique_ptr<PlaybackEngine> {
+        std::vector<MpvEngine::Option> engineOptions;
+        if (!audioOutput.IsEmpty())
+            engineOptions.emplace_back("ao", audioOutput);
+        return std::make_unique<MpvEngine>(engineOptions);
+    };
+    options.screenSaver = &screenSaver;
+    options.machineLockPath = InstanceLock::machineLockPath();
+    options.userLockPath = InstanceLock::userLockPath();
 
-    const CString text = "The main window is not part of this build yet.\r\n\r\nSettings file: " +
-                         platform::registryFilePath() + "\r\nData folder: " + dbLocation;
-    AppMessageBox("Start-up", text, FALSE, FALSE, 0);
+    auto window = std::make_unique<CPlayerDlg>(std::move(options));
+    const int status = window->OnInitDialog();
+    if (status >= 0)
+        return status;
+    window->DoModal();
     return 0;
 }

@@ -1,6 +1,7 @@
-// The start of jukovant with its window: the Qt application, the splash picture and, until
-// the main window is part of the program, a box that says so. Returns the exit status: 0 when
-// the box was closed, 1 when there is no display to show a window on.
+// The start of jukovant with its window: the Qt application and the main window, which runs
+// until it is closed. The audio output is the setting AudioOutput (mpv's own choice when it
+// is empty). Returns the exit status: 0 after the window closed (or a start-up that ended on
+// a box), 1 when there is no display to show a window on.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@
 #include "platform/CString.h"
 
 // arguments are the program's (argv[0] first).
-int runWindowed(const std::vector<std::string>& arguments, const CString& dbLocation);
+int runWindowed(const std::vector<std::string>& arguments);
 
 // TRUE when a window can be shown: a Qt platform was chosen, or a Wayland or X display is
 // named and, for a local X display, its socket exists.

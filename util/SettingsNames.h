@@ -15,6 +15,10 @@ inline constexpr const char* kDbLocationDefault = "";
 // The main log's level: 0 writes only what is always written.
 inline constexpr const char* kLogging = "Logging";
 inline constexpr DWORD kLoggingDefault = 1;
+// The audio output the player uses (an mpv "ao" value such as pulse, alsa or null); empty
+// leaves the choice to mpv.
+inline constexpr const char* kAudioOutput = "AudioOutput";
+inline constexpr const char* kAudioOutputDefault = "";
 
 // The web server asked whether a newer release exists ("host" or "host:port"); empty, the
 // default, sends nothing.

@@ -1,6 +1,6 @@
 // jukovant with its window, watched from outside: without a display it says so and fails;
-// under a real X server (Xvfb) it shows the splash cut to its shape and then its box, which
-// Return closes.
+// under a real X server (Xvfb) it shows the splash cut to its shape and then the main window,
+// which a script drives with xdotool (lists, queue, play, search, second start, close).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,9 +35,10 @@ TEST(WindowStartTest, WithoutADisplayItSaysSoAndFails) {
 }
 
 // The real window on Xvfb, through the shell script that drives it with xdotool and looks at
-// a screenshot with ImageMagick.
-TEST(WindowStartTest, UnderXvfbTheSplashIsShapedAndReturnClosesTheBox) {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import"}) {
+// screenshots with ImageMagick; the library is generated with ffmpeg.
+TEST(WindowStartTest, UnderXvfbTheMainWindowPlaysSearchesAndCloses) {
+    for (const char* tool :
+         {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import", "/usr/bin/ffmpeg"}) {
         if (access(tool, X_OK) != 0)
             GTEST_SKIP() << tool << " is not installed";
     }

@@ -1,0 +1,1627 @@
+#include "player/CPlayerDlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
+
+#include "controls/AppMessages.h"
+#include "controls/CSplashDlg.h"
+#include "controls/WinMapping.h"
+#include "player/MainControls.h"
+#include "player/OpenFileFilter.h"
+#include "player/PlaylistDelete.h"
+#include "util/AppMessageBox.h"
+#include "util/BaseC.h"
+#include "util/FileUtil.h"
+#include "util/Logger.h"
+#include "util/NumberText.h"
+
+namespace {
+
+CPlayerDlg* theMainWindow = nullptr;
+
+constexpr const char* kNoSkins =
+    "Jukovant is unable to locate it's skins and cannot proceed.\r\nYou may wish to reinstall "
+    "Jukovant.";
+constexpr const char* kNoPlayer =
+    "Jukovant requires the mpv audio library (libmpv) with a working audio output.\r\nSongs "
+    "cannot be played in this run.";
+constexpr const char* kAlreadyRunning =
+    "It looks like Jukovant is already running.\r\nYou should only run one instance at a "
+    "time.\r\nContinue at your own risk.\r\n";
+constexpr const char* kPositionSample = "00:00  /  00:00";
+
+// The PlayerCallbacks slots: plain functions that reach the one main window.
+void slotRedraw() {
+    if (theMainWindow)
+        theMainWindow->redraw();
+}
+CString* slotGetDbLocation(CString* out) {
+    if (out && theMainWindow)
+        *out = theMainWindow->settings.getDbLocation();
+    return out;
+}
+void slotReinit() {
+    if (theMainWindow)
+        theMainWindow->init();
+}
+CString* slotGetStatistics(CString* out) {
+    if (out && theMainWindow)
+        *out = theMainWindow->musicLib.getStatistics();
+    return out;
+}
+void slotSetStatus(CString text) {
+    if (theMainWindow)
+        theMainWindow->setStatus(text);
+}
+void slotShowMessage(CString text) {
+    if (theMainWindow)
+        theMainWindow->showMessage(text);
+}
+void slotUpdateWindow() {
+    if (theMainWindow)
+        theMainWindow->updateWindow();
+}
+void slotSetDbLocation(CString folder) {
+    if (theMainWindow)
+        theMainWindow->musicLib.setDbLocation(folder);
+}
+void slotSetInputFlag(int) {}
+JVConfig* slotGetSettings() {
+    return theMainWindow ? &theMainWindow->settings : nullptr;
+}
+mdb::MusicLib* slotGetMusicLib() {
+    return theMainWindow ? &theMainWindow->musicLib : nullptr;
+}
+CPlayerDlg* slotGetMainWindow() {
+    return theMainWindow;
+}
+CWnd* slotGetOwnerWindow() {
+    return theMainWindow;
+}
+int slotRefillArtists() {
+    return theMainWindow ? theMainWindow->lists().updateArtists() : 0;
+}
+int slotRefillAlbums() {
+    return theMainWindow ? theMainWindow->lists().updateAlbums() : 0;
+}
+int slotRefillSongs() {
+    return theMainWindow ? theMainWindow->lists().updateSongs() : 0;
+}
+void slotShowSongHint(CString text, DWORD record) {
+    if (theMainWindow)
+        theMainWindow->SetSelected(text, record);
+}
+void wheelMoved(CPlayerDlg* window) {
+    if (window)
+        window->OnSelChangeFocused();
+}
+
+RECT rectOf(const QWidget* widget) {
+    const QRect r = widget->geometry();
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// Windows virtual-key codes of the keys the window's key table knows.
+int virtualKey(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_F5:
+            return 116;
+        case Qt::Key_F6:
+            return 117;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+// One skinned list box as the library cascade sees it.
+// Genres and artists are listed in order of their names, as are albums when the settings ask
+// for it (sorted: null for a list kept in the library's order).
+class CPlayerDlg::ListView : public LibraryListView {
+public:
+    explicit ListView(CSkinListBox& list, std::function<bool()> sorted = {})
+        : list_(list), sorted_(std::move(sorted)) {}
+    int count() const override { return list_.GetCount(); }
+    int selection() const override { return list_.GetCurSel(); }
+    CString text(int row) const override {
+        CString text;
+        list_.GetText(row, text);
+        return text;
+    }
+    intptr_t data(int row) const override { return static_cast<intptr_t>(list_.GetItemData(row)); }
+    void select(int row) override { list_.SetCurSel(row); }
+    void fill(const ListRows& given) override {
+        ListRows sortedRows;
+        const ListRows* rows = &given;
+        if (sorted_ && sorted_()) {
+            sortedRows = given;
+            std::stable_sort(
+                sortedRows.begin(), sortedRows.end(), [](const ListRow& a, const ListRow& b) {
+                    return QString::fromUtf8(a.text.c_str())
+                               .compare(QString::fromUtf8(b.text.c_str()), Qt::CaseInsensitive) < 0;
+                });
+            rows = &sortedRows;
+        }
+        list_.ResetContent();
+        list_.InitStorage(static_cast<int>(rows->size()));
+        for (const ListRow& row : *rows) {
+            const int index = list_.AddString(row.text);
+            if (index >= 0)
+                list_.SetItemData(index, static_cast<DWORD_PTR>(row.data));
+        }
+    }
+    // Queued: a refill runs inside the list's own paint, which would swallow a direct update.
+    void repaint() override {
+        QPointer<CSkinListBox> list(&list_);
+        QMetaObject::invokeMethod(
+            &list_,
+            [list] {
+                if (list)
+                    list->refresh();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    CSkinListBox& list_;
+    std::function<bool()> sorted_;
+};
+
+class CPlayerDlg::LibrarySourceAdapter : public LibrarySource {
+public:
+    LibrarySourceAdapter(mdb::MusicLib& library, JVConfig& settings)
+        : library_(library), settings_(settings) {}
+    void genres(ListRows& rows) override { library_.getGenres(rows); }
+    void artists(const CString& genre, ListRows& rows) override {
+        library_.getArtists(genre, rows);
+    }
+    void albums(const CString& genre, const CString& artist, ListRows& rows) override {
+        library_.getAlbums(genre, artist, rows, settings_.getAlbumSortAlpha());
+    }
+    void songs(const CString& genre, const CString& artist, const CString& album,
+               ListRows& rows) override {
+        library_.getSongs(genre, artist, album, rows);
+    }
+    CString statistics() override { return library_.getStatistics(); }
+    SongPtr findSong(const CString& genre, const CString& artist, const CString& album,
+                     const CString& title) override {
+        return library_.findSong(genre, artist, album, title);
+    }
+    SongPtr songAtRecord(intptr_t record) override {
+        return library_.library.getSongAtRecord(static_cast<int>(record));
+    }
+    void addSong(const SongPtr& song) override { library_.addSongToPlaylist(song); }
+    void addAlbum(const CString& genre, const CString& artist, const CString& album) override {
+        library_.addAlbumToPlaylist(genre, artist, album);
+    }
+    void addArtist(const CString& genre, const CString& artist) override {
+        library_.addArtistToPlaylist(genre, artist);
+    }
+    void addGenre(const CString& genre) override { library_.addGenreToPlaylist(genre); }
+
+private:
+    mdb::MusicLib& library_;
+    JVConfig& settings_;
+};
+
+// The play loop's timers and posted messages are the window's own.
+class CPlayerDlg::Timers : public TimerHost {
+public:
+    explicit Timers(CWnd& window) : window_(window) {}
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse) override { return window_.SetTimer(id, elapse); }
+    BOOL KillTimer(UINT_PTR id) override { return window_.KillTimer(id); }
+    BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        return window_.PostMessage(message, wParam, lParam);
+    }
+
+private:
+    CWnd& window_;
+};
+
+CPlayerDlg* CPlayerDlg::mainWindow() {
+    return theMainWindow;
+}
+
+CPlayerDlg::CPlayerDlg(Options options)
+    : settings("Configuration", nullptr, 0),
+      options_(std::move(options)),
+      playlistModel_(musicLib),
+      playbackSettings_(settings) {
+    setWindowTitle("Jukovant");
+    resize(kDefaultWidth, kDefaultHeight);
+    createControls();
+    theMainWindow = this;
+    setMainWindowLink(this);
+    CSkinListBox::setWheelHandlers(wheelMoved, nullptr);
+
+    callbacks.redraw = slotRedraw;
+    callbacks.getDbLocation = slotGetDbLocation;
+    callbacks.reinit = slotReinit;
+    callbacks.getStatistics = slotGetStatistics;
+    callbacks.setStatus = slotSetStatus;
+    callbacks.showMessage = slotShowMessage;
+    callbacks.updateWindow = slotUpdateWindow;
+    callbacks.setDbLocation = slotSetDbLocation;
+    callbacks.setInputFlag = slotSetInputFlag;
+    callbacks.getSettings = slotGetSettings;
+    callbacks.getMusicLib = slotGetMusicLib;
+    callbacks.getMainWindow = slotGetMainWindow;
+    callbacks.getOwnerWindow = slotGetOwnerWindow;
+    genreCallbacks = artistCallbacks = albumCallbacks = songCallbacks = callbacks;
+    artistCallbacks.refillList = slotRefillArtists;
+    albumCallbacks.refillList = slotRefillAlbums;
+    songCallbacks.refillList = slotRefillSongs;
+    albumCallbacks.showMessage = songCallbacks.showMessage = nullptr;
+    albumCallbacks.showSongHint = songCallbacks.showSongHint = slotShowSongHint;
+
+    genreView_ = std::make_unique<ListView>(*genreList, [] { return true; });
+    artistView_ = std::make_unique<ListView>(*artistList, [] { return true; });
+    albumView_ = std::make_unique<ListView>(*albumList,
+                                            [this] { return settings.getAlbumSortAlpha() != 0; });
+    songView_ = std::make_unique<ListView>(*songList);
+    source_ = std::make_unique<LibrarySourceAdapter>(musicLib, settings);
+    lists_ = std::make_unique<LibraryLists>(*genreView_, *artistView_, *albumView_, *songView_,
+                                            *source_, *this);
+    timers_ = std::make_unique<Timers>(*this);
+    qApp->installEventFilter(this);
+}
+
+CPlayerDlg::~CPlayerDlg() {
+    qApp->removeEventFilter(this);
+    if (loop_)
+        loop_->killTimers();
+    loop_.reset();
+    if (player_)
+        player_->setEventSink(nullptr);
+    player_.reset();
+    CSkinListBox::setWheelHandlers(nullptr, nullptr);
+    if (mainWindowLink() == this)
+        setMainWindowLink(nullptr);
+    if (theMainWindow == this)
+        theMainWindow = nullptr;
+}
+
+void CPlayerDlg::registerControl(UINT id, QWidget* widget, QWidget* companion) {
+    controls_[id] = widget;
+    if (companion)
+        companions_[id] = companion;
+}
+
+QWidget* CPlayerDlg::control(UINT id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+CSkinButton* CPlayerDlg::addButton(UINT id, const char* skinName) {
+    auto* button = new CSkinButton(TRUE, clientArea());
+    button->setFocusPolicy(Qt::NoFocus);
+    registerControl(id, button);
+    if (skinName) {
+        bitmapButtons_[id] = button;
+        buttonNames_[id] = skinName;
+    }
+    return button;
+}
+
+void CPlayerDlg::createControls() {
+    QWidget* client = clientArea();
+    auto makeList = [&](UINT id, const char* name, PlayerCallbacks* records, const char* title,
+                        CSkinLabel*& label) {
+        auto* list = new CSkinListBox(0, name, TRUE, records, client);
+        label = new CSkinLabel(client);
+        label->setText(title, 0);
+        registerControl(id, list, label);
+        list->installEventFilter(this);
+        return list;
+    };
+    // The order of creation is the focus order of Left and Right.
+    playlistList = makeList(ctl::kPlaylistList, "Playlist", &callbacks, "Playlist", playlistTitle);
+    playlistList->reorderEnabled = 1;
+    genreList = makeList(ctl::kGenreList, "Genres", &genreCallbacks, "Genres", genreTitle);
+    artistList = makeList(ctl::kArtistList, "Artists", &artistCallbacks, "Artists", artistTitle);
+    albumList = makeList(ctl::kAlbumList, "Albums", &albumCallbacks, "Albums", albumTitle);
+    songList = makeList(ctl::kSongList, "songs", &songCallbacks, "Songs", songTitle);
+    registerControl(ctl::kGenreTitle, genreTitle);
+    registerControl(ctl::kArtistTitle, artistTitle);
+    registerControl(ctl::kAlbumTitle, albumTitle);
+    registerControl(ctl::kSongTitle, songTitle);
+    registerControl(ctl::kPlaylistTitle, playlistTitle);
+
+    searchEdit = new QLineEdit(client);
+    searchEdit->resize(200, 20);
+    registerControl(ctl::kSearchEdit, searchEdit);
+    searchButton = addButton(ctl::kSearchButton, nullptr);
+    searchButton->setText("Search");
+    searchButton->setFocusPolicy(Qt::StrongFocus);
+    searchButton->setAutoDefault(true);
+    searchButton->setDefault(true);
+    searchClearButton = addButton(ctl::kSearchClearButton, nullptr);
+    searchClearButton->setText("Clear");
+    searchClearButton->setFocusPolicy(Qt::StrongFocus);
+    searchCloseButton = addButton(ctl::kSearchCloseButton, nullptr);
+    searchCloseButton->setText("Close");
+    searchCloseButton->setFocusPolicy(Qt::StrongFocus);
+    for (CSkinButton* button : {searchButton, searchClearButton, searchCloseButton})
+        button->resize(60, 20);
+    searchLabel = new CSkinLabel(client);
+    registerControl(ctl::kSearchLabel, searchLabel);
+    statusLabel = new CSkinLabel(client);
+    registerControl(ctl::kStatusLabel, statusLabel);
+    positionLabel = new CSkinLabel(client);
+    registerControl(ctl::kPositionLabel, positionLabel);
+
+    const struct {
+        UINT id;
+        const char* name;
+    } buttons[] = {
+        {ctl::kMenuButton, "Menu"},         {ctl::kLogoButton, "Logo"},
+        {ctl::kMinimizeButton, "Minimize"}, {ctl::kMaximizeButton, "Maximize"},
+        {ctl::kRestoreButton, "Restore"},   {ctl::kExitButton, "Exit"},
+        {ctl::kMusicButton, "Music"},       {ctl::kPicturesButton, "Pictures"},
+        {ctl::kVideoButton, "Video"},       {ctl::kStopButton, "Stop"},
+        {ctl::kPlayButton, "Play"},         {ctl::kPauseButton, "Pause"},
+        {ctl::kShuffleButton, "Shuffle"},   {ctl::kSaveButton, "Save"},
+        {ctl::kReverseButton, "Reverse"},   {ctl::kRandomButton, "Random"},
+        {ctl::kLoadButton, "Load"},         {ctl::kForwardButton, "FastForward"},
+        {ctl::kClearButton, "Clear"},
+    };
+    for (const auto& entry : buttons) addButton(entry.id, entry.name);
+
+    volumeSlider_ = new CSkinSlider(this, client);
+    positionSlider_ = new CSkinSlider(this, client);
+    positionSlider_->setHorizontal(TRUE);
+    registerControl(ctl::kVolumeSlider, volumeSlider_);
+    registerControl(ctl::kPositionSlider, positionSlider_);
+    albumArt = new CPictureView(0, client);
+    registerControl(ctl::kAlbumArt, albumArt);
+
+    auto command = [this](UINT id, auto handler) {
+        QObject::connect(static_cast<CSkinButton*>(control(id)), &QPushButton::clicked, this,
+                         handler);
+    };
+    command(ctl::kPlayButton, [this] { runCommand(MainCommand::kPlay); });
+    command(ctl::kPauseButton, [this] { runCommand(MainCommand::kPause); });
+    command(ctl::kStopButton, [this] { runCommand(MainCommand::kStop); });
+    command(ctl::kForwardButton, [this] { runCommand(MainCommand::kNextSong); });
+    command(ctl::kReverseButton, [this] { runCommand(MainCommand::kPreviousSong); });
+    command(ctl::kRandomButton, [this] { runCommand(MainCommand::kRandomizePlaylist); });
+    command(ctl::kShuffleButton, [this] { runCommand(MainCommand::kShufflePlaylist); });
+    command(ctl::kClearButton, [this] { runCommand(MainCommand::kClearPlaylist); });
+    command(ctl::kLoadButton, [this] { runCommand(MainCommand::kLoadPlaylist); });
+    command(ctl::kSaveButton, [this] { runCommand(MainCommand::kSavePlaylist); });
+    command(ctl::kMenuButton, [this] { OnButtonMenu(); });
+    command(ctl::kExitButton, [this] { close(); });
+    command(ctl::kMinimizeButton, [this] { showMinimized(); });
+    command(ctl::kSearchButton, [this] { OnSearchGo(); });
+    command(ctl::kSearchClearButton, [this] { OnSearchClear(); });
+    command(ctl::kSearchCloseButton, [this] { OnNoSearchDlg(); });
+
+    QObject::connect(genreList, &CSkinListBox::selChange, this,
+                     [this] { lists_->OnSelchangeGenres(); });
+    QObject::connect(artistList, &CSkinListBox::selChange, this,
+                     [this] { lists_->OnSelchangeArtists(); });
+    QObject::connect(albumList, &CSkinListBox::selChange, this,
+                     [this] { lists_->OnSelchangeAlbums(); });
+    QObject::connect(playlistList, &CSkinListBox::selChange, this,
+                     [this] { OnSelchangePlaylist(); });
+    QObject::connect(genreList, &CSkinListBox::dblClk, this, [this] { lists_->OnDblclkGenres(); });
+    QObject::connect(artistList, &CSkinListBox::dblClk, this,
+                     [this] { lists_->OnDblclkArtists(); });
+    QObject::connect(albumList, &CSkinListBox::dblClk, this, [this] { lists_->OnDblclkAlbums(); });
+    QObject::connect(songList, &CSkinListBox::dblClk, this, [this] { lists_->OnDblclkSongs(); });
+    QObject::connect(playlistList, &CSkinListBox::dblClk, this, [this] { OnDblclkPlaylist(); });
+}
+
+int CPlayerDlg::DoModal() {
+    show();
+    return exec();
+}
+
+// Returns -1 when the window is to run, else the exit status of the process.
+int CPlayerDlg::OnInitDialog() {
+    ScopeTrace trace("OnInitDialog");
+    navRouter.setMainWindow(this);
+    musicLib.readDbLocation();
+    settings.m_callbacks = &callbacks;
+    settings.m_owner = this;
+    settings.addPages();
+    logger.level = settings.getLogging();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorBack {
+        ~CursorBack() { QApplication::restoreOverrideCursor(); }
+    } cursorBack;
+    for (QWidget* widget :
+         {control(ctl::kSearchClearButton), control(ctl::kSearchCloseButton),
+          control(ctl::kSearchButton), control(ctl::kSearchEdit), control(ctl::kSearchLabel)})
+        widget->hide();
+
+    std::unique_ptr<CSplashDlg> splash;
+    QElapsedTimer splashShown;
+    if (options_.showSplash) {
+        splash = std::make_unique<CSplashDlg>(nullptr, RGB(255, 0, 0));
+        splash->show();
+        splashShown.start();
+        QApplication::processEvents();
+    }
+
+    if (!settings.checkSkin(settings.getSkinName(), FALSE) && !settings.useFallbackSkin()) {
+        splash.reset();
+        AppMessageBox("Alert", kNoSkins, TRUE, FALSE, 0);
+        return 0;
+    }
+    loadSkinDef();
+    transparentMain = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
+    transparentPanel = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
+
+    if (options_.playStartupSound && options_.engine) {
+        // The sound plays on while the window starts; it lives as long as the window. Its
+        // engine's events are not needed: the sound is heard out or cut off at the end.
+        startupSound_ = std::make_unique<StartupSound>(options_.engine(), [] {});
+        startupSound_->play(StartupSound::kFileName);
+    }
+    RandomSeed();
+
+    if (takeInstanceLock() == 0)
+        return 0;
+
+    musicLib.MovePlaylistsToDir();
+    musicLib.init(0);
+
+    volumeSlider_->setRange(0, 100, FALSE);
+    positionSlider_->setRange(0, 100, FALSE);
+    std::unique_ptr<PlaybackEngine> engine = options_.engine ? options_.engine() : nullptr;
+    if (engine) {
+        // The wake may come on the engine's thread: it only posts to this window.
+        const WindowId self = windowId();
+        engine->start([self] { postAppMessage(self, WM_APP_PLAYER_EVENTS); });
+    }
+    player_ = std::make_unique<WmpPlayer>(std::move(engine));
+    loop_ = std::make_unique<PlaybackLoop>(*player_, playlistModel_, *this, *timers_, clock_,
+                                           playbackSettings_, trackReader_);
+    player_->setEventSink(loop_.get());
+    if (player_->majorVersion() == 0)
+        AppMessageBox("Alert", kNoPlayer, TRUE, FALSE, 0);
+
+    genreTitle->setText("Genres", 0);
+    artistTitle->setText("Artists", 0);
+    albumTitle->setText("Albums", 0);
+    songTitle->setText("Songs", 0);
+    playlistTitle->setText("Playlist", 0);
+
+    BOOL maximized = 0;
+    RECT saved{};
+    readWindowPos(maximized, saved);
+    if (maximized) {
+        isMaximized = 1;
+        setWindowState(Qt::WindowMaximized);
+        control(ctl::kMaximizeButton)->hide();
+        control(ctl::kRestoreButton)->show();
+    } else if (saved.left != 0) {
+        setGeometry(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
+        isMaximized = 0;
+        control(ctl::kMaximizeButton)->show();
+        control(ctl::kRestoreButton)->hide();
+    } else {
+        control(ctl::kRestoreButton)->hide();
+    }
+    for (UINT id : {ctl::kMusicButton, ctl::kVideoButton, ctl::kPicturesButton})
+        control(id)->hide();
+    setDragByClient(1);
+    setTransparency(transparentMain, transparentPanel, 1);
+
+    layoutReady_ = true;
+    resetControls();
+    genreList->setFocus();
+    listFocusIn(genreList);
+    initDb();
+    loop_->restoreStatus();
+    setStatus("");
+    restoreVolume();
+    if (splash) {
+        // The splash stays up a moment at least, so that a person sees it on a quick start.
+        while (splashShown.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        splash.reset();
+    }
+    return -1;
+}
+
+int CPlayerDlg::takeInstanceLock() {
+    CString log;
+    const bool alone = instanceLock_.acquire(options_.machineLockPath, options_.userLockPath, log);
+    if (!log.IsEmpty())
+        logger.write(log);
+    if (alone)
+        return 1;
+    instanceWarned = true;
+    const int answer = AppMessageBox("Jukovant", kAlreadyRunning, TRUE, TRUE, 0);
+    logger.write(answer == 1 ? "user continued" : "user aborted");
+    return answer == 1 ? 1 : 0;
+}
+
+void CPlayerDlg::loadSkinDef() {
+    skinDef.setFile(skinFile("SkinDef.jvsd"));
+    skinDef.readFile();
+    RegistryKey custom(skinFile("SkinDefCustom.jvsd"));
+    if (FileUtil::Exists(skinFile("SkinDefCustom.jvsd")) && custom.readFile())
+        skinDef.copyFrom(custom);
+}
+
+int CPlayerDlg::skinNumber(const char* key, int defaultValue) {
+    return static_cast<int>(skinDef.readDWORD(key, static_cast<DWORD>(defaultValue)));
+}
+
+void CPlayerDlg::init() {
+    ScopeTrace trace("init");
+    musicLib.readDbLocation();
+    logger.close();
+    logger.open(musicLib.getDbLocation() + "/Jukovant.log", 0);
+    logger.write(kVersionLine);
+    musicLib.MovePlaylistsToDir();
+    musicLib.init(0);
+    lists_->curGenre = lists_->curArtist = "";
+    initDb();
+}
+
+void CPlayerDlg::initDb() {
+    ScopeTrace trace("initDb");
+    lists_->initDb();
+}
+
+void CPlayerDlg::checkDbChanged() {
+    if (musicLib.checkReReadDb())
+        init();
+}
+
+void CPlayerDlg::saveVolumeAndPosition() {
+    const int volume = settings.getReplayGain() && loop_ ? loop_->baseVolume : volumeSlider();
+    JVConfig::writeDword("Volume", static_cast<DWORD>(volume));
+    saveWindowPos();
+}
+
+void CPlayerDlg::restoreVolume() {
+    if (!loop_)
+        return;
+    DWORD volume = 0;
+    JVConfig::readDword("Volume", &volume, static_cast<DWORD>(loop_->baseVolume));
+    loop_->setVolume(static_cast<int>(volume));
+    loop_->baseVolume = static_cast<int>(volume);
+}
+
+void CPlayerDlg::readWindowPos(BOOL& maximized, RECT& rect) {
+    DWORD value = 0;
+    JVConfig::readDword("Maximized", &value, 0);
+    maximized = value != 0;
+    DWORD left = 0, top = 0, right = 0, bottom = 0;
+    JVConfig::readDword("TopLeftx", &left, 0);
+    JVConfig::readDword("TopLefty", &top, 0);
+    JVConfig::readDword("BottomRightx", &right, 0);
+    JVConfig::readDword("BottomRighty", &bottom, 0);
+    rect = RECT{static_cast<LONG>(static_cast<int32_t>(left)),
+                static_cast<LONG>(static_cast<int32_t>(top)),
+                static_cast<LONG>(static_cast<int32_t>(right)),
+                static_cast<LONG>(static_cast<int32_t>(bottom))};
+    // A rectangle without room is no placement.
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        rect = RECT{};
+}
+
+void CPlayerDlg::saveWindowPos() {
+    JVConfig::writeDword("Maximized", isMaximized ? 1 : 0);
+    if (isMaximized)
+        return;
+    const QRect place = geometry();
+    JVConfig::writeDword("TopLeftx", static_cast<DWORD>(place.left()));
+    JVConfig::writeDword("TopLefty", static_cast<DWORD>(place.top()));
+    JVConfig::writeDword("BottomRightx", static_cast<DWORD>(place.left() + place.width()));
+    JVConfig::writeDword("BottomRighty", static_cast<DWORD>(place.top() + place.height()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout from the skin.
+
+void CPlayerDlg::resizeEvent(QResizeEvent* event) {
+    CSkinDialog::resizeEvent(event);
+    if (layoutReady_ && !notResizeable)
+        resetControls();
+}
+
+void CPlayerDlg::resetControls() {
+    if (!layoutReady_)
+        return;
+    ScopeTrace trace("resetControls");
+    settings.logSettings();
+    const BOOL hideGenre = settings.getHideGenre();
+    genreList->setVisible(!hideGenre);
+    genreTitle->setVisible(!hideGenre);
+
+    CStringList skins;
+    settings.getSkins(skins);
+    if (skins.IsEmpty()) {
+        AppMessageBox("Alert", kNoSkins, TRUE, FALSE, 0);
+        QApplication::exit(0);
+        return;
+    }
+    loadSkinDef();
+    settings.readSkinValues(skinDef);
+    settings.checkCurrentSkin();
+    defaultAlbumArt = skinFile("AlbumArtDefault.bmp");
+    if (loop_)
+        loop_->albumArt().setDefaultAlbumArt(defaultAlbumArt);
+
+    notResizeable = 0;
+    const int mainMode =
+        mainLayerMode(skinNumber("BackgroundMainType", -1), skinNumber("BackgroundType", 1));
+    if (mainMode == 2) {
+        const QImage main(QString::fromStdString(skinFile("BackgroundMain.bmp").str()));
+        if (!main.isNull()) {
+            // Moving and sizing the window lays it out again from resizeEvent; not twice.
+            layoutReady_ = false;
+            setFixedSize(main.width() + 2 * frameWidth(), main.height() + 2 * frameWidth());
+            layoutReady_ = true;
+        }
+        notResizeable = 1;
+    }
+    transparentMain = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
+    transparentPanel = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
+    setTransparency(transparentMain, transparentPanel, 1);
+    setFont();
+    setColors();
+    placeControls();
+    composeLayers();
+
+    for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList}) {
+        list->loadScrollBitmaps(0, skinFile("ScrollUpArrow.bmp"), transparentPanel,
+                                skinFile("ScrollDownArrow.bmp"), transparentPanel,
+                                skinFile("ScrollButton.bmp"), transparentPanel,
+                                skinFile("ScrollBackground.bmp"), transparentPanel);
+        list->refresh();
+    }
+    volumeSlider_->layout(this);
+    positionSlider_->layout(this);
+    static_cast<CSkinButton*>(control(ctl::kLogoButton))->setBackgroundFrom(&clientBitmap());
+    static_cast<CSkinButton*>(control(ctl::kMenuButton))->setBackgroundFrom(&clientBitmap());
+    for (const auto& [id, button] : bitmapButtons_) button->setBackgroundFrom(&clientBitmap());
+    layoutCount_++;
+    CString line;
+    line.Format("resetControls %d\r\n", layoutCount_);
+    logger.log(line);
+    // Where the lists went, in window coordinates: for a person reading the log, and for
+    // scripts that drive the window from outside.
+    CString places = "places:";
+    const int border = frameWidth();
+    for (const auto& [id, name] :
+         std::initializer_list<std::pair<UINT, const char*>>{{ctl::kGenreList, "genres"},
+                                                             {ctl::kArtistList, "artists"},
+                                                             {ctl::kAlbumList, "albums"},
+                                                             {ctl::kSongList, "songs"},
+                                                             {ctl::kPlaylistList, "playlist"},
+                                                             {ctl::kExitButton, "exit"},
+                                                             {ctl::kPositionLabel, "position"},
+                                                             {ctl::kStatusLabel, "status"}}) {
+        const QRect r = control(id)->geometry();
+        places.AppendFormat(" %s=%d,%d,%d,%d", name, r.left() + border, r.top() + border, r.width(),
+                            r.height());
+    }
+    places.AppendFormat(" row=%d", genreList->GetItemHeight());
+    logger.log(places);
+    updateRects();
+    ShowSearchDlg();
+    const RECT labelPlace = searchRow_.label;
+    searchLabel->setBackgroundFrom(&clientBitmap(), &labelPlace, transparentPanel);
+    volumeSlider_->setPos(volumeSlider_->getPos(), FALSE);
+    const QRect frame = geometry();
+    windowRect_ =
+        RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    update();
+}
+
+void CPlayerDlg::setFont() {
+    ScopeTrace trace("setFont");
+    for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList}) {
+        list->useParentFont();
+        list->setFont(settings.getFontTitles());
+    }
+    for (CSkinLabel* label : {genreTitle, artistTitle, albumTitle, songTitle, playlistTitle}) {
+        label->useParentFont();
+        label->setFont(settings.getFontColHdr());
+    }
+    searchEdit->setFont(fontFromLogFont(*settings.getFontColHdr()));
+    for (CSkinLabel* label : {positionLabel, statusLabel, searchLabel}) {
+        label->useParentFont();
+        label->setFont(settings.getFontPanel());
+    }
+}
+
+void CPlayerDlg::setColors() {
+    ScopeTrace trace("setColors");
+    auto colour = [this](const char* key, COLORREF defaultValue = 0) {
+        return static_cast<COLORREF>(skinDef.readDWORD(key, defaultValue));
+    };
+    auto flag = [this](const char* key) { return skinDef.readDWORD(key, 0) != 0 ? 1 : 0; };
+    for (CSkinLabel* label : {genreTitle, artistTitle, albumTitle, songTitle, playlistTitle})
+        label->setColors(settings.getColorFgColHdr(), settings.getColorBgColHdr(),
+                         colour("Color3dColHdrInUL"), colour("Color3dColHdrInLR"),
+                         colour("Color3dColHdrOutUL"), colour("Color3dColHdrOutLR"),
+                         flag("3dColHdrs"));
+    for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList})
+        list->setColors(settings.getColorBgNormal(), settings.getColorBgHigh(),
+                        settings.getColorBgSel(), settings.getColorFgNormal(),
+                        settings.getColorFgHigh(), settings.getColorFgSel(), flag("3dDataWindows"),
+                        colour("Color3dDataInUL"), colour("Color3dDataInLR"),
+                        colour("Color3dDataOutUL"), colour("Color3dDataOutLR"));
+    for (CSkinLabel* label : {positionLabel, statusLabel, searchLabel})
+        label->setColors(settings.getColorFgPanel(), settings.getColorBgPanel(),
+                         colour("Color3dStatusInUL"), colour("Color3dStatusInLR"),
+                         colour("Color3dStatusOutUL"), colour("Color3dStatusOutLR"),
+                         flag("3dStatus"));
+    statusLabel->scrollEnabled = TRUE;
+    searchLabel->scrollEnabled = TRUE;
+
+    const COLORREF bgHover = colour("OtherColorBtnBgHover", RGB(150, 150, 150));
+    const COLORREF fgHover = colour("OtherColorBtnFgHover");
+    for (CSkinButton* button : {searchButton, searchCloseButton, searchClearButton}) {
+        button->setHoverTracking(flag("OtherBtnHover"), TRUE);
+        button->setBorder(flag("OtherBtn3d"), TRUE);
+        button->setColors(fgHover, bgHover, colour("OtherColorBtnFgOut"),
+                          colour("OtherColorBtnBgOut", RGB(150, 150, 150)),
+                          colour("OtherColorBtnFgIn", fgHover),
+                          colour("OtherColorBtnBgIn", bgHover));
+    }
+    for (const auto& [id, button] : bitmapButtons_) {
+        const CString name = "Button" + buttonNames_[id];
+        button->loadBitmaps(skinFile(name + "In.bmp"), transparentPanel,
+                            skinFile(name + "Hover.bmp"), transparentPanel,
+                            skinFile(name + "Out.bmp"), transparentPanel);
+        button->useParentBackground(TRUE);
+        button->setFocusAsHover(0);
+    }
+    for (UINT id : {ctl::kMinimizeButton, ctl::kMaximizeButton, ctl::kExitButton,
+                    ctl::kRestoreButton, ctl::kStopButton, ctl::kPlayButton, ctl::kPauseButton})
+        static_cast<CSkinButton*>(control(id))->setAlign(3, TRUE);
+    volumeSlider_->loadBitmaps(skinFile("ButtonVolumeBackground.bmp"), transparentPanel,
+                               skinFile("ButtonVolumeKnob.bmp"), transparentPanel);
+    positionSlider_->loadBitmaps(skinFile("ButtonProgressBackground.bmp"), transparentPanel,
+                                 skinFile("ButtonProgressKnob.bmp"), transparentPanel);
+    positionSlider_->setHorizontal(TRUE);
+    const struct {
+        UINT id;
+        UINT n;
+    } hovers[] = {
+        {ctl::kLogoButton, 0x1F},        {ctl::kShuffleButton, 0x20},
+        {ctl::kLoadButton, 0x21},        {ctl::kClearButton, 0x22},
+        {ctl::kSaveButton, 0x23},        {ctl::kRandomButton, 0x24},
+        {ctl::kPlayButton, 0x25},        {ctl::kStopButton, 0x26},
+        {ctl::kPauseButton, 0x27},       {ctl::kReverseButton, 0x28},
+        {ctl::kForwardButton, 0x29},     {ctl::kMenuButton, 0x2C},
+        {ctl::kMinimizeButton, 0x2D},    {ctl::kMaximizeButton, 0x2E},
+        {ctl::kRestoreButton, 0x2F},     {ctl::kExitButton, 0x30},
+        {ctl::kSearchButton, 0x31},      {ctl::kSearchClearButton, 0x32},
+        {ctl::kSearchCloseButton, 0x33},
+    };
+    for (const auto& hover : hovers)
+        static_cast<CSkinButton*>(control(hover.id))->setHoverNotify(this, WM_APP + hover.n);
+    volumeSlider_->setHoverNotify(this, WM_APP + 0x2A);
+    positionSlider_->setHoverNotify(this, WM_APP + 0x2B);
+}
+
+void CPlayerDlg::moveControl(UINT id, const RECT& rect, int labelHeight) {
+    QWidget* widget = control(id);
+    if (!widget)
+        return;
+    const auto companion = companions_.find(id);
+    if (companion != companions_.end())
+        companion->second->setGeometry(rect.left, rect.top - labelHeight, rect.right - rect.left,
+                                       labelHeight);
+    widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void CPlayerDlg::placeControls() {
+    LayoutInput in;
+    const QWidget* client = clientArea();
+    in.clientWidth = client->width();
+    in.clientHeight = client->height();
+    in.borderWidth = settings.getBorderWidth();
+    in.borderHorz = settings.getBorderHorz();
+    in.borderVert = settings.getBorderVert();
+    in.borderPanel = skinNumber("BorderPanel", 5);
+    in.controlBoxWidth = skinNumber("ControlBoxWidth", 0);
+    in.controlBoxHeight = skinNumber("ControlBoxHeight", 0);
+    in.titleHeight = QFontMetrics(fontFromLogFont(*settings.getFontColHdr())).height() + 4;
+    in.rowHeight = QFontMetrics(fontFromLogFont(*settings.getFontPanel())).height() + 6;
+    in.positionTextWidth = positionLabel->textExtent(kPositionSample).cx;
+    const QImage logo(QString::fromStdString(skinFile("ButtonLogoOut.bmp").str()));
+    in.logoBitmap = SIZE{logo.width(), logo.height()};
+    in.hideGenre = settings.getHideGenre() != 0;
+    auto fraction = [](const char* name) {
+        CString text;
+        JVConfig::readString(name, text, ".25");
+        return std::atof(text.c_str());
+    };
+    in.genreFraction = fraction("LibGenresWidth");
+    in.artistFraction = fraction("LibArtistsWidth");
+    in.albumFraction = fraction("LibAlbumsWidth");
+    const struct {
+        UINT id;
+        const char* key;
+    } box[] = {
+        {ctl::kStopButton, "Stop"},       {ctl::kPlayButton, "Play"},
+        {ctl::kPauseButton, "Pause"},     {ctl::kReverseButton, "Reverse"},
+        {ctl::kForwardButton, "Forward"}, {ctl::kRandomButton, "Random"},
+        {ctl::kShuffleButton, "Shuffle"}, {ctl::kClearButton, "Clear"},
+        {ctl::kLoadButton, "Load"},       {ctl::kSaveButton, "Save"},
+        {ctl::kVolumeSlider, "Volume"},   {ctl::kPositionSlider, "Progress"},
+    };
+    for (const auto& entry : box)
+        in.boxOffsets[entry.id] = POINT{skinNumber((CString(entry.key) + "X").c_str(), 0),
+                                        skinNumber((CString(entry.key) + "Y").c_str(), 0)};
+    for (const auto& [id, widget] : controls_) {
+        const QSize size = widget->size();
+        in.sizes[id] = SIZE{size.width(), size.height()};
+    }
+    layout_ = ::placeControls(in);
+    for (const auto& [id, place] : layout_.places) moveControl(id, place.rect, place.labelHeight);
+    JVConfig::writeString("LibSongsWidth", DoubleToString(layout_.songsFraction));
+}
+
+void CPlayerDlg::composeLayers() {
+    clearLayers();
+    const int mainMode =
+        mainLayerMode(skinNumber("BackgroundMainType", -1), skinNumber("BackgroundType", 1));
+    const int panelMode = panelLayerMode(skinNumber("BackgroundPanelType", 0));
+    const int frame = frameWidth();
+    const RECT window{-frame, -frame, clientArea()->width() + frame,
+                      clientArea()->height() + frame};
+    for (const LayerPlan& plan : backgroundLayers(layout_, window, mainMode, panelMode)) {
+        const CString path = skinFile(plan.bitmap);
+        if (FileUtil::Exists(path))
+            addLayerFile(path, &plan.rect, plan.mode, plan.bitmap);
+    }
+    composeBackground();
+    if (loop_)
+        loop_->showAlbumArt("", "");
+}
+
+void CPlayerDlg::updateRects() {
+    const QFontMetrics metrics(searchLabel->labelFont());
+    const int textHeight = metrics.boundingRect("A").height();
+    RECT edit = rectOf(searchEdit);
+    if (!search.searchShown) {
+        const RECT title =
+            rectOf(genreList->isVisible() || !settings.getHideGenre() ? genreTitle : artistTitle);
+        edit = RECT{title.left, title.top, title.left + (edit.right - edit.left),
+                    title.top + (edit.bottom - edit.top)};
+    }
+    const int widths[3] = {searchButton->width(), searchClearButton->width(),
+                           searchCloseButton->width()};
+    searchRow_ = SearchPanel::rowFrom(POINT{edit.left, edit.top}, edit.right - edit.left,
+                                      textHeight, widths, rectOf(songTitle).right);
+    searchEditRect_ = searchRow_.edit;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search row.
+
+void CPlayerDlg::OnSearchDlg() {
+    ScopeTrace trace("OnSearchDlg");
+    if (search.searchShown) {
+        OnNoSearchDlg();
+        return;
+    }
+    searchEdit->clear();
+    searchButton->setText("Search");
+    search.open();
+    musicLib.SearchSetup();
+    paintBorder();
+    ShowSearchDlg();
+    setStatus("");
+    update();
+}
+
+void CPlayerDlg::OnNoSearchDlg() {
+    ScopeTrace trace("OnNoSearchDlg");
+    search.close();
+    musicLib.SearchCancel();
+    genreList->SetCurSel(0);
+    ShowSearchDlg();
+    lists_->forceRefill();
+    lists_->curAlbum = lists_->curSong = "";
+    initDb();
+    setStatus("");
+    searchLabel->setText("", 2);
+    genreList->setFocus();
+}
+
+void CPlayerDlg::OnSearchGo() {
+    ScopeTrace trace("OnSearchGo");
+    if (!search.searchShown)
+        return;
+    const CString text = searchEdit->text().toStdString().c_str();
+    searchButton->setText("Searching");
+    searchButton->repaint();
+    const int found = musicLib.Search(text);
+    if (search.searched(found)) {
+        genreList->SetCurSel(0);
+        lists_->forceRefill();
+        initDb();
+    }
+    searchButton->setText("Search");
+    if (!text.IsEmpty()) {
+        setStatus("");
+        const CString result = SearchPanel::resultText(found, text);
+        searchLabel->setText(result, 2);
+        logger.log("search:", result);
+    }
+    searchEdit->setFocus();
+}
+
+void CPlayerDlg::OnSearchClear() {
+    ScopeTrace trace("OnSearchClear");
+    searchLabel->setText("", 2);
+    searchEdit->clear();
+    if (!search.clear())
+        return;
+    musicLib.SearchClear();
+    genreList->SetCurSel(0);
+    ShowSearchDlg();
+    lists_->forceRefill();
+    initDb();
+    searchEdit->setFocus();
+}
+
+void CPlayerDlg::ShowSearchDlg() {
+    ScopeTrace trace("ShowSearchDlg");
+    const SearchPanel::Columns columns = search.columns(searchEditRect_, layout_.listHeight);
+    QWidget* searchControls[] = {searchCloseButton, searchEdit, searchButton, searchClearButton,
+                                 searchLabel};
+    if (!search.searchShown)
+        for (QWidget* widget : searchControls) widget->hide();
+    const UINT columnIds[] = {ctl::kGenreList, ctl::kArtistList, ctl::kAlbumList, ctl::kSongList};
+    const bool changed = search.stateChanged();
+    for (UINT id : columnIds) {
+        auto place = layout_.places.find(id);
+        if (place == layout_.places.end())
+            continue;
+        Placement& p = place->second;
+        const int width = p.rect.right - p.rect.left;
+        p.rect = RECT{p.rect.left, columns.top + p.labelHeight, p.rect.left + width,
+                      columns.top + p.labelHeight + columns.height};
+        moveControl(id, p.rect, p.labelHeight);
+    }
+    auto moveTo = [](QWidget* widget, const RECT& rect) {
+        widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    };
+    moveTo(searchCloseButton, searchRow_.close);
+    moveTo(searchEdit, searchRow_.edit);
+    moveTo(searchButton, searchRow_.go);
+    moveTo(searchClearButton, searchRow_.clear);
+    moveTo(searchLabel, searchRow_.label);
+    if (search.searchShown && changed) {
+        for (QWidget* widget : searchControls) widget->show();
+        searchEdit->setFocus();
+    }
+    search.searchWasShown = search.searchShown;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists, focus and keys.
+
+void CPlayerDlg::listFocusIn(CSkinListBox* list) {
+    navTarget_.setList(list);
+    if (list == playlistList) {
+        const int row = playlistList->GetCurSel();
+        if (row >= 0)
+            playlistList->GetText(row, curPlaylistEntry);
+        showMessage(curPlaylistEntry);
+        OnSelchangePlaylist();
+        if (playlistList->GetCount() == 0)
+            playlistList->refresh();
+        return;
+    }
+    const LibraryLists& l = *lists_;
+    showMessage(list == genreList    ? l.curGenre
+                : list == artistList ? l.curArtist
+                : list == albumList  ? l.curAlbum
+                                     : l.curSong);
+    list->refresh();
+}
+
+void CPlayerDlg::listFocusOut() {
+    if (QWidget* current = navTarget_.currentControl())
+        current->update();
+    navTarget_.clear();
+}
+
+bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList}) {
+            if (watched != list)
+                continue;
+            if (event->type() == QEvent::FocusIn)
+                listFocusIn(list);
+            else
+                listFocusOut();
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        // A key is offered to the focus widget first and then to its parents; the window's
+        // table sees it once, at the first.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (widget == first && (widget == this || isAncestorOf(widget)) &&
+            keyPressed(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return CSkinDialog::eventFilter(watched, event);
+}
+
+bool CPlayerDlg::keyPressed(QKeyEvent* event) {
+    if (event->modifiers() & Qt::AltModifier) {
+        const int key = event->key();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+            const MainCommand command = altKeyCommand('A' + (key - Qt::Key_A));
+            if (command != MainCommand::kNone)
+                runCommand(command);
+            return true;
+        }
+        return false;
+    }
+    // The search row's stand-in key until the window's menus carry "S&earch".
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_F) {
+        OnSearchDlg();
+        return true;
+    }
+    const int key = virtualKey(event->key());
+    const KeyDecision decision = keyDownDecision(key);
+    switch (decision.action) {
+        case KeyAction::kPassOn:
+            return false;
+        case KeyAction::kSelectFocused:
+            return OnSelectFocused() != 0;
+        case KeyAction::kSwallow:
+            return true;
+        case KeyAction::kDelete:
+            OnDelete();
+            return true;
+        case KeyAction::kRelayout:
+            resetControls();
+            return true;
+        case KeyAction::kCheckDatabase:
+            checkDbChanged();
+            return false;
+    }
+    return false;
+}
+
+void CPlayerDlg::reject() {
+    // Esc reaches the dialog's reject; the main window is closed only by its own commands.
+}
+
+void CPlayerDlg::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        closing_ = true;
+        saveVolumeAndPosition();
+        SavePlaylist("Last");
+        if (loop_) {
+            loop_->Stop();
+            loop_->killTimers();
+        }
+    }
+    event->accept();
+    done(0);
+}
+
+void CPlayerDlg::OnSelChangeFocused() {
+    CSkinListBox* list = navTarget_.list();
+    if (list == genreList)
+        lists_->OnSelchangeGenres();
+    else if (list == artistList)
+        lists_->OnSelchangeArtists();
+    else if (list == albumList)
+        lists_->OnSelchangeAlbums();
+    else if (list == playlistList)
+        OnSelchangePlaylist();
+    else if (list != songList)
+        return;
+    list->refresh();
+}
+
+BOOL CPlayerDlg::OnSelectFocused() {
+    CSkinListBox* list = navTarget_.list();
+    if (list == genreList)
+        lists_->OnDblclkGenres();
+    else if (list == artistList)
+        lists_->OnDblclkArtists();
+    else if (list == albumList)
+        lists_->OnDblclkAlbums();
+    else if (list == songList)
+        lists_->OnDblclkSongs();
+    else if (list == playlistList)
+        OnDblclkPlaylist();
+    else
+        return 0;
+    return 1;
+}
+
+void CPlayerDlg::OnSelchangePlaylist() {
+    if (lists_->listsLocked)
+        return;
+    const int row = playlistList->GetCurSel();
+    if (row < 0)
+        return;
+    playlistList->GetText(row, curPlaylistEntry);
+    playlistList->refresh();
+    if (const SongPtr entry = musicLib.playlist.songAt(row))
+        showAlbumArt(entry->get("FILE", FALSE), entry->get("TALB", FALSE));
+}
+
+void CPlayerDlg::OnDblclkPlaylist() {
+    ScopeTrace trace("OnDblclkPlaylist");
+    if (!loop_)
+        return;
+    loop_->playlistIndex = playlistList->GetCurSel() - 1;
+    loop_->Stop();
+    loop_->stoppedByUser = 0;
+    loop_->PlayLoop();
+}
+
+void CPlayerDlg::updatePlaylist(BOOL save) {
+    ScopeTrace trace("void CPlayerDlg::updatePlaylist");
+    ListRows rows;
+    musicLib.displayPlaylist(rows);
+    ListView(*playlistList).fill(rows);
+    playlistList->SetCurSel(playlistList->GetCount() - 1);
+    if (loop_) {
+        loop_->stoppedByUser = 0;
+        loop_->calcDuration();
+        updateWindow();
+        loop_->PlayLoop();
+    }
+    playlistList->refresh();
+    if (save)
+        SavePlaylist("Last");
+}
+
+void CPlayerDlg::updatePlaylistPostEdit() {
+    ScopeTrace trace("void CPlayerDlg::updatePlaylistPostEdit");
+    const int row = playlistList->GetCurSel();
+    ListRows rows;
+    musicLib.displayPlaylist(rows);
+    ListView(*playlistList).fill(rows);
+    playlistList->SetCurSel(row);
+    playlistList->refresh();
+}
+
+void CPlayerDlg::SavePlaylist(const CString& name) {
+    musicLib.savePlaylist(name);
+}
+
+void CPlayerDlg::SetSelected(const CString& text, DWORD record) {
+    ScopeTrace trace("SetSelected");
+    CString hint = text;
+    if (record != 0 && lists_->curArtist == LibraryLists::kAll) {
+        if (const SongPtr song = musicLib.library.getSongAtRecord(static_cast<int>(record)))
+            hint += " by " + song->get("TPE1", TRUE) + " in " + song->get("TCON", TRUE);
+    }
+    showMessage(hint);
+}
+
+void CPlayerDlg::OnPageUp() {
+    CSkinListBox* list = navTarget_.list();
+    if (!list || list->GetItemHeight() <= 0)
+        return;
+    navTarget_.up(list->height() / list->GetItemHeight() - 1);
+    OnSelChangeFocused();
+}
+
+void CPlayerDlg::OnPageDown() {
+    CSkinListBox* list = navTarget_.list();
+    if (!list || list->GetItemHeight() <= 0)
+        return;
+    navTarget_.down(list->height() / list->GetItemHeight() - 1);
+    OnSelChangeFocused();
+}
+
+void CPlayerDlg::OnNavRight() {
+    QWidget* focus = focusWidget();
+    const bool fromRowEnd = focus == playlistList || focus == searchEdit || focus == searchButton ||
+                            focus == searchClearButton || focus == searchCloseButton;
+    if (fromRowEnd)
+        (settings.getHideGenre() ? artistList : genreList)->setFocus(Qt::TabFocusReason);
+    else
+        focusNextChild();
+}
+
+void CPlayerDlg::OnNavLeft() {
+    QWidget* focus = focusWidget();
+    const bool fromRowStart = focus == genreList || focus == searchEdit || focus == searchButton ||
+                              focus == searchClearButton || focus == searchCloseButton ||
+                              (settings.getHideGenre() && focus == artistList);
+    if (fromRowStart)
+        playlistList->setFocus(Qt::BacktabFocusReason);
+    else
+        focusPreviousChild();
+}
+
+void CPlayerDlg::OnDelete() {
+    ScopeTrace trace("OnDelete");
+    contextList = 0;
+    CSkinListBox* list = navTarget_.list();
+    if (list == playlistList) {
+        const int row = playlistList->GetCurSel();
+        if (row < 0 || !loop_)
+            return;
+        const PlaylistDelete change =
+            afterPlaylistDelete(row, loop_->playlistIndex, playlistList->GetCount());
+        if (change.restart)
+            loop_->Stop();
+        loop_->playlistIndex = change.playlistIndex;
+        if (change.restart)
+            PostMessage(WM_APP_PLAYLOOP, 0, 0);
+        auto* node = reinterpret_cast<SongListNode*>(playlistList->GetItemData(row));
+        playlistList->DeleteString(row);
+        musicLib.deleteSongFromPlaylist(node);
+        if (change.selection >= 0) {
+            playlistList->SetCurSel(change.selection);
+            playlistList->GetText(change.selection, curPlaylistEntry);
+            showMessage(curPlaylistEntry);
+        } else {
+            loop_->clearStatus();
+            curPlaylistEntry = "";
+            loop_->stoppedByUser = 0;
+        }
+        loop_->calcDuration();
+        lists_->lastAddedKey = "";
+        OnSelchangePlaylist();
+        return;
+    }
+    if ((list == genreList || list == artistList || list == albumList || list == songList) &&
+        !inRemoteCommand) {
+        contextList = list == genreList ? 1 : list == artistList ? 2 : list == albumList ? 3 : 4;
+        OnUserEditSong();
+    }
+}
+
+void CPlayerDlg::OnMenuButton() {
+    ScopeTrace trace("OnMenuButton");
+    const int code = runCommandMenu();
+    navRouter.setMainWindow(this);
+    runCommand(commandMenuCommand(code));
+}
+
+int CPlayerDlg::runCommandMenu() {
+    showMessage(kNotAvailable);
+    return -1;
+}
+
+void CPlayerDlg::OnExit() {
+    // The remote's Exit keeps the window open but remembers where it stands.
+    saveVolumeAndPosition();
+}
+
+// Hook: the remote receivers translate their key into a function number here once they are part
+// of the program; until then no receiver exists and the message is ignored.
+LRESULT CPlayerDlg::OnSerialMsg(WPARAM, LPARAM) {
+    ScopeTrace trace("OnSerialMsg ");
+    return 0;
+}
+
+int CPlayerDlg::stopScreenSaver() {
+    if (options_.screenSaver)
+        options_.screenSaver->reset();
+    return 1;
+}
+
+int CPlayerDlg::HandleIRMessage(int function) {
+    ScopeTrace trace("HandleIRMessage");
+    const MainCommand command = remoteCommand(function);
+    if (command == MainCommand::kNone)
+        return 0;
+    inRemoteCommand = 1;
+    runCommand(command);
+    inRemoteCommand = 0;
+    stopScreenSaver();
+    if (isMinimized())
+        showNormal();
+    return 0;
+}
+
+void CPlayerDlg::runCommand(MainCommand command) {
+    PlaybackLoop* loop = loop_.get();
+    switch (command) {
+        case MainCommand::kNone:
+            return;
+        case MainCommand::kPlay:
+            if (loop)
+                loop->OnMenuPlay();
+            return;
+        case MainCommand::kPause:
+            if (loop)
+                loop->OnMenuPause();
+            return;
+        case MainCommand::kStop:
+            if (loop)
+                loop->OnMenuStop();
+            return;
+        case MainCommand::kNextSong:
+            if (loop)
+                loop->OnNextSong();
+            return;
+        case MainCommand::kPreviousSong:
+            if (loop)
+                loop->OnPreviousSong();
+            return;
+        case MainCommand::kSeekForward:
+            if (loop)
+                loop->OnFastForward();
+            return;
+        case MainCommand::kSeekBack:
+            if (loop)
+                loop->OnReverse();
+            return;
+        case MainCommand::kVolumeUp:
+            if (loop)
+                loop->OnVolumeUp();
+            return;
+        case MainCommand::kVolumeDown:
+            if (loop)
+                loop->OnVolumeDown();
+            return;
+        case MainCommand::kClearPlaylist:
+            if (loop)
+                loop->Stop();
+            musicLib.playlist.removeAll();
+            if (loop)
+                loop->playlistIndex = -1;
+            lists_->lastAddedKey = "";
+            updatePlaylist(1);
+            return;
+        case MainCommand::kRandomizePlaylist:
+            musicLib.RandomizePlaylist();
+            updatePlaylistPostEdit();
+            return;
+        case MainCommand::kShufflePlaylist:
+            musicLib.shufflePlaylist();
+            updatePlaylistPostEdit();
+            return;
+        case MainCommand::kLoadPlaylist:
+            OnMenuLoadplaylist();
+            return;
+        case MainCommand::kSavePlaylist:
+            OnMenuSaveplaylist();
+            return;
+        case MainCommand::kSavePlaylistUnasked:
+            askPlaylistName = 0;
+            OnMenuSaveplaylist();
+            return;
+        case MainCommand::kSkinMenu:
+            OnButtonMenu();
+            return;
+        case MainCommand::kCommandMenu:
+            OnMenuButton();
+            return;
+        case MainCommand::kRemoteHelp:
+            OnMenuHelp();
+            return;
+        case MainCommand::kNavUp:
+            navRouter.currentTarget().up(1);
+            navRouter.selectionMoved();
+            return;
+        case MainCommand::kNavDown:
+            navRouter.currentTarget().down(1);
+            navRouter.selectionMoved();
+            return;
+        case MainCommand::kNavLeft:
+            navRouter.left();
+            return;
+        case MainCommand::kNavRight:
+            navRouter.right();
+            return;
+        case MainCommand::kNavSelect:
+            navRouter.select();
+            return;
+        case MainCommand::kNavMenu:
+            navRouter.menu();
+            return;
+        case MainCommand::kNavExit:
+            navRouter.exit();
+            return;
+        case MainCommand::kNavDelete:
+            navRouter.deleteItem();
+            return;
+        case MainCommand::kNavPageUp:
+            navRouter.pageUp();
+            return;
+        case MainCommand::kNavPageDown:
+            navRouter.pageDown();
+            return;
+        case MainCommand::kAlphaUp:
+            navRouter.currentTarget().alphaUp();
+            navRouter.selectionMoved();
+            return;
+        case MainCommand::kAlphaDown:
+            navRouter.currentTarget().alphaDown();
+            navRouter.selectionMoved();
+            return;
+    }
+}
+
+// Hooks: the dialogs behind these commands are wired in when they are part of the program.
+void CPlayerDlg::OnMenuLoadplaylist() {
+    showMessage(kNotAvailable);
+}
+void CPlayerDlg::OnMenuSaveplaylist() {
+    showMessage(kNotAvailable);
+}
+void CPlayerDlg::OnMenuEditPlaylist() {
+    showMessage(kNotAvailable);
+}
+void CPlayerDlg::OnUserEditSong() {
+    showMessage(kNotAvailable);
+}
+void CPlayerDlg::OnMenuOptions() {
+    showMessage(kNotAvailable);
+}
+void CPlayerDlg::OnMenuHelp() {
+    showMessage(kNotAvailable);
+}
+void CPlayerDlg::OnAbout() {
+    showMessage(kNotAvailable);
+}
+void CPlayerDlg::OnButtonMenu() {
+    showMessage(kNotAvailable);
+}
+
+void CPlayerDlg::OnOpenFileButton() {
+    ScopeTrace trace("OnOpenFileButton");
+    std::vector<CString> extensions;
+    for (POSITION pos = musicLib.extensions.GetHeadPosition(); pos;)
+        extensions.push_back(musicLib.extensions.GetNext(pos));
+    const QString path = QFileDialog::getOpenFileName(nullptr, "Open", QString(),
+                                                      qtFileFilter(openFileFilter(extensions)));
+    if (path.isEmpty())
+        return;
+    musicLib.addFileToPlaylist(path.toStdString().c_str());
+    updatePlaylist(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages, timers and the views the play loop shows itself in.
+
+LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
+    switch (message.message) {
+        case WM_APP_IGNORED:
+            return 0;
+        case WM_APP_PLAYLOOP:
+            return loop_ ? loop_->OnPlayLoopMsg() : 0;
+        case WM_APP_RESTORE_STATUS:
+            return loop_ ? loop_->OnStatusTimeout() : 0;
+        case WM_APP_SLIDER_VERTICAL:
+            return loop_ ? loop_->OnVolumeSlider() : 0;
+        case WM_APP_SLIDER_HORIZONTAL:
+            return loop_ ? loop_->OnPositionSlider() : 0;
+        case WM_APP_PLAYER_EVENTS:
+            if (player_)
+                player_->drainEvents();
+            return 0;
+        case WM_APP_DBLCLK_GENRE: {
+            ScopeTrace trace("OnDblclkGenres");
+            lists_->OnDblclkGenresPosted();
+            return 0;
+        }
+        case WM_APP_DBLCLK_ARTIST: {
+            ScopeTrace trace("OnDblclkArtists");
+            lists_->OnDblclkArtistsPosted();
+            return 0;
+        }
+        case WM_APP_DBLCLK_ALBUM: {
+            ScopeTrace trace("OnDblclkAlbums");
+            lists_->OnDblclkAlbumsPosted();
+            return 0;
+        }
+        case WM_APP_REMOTE_KEY:
+            return OnSerialMsg(message.wParam, message.lParam);
+        case WM_APP_MOVE_ENTRY_UP:
+            musicLib.movePlaylistUp(static_cast<int>(message.wParam));
+            updatePlaylistPostEdit();
+            return 0;
+        case WM_APP_MOVE_ENTRY_DOWN:
+            musicLib.movePlaylistUp(static_cast<int>(message.wParam) + 1);
+            updatePlaylistPostEdit();
+            return 0;
+        default:
+            return CSkinDialog::onAppMessage(message);
+    }
+}
+
+void CPlayerDlg::onTimer(UINT_PTR id) {
+    if (loop_)
+        loop_->onTimer(id);
+}
+
+void CPlayerDlg::setStatusText(const CString& text) {
+    statusLabel->setText(text, 0);
+}
+
+CString CPlayerDlg::statusText() const {
+    CString text;
+    statusLabel->getText(text);
+    return text;
+}
+
+void CPlayerDlg::setPositionText(const CString& text, Align align) {
+    positionLabel->setText(text, align == kCentre ? 1 : 0);
+}
+
+void CPlayerDlg::selectPlaylistRow(int row) {
+    playlistList->SetCurSel(row);
+    playlistList->centerSelection();
+    playlistList->refresh();
+}
+
+void CPlayerDlg::setPlaylistTitle(const CString& text) {
+    playlistTitle->setText(text, 0);
+}
+
+void CPlayerDlg::updateWindow() {
+    if (isVisible())
+        repaint();
+}
+
+void CPlayerDlg::loadAlbumArtMemory(const std::vector<BYTE>& picture) {
+    albumArt->loadMemory(picture.data(), static_cast<int>(picture.size()));
+}
+
+void CPlayerDlg::setStatus(const CString& text) {
+    if (loop_)
+        loop_->setStatus(text);
+    else
+        setStatusText(text);
+}
+
+void CPlayerDlg::showMessage(const CString& text) {
+    if (loop_)
+        loop_->showMessage(text);
+    else
+        setStatusText(text);
+}
+
+void CPlayerDlg::showAlbumArt(const CString& file, const CString& album) {
+    if (!loop_)
+        return;
+    loop_->albumArt().setLibrarySelection(lists_->curGenre, lists_->curArtist, lists_->curAlbum);
+    loop_->showAlbumArt(file, album);
+}
+
+LOGFONT CPlayerDlg::fontTitles() {
+    const LOGFONT* font = settings.filesPage() ? settings.getFontTitles() : nullptr;
+    return font ? *font : LOGFONT{};
+}
+
+void CPlayerDlg::navWindowOpened(CWnd* window) {
+    if (auto* nav = dynamic_cast<NavWindow*>(window))
+        navRouter.setMessageBox(nav);
+}
+
+void CPlayerDlg::navWindowClosed(CWnd*) {
+    navRouter.messageBoxClosed(this);
+}

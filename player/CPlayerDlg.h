@@ -1,0 +1,280 @@
+// The jukebox's main window: the skinned dialog with the genre, artist, album and song lists
+// beside the playlist, the transport and playlist buttons, the volume and position sliders,
+// the album art, the status line and the search row. It embeds the music library and the
+// settings store, owns the media player and its play loop, and is the router's main window
+// for the remote control.
+//
+// Start-up runs in OnInitDialog (the program's order: splash, skin check, start-up sound,
+// single instance, library, player, placement, layout, lists). Other windows reach the window
+// through the process-wide pointer (mainWindow()) and the PlayerCallbacks records.
+//
+// Dialogs that other parts of the program provide are reached through hooks (the OnMenu...
+// members marked so below); until they are wired each one shows "Not available yet" in the
+// status line. User-interface thread only.
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "config/JVConfig.h"
+#include "config/PlayerCallbacks.h"
+#include "controls/CPictureView.h"
+#include "controls/CSkinButton.h"
+#include "controls/CSkinDialog.h"
+#include "controls/CSkinLabel.h"
+#include "controls/CSkinListBox.h"
+#include "controls/CSkinSlider.h"
+#include "controls/MainWindowLink.h"
+#include "controls/NavRouter.h"
+#include "controls/NavTarget.h"
+#include "controls/NavWindow.h"
+#include "library/MusicLib.h"
+#include "platform/PlaybackEngine.h"
+#include "player/InstanceLock.h"
+#include "player/JVConfigPlaybackSettings.h"
+#include "player/LibraryLists.h"
+#include "player/MainCommands.h"
+#include "player/MainLayout.h"
+#include "player/MusicLibPlaylist.h"
+#include "player/PlaybackLoop.h"
+#include "player/PlayerView.h"
+#include "player/ScreenSaver.h"
+#include "player/SearchPanel.h"
+#include "player/StartupSound.h"
+#include "player/TagTrackReader.h"
+#include "util/RegistryKey.h"
+
+class CPlayerDlg : public CSkinDialog,
+                   public PlayerView,
+                   public NavWindow,
+                   public MainWindowLink,
+                   public LibraryListsHost {
+public:
+    static constexpr const char* kNotAvailable = "Not available yet";
+    static constexpr int kDefaultWidth = 1100;
+    static constexpr int kDefaultHeight = 780;
+
+    struct Options {
+        // Makes the player's engine; null makes a window without sound.
+        std::function<std::unique_ptr<PlaybackEngine>()> engine;
+        ScreenSaver* screenSaver = nullptr;  // not owned; null: nothing to reset
+        bool showSplash = true;
+        bool playStartupSound = true;
+        CString machineLockPath;  // the single-instance files (InstanceLock)
+        CString userLockPath;
+    };
+
+    explicit CPlayerDlg(Options options);
+    ~CPlayerDlg() override;
+
+    // The one main window while it exists, else null.
+    static CPlayerDlg* mainWindow();
+
+    // The start-up; -1 when the window is ready to run, else the process's exit status.
+    int OnInitDialog();
+    // Runs the window until it closes (the dialog's modal loop).
+    int DoModal();
+
+    void init();
+    void initDb();
+    void checkDbChanged();
+    void resetControls();
+    void redraw() { resetControls(); }
+    void saveVolumeAndPosition();
+    void restoreVolume();
+
+    // Search row.
+    void OnSearchDlg();
+    void OnNoSearchDlg();
+    void OnSearchGo();
+    void OnSearchClear();
+    void ShowSearchDlg();
+
+    // Lists.
+    void OnSelChangeFocused();
+    BOOL OnSelectFocused();
+    void OnSelchangePlaylist();
+    void OnDblclkPlaylist();
+    void updatePlaylist(BOOL save);
+    void updatePlaylistPostEdit();
+    void SetSelected(const CString& text, DWORD record);
+    void OnPageUp();
+    void OnPageDown();
+    void OnNavLeft();
+    void OnNavRight();
+    void OnDelete();
+    void OnMenuButton();
+    void OnExit();
+    int HandleIRMessage(int function);
+    LRESULT OnSerialMsg(WPARAM wParam, LPARAM lParam);
+    int stopScreenSaver();
+    void OnAlphaUp() { HandleIRMessage(19); }
+    void OnAlphaDown() { HandleIRMessage(20); }
+    void OnOpenFileButton();
+    void SavePlaylist(const CString& name);
+
+    // A command of the Alt keys, the command menu or the remote.
+    void runCommand(MainCommand command);
+
+    // Hooks for the dialogs of other parts of the program (see the header comment).
+    void OnMenuLoadplaylist();
+    void OnMenuSaveplaylist();
+    void OnMenuEditPlaylist();
+    void OnUserEditSong();
+    void OnMenuOptions();
+    void OnMenuHelp();
+    void OnAbout();
+    void OnButtonMenu();
+    // The command menu; its code (10..19), or -1 while it cannot be shown.
+    virtual int runCommandMenu();
+
+    // PlayerView.
+    void setStatusText(const CString& text) override;
+    void setPositionText(const CString& text, Align align) override;
+    int positionSlider() const override { return positionSlider_->getPos(); }
+    void setPositionSlider(int position) override { positionSlider_->setPos(position, FALSE); }
+    void setPositionRange(int low, int high) override {
+        positionSlider_->setRange(low, high, FALSE);
+    }
+    int volumeSlider() const override { return volumeSlider_->getPos(); }
+    void setVolumeSlider(int position) override { volumeSlider_->setPos(position, FALSE); }
+    int playlistRowCount() const override { return playlistList->GetCount(); }
+    void selectPlaylistRow(int row) override;
+    void setPlaylistTitle(const CString& text) override;
+    void updateWindow() override;
+    void clearAlbumArt() override { albumArt->clear(); }
+    void loadAlbumArtFile(const CString& path) override { albumArt->loadFile(path); }
+    void loadAlbumArtMemory(const std::vector<BYTE>& picture) override;
+    void paintAlbumArtBackground() override { albumArt->paintBackground(); }
+
+    // NavWindow.
+    NavTarget* navTarget() override { return &navTarget_; }
+    void navSelectionMoved() override { OnSelChangeFocused(); }
+    void navLeft() override { OnNavLeft(); }
+    void navRight() override { OnNavRight(); }
+    void navSelect() override { OnSelectFocused(); }
+    void navMenu() override { OnMenuButton(); }
+    void navDelete() override { OnDelete(); }
+    void navPageUp() override { OnPageUp(); }
+    void navPageDown() override { OnPageDown(); }
+    void navExit() override { OnExit(); }
+
+    // MainWindowLink.
+    LOGFONT fontTitles() override;
+    RECT lastLayoutRect() override { return windowRect_; }
+    void navWindowOpened(CWnd* window) override;
+    void navWindowClosed(CWnd* window) override;
+
+    // LibraryListsHost.
+    void setStatus(const CString& text) override;
+    void showMessage(const CString& text) override;
+    void showAlbumArt(const CString& file, const CString& album) override;
+    void postDeferred(UINT message) override { PostMessage(message, 0, 0); }
+    void playlistAdded() override { updatePlaylist(1); }
+
+    // What tests and the owner look at.
+    mdb::MusicLib musicLib;
+    JVConfig settings;
+    PlayerCallbacks callbacks;
+    PlayerCallbacks genreCallbacks, artistCallbacks, albumCallbacks, songCallbacks;
+    NavRouter navRouter;
+    LibraryLists& lists() { return *lists_; }
+    SearchPanel search;
+    PlaybackLoop* loop() { return loop_.get(); }
+    WmpPlayer* player() { return player_.get(); }
+    const LayoutResult& layoutResult() const { return layout_; }
+    QWidget* control(UINT id) const;
+    CString statusText() const;
+    CString curPlaylistEntry;
+    BOOL inRemoteCommand = 0;
+    BOOL askPlaylistName = 1;
+    int contextList = 0;
+    BOOL notResizeable = 0;
+    BOOL isMaximized = 0;
+    bool instanceWarned = false;  // the already-running box was shown
+
+    CSkinListBox* genreList;
+    CSkinListBox* artistList;
+    CSkinListBox* albumList;
+    CSkinListBox* songList;
+    CSkinListBox* playlistList;
+    CSkinLabel* genreTitle;
+    CSkinLabel* artistTitle;
+    CSkinLabel* albumTitle;
+    CSkinLabel* songTitle;
+    CSkinLabel* playlistTitle;
+    CSkinLabel* statusLabel;
+    CSkinLabel* positionLabel;
+    CSkinLabel* searchLabel;
+    QLineEdit* searchEdit;
+    CSkinButton* searchButton;
+    CSkinButton* searchClearButton;
+    CSkinButton* searchCloseButton;
+    CPictureView* albumArt;
+
+protected:
+    LRESULT onAppMessage(const AppMessage& message) override;
+    void onTimer(UINT_PTR id) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void reject() override;
+
+private:
+    class ListView;
+    class LibrarySourceAdapter;
+    class Timers;
+
+    void createControls();
+    CSkinButton* addButton(UINT id, const char* skinName);
+    void registerControl(UINT id, QWidget* widget, QWidget* companion = nullptr);
+    int takeInstanceLock();
+    void loadSkinDef();
+    void setFont();
+    void setColors();
+    void placeControls();
+    void composeLayers();
+    void updateRects();
+    void moveControl(UINT id, const RECT& rect, int labelHeight);
+    void readWindowPos(BOOL& maximized, RECT& rect);
+    void saveWindowPos();
+    bool keyPressed(QKeyEvent* event);
+    void listFocusIn(CSkinListBox* list);
+    void listFocusOut();
+    int skinNumber(const char* key, int defaultValue);
+    CString skinFile(const char* name) { return settings.getSkinFile(name); }
+
+    Options options_;
+    RegistryKey skinDef;
+    std::unique_ptr<ListView> genreView_, artistView_, albumView_, songView_;
+    std::unique_ptr<LibrarySourceAdapter> source_;
+    std::unique_ptr<LibraryLists> lists_;
+    std::unique_ptr<Timers> timers_;
+    std::unique_ptr<WmpPlayer> player_;
+    MusicLibPlaylist playlistModel_;
+    JVConfigPlaybackSettings playbackSettings_;
+    TagTrackReader trackReader_;
+    SecondsClock clock_;
+    std::unique_ptr<PlaybackLoop> loop_;
+    std::unique_ptr<StartupSound> startupSound_;
+    InstanceLock instanceLock_;
+    NavTarget navTarget_;
+    std::map<UINT, QWidget*> controls_;
+    std::map<UINT, QWidget*> companions_;
+    std::map<UINT, CSkinButton*> bitmapButtons_;  // id -> button with skin images
+    std::map<UINT, CString> buttonNames_;
+    CSkinSlider* volumeSlider_;
+    CSkinSlider* positionSlider_;
+    LayoutResult layout_;
+    RECT windowRect_{0, 0, 640, 480};
+    RECT searchEditRect_{};
+    SearchPanel::Row searchRow_{};
+    COLORREF transparentMain = 254;
+    COLORREF transparentPanel = 253;
+    bool layoutReady_ = false;
+    bool closing_ = false;
+    int layoutCount_ = 0;
+    CString defaultAlbumArt;
+};

@@ -1,0 +1,124 @@
+#include "player/MainCommands.h"
+
+#include <array>
+#include <cctype>
+#include <cstddef>
+
+MainCommand altKeyCommand(int character) {
+    switch (std::toupper(static_cast<unsigned char>(character))) {
+        case 'A':
+            return MainCommand::kPause;
+        case 'C':
+            return MainCommand::kClearPlaylist;
+        case 'D':
+            return MainCommand::kRandomizePlaylist;
+        case 'E':
+            return MainCommand::kSeekBack;
+        case 'F':
+            return MainCommand::kSeekForward;
+        case 'H':
+            return MainCommand::kShufflePlaylist;
+        case 'I':
+            return MainCommand::kPreviousSong;
+        case 'J':
+            return MainCommand::kAlphaUp;
+        case 'K':
+            return MainCommand::kAlphaDown;
+        case 'L':
+            return MainCommand::kLoadPlaylist;
+        case 'M':
+            return MainCommand::kSkinMenu;
+        case 'N':
+            return MainCommand::kNextSong;
+        case 'O':
+            return MainCommand::kVolumeDown;
+        case 'P':
+            return MainCommand::kPlay;
+        case 'R':
+            return MainCommand::kCommandMenu;
+        case 'S':
+            return MainCommand::kStop;
+        case 'U':
+            return MainCommand::kVolumeUp;
+        case 'V':
+            return MainCommand::kSavePlaylist;
+        default:
+            return MainCommand::kNone;
+    }
+}
+
+KeyDecision keyDownDecision(int key) {
+    switch (key) {
+        case 13:
+            return {KeyAction::kSelectFocused, false};
+        case 27:
+            return {KeyAction::kSwallow, true};  // Esc never closes the main window
+        case 46:
+            return {KeyAction::kDelete, true};
+        case 116:
+            return {KeyAction::kRelayout, true};
+        case 117:
+            return {KeyAction::kCheckDatabase, false};
+        default:
+            return {};
+    }
+}
+
+MainCommand commandMenuCommand(int code) {
+    switch (code) {
+        case 11:
+            return MainCommand::kShufflePlaylist;
+        case 12:
+            return MainCommand::kRandomizePlaylist;
+        case 13:
+            return MainCommand::kClearPlaylist;
+        case 14:
+            return MainCommand::kSavePlaylistUnasked;
+        case 15:
+            return MainCommand::kLoadPlaylist;
+        case 16:
+            return MainCommand::kPause;
+        case 17:
+            return MainCommand::kPlay;
+        case 18:
+            return MainCommand::kStop;
+        case 19:
+            return MainCommand::kRemoteHelp;
+        default:
+            return MainCommand::kNone;
+    }
+}
+
+MainCommand remoteCommand(int function) {
+    static constexpr std::array<MainCommand, 26> kTable = {
+        MainCommand::kNavUp,
+        MainCommand::kNavDown,
+        MainCommand::kNavLeft,
+        MainCommand::kNavRight,
+        MainCommand::kNavSelect,
+        MainCommand::kNavMenu,
+        MainCommand::kNavExit,
+        MainCommand::kNavDelete,
+        MainCommand::kVolumeUp,
+        MainCommand::kVolumeDown,
+        MainCommand::kNavPageUp,
+        MainCommand::kNavPageDown,
+        MainCommand::kPlay,
+        MainCommand::kPause,
+        MainCommand::kStop,
+        MainCommand::kNextSong,
+        MainCommand::kPreviousSong,
+        MainCommand::kSeekForward,
+        MainCommand::kSeekBack,
+        MainCommand::kAlphaUp,
+        MainCommand::kAlphaDown,
+        MainCommand::kRandomizePlaylist,
+        MainCommand::kShufflePlaylist,
+        MainCommand::kClearPlaylist,
+        MainCommand::kLoadPlaylist,
+        MainCommand::kSavePlaylistUnasked,
+    };
+    if (function < 0 || function >= static_cast<int>(kTable.size()))
+        return MainCommand::kNone;
+    return kTable[static_cast<size_t>(function)];
+}

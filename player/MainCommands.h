@@ -1,0 +1,61 @@
+// The main window's commands and the tables that map keys, command-menu codes and remote
+// functions to them. The window carries a command out in one place (CPlayerDlg::runCommand);
+// these tables only choose it, so they are checked without a window.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+enum class MainCommand {
+    kNone,
+    kPlay,
+    kPause,
+    kStop,
+    kNextSong,
+    kPreviousSong,
+    kSeekForward,
+    kSeekBack,
+    kVolumeUp,
+    kVolumeDown,
+    kClearPlaylist,
+    kRandomizePlaylist,
+    kShufflePlaylist,
+    kLoadPlaylist,
+    kSavePlaylist,
+    kSavePlaylistUnasked,  // the remote's and the command menu's Save: no name is asked
+    kSkinMenu,
+    kCommandMenu,
+    kRemoteHelp,
+    // Navigation through the router.
+    kNavUp,
+    kNavDown,
+    kNavLeft,
+    kNavRight,
+    kNavSelect,
+    kNavMenu,
+    kNavExit,
+    kNavDelete,
+    kNavPageUp,
+    kNavPageDown,
+    kAlphaUp,
+    kAlphaDown,
+};
+
+// Alt+character (upper or lower case alike); kNone for characters without a command.
+MainCommand altKeyCommand(int character);
+
+// What a key pressed in the window does before the focused control sees it.
+enum class KeyAction { kPassOn, kSelectFocused, kSwallow, kDelete, kRelayout, kCheckDatabase };
+struct KeyDecision {
+    KeyAction action = KeyAction::kPassOn;
+    // The key goes no further; Enter is consumed only when a list took it (the caller decides).
+    bool consumed = false;
+};
+// key is a Windows virtual-key code (13 Enter, 27 Esc, 46 Delete, 116 F5, 117 F6).
+KeyDecision keyDownDecision(int key);
+
+// The command of a code the command menu closed with; kNone for its Exit (10) and anything
+// outside 11..19.
+MainCommand commandMenuCommand(int code);
+
+// The command of a remote function 0..25 (RemoteFunction); kNone for any other number.
+MainCommand remoteCommand(int function);

@@ -1,0 +1,186 @@
+// The main window on the offscreen platform: it starts with no library, a damaged one and no
+// working audio output, refuses to be closed by Esc, and stops at the already-running question.
+#include "player/CPlayerDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+#include "platform/Paths.h"
+#include "tests/player/FakeEngine.h"
+#include "tests/support/TempDir.h"
+#include "util/AppMessageBox.h"
+#include "util/ScriptedPrompter.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+        : config_("JUKOVANT_CONFIG_DIR", (home_.path() + "/config").c_str()),
+          data_("XDG_DATA_HOME", (home_.path() + "/data").c_str()),
+          installed_(prompter) {}
+
+    CPlayerDlg::Options options(bool engineStarts = true) {
+        CPlayerDlg::Options o;
+        o.showSplash = false;
+        o.playStartupSound = false;
+        o.engine = [engineStarts]() -> std::unique_ptr<PlaybackEngine> {
+            auto engine = std::make_unique<FakeEngine>();
+            engine->version = "0.37";
+            engine->startResult = engineStarts;
+            return engine;
+        };
+        o.machineLockPath = home_.file("machine.lock");
+        o.userLockPath = home_.file("user.lock");
+        return o;
+    }
+    CString dataFolder() const { return home_.path() + "/data/jukovant"; }
+
+    TempDir home_;
+    ScopedEnv config_;
+    ScopedEnv data_;
+    ScriptedPrompter prompter{{}, 1};
+    ScopedPrompter installed_;
+};
+
+TEST_F(MainWindowTest, OpensOnAMissingOrDamagedLibraryWithEmptyLists) {
+    for (const bool damaged : {false, true}) {
+        if (damaged) {
+            platform::makeFolders(dataFolder());
+            for (const char* name : {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"})
+                std::ofstream(dataFolder() + "/" + name) << "not a database at all";
+        }
+        CPlayerDlg window(options());
+        EXPECT_EQ(window.OnInitDialog(), -1) << damaged;
+        EXPECT_EQ(window.genreList->GetCount(), 0) << damaged;
+        EXPECT_EQ(window.playlistList->GetCount(), 0);
+        // The skin is laid out: lists placed below the control box, songs to the right.
+        EXPECT_GT(window.songList->geometry().left(), window.albumList->geometry().right());
+        EXPECT_GT(window.genreList->geometry().top(), window.playlistList->geometry().bottom());
+        EXPECT_GT(window.layerCount(), 0);
+        EXPECT_EQ(window.navRouter.active(), NavRouter::kMainWindow);
+        EXPECT_EQ(CPlayerDlg::mainWindow(), &window);
+    }
+    EXPECT_EQ(CPlayerDlg::mainWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, WithoutAWorkingPlayerItSaysSoAndOpens) {
+    CPlayerDlg window(options(false));
+    EXPECT_EQ(window.OnInitDialog(), -1);
+    ASSERT_GE(prompter.count(), 1u);
+    EXPECT_EQ(prompter.last().caption, CString("Alert"));
+    EXPECT_NE(prompter.last().text.Find("libmpv"), -1);
+    window.runCommand(MainCommand::kPlay);  // nothing to play, nothing to crash
+}
+
+TEST_F(MainWindowTest, EscNeverClosesTheWindow) {
+    CPlayerDlg window(options());
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    window.show();
+    window.genreList->setFocus();
+    QTest::keyClick(window.genreList, Qt::Key_Escape);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.result(), 0);
+}
+
+TEST_F(MainWindowTest, ARunningInstanceIsAskedAbout) {
+    InstanceLock first;
+    CString log;
+    ASSERT_TRUE(first.acquire(home_.file("machine.lock"), home_.file("user.lock"), log));
+    {
+        prompter.addAnswer(0);  // Cancel: this start ends with 0
+        CPlayerDlg window(options());
+        EXPECT_EQ(window.OnInitDialog(), 0);
+        EXPECT_TRUE(window.instanceWarned);
+        EXPECT_NE(prompter.last().text.Find("already running"), -1);
+    }
+    prompter.addAnswer(1);  // OK: the second instance starts all the same
+    CPlayerDlg window(options());
+    EXPECT_EQ(window.OnInitDialog(), -1);
+}
+
+TEST_F(MainWindowTest, ClosingSavesPlacementAndLastPlaylist) {
+    {
+        CPlayerDlg window(options());
+        ASSERT_EQ(window.OnInitDialog(), -1);
+        window.show();
+        window.move(123, 45);
+        window.close();
+    }
+    std::ifstream registry(home_.path() + "/config/registry");
+    const std::string text((std::istreambuf_iterator<char>(registry)), {});
+    EXPECT_NE(text.find("\"TopLeftx\"=dword:"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Volume\"=dword:0000004b"), std::string::npos) << text;
+    EXPECT_TRUE(std::ifstream(dataFolder() + "/playlists/Last.m3u").good());
+}
+
+// Counts the resets a remote key asks for.
+class CountingScreenSaver : public ScreenSaver {
+public:
+    void reset() override { resets++; }
+    int resets = 0;
+};
+
+TEST_F(MainWindowTest, RemoteFunctionsResetTheScreenSaverAndUnknownOnesDoNothing) {
+    CountingScreenSaver saver;
+    CPlayerDlg::Options o = options();
+    o.screenSaver = &saver;
+    CPlayerDlg window(o);
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    for (int unknown : {-1, 26, 99}) window.HandleIRMessage(unknown);
+    EXPECT_EQ(saver.resets, 0);
+    EXPECT_EQ(window.inRemoteCommand, 0);
+    // Up, Down, Vol Up and Pg Dn: each a dispatch of its own with its reset.
+    for (int function : {0, 1, 8, 11}) window.HandleIRMessage(function);
+    EXPECT_EQ(saver.resets, 4);
+    EXPECT_EQ(window.inRemoteCommand, 0);
+
+    // The remote's Delete on a library list does nothing; the keyboard's starts the library
+    // delete (a hook until its dialog is wired).
+    window.show();
+    window.songList->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(window.navTarget()->list(), window.songList);
+    window.setStatus("");
+    window.HandleIRMessage(7);
+    EXPECT_EQ(window.statusText(), CString(""));
+    window.OnDelete();
+    EXPECT_EQ(window.statusText(), CString(CPlayerDlg::kNotAvailable));
+}
+
+TEST_F(MainWindowTest, AnUnknownSkinFallsBackToAShippedOne) {
+    platform::makeFolders(home_.path() + "/config");
+    std::ofstream(home_.path() + "/config/registry")
+        << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n\"SkinName\"=\"NoSuchSkin\"\n";
+    CPlayerDlg window(options());
+    EXPECT_EQ(window.OnInitDialog(), -1);
+    EXPECT_NE(window.settings.getSkinName(), CString("NoSuchSkin"));
+    EXPECT_GT(window.layerCount(), 0);
+}
+
+TEST_F(MainWindowTest, ACopiedMainBackgroundFixesTheWindowSize) {
+    CString custom;
+    {
+        CPlayerDlg first(options());
+        ASSERT_EQ(first.OnInitDialog(), -1);
+        EXPECT_EQ(first.notResizeable, 0);
+        custom = first.settings.getSkinFile("SkinDef.jvsd");  // beside it: the custom file
+        custom = custom.Left(custom.GetLength() - 12) + "SkinDefCustom.jvsd";
+    }
+    std::ofstream(custom.str()) << "BackgroundMainType: 2\n";
+    CPlayerDlg window(options());
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    const QImage main(
+        QString::fromStdString(window.settings.getSkinFile("BackgroundMain.bmp").str()));
+    ASSERT_FALSE(main.isNull());
+    EXPECT_EQ(window.notResizeable, 1);
+    EXPECT_EQ(window.clientArea()->size(), main.size());
+}
+
+}  // namespace
