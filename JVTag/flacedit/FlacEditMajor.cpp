@@ -140,8 +140,12 @@ int removeBlocks(FLAC__Metadata_Chain* chain, const FlacEditOptions* options, bo
     // number from the blocks after it.
     while (FLAC__metadata_iterator_next(h.it)) {
         number++;
-        if (all ||
-            flacedit_block_selected(options, FLAC__metadata_iterator_get_block(h.it), number)) {
+        const FLAC__StreamMetadata* block = FLAC__metadata_iterator_get_block(h.it);
+        // Padding replaced by padding of its own size is the same block; libFLAC leaves the
+        // iterator before the replacement, which would be met again without end.
+        if (options->use_padding && block->type == FLAC__METADATA_TYPE_PADDING)
+            continue;
+        if (all || flacedit_block_selected(options, block, number)) {
             if (!FLAC__metadata_iterator_delete_block(h.it, options->use_padding != 0))
                 flacedit_die("out of memory allocating PADDING block");
         }
