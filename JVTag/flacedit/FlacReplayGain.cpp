@@ -114,18 +114,18 @@ const RateFilter kFilters[] = {
      {1.0f, -1.88903307939452f, 0.89487434461664f}},
 };
 
-// One channel's filter memory: the last kHistory values of the input, of the equal-loudness
-// stage and of the output, newest last.
-struct ChannelHistory {
-    float input[kHistory];
-    float stage[kHistory];
-    float output[kHistory];
+// One channel's filter buffers: kHistory values carried over from the samples before, then
+// the block being filtered. Before each block the last kHistory values move to the front.
+struct ChannelBuffers {
+    float input[kHistory + kBlock];
+    float stage[kHistory + kBlock];
+    float output[kHistory + kBlock];
 };
 
 struct AnalysisState {
     const RateFilter* filter = nullptr;
     size_t windowLength = 0;
-    ChannelHistory channel[2];
+    ChannelBuffers channel[2];
     double sum[2] = {0, 0};
     size_t windowCount = 0;
     unsigned titleHistogram[kHistogramSize];
@@ -140,7 +140,11 @@ float feedLeft[kBlock];
 float feedRight[kBlock];
 
 void clearFilterMemory() {
-    std::memset(state.channel, 0, sizeof state.channel);
+    for (auto& ch : state.channel) {
+        std::fill_n(ch.input, kHistory, 0.0f);
+        std::fill_n(ch.stage, kHistory, 0.0f);
+        std::fill_n(ch.output, kHistory, 0.0f);
+    }
     state.sum[0] = state.sum[1] = 0;
     state.windowCount = 0;
 }
@@ -160,31 +164,46 @@ int filterReset(unsigned rate) {
     return 1;
 }
 
-// One IIR step: x * b[0] + sum over k of (x[-k] * b[k] - y[-k] * a[k]). Each term is formed
-// in single precision and summed in double, as the reference does, so the gains agree with
-// other ReplayGain 1.0 tools to the hundredth of a decibel.
+// y[i] = x[i] * b[0] + sum over k of (x[i - k] * b[k] - y[i - k] * a[k]) for n samples of
+// one or two channels at once (x2 and y2 null for one); x and y have Order values of history
+// in front of index 0. Each term is formed in single precision and summed in double, as the
+// reference analysis does, so that the gains agree with other ReplayGain 1.0 tools to the
+// hundredth of a decibel. The two channels and the oldest-first order of the terms keep
+// independent work beside the output just produced, which each step needs last.
 template <int Order>
-float iirStep(float x, const float* history, const float* outputs, const float* b, const float* a) {
-    double y = static_cast<double>(x * b[0]);
-    for (int k = 1; k <= Order; k++)
-        y += static_cast<double>(history[kHistory - k] * b[k] - outputs[kHistory - k] * a[k]);
-    return static_cast<float>(y);
+void iirFilter(const float* x1, float* y1, const float* x2, float* y2, size_t n, const float* b,
+               const float* a) {
+    for (size_t i = 0; i < n; i++) {
+        double sum1 = static_cast<double>(x1[i] * b[0]);
+        double sum2 = x2 ? static_cast<double>(x2[i] * b[0]) : 0.0;
+        for (int k = Order; k >= 1; k--) {
+            sum1 += static_cast<double>(x1[i - k] * b[k] - y1[i - k] * a[k]);
+            if (x2)
+                sum2 += static_cast<double>(x2[i - k] * b[k] - y2[i - k] * a[k]);
+        }
+        y1[i] = static_cast<float>(sum1);
+        if (x2)
+            y2[i] = static_cast<float>(sum2);
+    }
 }
 
-void push(float* history, float value) {
-    std::memmove(history, history + 1, (kHistory - 1) * sizeof(float));
-    history[kHistory - 1] = value;
-}
-
-// Filters one sample of a channel and returns its squared output.
-double filterSample(ChannelHistory& ch, float x) {
+void filterBlock(ChannelBuffers& l, const float* left, ChannelBuffers* r, const float* right,
+                 size_t n) {
     const RateFilter& f = *state.filter;
-    const float stage = iirStep<kYuleOrder>(x, ch.input, ch.stage, f.yuleB, f.yuleA);
-    const float out = iirStep<kButterOrder>(stage, ch.stage, ch.output, f.butterB, f.butterA);
-    push(ch.input, x);
-    push(ch.stage, stage);
-    push(ch.output, out);
-    return static_cast<double>(out * out);
+    std::copy_n(left, n, l.input + kHistory);
+    if (r)
+        std::copy_n(right, n, r->input + kHistory);
+    iirFilter<kYuleOrder>(l.input + kHistory, l.stage + kHistory, r ? r->input + kHistory : nullptr,
+                          r ? r->stage + kHistory : nullptr, n, f.yuleB, f.yuleA);
+    iirFilter<kButterOrder>(l.stage + kHistory, l.output + kHistory,
+                            r ? r->stage + kHistory : nullptr, r ? r->output + kHistory : nullptr,
+                            n, f.butterB, f.butterA);
+}
+
+void keepHistory(ChannelBuffers& ch, size_t n) {
+    std::memmove(ch.input, ch.input + n, kHistory * sizeof(float));
+    std::memmove(ch.stage, ch.stage + n, kHistory * sizeof(float));
+    std::memmove(ch.output, ch.output + n, kHistory * sizeof(float));
 }
 
 void closeWindow() {
@@ -198,16 +217,22 @@ void closeWindow() {
 }
 
 int analysisFeed(const float* left, const float* right, size_t count, int channels) {
-    if (!state.filter || (channels != 1 && channels != 2))
+    if (!state.filter || (channels != 1 && channels != 2) || count > kBlock)
         return 0;
-    for (size_t i = 0; i < count; i++) {
-        const double l = filterSample(state.channel[0], left[i]);
-        state.sum[0] += l;
-        // A mono signal counts as the same signal on both sides.
-        state.sum[1] += channels == 2 ? filterSample(state.channel[1], right[i]) : l;
+    ChannelBuffers& l = state.channel[0];
+    ChannelBuffers& r = state.channel[1];
+    filterBlock(l, left, channels == 2 ? &r : nullptr, right, count);
+    // A mono signal counts as the same signal on both sides.
+    const float* rightOut = channels == 2 ? r.output : l.output;
+    for (size_t i = kHistory; i < kHistory + count; i++) {
+        state.sum[0] += static_cast<double>(l.output[i] * l.output[i]);
+        state.sum[1] += static_cast<double>(rightOut[i] * rightOut[i]);
         if (++state.windowCount == state.windowLength)
             closeWindow();
     }
+    keepHistory(l, count);
+    if (channels == 2)
+        keepHistory(r, count);
     return 1;
 }
 
