@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         if (took.count() < best)
             best = took.count();
     }
-    std::printf("analysis (decode + ReplayGain): best of %d runs %.3f s, gain %+.2f dB, peak %.8f\n",
-                runs, best, gain, peak);
+    std::printf(
+        "analysis (decode + ReplayGain): best of %d runs %.3f s, gain %+.2f dB, peak %.8f\n", runs,
+        best, gain, peak);
     return 0;
 }
