@@ -367,31 +367,26 @@ TEST(FlacEditWriteTest, StreaminfoFieldsAreShownAndSet) {
     EXPECT_EQ(si.md5sum[15], 0xFF);
 }
 
-TEST(FlacEditWriteTest, OperationsOfLaterWorkRefuseAndWriteNothing) {
-    const Strings operations = {
-        "--add-padding=100",        "--add-seekpoint=10x",    "--add-replay-gain",
-        "--import-cuesheet-from=x", "--export-cuesheet-to=x", "--import-picture-from=x",
-        "--export-picture-to=x",
-    };
+TEST(FlacEditWriteTest, AFailingBlockOperationWritesNothingElse) {
     TempDir dir;
     const std::string path = copyFixture(dir, "tagged.flac");
     const std::string bytes = readBytes(path);
+    const std::string missing = dir.file("missing").str();
+    const Strings operations = {
+        "--import-cuesheet-from=" + missing,
+        "--export-cuesheet-to=" + missing,
+        "--import-picture-from=|image/png|||" + missing,
+        "--export-picture-to=" + missing,
+    };
     for (const auto& op : operations) {
-        const RunResult run = runEditor({"--set-tag=NEW=value", op, path});
+        const RunResult run = runEditor({"--set-tag=NEW=value", "--add-padding=100", op, path});
         EXPECT_EQ(run.result, 0) << op;
-        EXPECT_NE(run.err.find("ERROR: this operation is not available in this build\n"),
-                  std::string::npos)
-            << op;
-        EXPECT_EQ(readBytes(path), bytes) << op;
+        EXPECT_NE(run.err.find(path + ": ERROR"), std::string::npos) << run.err;
+        EXPECT_TRUE(readBytes(path) == bytes) << op;
     }
-    for (const char* major :
-         {"--list", "--append", "--remove", "--remove-all", "--merge-padding", "--sort-padding"}) {
-        const RunResult run = runEditor({major, path});
-        EXPECT_EQ(run.result, 0) << major;
-        EXPECT_EQ(run.err, "ERROR: this operation is not available in this build\n") << major;
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(readBytes(path), bytes) << major;
-    }
+    const RunResult padded = runEditor({"--set-tag=NEW=value", "--add-padding=100", path});
+    EXPECT_EQ(padded.result, 1) << padded.err;
+    EXPECT_EQ(readComments(path).comments.back(), "NEW=value");
 }
 
 TEST(FlacEditWriteTest, RunsInARowAndFromTwoThreads) {
