@@ -13,23 +13,12 @@
 #include "JVTag/flacedit/FlacCueSheetText.h"
 #include "JVTag/flacedit/FlacEditOperations.h"
 #include "JVTag/flacedit/FlacEditUsage.h"
+#include "JVTag/flacedit/FlacIterator.h"
 #include "JVTag/flacedit/FlacPictureSpec.h"
 #include "JVTag/flacedit/FlacReplayGain.h"
 #include "JVTag/flacedit/FlacSeekSpec.h"
 
 namespace {
-
-struct IteratorHolder {
-    explicit IteratorHolder(FLAC__Metadata_Chain* chain) : it(FLAC__metadata_iterator_new()) {
-        if (!it)
-            flacedit_die("out of memory allocating iterator");
-        FLAC__metadata_iterator_init(it, chain);
-    }
-    ~IteratorHolder() { FLAC__metadata_iterator_delete(it); }
-    IteratorHolder(const IteratorHolder&) = delete;
-    IteratorHolder& operator=(const IteratorHolder&) = delete;
-    FLAC__Metadata_Iterator* it;
-};
 
 void toLastBlock(FLAC__Metadata_Iterator* it) {
     while (FLAC__metadata_iterator_next(it)) {
@@ -37,7 +26,7 @@ void toLastBlock(FLAC__Metadata_Iterator* it) {
 }
 
 const FLAC__StreamMetadata* findStreaminfo(FLAC__Metadata_Chain* chain) {
-    IteratorHolder h(chain);
+    FlacIterator h(chain);
     do {
         if (FLAC__metadata_iterator_get_block_type(h.it) == FLAC__METADATA_TYPE_STREAMINFO)
             return FLAC__metadata_iterator_get_block(h.it);
@@ -46,7 +35,7 @@ const FLAC__StreamMetadata* findStreaminfo(FLAC__Metadata_Chain* chain) {
 }
 
 FLAC__StreamMetadata* findBlock(FLAC__Metadata_Chain* chain, FLAC__MetadataType type) {
-    IteratorHolder h(chain);
+    FlacIterator h(chain);
     do {
         if (FLAC__metadata_iterator_get_block_type(h.it) == type)
             return FLAC__metadata_iterator_get_block(h.it);
@@ -57,7 +46,7 @@ FLAC__StreamMetadata* findBlock(FLAC__Metadata_Chain* chain, FLAC__MetadataType 
 // Inserts block after the chain's last block; the chain owns it on success, else it is
 // deleted here.
 bool appendBlock(FLAC__Metadata_Chain* chain, FLAC__StreamMetadata* block) {
-    IteratorHolder h(chain);
+    FlacIterator h(chain);
     toLastBlock(h.it);
     if (FLAC__metadata_iterator_insert_block_after(h.it, block))
         return true;
@@ -83,17 +72,10 @@ int importCuesheet(const char* filename, FLAC__Metadata_Chain* chain, const char
                      filename);
         return 0;
     }
-    if (!*importName) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: empty import file name\n", filename);
+    FILE* in = flacedit_open_import(filename, importName);
+    if (!in)
         return 0;
-    }
-    const bool fromStdin = std::strcmp(importName, "-") == 0;
-    FILE* in = fromStdin ? stdin : std::fopen(importName, "r");
-    if (!in) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename,
-                     importName, std::strerror(errno));
-        return 0;
-    }
+    const bool fromStdin = in == stdin;
     const char* error = nullptr;
     unsigned line = 0;
     FLAC__StreamMetadata* block = parse_cue_sheet_text(in, cdda, total, &error, &line);
@@ -141,17 +123,10 @@ int exportCuesheet(const char* filename, FLAC__Metadata_Chain* chain, const char
         std::fprintf(flacedit_messages(), "%s: ERROR: FLAC file has no CUESHEET block\n", filename);
         return 0;
     }
-    if (!*exportName) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: empty export file name\n", filename);
+    FILE* out = flacedit_open_export(filename, exportName, "w");
+    if (!out)
         return 0;
-    }
-    const bool toStdout = std::strcmp(exportName, "-") == 0;
-    FILE* out = toStdout ? stdout : std::fopen(exportName, "w");
-    if (!out) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't open export file %s: %s\n", filename,
-                     exportName, std::strerror(errno));
-        return 0;
-    }
+    const bool toStdout = out == stdout;
     const std::string reference = std::string("\"") + filename + "\" FLAC";
     write_cue_sheet_text(out, block, reference.c_str());
     if (toStdout)
@@ -193,7 +168,7 @@ int importPicture(const char* filename, FLAC__Metadata_Chain* chain, const char*
     }
     *changed = 1;
     unsigned icons = 0, otherIcons = 0;
-    IteratorHolder h(chain);
+    FlacIterator h(chain);
     do {
         if (FLAC__metadata_iterator_get_block_type(h.it) != FLAC__METADATA_TYPE_PICTURE)
             continue;
@@ -229,7 +204,7 @@ int exportPicture(const char* filename, FLAC__Metadata_Chain* chain,
         if (numbers.num_entries > 0)
             wanted = static_cast<int>(numbers.entries[0]);
     }
-    IteratorHolder h(chain);
+    FlacIterator h(chain);
     int number = 0;
     do {
         if (FLAC__metadata_iterator_get_block_type(h.it) == FLAC__METADATA_TYPE_PICTURE &&
@@ -249,17 +224,10 @@ int exportPicture(const char* filename, FLAC__Metadata_Chain* chain,
                          wanted);
         return 0;
     }
-    if (!*arg.file_name) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: empty export file name\n", filename);
+    FILE* out = flacedit_open_export(filename, arg.file_name, "wb");
+    if (!out)
         return 0;
-    }
-    const bool toStdout = std::strcmp(arg.file_name, "-") == 0;
-    FILE* out = toStdout ? stdout : std::fopen(arg.file_name, "wb");
-    if (!out) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't open export file %s: %s\n", filename,
-                     arg.file_name, std::strerror(errno));
-        return 0;
-    }
+    const bool toStdout = out == stdout;
     const auto& p = picture->data.picture;
     bool ok = std::fwrite(p.data, 1, p.data_length, out) == p.data_length;
     if (toStdout)
@@ -418,7 +386,7 @@ int flacedit_add_seekpoints(const char* filename, FLAC__Metadata_Chain* chain, c
         table = FLAC__metadata_object_new(FLAC__METADATA_TYPE_SEEKTABLE);
         if (!table)
             flacedit_die("out of memory allocating SEEKTABLE block");
-        IteratorHolder h(chain);
+        FlacIterator h(chain);
         if (!FLAC__metadata_iterator_insert_block_after(h.it, table)) {
             FLAC__metadata_object_delete(table);
             flacedit_print_chain_error(chain, "%s: ERROR: adding new SEEKTABLE block to metadata",

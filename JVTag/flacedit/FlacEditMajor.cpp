@@ -7,20 +7,9 @@
 
 #include "JVTag/flacedit/FlacEditOperations.h"
 #include "JVTag/flacedit/FlacEditUsage.h"
+#include "JVTag/flacedit/FlacIterator.h"
 
 namespace {
-
-struct IteratorHolder {
-    explicit IteratorHolder(FLAC__Metadata_Chain* chain) : it(FLAC__metadata_iterator_new()) {
-        if (!it)
-            flacedit_die("out of memory allocating iterator");
-        FLAC__metadata_iterator_init(it, chain);
-    }
-    ~IteratorHolder() { FLAC__metadata_iterator_delete(it); }
-    IteratorHolder(const IteratorHolder&) = delete;
-    IteratorHolder& operator=(const IteratorHolder&) = delete;
-    FLAC__Metadata_Iterator* it;
-};
 
 struct ChainHolder {
     ChainHolder() : chain(FLAC__metadata_chain_new()) {
@@ -134,7 +123,7 @@ void listPicture(const char* filename, const Lines& line, const FLAC__StreamMeta
 }
 
 int removeBlocks(FLAC__Metadata_Chain* chain, const FlacEditOptions* options, bool all) {
-    IteratorHolder h(chain);
+    FlacIterator h(chain);
     unsigned number = 0;
     // Numbers are those of the file as read: a block deleted without padding takes no
     // number from the blocks after it.
@@ -226,7 +215,7 @@ int flacedit_block_selected(const FlacEditOptions* options, const FLAC__StreamMe
 
 int flacedit_list_blocks(const char* filename, FLAC__Metadata_Chain* chain,
                          const FlacEditOptions* options) {
-    IteratorHolder h(chain);
+    FlacIterator h(chain);
     unsigned number = 0;
     do {
         const FLAC__StreamMetadata* block = FLAC__metadata_iterator_get_block(h.it);

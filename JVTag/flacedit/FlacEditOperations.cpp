@@ -235,17 +235,10 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
 
 int importTags(const char* filename, FLAC__StreamMetadata* block, const char* importName, int raw,
                int* changed) {
-    if (!*importName) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: empty import file name\n", filename);
+    FILE* in = flacedit_open_import(filename, importName);
+    if (!in)
         return 0;
-    }
-    const bool fromStdin = std::strcmp(importName, "-") == 0;
-    FILE* in = fromStdin ? stdin : std::fopen(importName, "r");
-    if (!in) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename,
-                     importName, std::strerror(errno));
-        return 0;
-    }
+    const bool fromStdin = in == stdin;
     const size_t bufferSize = kMaxImportLine + 2;
     CText line(static_cast<char*>(std::malloc(bufferSize)));
     if (!line)
@@ -293,17 +286,10 @@ int importTags(const char* filename, FLAC__StreamMetadata* block, const char* im
 
 int exportTags(const char* filename, const FLAC__StreamMetadata* block, const char* exportName,
                int raw) {
-    if (!*exportName) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: empty export file name\n", filename);
+    FILE* out = flacedit_open_export(filename, exportName, "w");
+    if (!out)
         return 0;
-    }
-    const bool toStdout = std::strcmp(exportName, "-") == 0;
-    FILE* out = toStdout ? stdout : std::fopen(exportName, "w");
-    if (!out) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't open export file %s: %s\n", filename,
-                     exportName, std::strerror(errno));
-        return 0;
-    }
+    const bool toStdout = out == stdout;
     const auto& comments = block->data.vorbis_comment;
     for (FLAC__uint32 i = 0; i < comments.num_comments; i++)
         flacedit_write_comment_entry(nullptr, comments.comments[i], raw, out);
@@ -693,6 +679,30 @@ void flacedit_write_comment_entry(const char* filename,
     if (entry.length > 0)
         std::fwrite(entry.entry, 1, entry.length, out);
     std::fputc('\n', out);
+}
+
+FILE* flacedit_open_import(const char* filename, const char* name) {
+    if (!*name) {
+        std::fprintf(flacedit_messages(), "%s: ERROR: empty import file name\n", filename);
+        return nullptr;
+    }
+    FILE* in = std::strcmp(name, "-") == 0 ? stdin : std::fopen(name, "r");
+    if (!in)
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename,
+                     name, std::strerror(errno));
+    return in;
+}
+
+FILE* flacedit_open_export(const char* filename, const char* name, const char* mode) {
+    if (!*name) {
+        std::fprintf(flacedit_messages(), "%s: ERROR: empty export file name\n", filename);
+        return nullptr;
+    }
+    FILE* out = std::strcmp(name, "-") == 0 ? stdout : std::fopen(name, mode);
+    if (!out)
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open export file %s: %s\n", filename,
+                     name, std::strerror(errno));
+    return out;
 }
 
 int flacedit_write_chain(const char* filename, FLAC__Metadata_Chain* chain, int use_padding,

@@ -45,6 +45,12 @@ void flacedit_write_comment_entry(const char* filename,
                                   const FLAC__StreamMetadata_VorbisComment_Entry& entry, int raw,
                                   FILE* out);
 
+// The file an import reads ("-": standard input) or an export writes ("-": standard output,
+// mode as for fopen otherwise). Null, with the reason printed for filename, when the name is
+// empty or the file does not open. The caller closes it unless it is a standard stream.
+FILE* flacedit_open_import(const char* filename, const char* name);
+FILE* flacedit_open_export(const char* filename, const char* name, const char* mode);
+
 // Writes the chain back to filename. A file the user may not write is refused before libFLAC
 // is asked (it would rename a new file over it); a rewritten file gets back the permission
 // bits and, where allowed, the owner of the old one. 1 on success, else 0 with the chain's

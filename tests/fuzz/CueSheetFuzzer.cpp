@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "JVTag/flacedit/FlacCueSheetText.h"
 
