@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "JVTag/flacedit/FlacReplayGain.h"
 
@@ -20,9 +21,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     double best = 1e9;
+    double bestCpu = 1e9;
     float gain = 0, peak = 0;
     for (int i = 0; i < runs; i++) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         if (!gain_start(info.data.stream_info.sample_rate)) {
             std::fprintf(stderr, "rate not supported\n");
             return 1;
@@ -32,11 +35,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         if (took.count() < best)
             best = took.count();
+        if (cpu < bestCpu)
+            bestCpu = cpu;
     }
+    // CPU time beside wall time: on a shared machine the CPU figure is the steadier one.
     std::printf(
-        "analysis (decode + ReplayGain): best of %d runs %.3f s, gain %+.2f dB, peak %.8f\n", runs,
-        best, gain, peak);
+        "analysis (decode + ReplayGain): best of %d runs %.3f s wall, %.3f s CPU; gain %+.2f dB, "
+        "peak %.8f\n",
+        runs, best, bestCpu, gain, peak);
     return 0;
 }

@@ -16,12 +16,9 @@ if [[ ! -f "$work/song.flac" ]]; then
     rm -f "$work/song.wav"
 fi
 "$build/bench/replaygain-bench" "$work/song.flac" "$runs"
-best=""
 for ((i = 0; i < runs; i++)); do
-    start=$(date +%s.%N)
-    flac -s -d -f -o /dev/null "$work/song.flac" 2>/dev/null || flac -s -d -c "$work/song.flac" >/dev/null
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [[ -z "$best" ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
+    /usr/bin/time -f '%e %U %S' -a -o "$work/decode.times" flac -s -d -f -o /dev/null "$work/song.flac"
 done
-printf 'flac -d (decode only): best of %d runs %.3f s\n' "$runs" "$best"
+sort -n "$work/decode.times" | head -1 |
+    awk -v n="$runs" '{ printf "flac -d (decode only): best of %d runs %.3f s wall, %.3f s CPU\n", n, $1, $2 + $3 }'
+rm -f "$work/decode.times"
