@@ -126,18 +126,9 @@ int exportCuesheet(const char* filename, FLAC__Metadata_Chain* chain, const char
     FILE* out = flacedit_open_export(filename, exportName, "w");
     if (!out)
         return 0;
-    const bool toStdout = out == stdout;
     const std::string reference = std::string("\"") + filename + "\" FLAC";
     write_cue_sheet_text(out, block, reference.c_str());
-    if (toStdout)
-        return 1;
-    const bool failed = std::ferror(out) != 0;
-    if (std::fclose(out) != 0 || failed) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't write export file %s: %s\n", filename,
-                     exportName, std::strerror(errno));
-        return 0;
-    }
-    return 1;
+    return flacedit_close_export(filename, exportName, out);
 }
 
 int importPicture(const char* filename, FLAC__Metadata_Chain* chain, const char* specification,

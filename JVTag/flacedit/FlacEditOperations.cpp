@@ -289,20 +289,10 @@ int exportTags(const char* filename, const FLAC__StreamMetadata* block, const ch
     FILE* out = flacedit_open_export(filename, exportName, "w");
     if (!out)
         return 0;
-    const bool toStdout = out == stdout;
     const auto& comments = block->data.vorbis_comment;
     for (FLAC__uint32 i = 0; i < comments.num_comments; i++)
         flacedit_write_comment_entry(nullptr, comments.comments[i], raw, out);
-    if (toStdout)
-        return 1;
-    // A full disk shows only when the buffer is written out.
-    const bool failed = std::ferror(out) != 0;
-    if (std::fclose(out) != 0 || failed) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't write export file %s: %s\n", filename,
-                     exportName, std::strerror(errno));
-        return 0;
-    }
-    return 1;
+    return flacedit_close_export(filename, exportName, out);
 }
 
 int commentOperation(const char* filename, const char* prefix, FLAC__Metadata_Chain* chain,
@@ -703,6 +693,19 @@ FILE* flacedit_open_export(const char* filename, const char* name, const char* m
         std::fprintf(flacedit_messages(), "%s: ERROR: can't open export file %s: %s\n", filename,
                      name, std::strerror(errno));
     return out;
+}
+
+int flacedit_close_export(const char* filename, const char* name, FILE* out) {
+    if (out == stdout)
+        return 1;
+    // A full disk shows only when the buffer is written out.
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed) {
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't write export file %s: %s\n", filename,
+                     name, std::strerror(errno));
+        return 0;
+    }
+    return 1;
 }
 
 int flacedit_write_chain(const char* filename, FLAC__Metadata_Chain* chain, int use_padding,

@@ -50,6 +50,9 @@ void flacedit_write_comment_entry(const char* filename,
 // empty or the file does not open. The caller closes it unless it is a standard stream.
 FILE* flacedit_open_import(const char* filename, const char* name);
 FILE* flacedit_open_export(const char* filename, const char* name, const char* mode);
+// Closes an export (standard output is left open); 0, with the reason printed, when anything
+// written to it failed.
+int flacedit_close_export(const char* filename, const char* name, FILE* out);
 
 // Writes the chain back to filename. A file the user may not write is refused before libFLAC
 // is asked (it would rename a new file over it); a rewritten file gets back the permission

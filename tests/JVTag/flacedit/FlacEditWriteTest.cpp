@@ -16,24 +16,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The audio of a file before an edit, to compare with what is decoded afterwards.
-class AudioGuard {
-public:
-    explicit AudioGuard(const std::string& path) : path_(path), before_(decodeAudio(path)) {
-        EXPECT_TRUE(before_.decoded) << path;
-        EXPECT_FALSE(before_.samples.empty());
-    }
-    void expectIntact() const {
-        const DecodedAudio after = decodeAudio(path_);
-        EXPECT_TRUE(after.decoded) << path_ << ": the stream or its MD5 check failed";
-        EXPECT_TRUE(after.samples == before_.samples) << path_ << ": the audio changed";
-    }
-
-private:
-    std::string path_;
-    DecodedAudio before_;
-};
-
 const Strings kTaggedComments = {"TITLE=Flac Title",      "ARTIST=Flac Artist",
                                  "ALBUM=Flac Album",      "GENRE=Test Genre",
                                  "TRACKNUMBER=3",         "DATE=2007",
@@ -60,7 +42,7 @@ TEST(FlacEditWriteTest, WritersVectorReplacesTheCommentsInVectorOrder) {
         const std::string path = copyFixture(dir, fixture);
         const CommentBlock before = readComments(path);
         const auto typesBefore = blockTypes(path);
-        AudioGuard audio(path);
+        AudioSnapshot audio(path);
         const Strings items = {"=empty name",       "ALBUM=New Album", "artist=Lower Case Name",
                                "COMMENTS=a=b=c",    "DATE=",           "TITLE=New Title",
                                "TITLE=Second Title"};
@@ -81,7 +63,7 @@ TEST(FlacEditWriteTest, DeletingTheWholeTagKeepsTheVendorAndTheAudio) {
     TempDir dir;
     const std::string path = copyFixture(dir, "tagged.flac");
     const std::string vendor = readComments(path).vendor;
-    AudioGuard audio(path);
+    AudioSnapshot audio(path);
     const RunResult run = runEditor({"--remove-all-tags", path});
     EXPECT_EQ(run.result, 1);
     const CommentBlock after = readComments(path);
@@ -101,7 +83,7 @@ TEST(FlacEditWriteTest, FileWithoutCommentBlockGetsOneAfterTheLastBlock) {
     const std::string path = copyFixture(dir, "art.flac");
     dropCommentBlock(path);
     ASSERT_FALSE(readComments(path).present);
-    AudioGuard audio(path);
+    AudioSnapshot audio(path);
 
     // Without set-tag items nothing is to be done and the file is not written.
     const std::string bytes = readBytes(path);
@@ -252,7 +234,7 @@ TEST(FlacEditWriteTest, RewrittenFileKeepsItsPermissionsAndAudio) {
     TempDir dir;
     const std::string path = copyFixture(dir, "stereo.flac");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    AudioGuard audio(path);
+    AudioSnapshot audio(path);
     const RunResult run = runEditor(writerVector(path, {"TITLE=" + bigValue()}));
     EXPECT_EQ(run.result, 1) << run.err;
     EXPECT_EQ(readComments(path).comments, Strings{"TITLE=" + bigValue()});
