@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "JVTag/TextConvert.h"
+#include "JVTag/flacedit/FlacEditBlockOps.h"
+#include "JVTag/flacedit/FlacEditMajor.h"
 #include "JVTag/flacedit/FlacEditUsage.h"
 
 namespace {
@@ -44,7 +46,8 @@ IteratorPtr newIterator(FLAC__Metadata_Chain* chain) {
 
 void vprintChainStatusError(FLAC__Metadata_ChainStatus status, const char* format, va_list args) {
     std::vfprintf(flacedit_messages(), format, args);
-    std::fprintf(flacedit_messages(), ", status = \"%s\"\n", FLAC__Metadata_ChainStatusString[status]);
+    std::fprintf(flacedit_messages(), ", status = \"%s\"\n",
+                 FLAC__Metadata_ChainStatusString[status]);
     const char* explanation = nullptr;
     switch (status) {
         case FLAC__METADATA_CHAIN_STATUS_ERROR_OPENING_FILE:
@@ -136,7 +139,8 @@ int appendCommentText(const char* filename, FLAC__StreamMetadata* block, const c
     if (!raw) {
         char* utf8 = nullptr;
         if (to_utf8_from_local(field, &utf8) < 0) {
-            std::fprintf(flacedit_messages(), "%s: ERROR: converting comment '%s' to UTF-8\n", filename, field);
+            std::fprintf(flacedit_messages(), "%s: ERROR: converting comment '%s' to UTF-8\n",
+                         filename, field);
             return 0;
         }
         converted.reset(utf8);
@@ -146,8 +150,8 @@ int appendCommentText(const char* filename, FLAC__StreamMetadata* block, const c
     entry.entry = reinterpret_cast<FLAC__byte*>(const_cast<char*>(text));
     entry.length = static_cast<FLAC__uint32>(std::strlen(text));
     if (!FLAC__format_vorbiscomment_entry_is_legal(entry.entry, entry.length)) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: tag value for '%s' is not valid UTF-8\n", filename,
-                     fieldName);
+        std::fprintf(flacedit_messages(), "%s: ERROR: tag value for '%s' is not valid UTF-8\n",
+                     filename, fieldName);
         return 0;
     }
     if (!FLAC__metadata_object_vorbiscomment_append_comment(block, entry, /*copy=*/true)) {
@@ -163,13 +167,13 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
     const char* path = tag.field_value;
     struct stat status;
     if (stat(path, &status) != 0) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't open file '%s' for '%s' tag value\n", filename, path,
-                     tag.field_name);
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open file '%s' for '%s' tag value\n",
+                     filename, path, tag.field_name);
         return 0;
     }
     if (status.st_size >= kMaxTagFileSize) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: file '%s' for '%s' tag value is too large\n", filename,
-                     path, tag.field_name);
+        std::fprintf(flacedit_messages(), "%s: ERROR: file '%s' for '%s' tag value is too large\n",
+                     filename, path, tag.field_name);
         return 0;
     }
     const size_t size = static_cast<size_t>(status.st_size);
@@ -187,14 +191,16 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
         std::fclose(in);
     }
     if (readError) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: while reading file '%s' for '%s' tag value: %s\n",
-                     filename, path, tag.field_name, std::strerror(readError));
+        std::fprintf(flacedit_messages(),
+                     "%s: ERROR: while reading file '%s' for '%s' tag value: %s\n", filename, path,
+                     tag.field_name, std::strerror(readError));
         return 0;
     }
     data.get()[got] = '\0';
     if (std::memchr(data.get(), '\0', got)) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: file '%s' for '%s' tag value has embedded NULs\n",
-                     filename, path, tag.field_name);
+        std::fprintf(flacedit_messages(),
+                     "%s: ERROR: file '%s' for '%s' tag value has embedded NULs\n", filename, path,
+                     tag.field_name);
         return 0;
     }
     CText converted;
@@ -213,8 +219,9 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
     FLAC__StreamMetadata_VorbisComment_Entry entry;
     if (!FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, tag.field_name,
                                                                         value)) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: file '%s' for '%s' tag value is not valid UTF-8\n",
-                     filename, path, tag.field_name);
+        std::fprintf(flacedit_messages(),
+                     "%s: ERROR: file '%s' for '%s' tag value is not valid UTF-8\n", filename, path,
+                     tag.field_name);
         return 0;
     }
     if (!FLAC__metadata_object_vorbiscomment_append_comment(block, entry, /*copy=*/false)) {
@@ -228,17 +235,10 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
 
 int importTags(const char* filename, FLAC__StreamMetadata* block, const char* importName, int raw,
                int* changed) {
-    if (!*importName) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: empty import file name\n", filename);
+    FILE* in = flacedit_open_import(filename, importName);
+    if (!in)
         return 0;
-    }
-    const bool fromStdin = std::strcmp(importName, "-") == 0;
-    FILE* in = fromStdin ? stdin : std::fopen(importName, "r");
-    if (!in) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename, importName,
-                     std::strerror(errno));
-        return 0;
-    }
+    const bool fromStdin = in == stdin;
     const size_t bufferSize = kMaxImportLine + 2;
     CText line(static_cast<char*>(std::malloc(bufferSize)));
     if (!line)
@@ -262,7 +262,8 @@ int importTags(const char* filename, FLAC__StreamMetadata* block, const char* im
         const char* violation = nullptr;
         if (!flacedit_parse_comment_field(line.get(), &field, &name, &value, &valueLength,
                                           &violation)) {
-            std::fprintf(flacedit_messages(), "%s: ERROR: malformed vorbis comment field \"%s\",\n       %s\n",
+            std::fprintf(flacedit_messages(),
+                         "%s: ERROR: malformed vorbis comment field \"%s\",\n       %s\n",
                          importName, line.get(), violation);
             ok = 0;
             break;
@@ -274,8 +275,8 @@ int importTags(const char* filename, FLAC__StreamMetadata* block, const char* im
     }
     // A folder opens on Linux and fails only when read.
     if (ok && std::ferror(in)) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename, importName,
-                     std::strerror(errno));
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename,
+                     importName, std::strerror(errno));
         ok = 0;
     }
     if (!fromStdin)
@@ -285,30 +286,13 @@ int importTags(const char* filename, FLAC__StreamMetadata* block, const char* im
 
 int exportTags(const char* filename, const FLAC__StreamMetadata* block, const char* exportName,
                int raw) {
-    if (!*exportName) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: empty export file name\n", filename);
+    FILE* out = flacedit_open_export(filename, exportName, "w");
+    if (!out)
         return 0;
-    }
-    const bool toStdout = std::strcmp(exportName, "-") == 0;
-    FILE* out = toStdout ? stdout : std::fopen(exportName, "w");
-    if (!out) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't open export file %s: %s\n", filename, exportName,
-                     std::strerror(errno));
-        return 0;
-    }
     const auto& comments = block->data.vorbis_comment;
     for (FLAC__uint32 i = 0; i < comments.num_comments; i++)
         flacedit_write_comment_entry(nullptr, comments.comments[i], raw, out);
-    if (toStdout)
-        return 1;
-    // A full disk shows only when the buffer is written out.
-    const bool failed = std::ferror(out) != 0;
-    if (std::fclose(out) != 0 || failed) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: can't write export file %s: %s\n", filename, exportName,
-                     std::strerror(errno));
-        return 0;
-    }
-    return 1;
+    return flacedit_close_export(filename, exportName, out);
 }
 
 int commentOperation(const char* filename, const char* prefix, FLAC__Metadata_Chain* chain,
@@ -336,7 +320,8 @@ int commentOperation(const char* filename, const char* prefix, FLAC__Metadata_Ch
         case FlacEditOpKind::RemoveAllTags:
             if (comments.num_comments > 0) {
                 if (!FLAC__metadata_object_vorbiscomment_resize_comments(block, 0)) {
-                    std::fprintf(flacedit_messages(), "%s: ERROR: memory allocation failure\n", filename);
+                    std::fprintf(flacedit_messages(), "%s: ERROR: memory allocation failure\n",
+                                 filename);
                     return 0;
                 }
                 *changed = 1;
@@ -368,7 +353,8 @@ int commentOperation(const char* filename, const char* prefix, FLAC__Metadata_Ch
                     ? FLAC__metadata_object_vorbiscomment_remove_entries_matching(block, name)
                     : FLAC__metadata_object_vorbiscomment_remove_entry_matching(block, name);
             if (removed < 0) {
-                std::fprintf(flacedit_messages(), "%s: ERROR: memory allocation failure\n", filename);
+                std::fprintf(flacedit_messages(), "%s: ERROR: memory allocation failure\n",
+                             filename);
                 return 0;
             }
             if (removed > 0)
@@ -389,7 +375,8 @@ int streaminfoOperation(const char* filename, const char* prefix, FLAC__Metadata
     IteratorPtr it = newIterator(chain);
     FLAC__StreamMetadata* block = FLAC__metadata_iterator_get_block(it.get());
     if (!block || block->type != FLAC__METADATA_TYPE_STREAMINFO) {
-        std::fprintf(flacedit_messages(), "%s: ERROR: FLAC stream has no STREAMINFO block\n", filename);
+        std::fprintf(flacedit_messages(), "%s: ERROR: FLAC stream has no STREAMINFO block\n",
+                     filename);
         return 0;
     }
     auto& info = block->data.stream_info;
@@ -471,7 +458,7 @@ int streaminfoOperation(const char* filename, const char* prefix, FLAC__Metadata
 }
 
 int shorthandOperation(const char* filename, const char* prefix, FLAC__Metadata_Chain* chain,
-                       const FlacEditOperation& op, const FlacEditOptions* options, int* changed) {
+                       const FlacEditOperation& op, FlacEditOptions* options, int* changed) {
     switch (op.kind) {
         case FlacEditOpKind::ShowMd5sum:
         case FlacEditOpKind::ShowMinBlocksize:
@@ -501,9 +488,19 @@ int shorthandOperation(const char* filename, const char* prefix, FLAC__Metadata_
         case FlacEditOpKind::ImportTagsFrom:
         case FlacEditOpKind::ExportTagsTo:
             return commentOperation(filename, prefix, chain, op, options, changed);
+        case FlacEditOpKind::ImportCuesheetFrom:
+        case FlacEditOpKind::ExportCuesheetTo:
+            return flacedit_cuesheet_operation(filename, chain, op, options, changed);
+        case FlacEditOpKind::ImportPictureFrom:
+        case FlacEditOpKind::ExportPictureTo:
+            return flacedit_picture_operation(filename, chain, op, options, changed);
+        case FlacEditOpKind::AddPadding:
+            return flacedit_add_padding(filename, chain, op.argument.padding_length, changed);
+        case FlacEditOpKind::AddReplayGain:
+            // Runs over all files once every file's own operations are done.
+            return 1;
         default:
-            // ReplayGain, cue sheets, pictures, seek points, padding.
-            return flacedit_operation_not_available();
+            return 0;
     }
 }
 
@@ -530,27 +527,16 @@ int shorthandOperationsOnFile(const char* filename, FlacEditOptions* options) {
     }
     // Seek points come last, so that those of an imported cue sheet are included.
     for (unsigned i = 0; ok && i < options->ops.num_operations; i++) {
-        if (options->ops.operations[i].kind == FlacEditOpKind::AddSeekpoint)
-            ok = flacedit_operation_not_available();
+        const FlacEditOperation& op = options->ops.operations[i];
+        if (op.kind == FlacEditOpKind::AddSeekpoint)
+            ok = flacedit_add_seekpoints(filename, chain.get(),
+                                         op.argument.add_seekpoint.specification, &changed);
     }
 
     if (ok && changed) {
         if (usePadding)
             FLAC__metadata_chain_sort_padding(chain.get());
-        if (!mayWriteFile(filename)) {
-            printChainStatusError(FLAC__METADATA_CHAIN_STATUS_NOT_WRITABLE,
-                                  "%s: ERROR: writing FLAC file", filename);
-            ok = 0;
-        } else {
-            struct stat before;
-            const bool haveBefore = stat(filename, &before) == 0;
-            if (!FLAC__metadata_chain_write(chain.get(), usePadding, options->preserve_modtime)) {
-                flacedit_print_chain_error(chain.get(), "%s: ERROR: writing FLAC file", filename);
-                ok = 0;
-            } else if (haveBefore) {
-                restoreFileAccess(filename, before);
-            }
-        }
+        ok = flacedit_write_chain(filename, chain.get(), usePadding, options->preserve_modtime);
     }
     return ok;
 }
@@ -561,16 +547,14 @@ int doShorthandOperations(FlacEditOptions* options) {
         if (!shorthandOperationsOnFile(options->filenames[i], options))
             ok = 0;
     }
-    // ReplayGain over all files would run here; its per-file step already refused it.
-    return ok;
-}
-
-int doMajorOperation(const FlacEditOptions* options) {
-    int ok = 1;
-    for (unsigned i = 0; i < options->num_files; i++) {
-        if (!flacedit_operation_not_available())
-            ok = 0;
+    bool replayGain = false;
+    for (unsigned i = 0; i < options->ops.num_operations; i++) {
+        if (options->ops.operations[i].kind == FlacEditOpKind::AddReplayGain)
+            replayGain = true;
     }
+    if (ok && replayGain)
+        ok = flacedit_add_replay_gain(options->filenames, options->num_files,
+                                      options->preserve_modtime);
     return ok;
 }
 
@@ -583,7 +567,7 @@ int flacedit_do_operations(FlacEditOptions* options) {
     if (options->show_version) {
         flacedit_show_version();
     } else if (options->num_major_ops > 0) {
-        ok = doMajorOperation(options);
+        ok = flacedit_do_major_operation(options);
     } else if (options->num_shorthand_ops > 0) {
         ok = doShorthandOperations(options);
     }
@@ -687,7 +671,57 @@ void flacedit_write_comment_entry(const char* filename,
     std::fputc('\n', out);
 }
 
-int flacedit_operation_not_available() {
-    std::fprintf(flacedit_messages(), "ERROR: this operation is not available in this build\n");
-    return 0;
+FILE* flacedit_open_import(const char* filename, const char* name) {
+    if (!*name) {
+        std::fprintf(flacedit_messages(), "%s: ERROR: empty import file name\n", filename);
+        return nullptr;
+    }
+    FILE* in = std::strcmp(name, "-") == 0 ? stdin : std::fopen(name, "r");
+    if (!in)
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename,
+                     name, std::strerror(errno));
+    return in;
+}
+
+FILE* flacedit_open_export(const char* filename, const char* name, const char* mode) {
+    if (!*name) {
+        std::fprintf(flacedit_messages(), "%s: ERROR: empty export file name\n", filename);
+        return nullptr;
+    }
+    FILE* out = std::strcmp(name, "-") == 0 ? stdout : std::fopen(name, mode);
+    if (!out)
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't open export file %s: %s\n", filename,
+                     name, std::strerror(errno));
+    return out;
+}
+
+int flacedit_close_export(const char* filename, const char* name, FILE* out) {
+    if (out == stdout)
+        return 1;
+    // A full disk shows only when the buffer is written out.
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed) {
+        std::fprintf(flacedit_messages(), "%s: ERROR: can't write export file %s: %s\n", filename,
+                     name, std::strerror(errno));
+        return 0;
+    }
+    return 1;
+}
+
+int flacedit_write_chain(const char* filename, FLAC__Metadata_Chain* chain, int use_padding,
+                         int preserve_modtime) {
+    if (!mayWriteFile(filename)) {
+        printChainStatusError(FLAC__METADATA_CHAIN_STATUS_NOT_WRITABLE,
+                              "%s: ERROR: writing FLAC file", filename);
+        return 0;
+    }
+    struct stat before;
+    const bool haveBefore = stat(filename, &before) == 0;
+    if (!FLAC__metadata_chain_write(chain, use_padding, preserve_modtime)) {
+        flacedit_print_chain_error(chain, "%s: ERROR: writing FLAC file", filename);
+        return 0;
+    }
+    if (haveBefore)
+        restoreFileAccess(filename, before);
+    return 1;
 }

@@ -45,6 +45,18 @@ void flacedit_write_comment_entry(const char* filename,
                                   const FLAC__StreamMetadata_VorbisComment_Entry& entry, int raw,
                                   FILE* out);
 
-// The operations this build does not carry (the major operations, ReplayGain, cue sheets,
-// pictures, seek points, padding) all end here: a message and 0, so the file is not written.
-int flacedit_operation_not_available();
+// The file an import reads ("-": standard input) or an export writes ("-": standard output,
+// mode as for fopen otherwise). Null, with the reason printed for filename, when the name is
+// empty or the file does not open. The caller closes it unless it is a standard stream.
+FILE* flacedit_open_import(const char* filename, const char* name);
+FILE* flacedit_open_export(const char* filename, const char* name, const char* mode);
+// Closes an export (standard output is left open); 0, with the reason printed, when anything
+// written to it failed.
+int flacedit_close_export(const char* filename, const char* name, FILE* out);
+
+// Writes the chain back to filename. A file the user may not write is refused before libFLAC
+// is asked (it would rename a new file over it); a rewritten file gets back the permission
+// bits and, where allowed, the owner of the old one. 1 on success, else 0 with the chain's
+// status printed; a failed write leaves the file as it was.
+int flacedit_write_chain(const char* filename, FLAC__Metadata_Chain* chain, int use_padding,
+                         int preserve_modtime);

@@ -16,6 +16,7 @@
 #include "JVTag/flacedit/FlacEditOptions.h"
 #include "JVTag/flacedit/FlacEditRun.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 namespace flacedit_test {
@@ -218,6 +219,63 @@ inline unsigned fileMode(const std::string& path) {
     struct stat st {};
     stat(path.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+// The audio of a file before an edit, compared with what is decoded afterwards.
+class AudioSnapshot {
+public:
+    explicit AudioSnapshot(const std::string& path) : path_(path), before_(decodeAudio(path)) {
+        EXPECT_TRUE(before_.decoded) << path;
+        EXPECT_FALSE(before_.samples.empty());
+    }
+    void expectIntact() const {
+        const DecodedAudio after = decodeAudio(path_);
+        EXPECT_TRUE(after.decoded) << path_ << ": the stream or its MD5 check failed";
+        EXPECT_TRUE(after.samples == before_.samples) << path_ << ": the audio changed";
+        const ProcessResult test = runProcess({"/usr/bin/flac", "-s", "-t", path_});
+        EXPECT_EQ(test.status, 0) << path_ << ": flac -t failed: " << test.err;
+    }
+
+private:
+    std::string path_;
+    DecodedAudio before_;
+};
+
+// A FLAC file of sox-made audio in the folder, encoded by the flac tool (with its own
+// ReplayGain tags when encoderGain is set); returns its path. synth is sox's effect chain.
+inline std::string makeFlac(const TempDir& dir, const std::string& name, unsigned rate,
+                            unsigned channels, unsigned bits, const std::vector<std::string>& synth,
+                            bool encoderGain = false) {
+    const std::string wav = dir.file((name + ".wav").c_str()).str();
+    std::vector<std::string> sox{"/usr/bin/sox",
+                                 "-n",
+                                 "-r",
+                                 std::to_string(rate),
+                                 "-c",
+                                 std::to_string(channels),
+                                 "-b",
+                                 std::to_string(bits),
+                                 wav};
+    sox.insert(sox.end(), synth.begin(), synth.end());
+    const ProcessResult made = runProcess(sox);
+    EXPECT_EQ(made.status, 0) << made.err;
+    const std::string flac = dir.file(name.c_str()).str();
+    std::vector<std::string> encode{"/usr/bin/flac", "-s", "-f", "-o", flac};
+    if (encoderGain)
+        encode.push_back("--replay-gain");
+    encode.push_back(wav);
+    const ProcessResult encoded = runProcess(encode);
+    EXPECT_EQ(encoded.status, 0) << encoded.err;
+    return flac;
+}
+
+// The value of the first comment NAME=..., or empty.
+inline std::string commentValue(const CommentBlock& block, const std::string& name) {
+    for (const auto& c : block.comments) {
+        if (c.size() > name.size() && c.compare(0, name.size() + 1, name + "=") == 0)
+            return c.substr(name.size() + 1);
+    }
+    return "";
 }
 
 }  // namespace flacedit_test

@@ -16,24 +16,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The audio of a file before an edit, to compare with what is decoded afterwards.
-class AudioGuard {
-public:
-    explicit AudioGuard(const std::string& path) : path_(path), before_(decodeAudio(path)) {
-        EXPECT_TRUE(before_.decoded) << path;
-        EXPECT_FALSE(before_.samples.empty());
-    }
-    void expectIntact() const {
-        const DecodedAudio after = decodeAudio(path_);
-        EXPECT_TRUE(after.decoded) << path_ << ": the stream or its MD5 check failed";
-        EXPECT_TRUE(after.samples == before_.samples) << path_ << ": the audio changed";
-    }
-
-private:
-    std::string path_;
-    DecodedAudio before_;
-};
-
 const Strings kTaggedComments = {"TITLE=Flac Title",      "ARTIST=Flac Artist",
                                  "ALBUM=Flac Album",      "GENRE=Test Genre",
                                  "TRACKNUMBER=3",         "DATE=2007",
@@ -60,7 +42,7 @@ TEST(FlacEditWriteTest, WritersVectorReplacesTheCommentsInVectorOrder) {
         const std::string path = copyFixture(dir, fixture);
         const CommentBlock before = readComments(path);
         const auto typesBefore = blockTypes(path);
-        AudioGuard audio(path);
+        AudioSnapshot audio(path);
         const Strings items = {"=empty name",       "ALBUM=New Album", "artist=Lower Case Name",
                                "COMMENTS=a=b=c",    "DATE=",           "TITLE=New Title",
                                "TITLE=Second Title"};
@@ -81,7 +63,7 @@ TEST(FlacEditWriteTest, DeletingTheWholeTagKeepsTheVendorAndTheAudio) {
     TempDir dir;
     const std::string path = copyFixture(dir, "tagged.flac");
     const std::string vendor = readComments(path).vendor;
-    AudioGuard audio(path);
+    AudioSnapshot audio(path);
     const RunResult run = runEditor({"--remove-all-tags", path});
     EXPECT_EQ(run.result, 1);
     const CommentBlock after = readComments(path);
@@ -101,7 +83,7 @@ TEST(FlacEditWriteTest, FileWithoutCommentBlockGetsOneAfterTheLastBlock) {
     const std::string path = copyFixture(dir, "art.flac");
     dropCommentBlock(path);
     ASSERT_FALSE(readComments(path).present);
-    AudioGuard audio(path);
+    AudioSnapshot audio(path);
 
     // Without set-tag items nothing is to be done and the file is not written.
     const std::string bytes = readBytes(path);
@@ -252,7 +234,7 @@ TEST(FlacEditWriteTest, RewrittenFileKeepsItsPermissionsAndAudio) {
     TempDir dir;
     const std::string path = copyFixture(dir, "stereo.flac");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    AudioGuard audio(path);
+    AudioSnapshot audio(path);
     const RunResult run = runEditor(writerVector(path, {"TITLE=" + bigValue()}));
     EXPECT_EQ(run.result, 1) << run.err;
     EXPECT_EQ(readComments(path).comments, Strings{"TITLE=" + bigValue()});
@@ -367,31 +349,26 @@ TEST(FlacEditWriteTest, StreaminfoFieldsAreShownAndSet) {
     EXPECT_EQ(si.md5sum[15], 0xFF);
 }
 
-TEST(FlacEditWriteTest, OperationsOfLaterWorkRefuseAndWriteNothing) {
-    const Strings operations = {
-        "--add-padding=100",        "--add-seekpoint=10x",    "--add-replay-gain",
-        "--import-cuesheet-from=x", "--export-cuesheet-to=x", "--import-picture-from=x",
-        "--export-picture-to=x",
-    };
+TEST(FlacEditWriteTest, AFailingBlockOperationWritesNothingElse) {
     TempDir dir;
     const std::string path = copyFixture(dir, "tagged.flac");
     const std::string bytes = readBytes(path);
+    const std::string missing = dir.file("missing").str();
+    const Strings operations = {
+        "--import-cuesheet-from=" + missing,
+        "--export-cuesheet-to=" + missing,
+        "--import-picture-from=|image/png|||" + missing,
+        "--export-picture-to=" + missing,
+    };
     for (const auto& op : operations) {
-        const RunResult run = runEditor({"--set-tag=NEW=value", op, path});
+        const RunResult run = runEditor({"--set-tag=NEW=value", "--add-padding=100", op, path});
         EXPECT_EQ(run.result, 0) << op;
-        EXPECT_NE(run.err.find("ERROR: this operation is not available in this build\n"),
-                  std::string::npos)
-            << op;
-        EXPECT_EQ(readBytes(path), bytes) << op;
+        EXPECT_NE(run.err.find(path + ": ERROR"), std::string::npos) << run.err;
+        EXPECT_TRUE(readBytes(path) == bytes) << op;
     }
-    for (const char* major :
-         {"--list", "--append", "--remove", "--remove-all", "--merge-padding", "--sort-padding"}) {
-        const RunResult run = runEditor({major, path});
-        EXPECT_EQ(run.result, 0) << major;
-        EXPECT_EQ(run.err, "ERROR: this operation is not available in this build\n") << major;
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(readBytes(path), bytes) << major;
-    }
+    const RunResult padded = runEditor({"--set-tag=NEW=value", "--add-padding=100", path});
+    EXPECT_EQ(padded.result, 1) << padded.err;
+    EXPECT_EQ(readComments(path).comments.back(), "NEW=value");
 }
 
 TEST(FlacEditWriteTest, RunsInARowAndFromTwoThreads) {

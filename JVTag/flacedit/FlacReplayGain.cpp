@@ -1,0 +1,487 @@
+#include "JVTag/flacedit/FlacReplayGain.h"
+
+#include <FLAC/metadata.h>
+#include <FLAC/stream_decoder.h>
+#include <locale.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kYuleOrder = 10;
+constexpr int kButterOrder = 2;
+constexpr int kHistory = 10;
+constexpr size_t kHistogramSize = 12000;
+constexpr size_t kBlock = 2048;
+
+// Equal-loudness filter (10th-order Yule-Walker) and 150 Hz high-pass (2nd-order
+// Butterworth) coefficients of the ReplayGain 1.0 reference analysis; b feeds forward,
+// a back. Single precision, as the reference keeps them.
+struct RateFilter {
+    unsigned rate;
+    float yuleB[kYuleOrder + 1];
+    float yuleA[kYuleOrder + 1];
+    float butterB[kButterOrder + 1];
+    float butterA[kButterOrder + 1];
+};
+
+// In rate-index order: 48000 is index 0, 8000 index 8.
+const RateFilter kFilters[] = {
+    {48000,
+     {0.03857599435200f, -0.02160367184185f, -0.00123395316851f, -0.00009291677959f,
+      -0.01655260341619f, 0.02161526843274f, -0.02074045215285f, 0.00594298065125f,
+      0.00306428023191f, 0.00012025322027f, 0.00288463683916f},
+     {1.0f, -3.84664617118067f, 7.81501653005538f, -11.34170355132042f, 13.05504219327545f,
+      -12.28759895145294f, 9.48293806319790f, -5.87257861775999f, 2.75465861874613f,
+      -0.86984376593551f, 0.13919314567432f},
+     {0.98621192462708f, -1.97242384925416f, 0.98621192462708f},
+     {1.0f, -1.97223372919527f, 0.97261396931306f}},
+    {44100,
+     {0.05418656406430f, -0.02911007808948f, -0.00848709379851f, -0.00851165645469f,
+      -0.00834990904936f, 0.02245293253339f, -0.02596338512915f, 0.01624864962975f,
+      -0.00240879051584f, 0.00674613682247f, -0.00187763777362f},
+     {1.0f, -3.47845948550071f, 6.36317777566148f, -8.54751527471874f, 9.47693607801280f,
+      -8.81498681370155f, 6.85401540936998f, -4.39470996079559f, 2.19611684890774f,
+      -0.75104302451432f, 0.13149317958808f},
+     {0.98500175787242f, -1.97000351574484f, 0.98500175787242f},
+     {1.0f, -1.96977855582618f, 0.97022847566350f}},
+    {32000,
+     {0.15457299681924f, -0.09331049056315f, -0.06247880153653f, 0.02163541888798f,
+      -0.05588393329856f, 0.04781476674921f, 0.00222312597743f, 0.03174092540049f,
+      -0.01390589421898f, 0.00651420667831f, -0.00881362733839f},
+     {1.0f, -2.37898834973084f, 2.84868151156327f, -2.64577170229825f, 2.23697657451713f,
+      -1.67148153367602f, 1.00595954808547f, -0.45953458054983f, 0.16378164858596f,
+      -0.05032077717131f, 0.02347897407020f},
+     {0.97938932735214f, -1.95877865470428f, 0.97938932735214f},
+     {1.0f, -1.95835380975398f, 0.95920349965459f}},
+    {24000,
+     {0.30296907319327f, -0.22613988682123f, -0.08587323730772f, 0.03282930172664f,
+      -0.00915702933434f, -0.02364141202522f, -0.00584456039913f, 0.06276101321749f,
+      -0.00000828086748f, 0.00205861885564f, -0.02950134983287f},
+     {1.0f, -1.61273165137247f, 1.07977492259970f, -0.25656257754070f, -0.16276719120440f,
+      -0.22638893773906f, 0.39120800788284f, -0.22138138954925f, 0.04500235387352f,
+      0.02005851806501f, 0.00302439095741f},
+     {0.97531843204928f, -1.95063686409857f, 0.97531843204928f},
+     {1.0f, -1.95002759149878f, 0.95124613669835f}},
+    {22050,
+     {0.33642304856132f, -0.25572241425570f, -0.11828570177555f, 0.11921148675203f,
+      -0.07834489609479f, -0.00469977914380f, -0.00589500224440f, 0.05724228140351f,
+      0.00832043980773f, -0.01635381384540f, -0.01760176568150f},
+     {1.0f, -1.49858979367799f, 0.87350271418188f, 0.12205022308084f, -0.80774944671438f,
+      0.47854794562326f, -0.12453458140019f, -0.04067510197014f, 0.08333755284107f,
+      -0.04237348025746f, 0.02977207319925f},
+     {0.97316523498161f, -1.94633046996323f, 0.97316523498161f},
+     {1.0f, -1.94561023566527f, 0.94705070426118f}},
+    {16000,
+     {0.44915256608450f, -0.14351757464547f, -0.22784394429749f, -0.01419140100551f,
+      0.04078262797139f, -0.12398163381748f, 0.04097565135648f, 0.10478503600251f,
+      -0.01863887810927f, -0.03193428438915f, 0.00541907748707f},
+     {1.0f, -0.62820619233671f, 0.29661783706366f, -0.37256372942400f, 0.00213767857124f,
+      -0.42029820170918f, 0.22199650564824f, 0.00613424350682f, 0.06747620744683f,
+      0.05784820375801f, 0.03222754072173f},
+     {0.96454515552826f, -1.92909031105652f, 0.96454515552826f},
+     {1.0f, -1.92783286977036f, 0.93034775234268f}},
+    {12000,
+     {0.56619470757641f, -0.75464456939302f, 0.16242137742230f, 0.16744243493672f,
+      -0.18901604199609f, 0.30931782841830f, -0.27562961986224f, 0.00647310677246f,
+      0.08647503780351f, -0.03788984554840f, -0.00588215443421f},
+     {1.0f, -1.04800335126349f, 0.29156311971249f, -0.26806001042947f, 0.00819999645858f,
+      0.45054734505008f, -0.33032403314006f, 0.06739368333110f, -0.04784254229033f,
+      0.01639907836189f, 0.01807364323573f},
+     {0.96009142950541f, -1.92018285901082f, 0.96009142950541f},
+     {1.0f, -1.91858953033784f, 0.92177618768381f}},
+    {11025,
+     {0.58100494960553f, -0.53174909058578f, -0.14289799034253f, 0.17520704835522f,
+      0.02377945217615f, 0.15558449135573f, -0.25344790059353f, 0.01628462406333f,
+      0.06920467763959f, -0.03721611395801f, -0.00749618797172f},
+     {1.0f, -0.51035327095184f, -0.31863563325245f, -0.20256413484477f, 0.14728154134330f,
+      0.38952639978999f, -0.23313271880868f, -0.05246019024463f, -0.02505961724053f,
+      0.02442357316099f, 0.01818801111503f},
+     {0.95856916599601f, -1.91713833199203f, 0.95856916599601f},
+     {1.0f, -1.91542108074780f, 0.91885558323625f}},
+    {8000,
+     {0.53648789255105f, -0.42163034350696f, -0.00275953611929f, 0.04267842219415f,
+      -0.10214864179676f, 0.14590772289388f, -0.02459864859345f, -0.11202315195388f,
+      -0.04060034127000f, 0.04788665548180f, -0.02217936801134f},
+     {1.0f, -0.25049871956020f, -0.43193942311114f, -0.03424681017675f, -0.04678328784242f,
+      0.26408300200955f, 0.15113130533216f, -0.17556493366449f, -0.18823009262115f,
+      0.05477720428674f, 0.04704409688120f},
+     {0.94597685600279f, -1.89195371200558f, 0.94597685600279f},
+     {1.0f, -1.88903307939452f, 0.89487434461664f}},
+};
+
+// One channel's filter buffers: kHistory values carried over from the samples before, then
+// the block being filtered. Before each block the last kHistory values move to the front.
+struct ChannelBuffers {
+    float input[kHistory + kBlock];
+    float stage[kHistory + kBlock];
+    float output[kHistory + kBlock];
+};
+
+struct AnalysisState {
+    const RateFilter* filter = nullptr;
+    size_t windowLength = 0;
+    ChannelBuffers channel[2];
+    double sum[2] = {0, 0};
+    size_t windowCount = 0;
+    unsigned titleHistogram[kHistogramSize];
+    unsigned albumHistogram[kHistogramSize];
+    double titlePeak = 0;
+    double albumPeak = 0;
+};
+
+AnalysisState state;
+// Feed buffers: a frame is converted into these in blocks of kBlock samples per channel.
+float feedLeft[kBlock];
+float feedRight[kBlock];
+
+void clearFilterMemory() {
+    for (auto& ch : state.channel) {
+        std::fill_n(ch.input, kHistory, 0.0f);
+        std::fill_n(ch.stage, kHistory, 0.0f);
+        std::fill_n(ch.output, kHistory, 0.0f);
+    }
+    state.sum[0] = state.sum[1] = 0;
+    state.windowCount = 0;
+}
+
+int filterReset(unsigned rate) {
+    const RateFilter* chosen = nullptr;
+    for (const auto& f : kFilters) {
+        if (f.rate == rate)
+            chosen = &f;
+    }
+    if (!chosen)
+        return 0;
+    state.filter = chosen;
+    state.windowLength = (static_cast<size_t>(rate) * 50 + 999) / 1000;
+    clearFilterMemory();
+    std::memset(state.titleHistogram, 0, sizeof state.titleHistogram);
+    return 1;
+}
+
+// y[i] = x[i] * b[0] + sum over k of (x[i - k] * b[k] - y[i - k] * a[k]) for n samples of
+// one or two channels at once (x2 and y2 null for one); x and y have Order values of history
+// in front of index 0. Each term is formed in single precision and summed in double, as the
+// reference analysis does, so that the gains agree with other ReplayGain 1.0 tools to the
+// hundredth of a decibel. The two channels and the oldest-first order of the terms keep
+// independent work beside the output just produced, which each step needs last.
+template <int Order>
+void iirFilter(const float* x1, float* y1, const float* x2, float* y2, size_t n, const float* b,
+               const float* a) {
+    for (size_t i = 0; i < n; i++) {
+        double sum1 = static_cast<double>(x1[i] * b[0]);
+        double sum2 = x2 ? static_cast<double>(x2[i] * b[0]) : 0.0;
+        for (int k = Order; k >= 1; k--) {
+            sum1 += static_cast<double>(x1[i - k] * b[k] - y1[i - k] * a[k]);
+            if (x2)
+                sum2 += static_cast<double>(x2[i - k] * b[k] - y2[i - k] * a[k]);
+        }
+        y1[i] = static_cast<float>(sum1);
+        if (x2)
+            y2[i] = static_cast<float>(sum2);
+    }
+}
+
+void filterBlock(ChannelBuffers& l, const float* left, ChannelBuffers* r, const float* right,
+                 size_t n) {
+    const RateFilter& f = *state.filter;
+    std::copy_n(left, n, l.input + kHistory);
+    if (r)
+        std::copy_n(right, n, r->input + kHistory);
+    iirFilter<kYuleOrder>(l.input + kHistory, l.stage + kHistory, r ? r->input + kHistory : nullptr,
+                          r ? r->stage + kHistory : nullptr, n, f.yuleB, f.yuleA);
+    iirFilter<kButterOrder>(l.stage + kHistory, l.output + kHistory,
+                            r ? r->stage + kHistory : nullptr, r ? r->output + kHistory : nullptr,
+                            n, f.butterB, f.butterA);
+}
+
+void keepHistory(ChannelBuffers& ch, size_t n) {
+    std::memmove(ch.input, ch.input + n, kHistory * sizeof(float));
+    std::memmove(ch.stage, ch.stage + n, kHistory * sizeof(float));
+    std::memmove(ch.output, ch.output + n, kHistory * sizeof(float));
+}
+
+void closeWindow() {
+    const double mean = (state.sum[0] + state.sum[1]) / static_cast<double>(state.windowCount);
+    double level = 100.0 * 10.0 * std::log10(mean * 0.5 + 1.0e-37);
+    long index = static_cast<long>(level);
+    index = std::clamp(index, 0L, static_cast<long>(kHistogramSize - 1));
+    state.titleHistogram[index]++;
+    state.sum[0] = state.sum[1] = 0;
+    state.windowCount = 0;
+}
+
+int analysisFeed(const float* left, const float* right, size_t count, int channels) {
+    if (!state.filter || (channels != 1 && channels != 2) || count > kBlock)
+        return 0;
+    ChannelBuffers& l = state.channel[0];
+    ChannelBuffers& r = state.channel[1];
+    filterBlock(l, left, channels == 2 ? &r : nullptr, right, count);
+    // A mono signal counts as the same signal on both sides.
+    const float* rightOut = channels == 2 ? r.output : l.output;
+    for (size_t i = kHistory; i < kHistory + count; i++) {
+        state.sum[0] += static_cast<double>(l.output[i] * l.output[i]);
+        state.sum[1] += static_cast<double>(rightOut[i] * rightOut[i]);
+        if (++state.windowCount == state.windowLength)
+            closeWindow();
+    }
+    keepHistory(l, count);
+    if (channels == 2)
+        keepHistory(r, count);
+    return 1;
+}
+
+float titleResult() {
+    const float gain = gain_histogram_result(state.titleHistogram, kHistogramSize);
+    for (size_t i = 0; i < kHistogramSize; i++) {
+        state.albumHistogram[i] += state.titleHistogram[i];
+        state.titleHistogram[i] = 0;
+    }
+    clearFilterMemory();
+    return gain;
+}
+
+struct DecodeState {
+    unsigned bits = 0;
+    unsigned channels = 0;
+    unsigned rate = 0;
+    bool error = false;
+};
+
+void onMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* client) {
+    auto* s = static_cast<DecodeState*>(client);
+    if (block->type != FLAC__METADATA_TYPE_STREAMINFO)
+        return;
+    s->bits = block->data.stream_info.bits_per_sample;
+    s->channels = block->data.stream_info.channels;
+    s->rate = block->data.stream_info.sample_rate;
+    if ((s->channels != 1 && s->channels != 2) || !gain_rate_is_supported(s->rate))
+        s->error = true;
+}
+
+FLAC__StreamDecoderWriteStatus onFrame(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                       const FLAC__int32* const buffer[], void* client) {
+    auto* s = static_cast<DecodeState*>(client);
+    const auto& h = frame->header;
+    const bool agrees = (h.channels == 1 || h.channels == 2) && h.bits_per_sample == s->bits &&
+                        h.channels == s->channels && h.sample_rate == s->rate;
+    if (s->error || !agrees ||
+        !gain_feed_samples(buffer, h.channels == 2, h.bits_per_sample, h.blocksize)) {
+        s->error = true;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void onError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) {
+    static_cast<DecodeState*>(client)->error = true;
+}
+
+// Formats with the C locale's decimal point on this thread only; the process's locale, which
+// other threads read, is never switched.
+bool appendFormatted(FLAC__StreamMetadata* block, const char* format, const char* name,
+                     double value) {
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!cLocale)
+        return false;
+    const locale_t previous = uselocale(cLocale);
+    char text[256];
+    const int n = std::snprintf(text, sizeof text, format, name, value);
+    uselocale(previous);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof text)
+        return false;
+    FLAC__StreamMetadata_VorbisComment_Entry entry;
+    entry.entry = reinterpret_cast<FLAC__byte*>(text);
+    entry.length = static_cast<FLAC__uint32>(n);
+    return FLAC__metadata_object_vorbiscomment_append_comment(block, entry, /*copy=*/true);
+}
+
+bool replaceComment(FLAC__StreamMetadata* block, const char* format, const char* name,
+                    double value) {
+    return FLAC__metadata_object_vorbiscomment_remove_entries_matching(block, name) >= 0 &&
+           appendFormatted(block, format, name, value);
+}
+
+struct ChainHolder {
+    FLAC__Metadata_Chain* chain = FLAC__metadata_chain_new();
+    ~ChainHolder() {
+        if (chain)
+            FLAC__metadata_chain_delete(chain);
+    }
+};
+
+}  // namespace
+
+int gain_rate_is_supported(unsigned sample_rate) {
+    for (const auto& f : kFilters) {
+        if (f.rate == sample_rate)
+            return 1;
+    }
+    return 0;
+}
+
+int gain_start(unsigned sample_rate) {
+    state.titlePeak = state.albumPeak = 0;
+    if (!filterReset(sample_rate))
+        return 0;
+    std::memset(state.albumHistogram, 0, sizeof state.albumHistogram);
+    return 1;
+}
+
+int gain_feed_samples(const FLAC__int32* const samples[], int stereo, unsigned bits_per_sample,
+                      size_t count) {
+    if (bits_per_sample < 4 || bits_per_sample > 32)
+        return 0;
+    const double scale = std::ldexp(1.0, 16 - static_cast<int>(bits_per_sample));
+    const double fullScale = std::ldexp(1.0, static_cast<int>(bits_per_sample) - 1);
+    const int channels = stereo ? 2 : 1;
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min(kBlock, count - done);
+        long long largest = 0;
+        for (int ch = 0; ch < channels; ch++) {
+            const FLAC__int32* in = samples[ch] + done;
+            float* out = ch == 0 ? feedLeft : feedRight;
+            for (size_t i = 0; i < n; i++) {
+                // As a 64-bit value, so that the most negative 32-bit sample has a magnitude.
+                const long long v = in[i];
+                largest = std::max(largest, v < 0 ? -v : v);
+                out[i] = static_cast<float>(static_cast<double>(in[i]) * scale);
+            }
+        }
+        if (!analysisFeed(feedLeft, stereo ? feedRight : nullptr, n, channels))
+            return 0;
+        const double peak = static_cast<double>(largest) / fullScale;
+        state.titlePeak = std::max(state.titlePeak, peak);
+        state.albumPeak = std::max(state.albumPeak, peak);
+        done += n;
+    }
+    return 1;
+}
+
+const char* measure_file_gain(const char* path, float* title_gain, float* title_peak) {
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    if (!decoder)
+        return "memory allocation error";
+    FLAC__stream_decoder_set_md5_checking(decoder, false);
+    FLAC__stream_decoder_set_metadata_ignore_all(decoder);
+    FLAC__stream_decoder_set_metadata_respond(decoder, FLAC__METADATA_TYPE_STREAMINFO);
+    DecodeState s;
+    if (FLAC__stream_decoder_init_file(decoder, path, onFrame, onMetadata, onError, &s) !=
+        FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+        FLAC__stream_decoder_delete(decoder);
+        return "initializing decoder";
+    }
+    const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder);
+    FLAC__stream_decoder_finish(decoder);
+    FLAC__stream_decoder_delete(decoder);
+    // A file without STREAMINFO never told the frames what to agree with.
+    if (!decoded || s.error || s.rate == 0)
+        return "decoding file";
+    gain_take_title(title_gain, title_peak);
+    return nullptr;
+}
+
+void gain_take_title(float* gain, float* peak) {
+    *gain = titleResult();
+    *peak = static_cast<float>(state.titlePeak);
+    state.titlePeak = 0;
+}
+
+void gain_take_album(float* gain, float* peak) {
+    *gain = gain_histogram_result(state.albumHistogram, kHistogramSize);
+    *peak = static_cast<float>(state.albumPeak);
+    state.albumPeak = 0;
+}
+
+float gain_histogram_result(const unsigned* counters, size_t count) {
+    unsigned long long total = 0;
+    for (size_t i = 0; i < count; i++) total += counters[i];
+    if (total == 0 || count == 0)
+        return kGainNotEnoughSamples;
+    // The loudest 5 % of the windows, ceil(total x 0.05), counted in integers: in floating
+    // point 1 - 0.95 is a little above 0.05, and 60 windows would give 4 instead of 3.
+    long long upper = static_cast<long long>((total + 19) / 20);
+    size_t i = count;
+    while (i-- > 0) {
+        upper -= counters[i];
+        if (upper <= 0)
+            break;
+    }
+    return static_cast<float>(64.82 - static_cast<double>(i) / 100.0);
+}
+
+const char* store_gain_tags(FLAC__StreamMetadata* block, float album_gain, float album_peak,
+                            float title_gain, float title_peak) {
+    const bool ok = replaceComment(block, "%s=%2.1f dB", "REPLAYGAIN_REFERENCE_LOUDNESS", 89.0) &&
+                    replaceComment(block, "%s=%+2.2f dB", "REPLAYGAIN_TRACK_GAIN", title_gain) &&
+                    replaceComment(block, "%s=%1.8f", "REPLAYGAIN_TRACK_PEAK", title_peak) &&
+                    replaceComment(block, "%s=%+2.2f dB", "REPLAYGAIN_ALBUM_GAIN", album_gain) &&
+                    replaceComment(block, "%s=%1.8f", "REPLAYGAIN_ALBUM_PEAK", album_peak);
+    return ok ? nullptr : "memory allocation error";
+}
+
+const char* store_gain_to_file(const char* path, float album_gain, float album_peak,
+                               float title_gain, float title_peak, int preserve_modtime) {
+    ChainHolder holder;
+    FLAC__Metadata_Chain* chain = holder.chain;
+    if (!chain)
+        return "memory allocation error";
+    if (!FLAC__metadata_chain_read(chain, path))
+        return FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(chain)];
+    FLAC__Metadata_Iterator* it = FLAC__metadata_iterator_new();
+    if (!it)
+        return "memory allocation error";
+    FLAC__metadata_iterator_init(it, chain);
+    FLAC__StreamMetadata* block = nullptr;
+    do {
+        if (FLAC__metadata_iterator_get_block_type(it) == FLAC__METADATA_TYPE_VORBIS_COMMENT)
+            block = FLAC__metadata_iterator_get_block(it);
+    } while (!block && FLAC__metadata_iterator_next(it));
+    if (!block) {
+        block = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+        if (!block) {
+            FLAC__metadata_iterator_delete(it);
+            return "memory allocation error";
+        }
+        if (!FLAC__metadata_iterator_insert_block_after(it, block)) {
+            FLAC__metadata_object_delete(block);
+            FLAC__metadata_iterator_delete(it);
+            return FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(chain)];
+        }
+    }
+    FLAC__metadata_iterator_delete(it);
+    if (const char* error = store_gain_tags(block, album_gain, album_peak, title_gain, title_peak))
+        return error;
+    struct stat before;
+    const bool haveStatus = stat(path, &before) == 0;
+    if (haveStatus)
+        set_file_writable(path, 0);
+    FLAC__metadata_chain_sort_padding(chain);
+    const char* error = nullptr;
+    if (!FLAC__metadata_chain_write(chain, /*use_padding=*/true, preserve_modtime))
+        error = FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(chain)];
+    if (haveStatus)
+        chmod(path, before.st_mode & 07777);
+    return error;
+}
+
+long long file_size(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+int set_file_writable(const char* path, int read_only) {
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return 0;
+    mode_t mode = st.st_mode & 07777;
+    mode = read_only ? (mode & ~static_cast<mode_t>(S_IWUSR)) : (mode | S_IWUSR);
+    return chmod(path, mode) == 0 ? 1 : 0;
+}
