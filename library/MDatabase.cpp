@@ -26,7 +26,7 @@ MDatabase::~MDatabase() {
 }
 
 void MDatabase::clear(BOOL alsoFileList) {
-    labelRecords.clear();
+    endBuild();
     store->reset();
     songCount = 0;
     deletedSongs = 0;
@@ -85,8 +85,17 @@ int MDatabase::addSong(const SongPtr& song) {
     const CString genre = labelOf(song, "TCON");
     const CString length = song->get("TLEN", TRUE);
     files.insertAt(index, file, genre, artist, album, title, length);
-    fileInTree(song, genre, artist, album, title, false);
+    fileInTree(song, genre, artist, album, title, building);
     return 1;
+}
+
+void MDatabase::beginBuild() {
+    building = songCount == 0 && store->getUsed() <= 0 && labelRecords.empty();
+}
+
+void MDatabase::endBuild() {
+    building = false;
+    labelRecords.clear();
 }
 
 int MDatabase::addSongToTree(const SongPtr& song) {
@@ -156,6 +165,7 @@ void MDatabase::fileInTree(const SongPtr& song, const CString& genre, const CStr
 }
 
 void MDatabase::removeSong(const SongPtr& song) {
+    endBuild();
     const CString artist = labelOf(song, "TPE1");
     const CString album = labelOf(song, "TALB");
     const CString title = labelOf(song, "TIT2");
@@ -257,6 +267,7 @@ void MDatabase::recoverFiles() {
 }
 
 void MDatabase::read() {
+    endBuild();
     recoverFiles();
     dirty = 0;
     if (store->read() != 0)

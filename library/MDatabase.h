@@ -55,6 +55,12 @@ public:
 
     // 1 when added; 0 when its "FILE" is already in the file list.
     int addSong(const SongPtr& song);
+    // Between these two, on a library just emptied by clear(), addSong finds the label
+    // records through labelRecords instead of walking the lists; the tree it builds is the
+    // same, byte for byte. Taking a song out, loading or clearing ends the build. Not
+    // started when the store is not empty.
+    void beginBuild();
+    void endBuild();
     // Files the song in the tree alone, for a search result: its file list is never used, and
     // the search meets every song once. 1.
     int addSongToTree(const SongPtr& song);
@@ -98,8 +104,10 @@ private:
     MList titleList(const CString& genre, const CString& artist, const CString& album, bool cached);
 
     // "genre\0", "genre\0artist\0" and "genre\0artist\0album\0" -> their label records,
-    // for addSongToTree alone.
+    // for addSongToTree and a build alone.
     std::unordered_map<std::string, int> labelRecords;
+    // Every label record of the tree is in labelRecords (see beginBuild).
+    bool building = false;
     // Empties the library and shows the damage message of a load.
     void rejectLoad(const CString& caption, const CString& text);
 };
