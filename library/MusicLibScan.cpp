@@ -317,7 +317,11 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
     }
     if (removed > 0)
         garbageCollect(dialog, 0);
-    writeDb();
+    // A search that found nothing new and nothing gone leaves the files as they are (unless
+    // they already missed a change): writing the same bytes again would cost more than the
+    // whole walk.
+    if (completeRebuild || total > 0 || removed > 0 || library.dirty)
+        writeDb();
     if (!addOnly) {
         if (!lastSaveFailed && FileUtil::Move(pendingMarker, marker) != 0)
             logger.write("Cannot replace the last-scan marker", marker);
