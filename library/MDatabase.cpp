@@ -329,14 +329,19 @@ int MDatabase::verify() {
     };
     if (problem.IsEmpty() && used >= 4 && !linkOk(store->getInt(0), -1))
         problem = "bad root list";
+    // The library only ever links a record to an older one (lower in the store): prepending
+    // links the new record to the old head, and taking a record out links its neighbours.
+    // Where that holds throughout, every walk goes down the store and ends.
+    bool downward = true;
     for (size_t i = 0; problem.IsEmpty() && i < starts.size(); ++i) {
         const int at = starts[i];
-        if (!linkOk(store->getInt(at + MRecord::kPrevField), 0) ||
-            !linkOk(store->getInt(at + MRecord::kNextField), 0) ||
+        const int next = store->getInt(at + MRecord::kNextField);
+        if (!linkOk(store->getInt(at + MRecord::kPrevField), 0) || !linkOk(next, 0) ||
             !linkOk(store->getInt(at + MRecord::kPtrField), -1))
             problem.Format("record at %d links into the middle of a record", at);
+        downward = downward && next < at;
     }
-    if (problem.IsEmpty()) {
+    if (problem.IsEmpty() && !downward) {
         // Every record has one next link, so a walk from each record either reaches a list's
         // end, or a record known to reach it, or comes back to itself. Records on the walk
         // under way are marked in `onWalk`, those known to end well in `ends`.

@@ -102,15 +102,17 @@ int load(const CString& data) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
     const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuMs();
     lib.library.clear(TRUE);
     lib.readDb();
     const double read = msSince(start);
+    const double readCpu = threadCpuMs() - cpuStart;
     const Clock::time_point counted = Clock::now();
     const CString statistics = lib.countStatistics();
     const double count = msSince(counted);
     const long after = residentKb();
     const int songs = lib.library.songCount;
-    std::printf("load              %8.1f ms  (%d songs)\n", read, songs);
+    std::printf("load              %8.1f ms  (%.1f ms CPU; %d songs)\n", read, readCpu, songs);
     std::printf("statistics        %8.1f ms  %s\n", count, statistics.c_str());
     std::printf("store             %d bytes (%.0f a song)\n", lib.library.store->getUsed(),
                 songs ? double(lib.library.store->getUsed()) / songs : 0.0);
