@@ -31,7 +31,8 @@
 #include "util/WorkerThread.h"
 
 class JVTag;
-class Logger;
+
+class ExportFile;
 
 namespace mdb {
 
@@ -197,12 +198,13 @@ public:
 
     // Export of the library view's tag data as CSV and HTML.
     void preExport(const ExportOptions& options);
-    void exportSongs(ProgressDialog* dialog, const ExportOptions& options, Logger* html,
-                     Logger* csv, const CStringArray& genres, const CString& albumHeader,
+    // Stops early when the user aborts or a file cannot be written.
+    void exportSongs(ProgressDialog* dialog, const ExportOptions& options, ExportFile* html,
+                     ExportFile* csv, const CStringArray& genres, const CString& albumHeader,
                      const CString& songRow, const CString& albumFooter, const CString& tail);
-    void writeCsvLine(const ExportOptions& options, Logger* csv, const SongPtr& song);
+    void writeCsvLine(const ExportOptions& options, ExportFile* csv, const SongPtr& song);
     static CString appendCsvValue(CString& line, const CString& value);
-    void writeHtmlSong(const ExportOptions& options, Logger* html, const SongPtr& song,
+    void writeHtmlSong(const ExportOptions& options, ExportFile* html, const SongPtr& song,
                        const CString& row);
 
     // Rebuilds the store without its unlinked records when 1428 or more songs were removed
