@@ -1,6 +1,8 @@
 #include "library/MDatabase.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "library/DbFileSet.h"
@@ -295,22 +297,36 @@ int MDatabase::verify() {
     // One bit a byte of the store: where records start.
     std::vector<bool> isStart(static_cast<size_t>(std::max(used, 0)) + 1, false);
     std::vector<int> starts;
+    // The walk reads the bytes directly: every read below lies inside a record header that
+    // was first checked to end within the used bytes.
+    const char* const bytes = store->bytes().data();
+    const auto intAt = [bytes](int offset) {
+        int32_t value = 0;
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return static_cast<int>(value);
+    };
+    // The length of the text at offset (< used) when it ends within the used bytes, else -1.
+    const auto textLength = [bytes, used](int offset) {
+        const void* end = std::memchr(bytes + offset, 0, static_cast<size_t>(used - offset));
+        return end ? static_cast<int>(static_cast<const char*>(end) - (bytes + offset)) : -1;
+    };
     for (int at = MMemory::kHeaderSize; problem.IsEmpty() && at < used;) {
-        std::string_view label;
-        std::string_view rest;
-        if (used - at < MRecord::kHeaderSize || !store->textAt(at + MRecord::kHeaderSize, label)) {
+        const int labelLength =
+            used - at <= MRecord::kHeaderSize ? -1 : textLength(at + MRecord::kHeaderSize);
+        if (labelLength < 0) {
             problem.Format("record at %d runs past the end", at);
             break;
         }
-        const int length = store->getInt(at);
-        const int prev = store->getInt(at + MRecord::kPrevField);
-        const int next = store->getInt(at + MRecord::kNextField);
-        const int ptr = store->getInt(at + MRecord::kPtrField);
-        const int labelLength = static_cast<int>(label.size());
+        const int length = intAt(at);
+        const int prev = intAt(at + MRecord::kPrevField);
+        const int next = intAt(at + MRecord::kNextField);
+        const int ptr = intAt(at + MRecord::kPtrField);
         const int afterLabel = at + MRecord::kHeaderSize + labelLength + 1;
         const bool plain = length == labelLength + 17;
-        const bool pair = !plain && afterLabel < used && store->textAt(afterLabel, rest) &&
-                          length == labelLength + static_cast<int>(rest.size()) + 18;
+        int restLength = -1;
+        if (!plain && afterLabel < used)
+            restLength = textLength(afterLabel);
+        const bool pair = restLength >= 0 && length == labelLength + restLength + 18;
         if (prev < 0 || prev > used || next < 0 || next > used || ptr < -1 || ptr >= used ||
             length < 1 || (!plain && !pair)) {
             problem.Format("bad record at %d", at);
@@ -335,9 +351,9 @@ int MDatabase::verify() {
     bool downward = true;
     for (size_t i = 0; problem.IsEmpty() && i < starts.size(); ++i) {
         const int at = starts[i];
-        const int next = store->getInt(at + MRecord::kNextField);
-        if (!linkOk(store->getInt(at + MRecord::kPrevField), 0) || !linkOk(next, 0) ||
-            !linkOk(store->getInt(at + MRecord::kPtrField), -1))
+        const int next = intAt(at + MRecord::kNextField);
+        if (!linkOk(intAt(at + MRecord::kPrevField), 0) || !linkOk(next, 0) ||
+            !linkOk(intAt(at + MRecord::kPtrField), -1))
             problem.Format("record at %d links into the middle of a record", at);
         downward = downward && next < at;
     }

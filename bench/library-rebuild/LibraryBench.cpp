@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -38,13 +39,13 @@ double threadCpuMs() {
     return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Resident memory of this process in kB.
-long residentKb() {
+// Resident memory of this process in kB, now (VmRSS) or at its peak (VmHWM).
+long residentKb(const char* field = "VmRSS:") {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
     }
     return 0;
 }
@@ -116,8 +117,9 @@ int load(const CString& data) {
     std::printf("statistics        %8.1f ms  %s\n", count, statistics.c_str());
     std::printf("store             %d bytes (%.0f a song)\n", lib.library.store->getUsed(),
                 songs ? double(lib.library.store->getUsed()) / songs : 0.0);
-    std::printf("resident memory   +%ld kB after loading (%.0f bytes a song)\n", after - before,
-                songs ? 1024.0 * double(after - before) / songs : 0.0);
+    std::printf("resident memory   +%ld kB after loading (%.0f bytes a song), peak +%ld kB\n",
+                after - before, songs ? 1024.0 * double(after - before) / songs : 0.0,
+                residentKb("VmHWM:") - before);
     return 0;
 }
 
