@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "library/DbFileSet.h"
@@ -272,23 +273,53 @@ void MDatabase::read() {
     endBuild();
     recoverFiles();
     dirty = 0;
-    if (store->read() != 0)
+    // The file list is read on a thread of its own while the store is read and checked, when
+    // it has nothing to lose: a load that fails before the list counts leaves it empty again.
+    const bool overlap = files.getSize() == 0 && files.tagLines.GetSize() == 0;
+    const int countBefore = files.count;
+    int filesRead = -1;
+    std::jthread filesReader;
+    if (overlap)
+        filesReader = std::jthread([this, &filesRead] { filesRead = files.read(); });
+    const bool stored = store->read() == 0;
+    CString refused;
+    if (stored) {
+        version = store->getInt(kVersionWord);
+        refused = refusal();
+    }
+    if (filesReader.joinable())
+        filesReader.join();
+    if (!stored) {
+        if (overlap) {
+            files.clear();
+            files.count = countBefore;
+        }
         return;
-    version = store->getInt(kVersionWord);
-    if (verify() != 0)
+    }
+    if (!refused.IsEmpty()) {
+        rejectLoad("Error", refused);
         return;
+    }
     songCount = store->getInt(kSongCountWord);
     deletedSongs = store->getInt(kDeletedWord);
-    if (files.read() != 0 || songCount != files.count)
+    if (!overlap)
+        filesRead = files.read();
+    if (filesRead != 0 || songCount != files.count)
         rejectLoad("Error", kDamagedFiles);
 }
 
 int MDatabase::verify() {
+    const CString refused = refusal();
+    if (refused.IsEmpty())
+        return 0;
+    rejectLoad("Error", refused);
+    return -1;
+}
+
+CString MDatabase::refusal() {
     if (version != kVersion) {
-        rejectLoad("Error",
-                   "The Jukovant database appears to be an\r\nolder incompatible version.\r\n"
-                   "You must do a Complete Rebuild.");
-        return -1;
+        return "The Jukovant database appears to be an\r\nolder incompatible version.\r\n"
+               "You must do a Complete Rebuild.";
     }
     const int used = store->getUsed();
     CString problem;
@@ -380,8 +411,7 @@ int MDatabase::verify() {
         }
     }
     if (problem.IsEmpty())
-        return 0;
+        return CString();
     logger.write("Jukovant.jv:", problem);
-    rejectLoad("Error", "Jukovant database corrupted.\r\nPerform a Complete Rebuild.");
-    return -1;
+    return "Jukovant database corrupted.\r\nPerform a Complete Rebuild.";
 }

@@ -96,6 +96,9 @@ public:
 private:
     // Finishes a save cut short and removes the temporary files of one killed earlier.
     void recoverFiles();
+    // The text a loaded store is refused with (caption "Error"), its fault logged; "" when
+    // the store keeps every rule of its format. Touches the store alone.
+    CString refusal();
     // The song's six paths in the tree, under the labels given; with cached, the label
     // records are looked up in labelRecords (a tree that addSongToTree alone fills).
     void fileInTree(const SongPtr& song, const CString& genre, const CString& artist,

@@ -257,6 +257,18 @@ TEST_F(MDatabaseTest, MissingFilesGiveAnEmptyLibraryWithoutAWord) {
     db.read();
     EXPECT_EQ(prompter_.count(), 0u);
     EXPECT_EQ(db.songCount, 0);
+
+    // The file list is read beside the store: without the store it is not kept.
+    db.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    ASSERT_EQ(db.write(), 0);
+    std::filesystem::remove(dataFile("Jukovant.jv").str());
+    MDatabase loaded;
+    loaded.setDir(dataDir());
+    loaded.read();
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(loaded.songCount, 0);
+    EXPECT_EQ(loaded.files.getSize(), 0);
+    EXPECT_EQ(loaded.files.tagLines.GetSize(), 0);
 }
 
 TEST_F(MDatabaseTest, LongLabelsAreFiledAsTheirTagLinesCarryThem) {
