@@ -128,6 +128,7 @@ int synth(const CString& data, int n) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
     lib.library.clear(TRUE);
+    lib.library.beginBuild();
     const char* const words[] = {"Björk",  "Sigur", "Night", "Blue", "Quartet", "Live",
                                  "Dreams", "Café",  "Rain",  "Love", "Hunter",  "Track"};
     for (int i = 0; i < n; ++i) {
