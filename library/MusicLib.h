@@ -107,6 +107,8 @@ public:
     // music folders (a folder that is itself missing, such as an unmounted disk, is left
     // alone). Their number.
     int removeMissingFiles(const CStringArray& folders, const CStringArray& exclusions);
+    // 1 when the file was modified after the last scan (0 without one).
+    static BOOL fileNewerThan(const CString& path, const CFileStatus& lastScan);
     // Whether the walk takes the file name, in the folder open as folderFd (or AT_FDCWD
     // with the whole path as name), any further.
     bool walkFile(int folderFd, const std::string& name, const CString& path, int newOnly,

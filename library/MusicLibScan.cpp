@@ -78,6 +78,18 @@ void normalFolders(const CStringArray& from, CStringArray& to, const char* what)
     }
 }
 
+// Whether the file name (in the folder open as folderFd, or a whole path with AT_FDCWD) was
+// modified after the last scan; never when there was none. A file that cannot be read
+// counts as unchanged, as its tag could not be read anyway. One status call, no opening.
+bool newerAt(int folderFd, const char* name, const CFileStatus& lastScan) {
+    const time_t last = lastScan.m_mtime.GetTime();
+    if (last == 0)
+        return false;
+    struct stat st {};
+    return fstatat(folderFd, name, &st, 0) == 0 && st.st_mtime > last &&
+           faccessat(folderFd, name, R_OK, 0) == 0;
+}
+
 // An entry of a folder being walked; skip: a known file that has not changed.
 struct WalkEntry {
     std::string name;
@@ -481,13 +493,11 @@ bool MusicLib::walkFile(int folderFd, const std::string& name, const CString& pa
         return true;
     if (index < static_cast<int>(walkSeen.size()))
         walkSeen[static_cast<size_t>(index)] = 1;
-    const time_t last = lastScan.m_mtime.GetTime();
-    if (last == 0)
-        return false;
-    // A file that cannot be opened counts as unchanged, as its tag could not be read anyway.
-    struct stat st {};
-    return fstatat(folderFd, name.c_str(), &st, 0) == 0 && st.st_mtime > last &&
-           faccessat(folderFd, name.c_str(), R_OK, 0) == 0;
+    return newerAt(folderFd, name.c_str(), lastScan);
+}
+
+BOOL MusicLib::fileNewerThan(const CString& path, const CFileStatus& lastScan) {
+    return newerAt(AT_FDCWD, path, lastScan) ? 1 : 0;
 }
 
 void MusicLib::addFound(CStringArray& songsFound, const CStringArray& exclusions,
