@@ -8,7 +8,7 @@
 #include "platform/CStringArray.h"
 #include "util/WorkerThread.h"
 
-class Logger;
+class ExportFile;
 class ProgressDialog;
 
 namespace mdb {
@@ -23,8 +23,8 @@ public:
 
     ProgressDialog* progress = nullptr;
     mdb::MusicLib* library = nullptr;
-    Logger* html = nullptr;
-    Logger* csv = nullptr;
+    ExportFile* html = nullptr;
+    ExportFile* csv = nullptr;
     const CStringArray* genres = nullptr;
     const ExportOptions* options = nullptr;
     const CString* albumHeader = nullptr;

@@ -1,6 +1,9 @@
 #include "library/MDatabase.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "library/DbFileSet.h"
@@ -26,7 +29,7 @@ MDatabase::~MDatabase() {
 }
 
 void MDatabase::clear(BOOL alsoFileList) {
-    labelRecords.clear();
+    endBuild();
     store->reset();
     songCount = 0;
     deletedSongs = 0;
@@ -85,8 +88,17 @@ int MDatabase::addSong(const SongPtr& song) {
     const CString genre = labelOf(song, "TCON");
     const CString length = song->get("TLEN", TRUE);
     files.insertAt(index, file, genre, artist, album, title, length);
-    fileInTree(song, genre, artist, album, title, false);
+    fileInTree(song, genre, artist, album, title, building);
     return 1;
+}
+
+void MDatabase::beginBuild() {
+    building = songCount == 0 && store->getUsed() <= 0 && labelRecords.empty();
+}
+
+void MDatabase::endBuild() {
+    building = false;
+    labelRecords.clear();
 }
 
 int MDatabase::addSongToTree(const SongPtr& song) {
@@ -156,6 +168,7 @@ void MDatabase::fileInTree(const SongPtr& song, const CString& genre, const CStr
 }
 
 void MDatabase::removeSong(const SongPtr& song) {
+    endBuild();
     const CString artist = labelOf(song, "TPE1");
     const CString album = labelOf(song, "TALB");
     const CString title = labelOf(song, "TIT2");
@@ -257,25 +270,56 @@ void MDatabase::recoverFiles() {
 }
 
 void MDatabase::read() {
+    endBuild();
     recoverFiles();
     dirty = 0;
-    if (store->read() != 0)
+    // The file list is read on a thread of its own while the store is read and checked, when
+    // it has nothing to lose: a load that fails before the list counts leaves it empty again.
+    const bool overlap = files.getSize() == 0 && files.tagLines.GetSize() == 0;
+    const int countBefore = files.count;
+    int filesRead = -1;
+    std::jthread filesReader;
+    if (overlap)
+        filesReader = std::jthread([this, &filesRead] { filesRead = files.read(); });
+    const bool stored = store->read() == 0;
+    CString refused;
+    if (stored) {
+        version = store->getInt(kVersionWord);
+        refused = refusal();
+    }
+    if (filesReader.joinable())
+        filesReader.join();
+    if (!stored) {
+        if (overlap) {
+            files.clear();
+            files.count = countBefore;
+        }
         return;
-    version = store->getInt(kVersionWord);
-    if (verify() != 0)
+    }
+    if (!refused.IsEmpty()) {
+        rejectLoad("Error", refused);
         return;
+    }
     songCount = store->getInt(kSongCountWord);
     deletedSongs = store->getInt(kDeletedWord);
-    if (files.read() != 0 || songCount != files.count)
+    if (!overlap)
+        filesRead = files.read();
+    if (filesRead != 0 || songCount != files.count)
         rejectLoad("Error", kDamagedFiles);
 }
 
 int MDatabase::verify() {
+    const CString refused = refusal();
+    if (refused.IsEmpty())
+        return 0;
+    rejectLoad("Error", refused);
+    return -1;
+}
+
+CString MDatabase::refusal() {
     if (version != kVersion) {
-        rejectLoad("Error",
-                   "The Jukovant database appears to be an\r\nolder incompatible version.\r\n"
-                   "You must do a Complete Rebuild.");
-        return -1;
+        return "The Jukovant database appears to be an\r\nolder incompatible version.\r\n"
+               "You must do a Complete Rebuild.";
     }
     const int used = store->getUsed();
     CString problem;
@@ -284,22 +328,36 @@ int MDatabase::verify() {
     // One bit a byte of the store: where records start.
     std::vector<bool> isStart(static_cast<size_t>(std::max(used, 0)) + 1, false);
     std::vector<int> starts;
+    // The walk reads the bytes directly: every read below lies inside a record header that
+    // was first checked to end within the used bytes.
+    const char* const bytes = store->bytes().data();
+    const auto intAt = [bytes](int offset) {
+        int32_t value = 0;
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return static_cast<int>(value);
+    };
+    // The length of the text at offset (< used) when it ends within the used bytes, else -1.
+    const auto textLength = [bytes, used](int offset) {
+        const void* end = std::memchr(bytes + offset, 0, static_cast<size_t>(used - offset));
+        return end ? static_cast<int>(static_cast<const char*>(end) - (bytes + offset)) : -1;
+    };
     for (int at = MMemory::kHeaderSize; problem.IsEmpty() && at < used;) {
-        std::string_view label;
-        std::string_view rest;
-        if (used - at < MRecord::kHeaderSize || !store->textAt(at + MRecord::kHeaderSize, label)) {
+        const int labelLength =
+            used - at <= MRecord::kHeaderSize ? -1 : textLength(at + MRecord::kHeaderSize);
+        if (labelLength < 0) {
             problem.Format("record at %d runs past the end", at);
             break;
         }
-        const int length = store->getInt(at);
-        const int prev = store->getInt(at + MRecord::kPrevField);
-        const int next = store->getInt(at + MRecord::kNextField);
-        const int ptr = store->getInt(at + MRecord::kPtrField);
-        const int labelLength = static_cast<int>(label.size());
+        const int length = intAt(at);
+        const int prev = intAt(at + MRecord::kPrevField);
+        const int next = intAt(at + MRecord::kNextField);
+        const int ptr = intAt(at + MRecord::kPtrField);
         const int afterLabel = at + MRecord::kHeaderSize + labelLength + 1;
         const bool plain = length == labelLength + 17;
-        const bool pair = !plain && afterLabel < used && store->textAt(afterLabel, rest) &&
-                          length == labelLength + static_cast<int>(rest.size()) + 18;
+        int restLength = -1;
+        if (!plain && afterLabel < used)
+            restLength = textLength(afterLabel);
+        const bool pair = restLength >= 0 && length == labelLength + restLength + 18;
         if (prev < 0 || prev > used || next < 0 || next > used || ptr < -1 || ptr >= used ||
             length < 1 || (!plain && !pair)) {
             problem.Format("bad record at %d", at);
@@ -318,14 +376,19 @@ int MDatabase::verify() {
     };
     if (problem.IsEmpty() && used >= 4 && !linkOk(store->getInt(0), -1))
         problem = "bad root list";
+    // The library only ever links a record to an older one (lower in the store): prepending
+    // links the new record to the old head, and taking a record out links its neighbours.
+    // Where that holds throughout, every walk goes down the store and ends.
+    bool downward = true;
     for (size_t i = 0; problem.IsEmpty() && i < starts.size(); ++i) {
         const int at = starts[i];
-        if (!linkOk(store->getInt(at + MRecord::kPrevField), 0) ||
-            !linkOk(store->getInt(at + MRecord::kNextField), 0) ||
-            !linkOk(store->getInt(at + MRecord::kPtrField), -1))
+        const int next = intAt(at + MRecord::kNextField);
+        if (!linkOk(intAt(at + MRecord::kPrevField), 0) || !linkOk(next, 0) ||
+            !linkOk(intAt(at + MRecord::kPtrField), -1))
             problem.Format("record at %d links into the middle of a record", at);
+        downward = downward && next < at;
     }
-    if (problem.IsEmpty()) {
+    if (problem.IsEmpty() && !downward) {
         // Every record has one next link, so a walk from each record either reaches a list's
         // end, or a record known to reach it, or comes back to itself. Records on the walk
         // under way are marked in `onWalk`, those known to end well in `ends`.
@@ -348,8 +411,7 @@ int MDatabase::verify() {
         }
     }
     if (problem.IsEmpty())
-        return 0;
+        return CString();
     logger.write("Jukovant.jv:", problem);
-    rejectLoad("Error", "Jukovant database corrupted.\r\nPerform a Complete Rebuild.");
-    return -1;
+    return "Jukovant database corrupted.\r\nPerform a Complete Rebuild.";
 }

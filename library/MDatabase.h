@@ -55,6 +55,12 @@ public:
 
     // 1 when added; 0 when its "FILE" is already in the file list.
     int addSong(const SongPtr& song);
+    // Between these two, on a library just emptied by clear(), addSong finds the label
+    // records through labelRecords instead of walking the lists; the tree it builds is the
+    // same, byte for byte. Taking a song out, loading or clearing ends the build. Not
+    // started when the store is not empty.
+    void beginBuild();
+    void endBuild();
     // Files the song in the tree alone, for a search result: its file list is never used, and
     // the search meets every song once. 1.
     int addSongToTree(const SongPtr& song);
@@ -90,6 +96,9 @@ public:
 private:
     // Finishes a save cut short and removes the temporary files of one killed earlier.
     void recoverFiles();
+    // The text a loaded store is refused with (caption "Error"), its fault logged; "" when
+    // the store keeps every rule of its format. Touches the store alone.
+    CString refusal();
     // The song's six paths in the tree, under the labels given; with cached, the label
     // records are looked up in labelRecords (a tree that addSongToTree alone fills).
     void fileInTree(const SongPtr& song, const CString& genre, const CString& artist,
@@ -98,8 +107,10 @@ private:
     MList titleList(const CString& genre, const CString& artist, const CString& album, bool cached);
 
     // "genre\0", "genre\0artist\0" and "genre\0artist\0album\0" -> their label records,
-    // for addSongToTree alone.
+    // for addSongToTree and a build alone.
     std::unordered_map<std::string, int> labelRecords;
+    // Every label record of the tree is in labelRecords (see beginBuild).
+    bool building = false;
     // Empties the library and shows the damage message of a load.
     void rejectLoad(const CString& caption, const CString& text);
 };

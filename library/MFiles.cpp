@@ -123,11 +123,10 @@ int MFiles::read() {
             return -1;
         }
     }
-    MTags tags;
     for (int i = 0; i < tagLines.GetSize(); ++i) {
         const CString& line = tagLines[i];
-        if (!MTags::parse(std::string_view(line.c_str(), static_cast<size_t>(line.GetLength())),
-                          tags)) {
+        if (!MTags::isTagLine(
+                std::string_view(line.c_str(), static_cast<size_t>(line.GetLength())))) {
             logger.write("The library's tag lines are damaged:", tagLinesPath);
             return -1;
         }

@@ -1,5 +1,7 @@
 #include "library/MMemory.h"
 
+#include <sys/mman.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +143,19 @@ std::string_view MMemory::bytes() const {
     return used > 0 ? std::string_view(buffer, static_cast<size_t>(used)) : std::string_view();
 }
 
+char* MMemory::newBlock(int size) {
+    // A large store is read into huge pages where the system offers them on request: one
+    // page fault in 512 instead of one a page, which is much of the cost of a load.
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (static_cast<size_t>(size) < 4 * kHuge)
+        return static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    const size_t rounded = (static_cast<size_t>(size) + kHuge - 1) / kHuge * kHuge;
+    void* block = std::aligned_alloc(kHuge, rounded);
+    if (block)
+        madvise(block, rounded, MADV_HUGEPAGE);
+    return static_cast<char*>(block);
+}
+
 int MMemory::read() {
     if (path.IsEmpty())
         return -1;
@@ -159,7 +174,7 @@ int MMemory::read() {
         return -1;
     }
     const int size = static_cast<int>(length);
-    char* block = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    char* block = newBlock(size);
     if (!block) {
         logger.write("MMemory::read: out of memory for", path);
         return -1;

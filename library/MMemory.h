@@ -76,6 +76,8 @@ public:
 
 private:
     void allocate();
+    // A block of size bytes for a store read from its file, freed with std::free.
+    static char* newBlock(int size);
 
     int refCount = 0;
     char* buffer = nullptr;

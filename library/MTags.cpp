@@ -37,9 +37,7 @@ CString MTags::format() const {
     return buffer.p ? CString(buffer.p) : CString();
 }
 
-bool MTags::parse(std::string_view line, MTags& tags) {
-    CString* fields[5] = {&tags.genre, &tags.artist, &tags.album, &tags.title, &tags.length};
-    CString values[5];
+bool MTags::split(std::string_view line, std::string_view (&fields)[5]) {
     size_t at = 0;
     for (int i = 0; i < 5; ++i) {
         if (line.size() - at < 4)
@@ -53,7 +51,7 @@ bool MTags::parse(std::string_view line, MTags& tags) {
         at += 4;
         if (line.size() - at < static_cast<size_t>(n))
             return false;
-        values[i] = CString(line.substr(at, static_cast<size_t>(n)));
+        fields[i] = line.substr(at, static_cast<size_t>(n));
         at += static_cast<size_t>(n);
         if (i < 4) {
             if (at >= line.size() || line[at] != ',')
@@ -62,10 +60,21 @@ bool MTags::parse(std::string_view line, MTags& tags) {
         }
     }
     const std::string_view rest = line.substr(at);
-    if (rest != "\r\n" && rest != "\n")
+    return rest == "\r\n" || rest == "\n";
+}
+
+bool MTags::parse(std::string_view line, MTags& tags) {
+    std::string_view fields[5];
+    if (!split(line, fields))
         return false;
-    for (int i = 0; i < 5; ++i) *fields[i] = values[i];
+    CString* const to[5] = {&tags.genre, &tags.artist, &tags.album, &tags.title, &tags.length};
+    for (int i = 0; i < 5; ++i) *to[i] = CString(fields[i]);
     return true;
+}
+
+bool MTags::isTagLine(std::string_view line) {
+    std::string_view fields[5];
+    return split(line, fields);
 }
 
 // Self-check of the tag line's format and parse; it states no conditions.

@@ -28,6 +28,8 @@ public:
     // Reads a tag line; false (and fields left empty) when it is not one: a length that is
     // not four digits, a field running past the line, a missing "," or line end.
     static bool parse(std::string_view line, MTags& tags);
+    // Whether parse would take the line, without making its fields.
+    static bool isTagLine(std::string_view line);
     // text cut to at most kMaxField bytes, never inside a UTF-8 character. The library files
     // its labels through this too, so a tree label always equals its tag-line field.
     static CString fit(const CString& text);
@@ -37,4 +39,8 @@ public:
     CString album;
     CString title;
     CString length;
+
+private:
+    // The five fields of a tag line as views into it; false when it is not one.
+    static bool split(std::string_view line, std::string_view (&fields)[5]);
 };

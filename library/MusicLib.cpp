@@ -339,6 +339,7 @@ BOOL MusicLib::garbageCollect(ProgressDialog* dialog, int force) {
         MDatabase compact;
         compact.clear(TRUE);
         compact.setDir(library.getDir());
+        compact.beginBuild();
         int copied = 0;
         forEachLabel(library.genres(), [&](const MRecord& genre) {
             forEachLabel(MList(genre), [&](const MRecord& artist) {

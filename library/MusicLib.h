@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "library/CSong.h"
@@ -30,7 +31,8 @@
 #include "util/WorkerThread.h"
 
 class JVTag;
-class Logger;
+
+class ExportFile;
 
 namespace mdb {
 
@@ -96,15 +98,25 @@ public:
     // The scan itself; the summary text. dialog may be null.
     CString scanDirectories(const CStringArray& folders, const CStringArray& exclusions,
                             ProgressDialog* dialog, int newOnly, int addOnly);
+    // Adds the audio files under folder (or folder itself, when it is a file) to songsFound,
+    // in no particular order. A new/modified search or Add music leaves out the files the
+    // library knows that are not newer than lastScan, and marks in walkSeen those it met.
     int walkFolder(ProgressDialog* dialog, CStringArray& songsFound, const CStringArray& exclusions,
                    const CString& folder, int newOnly, int addOnly, const CFileStatus& lastScan);
     // Search for new/modified files also takes out the songs whose files are gone from the
     // music folders (a folder that is itself missing, such as an unmounted disk, is left
     // alone). Their number.
     int removeMissingFiles(const CStringArray& folders, const CStringArray& exclusions);
+    // 1 when the file was modified after the last scan (0 without one).
+    static BOOL fileNewerThan(const CString& path, const CFileStatus& lastScan);
+    // Whether the walk takes the file name, in the folder open as folderFd (or AT_FDCWD
+    // with the whole path as name), any further.
+    bool walkFile(int folderFd, const std::string& name, const CString& path, int newOnly,
+                  int addOnly, const CFileStatus& lastScan);
+    void addFound(CStringArray& songsFound, const CStringArray& exclusions,
+                  const CString& path) const;
     // A Complete Rebuild puts the songs filed under a missing music folder into kept.
     void keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept);
-    static BOOL fileNewerThan(const CString& path, const CFileStatus& lastScan);
     // A song from the file's tag; an empty song when the tag cannot be read.
     static SongPtr createSongFromFile(const CString& path);
     static SongPtr songFromTagFacade(JVTag& tag);
@@ -188,12 +200,13 @@ public:
 
     // Export of the library view's tag data as CSV and HTML.
     void preExport(const ExportOptions& options);
-    void exportSongs(ProgressDialog* dialog, const ExportOptions& options, Logger* html,
-                     Logger* csv, const CStringArray& genres, const CString& albumHeader,
+    // Stops early when the user aborts or a file cannot be written.
+    void exportSongs(ProgressDialog* dialog, const ExportOptions& options, ExportFile* html,
+                     ExportFile* csv, const CStringArray& genres, const CString& albumHeader,
                      const CString& songRow, const CString& albumFooter, const CString& tail);
-    void writeCsvLine(const ExportOptions& options, Logger* csv, const SongPtr& song);
+    void writeCsvLine(const ExportOptions& options, ExportFile* csv, const SongPtr& song);
     static CString appendCsvValue(CString& line, const CString& value);
-    void writeHtmlSong(const ExportOptions& options, Logger* html, const SongPtr& song,
+    void writeHtmlSong(const ExportOptions& options, ExportFile* html, const SongPtr& song,
                        const CString& row);
 
     // Rebuilds the store without its unlinked records when 1428 or more songs were removed
@@ -211,6 +224,12 @@ public:
     CString statistics;
     MFiles* searchFiles = nullptr;
     int rebuildOnly = 0;
+    // The threads that read tags during a scan; 0: one per core. Any number builds the same
+    // library, byte for byte.
+    int scanThreads = 0;
+    // During a scan's walk: 1 at the index of each file of the library's file list that the
+    // walk met, so that only the others need a look to tell whether they are gone.
+    std::vector<unsigned char> walkSeen;
     // 1 when the latest writeDb could not save the library (the files on disk are unchanged).
     int lastSaveFailed = 0;
     // 1 when the latest scan found none of its music folders and so changed nothing.

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "JVTag/JVTag.h"
+#include "library/ExportFile.h"
 #include "library/ExportTask.h"
 #include "library/MusicLib.h"
 #include "library/SortEntry.h"
@@ -115,11 +116,13 @@ CString lengthText(const CString& value) {
     return text;
 }
 
-bool opened(Logger& writer, const CString& path) {
-    writer.stamp = 0;
-    writer.trim = 0;
-    writer.noDebugOutput = 1;
-    return writer.open(path, 1) != 0;
+// Closes an export file; a failed write is shown and logged with its reason. false then.
+bool closed(ExportFile& file, const CString& path) {
+    if (file.close())
+        return true;
+    logger.write("The export could not write", path + ":", file.error());
+    AppMessageBox("Error", path + " is unwriteable.\r\n" + file.error(), TRUE, FALSE, 0);
+    return false;
 }
 
 }  // namespace
@@ -164,10 +167,10 @@ void MusicLib::preExport(const ExportOptions& options) {
         songRow = String::Extract(text, kMarkers[2], kMarkers[3]);
         tail = String::Extract(text, kMarkers[3], "");
     }
-    Logger csv;
-    Logger html;
+    ExportFile csv;
+    ExportFile html;
     if (options.csv) {
-        if (!opened(csv, csvPath)) {
+        if (!csv.open(csvPath)) {
             AppMessageBox("Error", csvPath + " is unwriteable.", TRUE, FALSE, 0);
             return;
         }
@@ -175,7 +178,7 @@ void MusicLib::preExport(const ExportOptions& options) {
         for (const ExportField& f : kFields) header->set(f.key, f.header);
         writeCsvLine(options, &csv, header);
     }
-    if (options.html && !opened(html, htmlPath)) {
+    if (options.html && !html.open(htmlPath)) {
         AppMessageBox("Error", htmlPath + " is unwriteable.", TRUE, FALSE, 0);
         return;
     }
@@ -194,7 +197,7 @@ void MusicLib::preExport(const ExportOptions& options) {
         }
         head = String::Replace(head, genreIndex, "<JV-GENRE-LIST>", 0);
         head = String::Replace(head, artistIndex, "<JV-ARTIST-LIST>", 0);
-        html.write(head);
+        html.writeLine(head);
     }
     countStatistics();
     std::unique_ptr<ProgressDialog> dialog = progressDialogs(TRUE);
@@ -214,10 +217,16 @@ void MusicLib::preExport(const ExportOptions& options) {
         dialog->DoModal();
         dialog.reset();
     }
+    // Both files are closed (and so written out) here, the CSV file first; a file that failed
+    // is reported once.
+    if (options.csv)
+        closed(csv, csvPath);
+    if (options.html)
+        closed(html, htmlPath);
 }
 
-void MusicLib::exportSongs(ProgressDialog* dialog, const ExportOptions& options, Logger* html,
-                           Logger* csv, const CStringArray& genres, const CString& albumHeader,
+void MusicLib::exportSongs(ProgressDialog* dialog, const ExportOptions& options, ExportFile* html,
+                           ExportFile* csv, const CStringArray& genres, const CString& albumHeader,
                            const CString& songRow, const CString& albumFooter,
                            const CString& tail) {
     ScopeTrace trace("mdb::export");
@@ -228,7 +237,9 @@ void MusicLib::exportSongs(ProgressDialog* dialog, const ExportOptions& options,
     const bool withHtml = options.html && html;
     const bool withCsv = options.csv && csv;
     int exported = 0;
-    auto aborted = [&] { return isAborted(dialog); };
+    auto aborted = [&] {
+        return isAborted(dialog) || (withHtml && html->failed()) || (withCsv && csv->failed());
+    };
     for (int g = 0; g < genres.GetSize(); ++g) {
         const CString& genre = genres[g];
         CStringArray artists;
@@ -245,7 +256,7 @@ void MusicLib::exportSongs(ProgressDialog* dialog, const ExportOptions& options,
                     header = String::Replace(header, htmlText(album), "<JV-ALBUM>", 0);
                     header = String::Replace(header, anchorTag(artist), "<JV-ARTIST-ANCHOR>", 0);
                     header = String::Replace(header, anchorTag(genre), "<JV-GENRE-ANCHOR>", 0);
-                    html->write(header);
+                    html->writeLine(header);
                 }
                 if (dialog)
                     dialog->setPos(exported);
@@ -269,18 +280,18 @@ void MusicLib::exportSongs(ProgressDialog* dialog, const ExportOptions& options,
                         return;
                 }
                 if (withHtml)
-                    html->write(albumFooter);
+                    html->writeLine(albumFooter);
             }
         }
     }
     if (withHtml)
-        html->write(tail);
+        html->writeLine(tail);
     CString count;
     count.Format("%d", exported);
     logger.log("exported " + count + " songs");
 }
 
-void MusicLib::writeCsvLine(const ExportOptions& options, Logger* csv, const SongPtr& song) {
+void MusicLib::writeCsvLine(const ExportOptions& options, ExportFile* csv, const SongPtr& song) {
     CString line;
     for (const ExportField& f : kFields) {
         if (options.*f.flag)
@@ -302,7 +313,7 @@ void MusicLib::writeCsvLine(const ExportOptions& options, Logger* csv, const Son
             appendCsvValue(line, value);
         }
     }
-    csv->write(line);
+    csv->writeLine(line);
 }
 
 CString MusicLib::appendCsvValue(CString& line, const CString& value) {
@@ -314,7 +325,7 @@ CString MusicLib::appendCsvValue(CString& line, const CString& value) {
     return line;
 }
 
-void MusicLib::writeHtmlSong(const ExportOptions& options, Logger* html, const SongPtr& song,
+void MusicLib::writeHtmlSong(const ExportOptions& options, ExportFile* html, const SongPtr& song,
                              const CString& row) {
     CString text = row;
     for (const ExportField& f : kFields) {
@@ -325,7 +336,7 @@ void MusicLib::writeHtmlSong(const ExportOptions& options, Logger* html, const S
             value = lengthText(value);
         text = String::Replace(text, htmlText(value), f.marker, 0);
     }
-    html->write(text);
+    html->writeLine(text);
 }
 
 }  // namespace mdb

@@ -1,14 +1,20 @@
 // The library scans: Complete Rebuild, Search for new/modified files, Add music, and the
 // rebuild of a run without a window.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
 #include "library/MusicLib.h"
 #include "library/ScanTask.h"
-#include "platform/CFileFind.h"
+#include "library/TagReaders.h"
 #include "util/AppMessageBox.h"
 #include "util/FExtension.h"
 #include "util/FileUtil.h"
@@ -71,6 +77,25 @@ void normalFolders(const CStringArray& from, CStringArray& to, const char* what)
             to.Add(folder);
     }
 }
+
+// Whether the file name (in the folder open as folderFd, or a whole path with AT_FDCWD) was
+// modified after the last scan; never when there was none. A file that cannot be read
+// counts as unchanged, as its tag could not be read anyway. One status call, no opening.
+bool newerAt(int folderFd, const char* name, const CFileStatus& lastScan) {
+    const time_t last = lastScan.m_mtime.GetTime();
+    if (last == 0)
+        return false;
+    struct stat st {};
+    return fstatat(folderFd, name, &st, 0) == 0 && st.st_mtime > last &&
+           faccessat(folderFd, name, R_OK, 0) == 0;
+}
+
+// An entry of a folder being walked; skip: a known file that has not changed.
+struct WalkEntry {
+    std::string name;
+    bool folder = false;
+    bool skip = false;
+};
 
 }  // namespace
 
@@ -190,8 +215,14 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
             library.read();
         keepSongsOfMissingFolders(missingFolders, kept);
     }
+    // Ends the fast filing of a rebuild on every way out of the scan.
+    struct BuildEnd {
+        MDatabase& db;
+        ~BuildEnd() { db.endBuild(); }
+    } buildEnd{library};
     if (completeRebuild) {
         library.clear(TRUE);
+        library.beginBuild();
         for (SongListNode* node = kept.first; node; node = node->next)
             addSongToDb(nullptr, node->song, node->song->get("FILE", TRUE));
     }
@@ -210,6 +241,7 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
         dialog->setTitle("Searching folders for audio files");
 
     CStringArray songsFound;
+    walkSeen.assign(static_cast<size_t>(library.files.getSize()), 0);
     for (int i = 0; i < folders.GetSize(); ++i) {
         if (String::CStringArrayContains(exclusions, folders[i]))
             logger.log("excluded", folders[i]);
@@ -224,6 +256,7 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
     }
     sortPaths(songsFound);
     const int removed = newOnly ? removeMissingFiles(folders, exclusions) : 0;
+    walkSeen.clear();
 
     const int total = songsFound.GetSize();
     if (completeRebuild)
@@ -239,15 +272,20 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
     int modified = 0;
     double threshold = 0.1;
     CStringArray incomplete;
+    // Tags are read ahead on every core; the songs are filed here, one by one in path order,
+    // so the library does not depend on the number of threads.
+    TagReaders readers(songsFound, scanThreads,
+                       [](const CString& path) { return createSongFromFile(path); });
     for (int i = 0; i < total; ++i) {
         if (isAborted(dialog)) {
+            readers.stop();
             FileUtil::Delete(pendingMarker);
             if (completeRebuild)
                 reloadAfterAbort();
             return CString();
         }
         const CString& path = songsFound[i];
-        SongPtr song = createSongFromFile(path);
+        SongPtr song = readers.take(i);
         if (song->get("FILE", FALSE).IsEmpty()) {
             if (!FileUtil::Exists(path)) {
                 logger.write("Gone before its tag could be read:", path);
@@ -291,7 +329,11 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
     }
     if (removed > 0)
         garbageCollect(dialog, 0);
-    writeDb();
+    // A search that found nothing new and nothing gone leaves the files as they are (unless
+    // they already missed a change): writing the same bytes again would cost more than the
+    // whole walk.
+    if (completeRebuild || total > 0 || removed > 0 || library.dirty)
+        writeDb();
     if (!addOnly) {
         if (!lastSaveFailed && FileUtil::Move(pendingMarker, marker) != 0)
             logger.write("Cannot replace the last-scan marker", marker);
@@ -364,7 +406,10 @@ int MusicLib::removeMissingFiles(const CStringArray& folders, const CStringArray
             continue;
         for (int i = 0; i < library.files.getSize(); ++i) {
             const CString& path = library.files.paths[i];
-            if (FileUtil::IsParentPath(path, folder) && path != folder && !FileUtil::Exists(path))
+            const bool seen =
+                i < static_cast<int>(walkSeen.size()) && walkSeen[static_cast<size_t>(i)];
+            if (!seen && FileUtil::IsParentPath(path, folder) && path != folder &&
+                !FileUtil::Exists(path))
                 missing.Add(path);
         }
     }
@@ -384,54 +429,85 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
     const CString prefix = endsWithSlash ? folder : folder + "/";
     if (dialog)
         dialog->setLine2(folder);
-    CFileFind finder;
-    BOOL more = finder.FindFile(prefix + "*.*");
-    if (!more) {
-        if (FileUtil::IsDirectory(folder)) {
+    DIR* dir = opendir(folder);
+    if (!dir) {
+        struct stat st {};
+        if (stat(folder, &st) == 0 && S_ISDIR(st.st_mode)) {
             logger.write("Cannot list the folder", folder);
             return 0;
         }
         // An entry of the folder list may be a single file.
-        more = finder.FindFile(folder);
-        if (!more) {
+        if (lstat(folder, &st) != 0) {
             logger.write("Not found:", folder);
             return 0;
         }
+        const int slash = folder.ReverseFind('/');
+        const CString name = folder.Mid(slash + 1);
+        if (!name.IsEmpty() && name[0] != '.' &&
+            walkFile(AT_FDCWD, folder.str(), folder, newOnly, addOnly, lastScan))
+            addFound(songsFound, exclusions, folder);
+        return 0;
     }
-    while (more && !isAborted(dialog)) {
-        more = finder.FindNextFile();
-        const CString name = finder.GetFileName();
-        if (name.IsEmpty() || name[0] == '.')
+    // Every entry is listed and every known file looked at while the folder is open; the
+    // subfolders are walked after it is closed, so a deep tree holds one folder open at once.
+    // Only a known file of a new/modified search costs a status call: the kind of every other
+    // entry comes with its name.
+    std::vector<WalkEntry> entries;
+    while (const dirent* d = readdir(dir)) {
+        if (d->d_name[0] == '.')
             continue;
-        if (finder.IsDirectory()) {
-            const CString sub = prefix + name;
-            if (String::CStringArrayContains(exclusions, sub))
-                logger.log("excluded", sub);
-            else
-                walkFolder(dialog, songsFound, exclusions, sub, newOnly, addOnly, lastScan);
-            continue;
+        WalkEntry entry{d->d_name, d->d_type == DT_DIR};
+        if (d->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            entry.folder = fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISDIR(st.st_mode);
         }
-        const CString path = finder.GetFilePath();
-        int index = 0;
-        if ((newOnly || addOnly) && library.files.find(path, index) &&
-            !fileNewerThan(path, lastScan))
+        if (!entry.folder && (newOnly || addOnly))
+            entry.skip =
+                !walkFile(dirfd(dir), entry.name, prefix + entry.name, newOnly, addOnly, lastScan);
+        entries.push_back(std::move(entry));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
+    for (const WalkEntry& entry : entries) {
+        if (isAborted(dialog))
+            break;
+        if (entry.skip)
             continue;
-        if (String::CStringArrayContains(exclusions, path)) {
+        const CString path = prefix + entry.name;
+        if (!entry.folder)
+            addFound(songsFound, exclusions, path);
+        else if (String::CStringArrayContains(exclusions, path))
             logger.log("excluded", path);
-            continue;
-        }
-        if (String::CStringListContains(extensions, String::toLower(FExtension(path).ext())))
-            songsFound.Add(path);
+        else
+            walkFolder(dialog, songsFound, exclusions, path, newOnly, addOnly, lastScan);
     }
     return 0;
 }
 
+bool MusicLib::walkFile(int folderFd, const std::string& name, const CString& path, int newOnly,
+                        int addOnly, const CFileStatus& lastScan) {
+    int index = 0;
+    if (!(newOnly || addOnly) || !library.files.find(path, index))
+        return true;
+    if (index < static_cast<int>(walkSeen.size()))
+        walkSeen[static_cast<size_t>(index)] = 1;
+    return newerAt(folderFd, name.c_str(), lastScan);
+}
+
 BOOL MusicLib::fileNewerThan(const CString& path, const CFileStatus& lastScan) {
-    if (lastScan.m_mtime.GetTime() == 0)
-        return 0;
-    CFileStatus status;
-    FileUtil::GetStatus(status, path);
-    return status.m_mtime > lastScan.m_mtime ? 1 : 0;
+    return newerAt(AT_FDCWD, path, lastScan) ? 1 : 0;
+}
+
+void MusicLib::addFound(CStringArray& songsFound, const CStringArray& exclusions,
+                        const CString& path) const {
+    if (String::CStringArrayContains(exclusions, path)) {
+        logger.log("excluded", path);
+        return;
+    }
+    if (String::CStringListContains(extensions, String::toLower(FExtension(path).ext())))
+        songsFound.Add(path);
 }
 
 SongPtr MusicLib::createSongFromFile(const CString& path) {

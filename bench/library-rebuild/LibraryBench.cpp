@@ -4,14 +4,18 @@
 //   library-bench load DATA_FOLDER                  loading the database, as a start does
 //   library-bench synth DATA_FOLDER N               saves a database of N made-up songs
 //   library-bench query DATA_FOLDER                 search and list filling on a loaded library
+//   library-bench rebuild MUSIC_FOLDER DATA_FOLDER THREADS   a Complete Rebuild
 //   library-bench newscan MUSIC_FOLDER DATA_FOLDER  "Search for new/modified files" with
 //                                                   nothing changed, beside the walk alone
 //
 // Settings and log stay where the environment puts them (the run script points them into
 // its work folder).
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -27,13 +31,21 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Resident memory of this process in kB.
-long residentKb() {
+// CPU time of the calling thread in ms: on a loaded machine it shows a step's own cost where
+// the wall clock also counts the waits for a core.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Resident memory of this process in kB, now (VmRSS) or at its peak (VmHWM).
+long residentKb(const char* field = "VmRSS:") {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
     }
     return 0;
 }
@@ -61,12 +73,15 @@ int phases(const CString& music, const CString& data) {
     const double tags = msSince(start);
 
     start = Clock::now();
+    const double addCpuStart = threadCpuMs();
+    lib.library.beginBuild();
     for (int i = 0; i < found.GetSize(); ++i) {
         if (songs[static_cast<size_t>(i)]->get("FILE", FALSE).IsEmpty())
             songs[static_cast<size_t>(i)]->set("FILE", found[i]);
         lib.addSongToDb(nullptr, songs[static_cast<size_t>(i)], found[i]);
     }
     const double add = msSince(start);
+    const double addCpu = threadCpuMs() - addCpuStart;
 
     start = Clock::now();
     lib.writeDb();
@@ -76,7 +91,7 @@ int phases(const CString& music, const CString& data) {
     std::printf("file walk         %8.1f ms\n", walk);
     std::printf("tag reading       %8.1f ms  (%.1f us a file)\n", tags,
                 found.GetSize() ? 1000.0 * tags / found.GetSize() : 0.0);
-    std::printf("adding to library %8.1f ms\n", add);
+    std::printf("adding to library %8.1f ms  (%.1f ms CPU)\n", add, addCpu);
     std::printf("writing the files %8.1f ms\n", write);
     std::printf("store             %d bytes, file list %d entries\n", lib.library.store->getUsed(),
                 lib.library.files.getSize());
@@ -88,20 +103,23 @@ int load(const CString& data) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
     const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuMs();
     lib.library.clear(TRUE);
     lib.readDb();
     const double read = msSince(start);
+    const double readCpu = threadCpuMs() - cpuStart;
     const Clock::time_point counted = Clock::now();
     const CString statistics = lib.countStatistics();
     const double count = msSince(counted);
     const long after = residentKb();
     const int songs = lib.library.songCount;
-    std::printf("load              %8.1f ms  (%d songs)\n", read, songs);
+    std::printf("load              %8.1f ms  (%.1f ms CPU; %d songs)\n", read, readCpu, songs);
     std::printf("statistics        %8.1f ms  %s\n", count, statistics.c_str());
     std::printf("store             %d bytes (%.0f a song)\n", lib.library.store->getUsed(),
                 songs ? double(lib.library.store->getUsed()) / songs : 0.0);
-    std::printf("resident memory   +%ld kB after loading (%.0f bytes a song)\n", after - before,
-                songs ? 1024.0 * double(after - before) / songs : 0.0);
+    std::printf("resident memory   +%ld kB after loading (%.0f bytes a song), peak +%ld kB\n",
+                after - before, songs ? 1024.0 * double(after - before) / songs : 0.0,
+                residentKb("VmHWM:") - before);
     return 0;
 }
 
@@ -110,6 +128,7 @@ int synth(const CString& data, int n) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
     lib.library.clear(TRUE);
+    lib.library.beginBuild();
     const char* const words[] = {"Björk",  "Sigur", "Night", "Blue", "Quartet", "Live",
                                  "Dreams", "Café",  "Rain",  "Love", "Hunter",  "Track"};
     for (int i = 0; i < n; ++i) {
@@ -183,6 +202,24 @@ int query(const CString& data) {
     return 0;
 }
 
+// A Complete Rebuild as the window-less run does it, with tags read on threads threads
+// (0: one per core).
+int rebuild(const CString& music, const CString& data, int threads) {
+    mdb::MusicLib lib;
+    lib.setDbLocation(data);
+    lib.library.clear(TRUE);
+    lib.scanThreads = threads;
+    lib.rebuildOnly = 1;
+    CStringArray folders;
+    folders.Add(music);
+    CStringArray exclusions;
+    const Clock::time_point start = Clock::now();
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    std::printf("rebuild, %2d threads %8.1f ms  (%d songs)\n", threads, msSince(start),
+                lib.library.songCount);
+    return 0;
+}
+
 int newscan(const CString& music, const CString& data) {
     CStringArray exclusions;
     exclusions.Add(music + "/Excluded");
@@ -221,10 +258,12 @@ int main(int argc, char** argv) {
         return synth(argv[2], std::atoi(argv[3]));
     if (mode == "query" && argc == 3)
         return query(argv[2]);
+    if (mode == "rebuild" && argc == 5)
+        return rebuild(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "newscan" && argc == 4)
         return newscan(argv[2], argv[3]);
     std::fprintf(stderr,
                  "usage: library-bench phases MUSIC DATA | load DATA | synth DATA N | query "
-                 "DATA | newscan MUSIC DATA\n");
+                 "DATA | rebuild MUSIC DATA THREADS | newscan MUSIC DATA\n");
     return 2;
 }

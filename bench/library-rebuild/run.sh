@@ -62,6 +62,14 @@ rm -rf "$work/data-phases"
 mkdir -p "$work/data-phases"
 "$build/bench/library-bench" phases "$work/music" "$work/data-phases" | sed 's/^/   /'
 
+echo "== the Complete Rebuild alone, tags read on 1 thread and on one per core"
+for threads in 1 0; do
+    rm -rf "$work/data-threads"
+    mkdir -p "$work/data-threads"
+    "$build/bench/library-bench" rebuild "$work/music" "$work/data-threads" "$threads" |
+        sed 's/^/   /'
+done
+
 echo "== loading the database (as a start does)"
 "$build/bench/library-bench" load "$work/data" | sed 's/^/   /'
 

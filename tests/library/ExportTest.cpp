@@ -134,3 +134,25 @@ TEST_F(ExportTest, AbortStopsBothFilesWhereTheyAre) {
     EXPECT_EQ(html.find("</html>"), std::string::npos);
     EXPECT_FALSE(logHas("exported"));
 }
+
+// A full disk (here /dev/full behind the output name) is reported in the box and the log,
+// with its reason; the other file is written whole.
+TEST_F(ExportTest, AFileThatCannotBeWrittenIsReported) {
+    options.song = options.csv = options.html = 1;
+    for (const char* full : {"csv", "htm"}) {
+        SCOPED_TRACE(full);
+        fs::remove_all((root_.path() + "/out").str());
+        fs::create_directories((root_.path() + "/out").str());
+        const CString fullPath = root_.path() + "/out/lib." + full;
+        fs::create_symlink("/dev/full", fullPath.str());
+        const size_t boxes = prompter_.boxes().size();
+        lib.preExport(options);
+        ASSERT_EQ(prompter_.boxes().size(), boxes + 1);
+        EXPECT_EQ(prompter_.last().caption, "Error");
+        EXPECT_EQ(prompter_.last().text,
+                  fullPath + " is unwriteable.\r\nwrite " + fullPath + ": No space left on device");
+        EXPECT_TRUE(logHas("The export could not write " + fullPath.str() + ":"));
+        const std::string other = out(std::string(full) == "csv" ? "htm" : "csv");
+        EXPECT_TRUE(other.ends_with("</html>\r\n") || other.ends_with("\"Ten\"\r\n")) << other;
+    }
+}

@@ -64,6 +64,46 @@ TEST_F(MDatabaseTest, OneSongIsFiledUnderSixPathsSharingItsPairs) {
     EXPECT_EQ(db.files.getSong("/m/t.ogg")->get("TALB", FALSE), "B");
 }
 
+// A build finds its label records in a map instead of walking the lists: the tree must come
+// out byte for byte as the walking add makes it, also once a removal ends the build.
+TEST_F(MDatabaseTest, ABuildFilesEverySongWhereTheWalkingAddDoes) {
+    const std::vector<SongPtr> songs = {
+        song("Rock", "Abba", "Gold", "One", "/m/01.ogg", "1"),
+        song("Pop", "Abba", "Gold", "Two", "/m/02.ogg", "2"),
+        song("Rock", "Abba", "Arrival", "One", "/m/03.ogg"),
+        song("Rock", "abba", "Gold", "Three", "/m/04.ogg"),
+        song("", "", "", "", "/m/05.ogg"),
+        song("Rock", "Various", "Gold", "Four", "/m/06.ogg", "", "1999"),
+        song("Jazz", "Abba", "Gold", "One", "/m/07.ogg"),
+        song("Rock", "Abba", "Gold", "One", "/m/01.ogg"),  // a known file: not added
+        song("Rock", "Abb", "Gol", "On", "/m/08.ogg"),
+    };
+    const auto fill = [&](MDatabase& into, bool build) {
+        into.clear(TRUE);
+        if (build)
+            into.beginBuild();
+        for (size_t i = 0; i < songs.size(); ++i) {
+            into.addSong(songs[i]);
+            if (i == 6)
+                into.removeSong(into.songByFile("/m/02.ogg"));
+        }
+        into.addSong(song("Pop", "Abba", "Gold", "Two again", "/m/09.ogg"));
+    };
+    MDatabase built;
+    fill(built, true);
+    MDatabase walked;
+    fill(walked, false);
+    EXPECT_EQ(built.store->bytes(), walked.store->bytes());
+    EXPECT_EQ(built.songCount, 8);
+
+    // A build is not started over a tree it did not make.
+    walked.beginBuild();
+    built.addSong(song("Pop", "Abba", "Gold", "Five", "/m/10.ogg"));
+    walked.addSong(song("Pop", "Abba", "Gold", "Five", "/m/10.ogg"));
+    EXPECT_EQ(built.store->bytes(), walked.store->bytes());
+    built.dirty = walked.dirty = 0;
+}
+
 TEST_F(MDatabaseTest, ASongIsKnownByItsFile) {
     db.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
     const int used = db.store->getUsed();
@@ -217,6 +257,18 @@ TEST_F(MDatabaseTest, MissingFilesGiveAnEmptyLibraryWithoutAWord) {
     db.read();
     EXPECT_EQ(prompter_.count(), 0u);
     EXPECT_EQ(db.songCount, 0);
+
+    // The file list is read beside the store: without the store it is not kept.
+    db.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    ASSERT_EQ(db.write(), 0);
+    std::filesystem::remove(dataFile("Jukovant.jv").str());
+    MDatabase loaded;
+    loaded.setDir(dataDir());
+    loaded.read();
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(loaded.songCount, 0);
+    EXPECT_EQ(loaded.files.getSize(), 0);
+    EXPECT_EQ(loaded.files.tagLines.GetSize(), 0);
 }
 
 TEST_F(MDatabaseTest, LongLabelsAreFiledAsTheirTagLinesCarryThem) {

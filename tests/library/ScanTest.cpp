@@ -246,6 +246,32 @@ TEST_F(ScanTest, SearchForNewFilesAddsChangedAndNewAndDropsRemovedOnes) {
     EXPECT_GT(st.st_mtime, past);
 }
 
+// The walk tells which known files are still there; the files it does not meet (excluded
+// ones here) are looked at one by one. A search that changes nothing saves nothing.
+TEST_F(ScanTest, SearchForNewFilesLooksOnlyAtKnownFilesTheWalkDidNotMeet) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Met");
+    addFile("skip/b.ogg", "untagged.ogg", "G", "A", "B", "Excluded but there");
+    const CString gone = addFile("skip/c.ogg", "untagged.ogg", "G", "A", "B", "Excluded and gone");
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    exclusions.Add(musicFile("skip"));
+    fs::remove(gone.str());
+    EXPECT_EQ(lib.scanDirectories(folders, exclusions, nullptr, 1, 0),
+              "Searched for new/modified audio files.\r\nNo new/modified files found.\r\n"
+              "1 missing files removed.\r\n");
+    EXPECT_EQ(songs(), (Labels{"Met", "Excluded but there"}));
+
+    struct stat before {};
+    ASSERT_EQ(stat(dataFile("Jukovant.jv"), &before), 0);
+    EXPECT_EQ(lib.scanDirectories(folders, exclusions, nullptr, 1, 0),
+              "Searched for new/modified audio files.\r\nNo new/modified files found.\r\n");
+    struct stat after {};
+    ASSERT_EQ(stat(dataFile("Jukovant.jv"), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // a save replaces the file
+    mdb::MusicLib reloaded;
+    reloaded.init(0);
+    EXPECT_EQ(reloaded.library.songCount, 2);
+}
+
 TEST_F(ScanTest, SearchForNewFilesWithoutAMarkerOnlyAddsNewFiles) {
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
     lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
