@@ -68,7 +68,9 @@ middle=$(pixel "$work/splash.png" 640 512)
 window=
 for _ in $(seq 100); do
     for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
-        size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
+        # The splash may go between the search and this question.
+        size=$( (xdotool getwindowgeometry "$w" 2>/dev/null || true) | sed -n 's/.*Geometry: //p')
+        [[ -n "$size" ]] || continue
         [[ "$size" != "500x250" ]] && window=$w
     done
     [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]] &&
