@@ -46,10 +46,10 @@ void WindowlessProgressDialog::setPos(int pos) {
 }
 
 void WindowlessProgressDialog::finish() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_ = true;
-    }
+    // Notified under the lock: DoModal cannot return, and its owner destroy this dialog,
+    // before the notification is over.
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
     finished_.notify_all();
 }
 
