@@ -29,10 +29,12 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
 (cd build-asan && ctest --output-on-failure --parallel "$jobs")
 print_selfcheck_counts build-asan
 
-echo "== the tag library's threads under ThreadSanitizer"
-# Only the tag tests' program is built and run here: threads read tags through the shared
-# handlers at once, and a full extra pass of everything would add little and take long.
+echo "== the threads of tag reading and scanning under ThreadSanitizer"
+# Only the tests whose threads share data are built and run here: tags read through the shared
+# handlers at once, and a scan whose workers read tags for the scan thread. A full extra pass
+# of everything would add little and take long.
 cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target jvtag_tests
+cmake --build build-tsan --parallel "$jobs" --target jvtag_tests library_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests/JVTag/jvtag_tests --gtest_filter='ConcurrentReadTest.*'
+build-tsan/tests/library/library_tests --gtest_filter='ParallelScanTest.*:MDatabaseTest.*:ScanTest.*'
