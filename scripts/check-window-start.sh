@@ -132,13 +132,20 @@ xdotool key alt+p
 sleep 1
 grep -aq "InputOpen:.*Longplay Tune" "$log" || fail "no InputOpen in the log"
 shot playing1 0.5
-shot playing2 2
 read -r px py pw ph <<<"$(place position 1) $(place position 2) $(place position 3) $(place position 4)"
 crop() { convert "$work/$1.png" -crop "${pw}x${ph}+$((wx + px))+$((wy + py))" +repage "$work/$1-position.png"; }
 crop playing1
-crop playing2
-[[ "$(compare -metric AE "$work/playing1-position.png" "$work/playing2-position.png" null: 2>&1 || true)" != "0" ]] ||
-    fail "the position text did not advance"
+# The position text changes once a second; a loaded machine may take longer to start playing.
+advanced=
+for _ in $(seq 10); do
+    shot playing2 1
+    crop playing2
+    if [[ "$(compare -metric AE "$work/playing1-position.png" "$work/playing2-position.png" null: 2>&1 || true)" != "0" ]]; then
+        advanced=1
+        break
+    fi
+done
+[[ -n "$advanced" ]] || fail "the position text did not advance"
 xdotool key alt+s
 sleep 0.5
 grep -aq "OnMenuStop" "$log" || fail "Alt+S did not stop"
