@@ -55,6 +55,22 @@ app=$!
 
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 shot() { sleep "${2:-0.5}"; import -window root "$work/$1.png"; }
+# Waits (up to about 10 s) for a line of the program's log that matches the pattern.
+wait_log() {
+    for _ in $(seq 50); do
+        grep -aq "$1" "$log" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# Takes the screenshot again (for up to about 10 s) until the pixel at x, y has the colour.
+shot_until() {
+    for _ in $(seq 20); do
+        shot "$1"
+        [[ "$(pixel "$work/$1.png" "$2" "$3")" == "$4" ]] && return 0
+    done
+    return 1
+}
 
 # The splash: 500 x 250, centred on the 1280 x 1024 screen at (390, 387).
 timeout 15 xdotool search --sync --onlyvisible --name '^Jukovant$' >/dev/null || fail "no splash"
@@ -93,7 +109,7 @@ shot window 1
 # the focus; the other three lists show their first row selected in the unfocused colour.
 orange="255,176,0"
 read -r gx gy <<<"$(at genres 0)"
-[[ "$(pixel "$work/window.png" "$gx" "$gy")" == "$orange" ]] || fail "genre row 0 not selected"
+shot_until window "$gx" "$gy" "$orange" || fail "genre row 0 not selected"
 for list in artists albums songs; do
     read -r x y <<<"$(at $list 0)"
     [[ "$(pixel "$work/window.png" "$x" "$y")" == "52,61,74" ]] || fail "$list row 0 not filled"
@@ -101,13 +117,11 @@ done
 
 # Down moves the genre selection; a click moves the focus to the artists.
 xdotool key Down
-shot down
 read -r x y <<<"$(at genres 1)"
-[[ "$(pixel "$work/down.png" "$x" "$y")" == "$orange" ]] || fail "Down did not move the genre"
+shot_until down "$x" "$y" "$orange" || fail "Down did not move the genre"
 read -r x y <<<"$(at artists 0)"
 xdotool mousemove "$x" "$y" click 1
-shot click
-[[ "$(pixel "$work/click.png" "$x" "$y")" == "$orange" ]] || fail "the click did not select"
+shot_until click "$x" "$y" "$orange" || fail "the click did not select"
 
 # The search row (Ctrl+F until the menus come) narrows the library to the long song.
 xdotool key ctrl+f
@@ -115,7 +129,7 @@ sleep 0.3
 xdotool type --delay 30 "Longplay"
 xdotool key Return
 shot search
-grep -aq "search: 1 song found with 'Longplay' " "$log" || fail "search did not find one song"
+wait_log "search: 1 song found with 'Longplay' " || fail "search did not find one song"
 
 # A double-click on the (only) song queues it; Alt+P plays it.
 for _ in 1 2 3; do
@@ -129,8 +143,7 @@ done
 grep -aq "Longplay Tune" "$data/playlists/Last.m3u" || fail "the double-click queued nothing"
 xdotool key Escape  # swallowed: the window stays
 xdotool key alt+p
-sleep 1
-grep -aq "InputOpen:.*Longplay Tune" "$log" || fail "no InputOpen in the log"
+wait_log "InputOpen:.*Longplay Tune" || fail "no InputOpen in the log"
 shot playing1 0.5
 read -r px py pw ph <<<"$(place position 1) $(place position 2) $(place position 3) $(place position 4)"
 crop() { convert "$work/$1.png" -crop "${pw}x${ph}+$((wx + px))+$((wy + py))" +repage "$work/$1-position.png"; }
@@ -147,8 +160,7 @@ for _ in $(seq 10); do
 done
 [[ -n "$advanced" ]] || fail "the position text did not advance"
 xdotool key alt+s
-sleep 0.5
-grep -aq "OnMenuStop" "$log" || fail "Alt+S did not stop"
+wait_log "OnMenuStop" || fail "Alt+S did not stop"
 kill -0 "$app" || fail "the window closed (Esc?)"
 
 # A second start finds the first running and asks; Esc (Cancel) ends it with 0.
