@@ -10,9 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QThread>
-#include <chrono>
-#include <functional>
+#include <sstream>
 
 #include "controls/CConfigSheet.h"
 #include "player/CPlayerDlg.h"
@@ -20,81 +18,38 @@
 #include "remote/Irman.h"
 #include "remote/RemotePageWindow.h"
 #include "remote/RemoteReceiver.h"
+#include "remote/UsbUirt.h"
 #include "tests/controls/ModalDriver.h"
-#include "tests/player/FakeEngine.h"
-#include "tests/player/LogCapture.h"
+#include "tests/player/mainwindow/WindowOptions.h"
+#include "tests/remote/FakeUuirt.h"
 #include "tests/remote/IrmanEmulator.h"
-#include "tests/support/TempDir.h"
-#include "util/AppMessageBox.h"
+#include "tests/remote/RemoteFixture.h"
 #include "util/RegistryKey.h"
-#include "util/ScriptedPrompter.h"
 #include "util/SettingsNames.h"
 
 namespace {
 
-DWORD& ticks() {
-    static DWORD now = 0;
-    return now;
-}
-
-bool waitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-class RemoteWiringTest : public ::testing::Test {
+class RemoteWiringTest : public RemoteFixture {
 protected:
-    RemoteWiringTest()
-        : config_("JUKOVANT_CONFIG_DIR", (home_.path() + "/config").c_str()),
-          data_("XDG_DATA_HOME", (home_.path() + "/data").c_str()),
-          installed_(prompter_) {
-        ticks() = 100000;
-        RemoteReceiver::setTickSource([] { return ticks(); });
-        RemoteReceiver::deleteReceiver();
+    RemoteWiringTest() : data_("XDG_DATA_HOME", (root_.path() + "/data").c_str()) {
+        setStoredType(RemoteReceiver::kTypeIrman);
         RegistryKey store(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        store.writeDWORD("RemoteReceiverType", RemoteReceiver::kTypeIrman);
         store.writeDWORD(settings::kLogging, 1);  // keeps the traces the test counts
         RegistryKey irman(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
         irman.writeString("Port", emulator_.port().c_str());
     }
-    ~RemoteWiringTest() override {
-        RemoteReceiver::deleteReceiver();
-        RemoteReceiver::setTickSource(nullptr);
-    }
 
-    CPlayerDlg::Options options() {
-        CPlayerDlg::Options o;
-        o.showSplash = false;
-        o.playStartupSound = false;
-        o.engine = []() -> std::unique_ptr<PlaybackEngine> {
-            auto engine = std::make_unique<FakeEngine>();
-            engine->version = "0.37";
-            return engine;
-        };
-        o.machineLockPath = home_.file("machine.lock");
-        o.userLockPath = home_.file("user.lock");
-        return o;
-    }
+    CPlayerDlg::Options options() const { return testWindowOptions(root_); }
     // Log lines that contain text (traces are indented by their depth).
     int logCount(const std::string& text) const {
+        std::istringstream lines(logText());
         int n = 0;
-        for (const std::string& line : log_.lines()) n += line.find(text) != std::string::npos;
+        for (std::string line; std::getline(lines, line);)
+            n += line.find(text) != std::string::npos;
         return n;
     }
 
-    LogCapture log_;
-    TempDir home_;
-    ScopedEnv config_;
     ScopedEnv data_;
-    ScriptedPrompter prompter_{{}, 1};
-    ScopedPrompter installed_;
     IrmanEmulator emulator_;
 };
 
@@ -175,6 +130,32 @@ TEST_F(RemoteWiringTest, AKeyLearnedInSettingsPlaysAndRepeatsAreFiltered) {
         EXPECT_TRUE(waitFor([&] { return logCount("OnSerialMsg  end") > messages; })) << step.what;
         EXPECT_EQ(logCount("OnMenuPlay begin"), step.playsAfter) << step.what;
     }
+}
+
+// The USB-UIRT's codes come from its driver's own thread; the window dispatches them alike.
+TEST_F(RemoteWiringTest, AUsbUirtCodeFromTheDriverThreadPlays) {
+    const std::string driver = fakeDriver("fakeuuirt");
+    ScopedEnv library(UsbUirt::kLibraryVariable, driver.c_str());
+    setStoredType(RemoteReceiver::kTypeUsbUirt);
+    {
+        RegistryKey keys(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
+        const char play[12] = "PLAYCODE";
+        keys.writeBinary("012", play, 12);
+    }
+    CPlayerDlg window(options());
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    ASSERT_TRUE(RemoteReceiver::getReceiver()->isOpen());
+    window.musicLib.addFileToPlaylist(JV_CLASSIC_SKIN_DIR "/../../../tests/data/audio/cbr.mp3");
+    window.updatePlaylist(1);
+    ASSERT_TRUE(waitFor([&] { return logCount("InputOpen:") == 1; }));
+    window.runCommand(MainCommand::kStop);
+
+    DriverControl control(driver);
+    ASSERT_TRUE(control.loaded());
+    ticks() += 1000;
+    control.fire({"PLAYCODE"});
+    EXPECT_TRUE(waitFor([&] { return window.player()->isPlaying(); }));
+    EXPECT_EQ(logCount("OnMenuPlay begin"), 1);
 }
 
 }  // namespace

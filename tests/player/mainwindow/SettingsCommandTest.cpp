@@ -21,7 +21,7 @@
 #include "controls/WinMapping.h"
 #include "player/CPlayerDlg.h"
 #include "tests/controls/ModalDriver.h"
-#include "tests/player/FakeEngine.h"
+#include "tests/player/mainwindow/WindowOptions.h"
 #include "tests/support/TempDir.h"
 #include "util/AppMessageBox.h"
 #include "util/ScriptedPrompter.h"
@@ -37,19 +37,7 @@ protected:
           data_("XDG_DATA_HOME", (home_.path() + "/data").c_str()),
           installed_(prompter_) {}
 
-    CPlayerDlg::Options options() {
-        CPlayerDlg::Options o;
-        o.showSplash = false;
-        o.playStartupSound = false;
-        o.engine = []() -> std::unique_ptr<PlaybackEngine> {
-            auto engine = std::make_unique<FakeEngine>();
-            engine->version = "0.37";
-            return engine;
-        };
-        o.machineLockPath = home_.file("machine.lock");
-        o.userLockPath = home_.file("user.lock");
-        return o;
-    }
+    CPlayerDlg::Options options() const { return testWindowOptions(home_); }
     CString skinsFolder() const { return home_.path() + "/data/jukovant/skins"; }
     std::string registryBytes() const { return TempDir::read(home_.path() + "/config/registry"); }
     static QImage shot(QWidget* widget, const char* name) {
