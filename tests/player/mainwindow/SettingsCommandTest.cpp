@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QTreeWidget>
@@ -17,6 +18,7 @@
 #include "controls/CConfigFilesPage.h"
 #include "controls/CConfigSheet.h"
 #include "controls/CFolderChooserDlg.h"
+#include "controls/CFontCombo.h"
 #include "controls/CMultiTree.h"
 #include "controls/WinMapping.h"
 #include "player/CPlayerDlg.h"
@@ -159,7 +161,7 @@ TEST_F(SettingsCommandTest, ASkinPickedOnTheDisplayPageTakesOverTheWindowAndBack
     }
 }
 
-TEST_F(SettingsCommandTest, CancelAfterEditsLeavesTheStoredSettingsAlone) {
+TEST_F(SettingsCommandTest, TheSampleFollowsEditsAndCancelLeavesTheStoredSettingsAlone) {
     CPlayerDlg window(options());
     ASSERT_EQ(window.OnInitDialog(), -1);
     // Cancel stores the General page's values as they were, defaults included; after one OK
@@ -171,6 +173,7 @@ TEST_F(SettingsCommandTest, CancelAfterEditsLeavesTheStoredSettingsAlone) {
     const QRgb list = listBackground(window);
 
     bool sampleChanged = false;
+    bool fontChanged = false;
     whenModal<CConfigSheet>([&](CConfigSheet& sheet) {
         ASSERT_TRUE(sheet.showPage(1));
         CConfigDisplayPage* display = window.settingsSheet()->displayPage();
@@ -179,6 +182,13 @@ TEST_F(SettingsCommandTest, CancelAfterEditsLeavesTheStoredSettingsAlone) {
         emit display->backButton(1)->colorChosen();
         QApplication::processEvents();
         sampleChanged = display->listSample()->grab().toImage() != before;
+        // A bigger font for the list rows; the sample follows when a font box takes the focus.
+        const QImage coloured = display->listSample()->grab().toImage();
+        QComboBox* size = display->sizeBox(CConfigDisplayPage::NormalRow);
+        size->setCurrentIndex(size->count() - 1);
+        emit display->faceBox(CConfigDisplayPage::NormalRow)->focused();
+        QApplication::processEvents();
+        fontChanged = display->listSample()->grab().toImage() != coloured;
         ASSERT_TRUE(sheet.showPage(0));
         QCheckBox* hide = window.settingsSheet()->generalPage()->hideGenreBox();
         hide->setChecked(!hide->isChecked());
@@ -186,6 +196,7 @@ TEST_F(SettingsCommandTest, CancelAfterEditsLeavesTheStoredSettingsAlone) {
     });
     window.OnMenuOptions();
     EXPECT_TRUE(sampleChanged);
+    EXPECT_TRUE(fontChanged);
     EXPECT_EQ(registryBytes(), stored);
     // The colour edit was dropped with the sheet: the window keeps its colours.
     EXPECT_EQ(listBackground(window), list);
