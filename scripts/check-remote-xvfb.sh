@@ -97,8 +97,9 @@ read -r sx sy < <(sed -n "s/.* songs=\([-0-9]*\),\([-0-9]*\),.*/\1 \2/p" <<<"$pl
 for _ in 1 2 3; do
     xdotool mousemove $((X + sx + 30)) $((Y + sy + row / 2)) click --repeat 2 --delay 60 1
     sleep 0.5
-    [[ -s "$data/playlists/Last.m3u" ]] && grep -aq "mp3" "$data/playlists/Last.m3u" && break
+    grep -aq "mp3" "$data/playlists/Last.m3u" 2>/dev/null && break
 done
+grep -aq "mp3" "$data/playlists/Last.m3u" || fail "the double-click queued nothing"
 xdotool key alt+s
 waitlog "OnMenuStop" || fail "Alt+S did not stop"
 [[ $(count "OnMenuPlay begin") -eq 0 ]] || fail "played before the remote said so"
