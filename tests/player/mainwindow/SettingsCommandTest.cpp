@@ -148,6 +148,7 @@ TEST_F(SettingsCommandTest, ASkinPickedOnTheDisplayPageTakesOverTheWindowAndBack
         whenModal<CConfigSheet>([&](CConfigSheet& sheet) {
             ASSERT_TRUE(sheet.showPage(1));
             window.settingsSheet()->displayPage()->selectSkin(toQString(skin));
+            shot(&sheet, skin == classic ? "settings-sheet-display" : "settings-sheet-second-skin");
             sheet.pressOk();
         });
         window.OnMenuOptions();
