@@ -18,6 +18,8 @@
 #include "player/MainControls.h"
 #include "player/OpenFileFilter.h"
 #include "player/PlaylistDelete.h"
+#include "remote/CConfigIrman.h"
+#include "remote/RemoteReceiver.h"
 #include "util/AppMessageBox.h"
 #include "util/BaseC.h"
 #include "util/FileUtil.h"
@@ -288,6 +290,8 @@ CPlayerDlg::CPlayerDlg(Options options)
 }
 
 CPlayerDlg::~CPlayerDlg() {
+    // The receiver's thread posts to this window; it stops before the window goes.
+    RemoteReceiver::deleteReceiver();
     qApp->removeEventFilter(this);
     if (loop_)
         loop_->killTimers();
@@ -445,6 +449,7 @@ int CPlayerDlg::OnInitDialog() {
     musicLib.readDbLocation();
     settings.m_callbacks = &callbacks;
     settings.m_owner = this;
+    settings.m_remoteSettings = &CConfigIrman::dumpSettings;
     settings.addPages();
     logger.level = settings.getLogging();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -536,6 +541,7 @@ int CPlayerDlg::OnInitDialog() {
     listFocusIn(genreList);
     initDb();
     loop_->restoreStatus();
+    startRemoteReceiver();
     setStatus("");
     restoreVolume();
     if (splash) {
@@ -1318,11 +1324,20 @@ void CPlayerDlg::OnExit() {
     saveVolumeAndPosition();
 }
 
-// Hook: the remote receivers translate their key into a function number here once they are part
-// of the program; until then no receiver exists and the message is ignored.
-LRESULT CPlayerDlg::OnSerialMsg(WPARAM, LPARAM) {
+// The receiver posted a key: it names the function (-1: nothing it knows, which dispatches
+// nothing). A read that leaves the index alone dispatches function 0.
+LRESULT CPlayerDlg::OnSerialMsg(WPARAM wParam, LPARAM lParam) {
     ScopeTrace trace("OnSerialMsg ");
+    int function = 0;
+    if (RemoteReceiver* receiver = RemoteReceiver::getReceiver())
+        receiver->read(wParam, lParam, &function);
+    HandleIRMessage(function);
     return 0;
+}
+
+// A receiver that will not open says why itself; the window goes on without it.
+void CPlayerDlg::startRemoteReceiver() {
+    RemoteReceiver::startReceiver(this);
 }
 
 int CPlayerDlg::stopScreenSaver() {
@@ -1478,8 +1493,45 @@ void CPlayerDlg::OnMenuEditPlaylist() {
 void CPlayerDlg::OnUserEditSong() {
     showMessage(kNotAvailable);
 }
+// The settings sheet; afterwards the window takes over what the sheet may have changed: the
+// log level, the skin, the volume under ReplayGain, the remote receiver (which ran on the
+// Remote page while that page was shown) and the sort order.
 void CPlayerDlg::OnMenuOptions() {
-    showMessage(kNotAvailable);
+    ScopeTrace trace("OnMenuOptions");
+    const CString oldSkin = settings.getSkinName();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (settings.getReplayGain())
+        saveVolumeAndPosition();
+    if (!settingsSheet_)
+        settingsSheet_ = std::make_unique<SettingsSheet>(settings, this);
+    QApplication::restoreOverrideCursor();
+    settingsSheet_->run();
+    if (settings.getReplayGain())
+        restoreVolume();
+    logger.level = settings.getLogging();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Colour and 3-D edits not kept with OK are dropped here, however the sheet closed.
+    settings.reloadSkin();
+    CString newSkin = settings.getSkinName();
+    if (!settings.checkSkin(newSkin, FALSE)) {
+        if (settings.useFallbackSkin())
+            newSkin = settings.getSkinName();
+        else {
+            AppMessageBox("Alert", "No skins folder!", TRUE, FALSE, 0);
+            newSkin = oldSkin;
+        }
+    }
+    if (newSkin != oldSkin)
+        resetControls();
+    if (loop_)
+        loop_->clearStatus();
+    defaultAlbumArt = skinFile("AlbumArtDefault.bmp");
+    startRemoteReceiver();
+    if (settings.getSortOrGenreChanged()) {
+        resetControls();
+        lists_->OnSelchangeAlbums();
+    }
+    QApplication::restoreOverrideCursor();
 }
 void CPlayerDlg::OnMenuHelp() {
     showMessage(kNotAvailable);

@@ -42,6 +42,7 @@
 #include "player/PlayerView.h"
 #include "player/ScreenSaver.h"
 #include "player/SearchPanel.h"
+#include "player/SettingsSheet.h"
 #include "player/StartupSound.h"
 #include "player/TagTrackReader.h"
 #include "util/RegistryKey.h"
@@ -214,6 +215,11 @@ public:
     CSkinButton* searchCloseButton;
     CPictureView* albumArt;
 
+    // The Settings command's sheet; null before its first showing.
+    SettingsSheet* settingsSheet() { return settingsSheet_.get(); }
+    // (Re)starts the current remote receiver on this window from the stored settings.
+    void startRemoteReceiver();
+
 protected:
     LRESULT onAppMessage(const AppMessage& message) override;
     void onTimer(UINT_PTR id) override;
@@ -277,4 +283,6 @@ private:
     bool closing_ = false;
     int layoutCount_ = 0;
     CString defaultAlbumArt;
+
+    std::unique_ptr<SettingsSheet> settingsSheet_;
 };
