@@ -12,7 +12,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QUrl>
+
 #include "controls/AppMessages.h"
+#include "controls/CAboutDlg.h"
+#include "controls/CCommandMenuDlg.h"
+#include "controls/CExportDlg.h"
+#include "controls/CPlaylistDlg.h"
+#include "controls/CTagEditDlg.h"
+#include "player/CPlaylistNameDlg.h"
+#include "platform/Paths.h"
+#include "util/SettingsNames.h"
 #include "controls/CSplashDlg.h"
 #include "controls/WinMapping.h"
 #include "player/MainControls.h"
@@ -25,6 +37,9 @@
 #include "util/NumberText.h"
 
 namespace {
+
+// The product's web address the logo opens; a setting so that a packager can point it home.
+constexpr const char* kWebAddressSetting = "WebAddress";
 
 CPlayerDlg* theMainWindow = nullptr;
 
@@ -411,6 +426,7 @@ void CPlayerDlg::createControls() {
     command(ctl::kLoadButton, [this] { runCommand(MainCommand::kLoadPlaylist); });
     command(ctl::kSaveButton, [this] { runCommand(MainCommand::kSavePlaylist); });
     command(ctl::kMenuButton, [this] { OnButtonMenu(); });
+    command(ctl::kLogoButton, [this] { OnLogoButton(); });
     command(ctl::kExitButton, [this] { close(); });
     command(ctl::kMinimizeButton, [this] { showMinimized(); });
     command(ctl::kSearchButton, [this] { OnSearchGo(); });
@@ -1085,6 +1101,11 @@ bool CPlayerDlg::keyPressed(QKeyEvent* event) {
         }
         return false;
     }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ScopeTrace trace("OnHelpInfo");
+        OnHelpInfo();
+        return true;
+    }
     // The search row's stand-in key until the window's menus carry "S&earch".
     if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_F) {
         OnSearchDlg();
@@ -1212,7 +1233,10 @@ void CPlayerDlg::updatePlaylistPostEdit() {
 }
 
 void CPlayerDlg::SavePlaylist(const CString& name) {
-    musicLib.savePlaylist(name);
+    ScopeTrace trace("SavePlaylist");
+    // An empty playlist is never saved, so "Last" keeps the last playlist that had songs.
+    if (playlistList && playlistList->GetCount() > 0)
+        musicLib.savePlaylist(name);
 }
 
 void CPlayerDlg::SetSelected(const CString& text, DWORD record) {
@@ -1297,6 +1321,7 @@ void CPlayerDlg::OnDelete() {
     if ((list == genreList || list == artistList || list == albumList || list == songList) &&
         !inRemoteCommand) {
         contextList = list == genreList ? 1 : list == artistList ? 2 : list == albumList ? 3 : 4;
+        deleting = 1;
         OnUserEditSong();
     }
 }
@@ -1309,8 +1334,13 @@ void CPlayerDlg::OnMenuButton() {
 }
 
 int CPlayerDlg::runCommandMenu() {
-    showMessage(kNotAvailable);
-    return -1;
+    if (!isVisible())
+        return -1;
+    CCommandMenuDlg menu(this, &callbacks);
+    navRouter.setButtonMenu(&menu);
+    const int code = menu.DoModal();
+    navRouter.setMainWindow(this);
+    return code;
 }
 
 void CPlayerDlg::OnExit() {
@@ -1465,28 +1495,292 @@ void CPlayerDlg::runCommand(MainCommand command) {
     }
 }
 
-// Hooks: the dialogs behind these commands are wired in when they are part of the program.
+void CPlayerDlg::openPlaylistDialog(BOOL editMode) {
+    if (playlistDialog)
+        return;
+    CPlaylistDlg dialog(&callbacks, this, editMode);
+    dialog.setLoadHandler([this](const CString& name) { LoadPlaylist(name); });
+    playlistDialog = &dialog;
+    navRouter.setPlaylistDialog(dialog.navWindow());
+    CSkinListBox::setWheelHandlers(wheelMoved, CPlaylistDlg::wheelStep);
+    if (runPlaylistDialog)
+        runPlaylistDialog(dialog);
+    else
+        dialog.DoModal();
+    CSkinListBox::setWheelHandlers(wheelMoved, nullptr);
+    playlistDialog = nullptr;
+    navRouter.setMainWindow(this);
+}
+
 void CPlayerDlg::OnMenuLoadplaylist() {
-    showMessage(kNotAvailable);
+    ScopeTrace trace("OnMenuLoadplaylist");
+    openPlaylistDialog(0);
 }
-void CPlayerDlg::OnMenuSaveplaylist() {
-    showMessage(kNotAvailable);
-}
+
 void CPlayerDlg::OnMenuEditPlaylist() {
-    showMessage(kNotAvailable);
+    ScopeTrace trace("OnMenuEditPlaylist");
+    openPlaylistDialog(1);
 }
+
+void CPlayerDlg::LoadPlaylist(const CString& name) {
+    ScopeTrace trace("LoadPlaylist");
+    playlistList->ResetContent();
+    CString problems;
+    const int result = musicLib.loadPlaylist(name, problems);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ListRows rows;
+    musicLib.displayPlaylist(rows);
+    ListView(*playlistList).fill(rows);
+    QApplication::restoreOverrideCursor();
+    playlistList->SetCurSel(playlistList->GetCount() - 1);
+    playlistList->refresh();
+    updateWindow();
+    if (result != 0)
+        AppMessageBox("alert", "Jukovant encountered problems with your playlist\r\n\r\n" + problems,
+                      TRUE, FALSE, 0);
+    if (loop_) {
+        loop_->PlayLoop();
+        loop_->calcDuration();
+    }
+}
+
+CString CPlayerDlg::timeStampName(const QDateTime& when) {
+    return CString(when.toString("yyMMdd-HHmmss").toStdString().c_str());
+}
+
+void CPlayerDlg::OnMenuSaveplaylist() {
+    ScopeTrace trace("OnMenuSaveplaylist");
+    if (playlistList->GetCount() == 0) {
+        showMessage("No Playlist to save!");
+        askPlaylistName = 1;
+        return;
+    }
+    if (askPlaylistName) {
+        CPlaylistNameDlg dialog([this](const CString& name) { SavePlaylist(name); }, this);
+        if (runNameDialog)
+            runNameDialog(dialog);
+        else
+            dialog.exec();
+    } else {
+        SavePlaylist(timeStampName(QDateTime::currentDateTime()));
+    }
+    askPlaylistName = 1;
+}
+
+int CPlayerDlg::indexAfterSwap(int playlistIndex, int row) {
+    if (row <= 0)
+        return playlistIndex;
+    if (playlistIndex == row)
+        return row - 1;
+    if (playlistIndex == row - 1)
+        return row;
+    return playlistIndex;
+}
+
+void CPlayerDlg::movePlaylistUp(int row) {
+    ScopeTrace trace("movePlaylistUp");
+    if (row <= 0 || row >= musicLib.playlist.count)
+        return;
+    musicLib.movePlaylistUp(row);
+    if (loop_)
+        loop_->playlistIndex = indexAfterSwap(loop_->playlistIndex, row);
+}
+
+void CPlayerDlg::OnAddToPlaylist() {
+    ScopeTrace trace("OnAddToPlaylist");
+    switch (contextList) {
+        case 1:
+            lists_->OnDblclkGenres();
+            return;
+        case 2:
+            lists_->OnDblclkArtists();
+            return;
+        case 3:
+            lists_->OnDblclkAlbums();
+            return;
+        case 4:
+            lists_->OnDblclkSongs();
+            return;
+        default:
+            return;
+    }
+}
+
+void CPlayerDlg::OnQuickPlay() {
+    ScopeTrace trace("OnQuickPlay");
+    if (!loop_ || !player_)
+        return;
+    SongPtr song;
+    CString file;
+    if (contextList == 4) {
+        const int row = songList->GetCurSel();
+        if (row < 0)
+            return;
+        song = musicLib.library.getSongAtRecord(static_cast<int>(songList->GetItemData(row)));
+        if (song)
+            file = song->get("FILE", FALSE);
+    } else if (contextList == 5) {
+        const int row = playlistList->GetCurSel();
+        if (row < 0)
+            return;
+        if (const SongPtr entry = musicLib.playlist.songAt(row)) {
+            file = entry->get("FILE", FALSE);
+            song = mdb::MusicLib::createSongFromFile(file);
+        }
+    }
+    if (file.IsEmpty() || !song || !FileUtil::Exists(file))
+        return;
+    const bool entryPlaying = !player_->isStopped();
+    loop_->Stop();
+    loop_->InputClose();
+    player_->InputOpen(file.c_str());
+    loop_->Play();
+    loop_->applyVolume();
+    loop_->setStatus(song->get("TIT2", TRUE) + " by " + song->get("TPE1", TRUE) + " on " +
+                     song->get("TALB", TRUE) + " in " + song->get("TCON", TRUE));
+    loop_->quickPlayActive = 1;
+    loop_->playlistIndex = indexAfterQuickPlay(loop_->playlistIndex, entryPlaying);
+}
+
+int CPlayerDlg::indexAfterQuickPlay(int playlistIndex, bool entryPlaying) {
+    // Stepping back makes the loop replay the interrupted entry once the quick song ends;
+    // with nothing playing there is nothing to return to, and the step would skip an entry
+    // (or leave the index below -1).
+    return entryPlaying && playlistIndex >= 0 ? playlistIndex - 1 : playlistIndex;
+}
+
 void CPlayerDlg::OnUserEditSong() {
-    showMessage(kNotAvailable);
+    ScopeTrace trace("OnUserEditSong");
+    CStringArray genres;
+    musicLib.getGenresForEdit(genres);
+    if (contextList >= 5) {
+        showMessage("not allowed");
+        deleting = 0;
+        return;
+    }
+    SongPtr song(new CSong());
+    if (contextList == 4) {
+        const int row = songList->GetCurSel();
+        SongPtr found;
+        if (row >= 0)
+            found = musicLib.library.getSongAtRecord(static_cast<int>(songList->GetItemData(row)));
+        if (!found) {
+            deleting = 0;
+            return;
+        }
+        song = found;
+        const CString file = song->get("FILE", FALSE);
+        if (!FileUtil::Exists(file)) {
+            AppMessageBox("Error", "unable to open " + file, TRUE, FALSE, 0);
+            deleting = 0;
+            return;
+        }
+    }
+    if (contextList == 3) {
+        song->set("TALB", lists_->curAlbum);
+        CString title;
+        if (songList->GetCurSel() >= 0)
+            songList->GetText(songList->GetCurSel(), title);
+        if (const SongPtr found =
+                musicLib.findSong(lists_->curGenre, lists_->curArtist, lists_->curAlbum, title))
+            song->set("TYER", found->get("TYER", FALSE));
+    }
+    if (contextList == 2 || contextList == 3)
+        song->set("TPE1", lists_->curArtist);
+    if (contextList >= 0 && contextList <= 3)
+        song->set("TCON", lists_->curGenre);
+
+    std::unique_ptr<CTagEditDlg> dialog;
+    const BOOL wasDeleting = deleting;
+    deleting = 0;
+    if (!wasDeleting) {
+        if (contextList < 3 && lists_->curGenre == LibraryLists::kAll &&
+            lists_->curArtist == LibraryLists::kAll) {
+            showMessage("not allowed");
+            return;
+        }
+        dialog = std::make_unique<CTagEditDlg>(&genres, song, contextList);
+        const int answer = runTagEditDialog ? runTagEditDialog(*dialog) : dialog->DoModal();
+        if (answer != IDOK)
+            return;
+    }
+    lists_->listsLocked = 1;
+    OnSearchClear();
+    CStringArray files;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const BOOL ok = wasDeleting ? musicLib.preDeleteSong(song, &files)
+                                : musicLib.preModifyID3(song, dialog->edits);
+    if (ok) {
+        initDb();
+        lists_->OnSelchangeGenres();
+        updatePlaylistPostEdit();
+        if (wasDeleting)
+            settings.addExcludes(files);
+    }
+    lists_->listsLocked = 0;
+    QApplication::restoreOverrideCursor();
 }
+
+void CPlayerDlg::OnMenuExportLibrary() {
+    ScopeTrace trace("OnMenuExportLibrary");
+    CExportDlg dialog(this);
+    int answer;
+    do {
+        dialog.showAgain = FALSE;
+        answer = runExportDialog ? runExportDialog(dialog) : dialog.DoModal();
+    } while (dialog.showAgain);
+    if (answer != IDOK || !dialog.exportWanted)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    musicLib.preExport(dialog.options());
+    QApplication::restoreOverrideCursor();
+}
+
 void CPlayerDlg::OnMenuOptions() {
     showMessage(kNotAvailable);
 }
+
 void CPlayerDlg::OnMenuHelp() {
-    showMessage(kNotAvailable);
+    ScopeTrace trace("OnMenuHelp");
+    const std::vector<RemoteHelpText::Key> keys =
+        remoteKeys ? remoteKeys() : std::vector<RemoteHelpText::Key>{};
+    AppMessageBox("Remote Control Help", RemoteHelpText::build(keys), FALSE, FALSE, 60);
 }
+
+int CPlayerDlg::HelpInfo(BOOL userGuide) {
+    ScopeTrace trace("HelpInfo");
+    // The guide is the help's start page; it links the settings page.
+    (void)userGuide;
+    const CString folder = platform::resourceDir();
+    const CString path = folder + "/Html/UserGuide.htm";
+    if (folder.IsEmpty() || !FileUtil::Exists(path)) {
+        logger.log("HelpInfo: the help file " + path + " is missing");
+        showMessage("The help file is missing");
+        return 0;
+    }
+    const QUrl url = QUrl::fromLocalFile(QString::fromUtf8(path.c_str()));
+    const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
+    if (!opened) {
+        logger.log("Opening the help failed on " + path);
+        return 0;
+    }
+    return 1;
+}
+
 void CPlayerDlg::OnAbout() {
-    showMessage(kNotAvailable);
+    CAboutDlg dialog(this);
+    dialog.exec();
 }
+
+void CPlayerDlg::OnLogoButton() {
+    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    char buffer[RegistryKey::kMaxCStringLength + 2];
+    key.readString(kWebAddressSetting, buffer, sizeof buffer - 1, CAboutDlg::kWebAddress);
+    const QUrl url(QString::fromUtf8(buffer));
+    if (!(openUrl ? openUrl(url) : QDesktopServices::openUrl(url)))
+        logger.log(CString("Opening the web address failed: ") + buffer);
+}
+
 void CPlayerDlg::OnButtonMenu() {
     showMessage(kNotAvailable);
 }
@@ -1540,14 +1834,18 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
         }
         case WM_APP_REMOTE_KEY:
             return OnSerialMsg(message.wParam, message.lParam);
-        case WM_APP_MOVE_ENTRY_UP:
-            musicLib.movePlaylistUp(static_cast<int>(message.wParam));
+        case WM_APP_MOVE_ENTRY_UP: {
+            ScopeTrace trace("OnMovePlaylistUp");
+            movePlaylistUp(static_cast<int>(message.wParam));
             updatePlaylistPostEdit();
             return 0;
-        case WM_APP_MOVE_ENTRY_DOWN:
-            musicLib.movePlaylistUp(static_cast<int>(message.wParam) + 1);
+        }
+        case WM_APP_MOVE_ENTRY_DOWN: {
+            ScopeTrace trace("OnMovePlaylistDn");
+            movePlaylistUp(static_cast<int>(message.wParam) + 1);
             updatePlaylistPostEdit();
             return 0;
+        }
         default:
             return CSkinDialog::onAppMessage(message);
     }

@@ -43,8 +43,16 @@
 #include "player/ScreenSaver.h"
 #include "player/SearchPanel.h"
 #include "player/StartupSound.h"
+#include "player/RemoteHelpText.h"
 #include "player/TagTrackReader.h"
 #include "util/RegistryKey.h"
+
+class CExportDlg;
+class CPlaylistDlg;
+class CPlaylistNameDlg;
+class CTagEditDlg;
+class QDateTime;
+class QUrl;
 
 class CPlayerDlg : public CSkinDialog,
                    public PlayerView,
@@ -129,6 +137,38 @@ public:
     void OnButtonMenu();
     // The command menu; its code (10..19), or -1 while it cannot be shown.
     virtual int runCommandMenu();
+
+    // Playlist and library commands, help and about (the dialogs wired into the window).
+    void LoadPlaylist(const CString& name);
+    void OnMenuExportLibrary();
+    void OnAddToPlaylist();
+    void OnQuickPlay();
+    // Rows r and r - 1 of the playlist were swapped on screen: the playlist follows, and the
+    // play index stays on the entry it named.
+    void movePlaylistUp(int row);
+    // The play index after rows row and row - 1 swap places.
+    static int indexAfterSwap(int playlistIndex, int row);
+    // The play index after a quick play started while entryPlaying told whether a playlist
+    // entry was playing or paused.
+    static int indexAfterQuickPlay(int playlistIndex, bool entryPlaying);
+    // The name a Save without asking gives the playlist: local time as yymmdd-hhmmss.
+    static CString timeStampName(const QDateTime& when);
+    // Opens the user guide (F1) or the help's start page; 0 when the file is missing or no
+    // viewer took it (logged).
+    int HelpInfo(BOOL userGuide);
+    void OnHelpInfo() { HelpInfo(1); }
+    void OnLogoButton();
+    // Where help pages and the web address go; tests record instead of opening.
+    std::function<bool(const QUrl&)> openUrl;
+    // The remote's keys for the remote help box; empty while no receiver is set up.
+    std::function<std::vector<RemoteHelpText::Key>()> remoteKeys;
+    CPlaylistDlg* playlistDialog = nullptr;
+    BOOL deleting = 0;
+    // Dialog seams: tests replace them to answer the dialogs without showing them.
+    std::function<int(CPlaylistNameDlg&)> runNameDialog;
+    std::function<int(CTagEditDlg&)> runTagEditDialog;
+    std::function<int(CExportDlg&)> runExportDialog;
+    std::function<int(CPlaylistDlg&)> runPlaylistDialog;
 
     // PlayerView.
     void setStatusText(const CString& text) override;
@@ -244,6 +284,7 @@ private:
     void listFocusIn(CSkinListBox* list);
     void listFocusOut();
     int skinNumber(const char* key, int defaultValue);
+    void openPlaylistDialog(BOOL editMode);
     CString skinFile(const char* name) { return settings.getSkinFile(name); }
 
     Options options_;

@@ -1,0 +1,289 @@
+// The main window's playlist and library commands with their dialogs answered through the
+// window's seams: save decisions, loading with problems, the router around the playlist
+// dialog and the command menu, the library delete and the tag-edit refusals, help.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QDateTime>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "controls/CPlaylistDlg.h"
+#include "controls/CTagEditDlg.h"
+#include "player/CPlayerDlg.h"
+#include "player/CPlaylistNameDlg.h"
+#include "tests/player/FakeEngine.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
+#include "util/AppMessageBox.h"
+#include "util/RegistryKey.h"
+#include "util/ScriptedPrompter.h"
+#include "util/SettingsNames.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first row of list that reads text; -1 when none does.
+int rowOf(const CSkinListBox* list, const char* text) {
+    for (int row = 0; row < list->GetCount(); ++row) {
+        CString label;
+        list->GetText(row, label);
+        if (label == text)
+            return row;
+    }
+    return -1;
+}
+
+class MainWindowCommandsTest : public ::testing::Test {
+protected:
+    MainWindowCommandsTest()
+        : config_("JUKOVANT_CONFIG_DIR", (home_.path() + "/config").c_str()),
+          data_("XDG_DATA_HOME", (home_.path() + "/data").c_str()),
+          installed_(prompter) {
+        CPlayerDlg::Options o;
+        o.showSplash = false;
+        o.playStartupSound = false;
+        o.engine = []() -> std::unique_ptr<PlaybackEngine> {
+            auto engine = std::make_unique<FakeEngine>();
+            engine->version = "0.37";
+            return engine;
+        };
+        o.machineLockPath = home_.file("machine.lock");
+        o.userLockPath = home_.file("user.lock");
+        window = std::make_unique<CPlayerDlg>(o);
+    }
+
+    void SetUp() override { ASSERT_EQ(window->OnInitDialog(), -1); }
+
+    // Two songs of the fixtures, copied so that a test may change them, queued and in the
+    // library; the lists refilled.
+    void queueTwoSongs() {
+        fs::create_directories(music());
+        for (const char* name : {"tagged-v23.mp3", "tagged.flac"}) {
+            fs::copy_file(fixture(name), music() + "/" + name);
+            ASSERT_EQ(window->musicLib.addFileToPlaylist((music() + "/" + name).c_str()), 1);
+        }
+        window->initDb();
+        window->updatePlaylist(0);
+        ASSERT_EQ(window->playlistList->GetCount(), 2);
+    }
+
+    std::string music() const { return std::string(home_.path()) + "/music"; }
+    std::string playlists() const { return std::string(home_.path()) + "/data/jukovant/playlists"; }
+    std::vector<std::string> playlistFiles() const {
+        std::vector<std::string> names;
+        if (fs::exists(playlists()))
+            for (const auto& entry : fs::directory_iterator(playlists()))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir home_;
+    ScopedEnv config_;
+    ScopedEnv data_;
+    ScriptedPrompter prompter{{}, 1};
+    ScopedPrompter installed_;
+    std::unique_ptr<CPlayerDlg> window;
+};
+
+TEST_F(MainWindowCommandsTest, SaveRefusesAnEmptyPlaylistAndNamesUnaskedSavesByTheClock) {
+    int dialogs = 0;
+    window->runNameDialog = [&](CPlaylistNameDlg&) { return ++dialogs, 0; };
+    window->runCommand(MainCommand::kSavePlaylist);
+    EXPECT_EQ(window->statusText(), CString("No Playlist to save!"));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(playlistFiles().empty());
+
+    queueTwoSongs();
+    // The remote's Save asks nothing and names the file by the time; the next Save asks.
+    window->runCommand(MainCommand::kSavePlaylistUnasked);
+    EXPECT_EQ(window->askPlaylistName, 1);
+    const std::vector<std::string> saved = playlistFiles();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(QRegularExpression("^\\d{6}-\\d{6}\\.m3u$")
+                    .match(QString::fromStdString(saved[0]))
+                    .hasMatch())
+        << saved[0];
+
+    window->runNameDialog = [&](CPlaylistNameDlg& dialog) {
+        ++dialogs;
+        dialog.edit()->setText("Party");
+        dialog.accept();
+        return dialog.result();
+    };
+    window->runCommand(MainCommand::kSavePlaylist);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(fs::exists(playlists() + "/Party.m3u"));
+}
+
+TEST(MainWindowTimeStamp, IsTwoDigitYearMonthDayDashTime) {
+    const QDateTime when(QDate(2007, 1, 6), QTime(9, 5, 3));
+    EXPECT_EQ(CPlayerDlg::timeStampName(when), CString("070106-090503"));
+}
+
+TEST(MainWindowIndexRules, SwapAndQuickPlayKeepThePlayingEntry) {
+    struct Swap {
+        int index, row, expected;
+    };
+    // Rows row - 1 and row trade places; the index follows the entry it named.
+    for (const Swap& c : {Swap{3, 3, 2}, Swap{2, 3, 3}, Swap{1, 3, 1}, Swap{4, 3, 4},
+                          Swap{-1, 1, -1}, Swap{0, 0, 0}})
+        EXPECT_EQ(CPlayerDlg::indexAfterSwap(c.index, c.row), c.expected) << c.index << c.row;
+
+    // A quick play steps back so the interrupted entry plays again afterwards; with nothing
+    // playing the index stays (never below -1).
+    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(2, true), 1);
+    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(2, false), 2);
+    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(-1, true), -1);
+    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(-1, false), -1);
+}
+
+TEST_F(MainWindowCommandsTest, MovingAnEntryKeepsThePlayIndexOnIt) {
+    queueTwoSongs();
+    window->loop()->playlistIndex = 1;
+    const CString second = window->musicLib.playlist.songAt(1)->get("FILE", FALSE);
+    window->movePlaylistUp(1);
+    EXPECT_EQ(window->musicLib.playlist.songAt(0)->get("FILE", FALSE), second);
+    EXPECT_EQ(window->loop()->playlistIndex, 0);
+    window->movePlaylistUp(2);  // beyond the entries: nothing moves
+    EXPECT_EQ(window->loop()->playlistIndex, 0);
+}
+
+TEST_F(MainWindowCommandsTest, LoaderRegistersWithTheRouterAndLoadsWithProblemsShown) {
+    queueTwoSongs();
+    window->SavePlaylist("Two");
+    // A playlist whose second entry is gone.
+    fs::remove(music() + "/tagged.flac");
+    window->runCommand(MainCommand::kClearPlaylist);
+    ASSERT_EQ(window->playlistList->GetCount(), 0);
+
+    NavRouter::Active during = NavRouter::kNone;
+    window->runPlaylistDialog = [&](CPlaylistDlg& dialog) {
+        during = window->navRouter.active();
+        EXPECT_EQ(window->playlistDialog, &dialog);
+        dialog.OnInitDialog();
+        // The router's Select on the names list loads the chosen playlist.
+        const int row = rowOf(dialog.namesList(), "Two");
+        EXPECT_GE(row, 0);
+        dialog.namesList()->SetCurSel(row);
+        dialog.namesList()->setFocus();
+        dialog.OnSetFocusNames();
+        window->navRouter.select();
+        return 0;
+    };
+    window->runCommand(MainCommand::kLoadPlaylist);
+    EXPECT_EQ(during, NavRouter::kPlaylistDialog);
+    EXPECT_EQ(window->navRouter.active(), NavRouter::kMainWindow);
+    EXPECT_EQ(window->playlistDialog, nullptr);
+    EXPECT_EQ(window->playlistList->GetCount(), 1);
+    ASSERT_GE(prompter.count(), 1u);
+    EXPECT_EQ(prompter.last().caption, CString("alert"));
+    EXPECT_NE(prompter.last().text.Find("tagged.flac"), -1) << prompter.last().text;
+}
+
+TEST_F(MainWindowCommandsTest, TheRemoteDrivesTheCommandMenuAndTheChoiceRuns) {
+    queueTwoSongs();
+    window->show();
+    // Remote Down twice from Exit reaches Random (12), Select chooses it; nothing else
+    // reaches the main window meanwhile.
+    NavRouter::Active during = NavRouter::kNone;
+    QTimer::singleShot(0, [&] {
+        during = window->navRouter.active();
+        window->HandleIRMessage(1);
+        window->HandleIRMessage(1);
+        window->runCommand(MainCommand::kNavSelect);
+    });
+    EXPECT_EQ(window->runCommandMenu(), 12);
+    EXPECT_EQ(during, NavRouter::kCommandMenu);
+    EXPECT_EQ(window->navRouter.active(), NavRouter::kMainWindow);
+
+    QTimer::singleShot(0, [&] { window->runCommand(MainCommand::kNavExit); });
+    EXPECT_EQ(window->runCommandMenu(), 10);
+
+    // The Menu command acts on the choice: Clear (13) is three steps down.
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 3; ++i) window->HandleIRMessage(1);
+        window->runCommand(MainCommand::kNavSelect);
+    });
+    window->OnMenuButton();
+    EXPECT_EQ(window->playlistList->GetCount(), 0);
+}
+
+TEST_F(MainWindowCommandsTest, LibraryDeleteRemovesTheAlbumButNotItsFilesAndExcludesThem) {
+    queueTwoSongs();
+    window->show();
+    window->albumList->setFocus();
+    QApplication::processEvents();
+    const int row = rowOf(window->albumList, "Flac Album");
+    ASSERT_GE(row, 0);
+    window->albumList->SetCurSel(row);
+    window->lists().OnSelchangeAlbums();
+    ASSERT_EQ(window->lists().curAlbum, CString("Flac Album"));
+
+    window->OnDelete();  // the keyboard's Delete on a library list
+    EXPECT_EQ(window->deleting, 0);
+    EXPECT_EQ(window->lists().listsLocked, 0);
+    EXPECT_EQ(rowOf(window->albumList, "Flac Album"), -1);
+    EXPECT_GE(rowOf(window->albumList, "Sine Album"), 0);
+    EXPECT_TRUE(fs::exists(music() + "/tagged.flac"));
+    // The playlist keeps its entries: only the library forgets the album.
+    EXPECT_EQ(window->playlistList->GetCount(), 2);
+}
+
+TEST_F(MainWindowCommandsTest, TagEditIsRefusedForThePlaylistAndForAllGenresAndArtists) {
+    int dialogs = 0;
+    window->runTagEditDialog = [&](CTagEditDlg&) { return ++dialogs, IDCANCEL; };
+    window->contextList = 5;
+    window->OnUserEditSong();
+    EXPECT_EQ(window->statusText(), CString("not allowed"));
+    window->setStatus("");
+    window->contextList = 1;
+    window->lists().curGenre = LibraryLists::kAll;
+    window->lists().curArtist = LibraryLists::kAll;
+    window->OnUserEditSong();
+    EXPECT_EQ(window->statusText(), CString("not allowed"));
+    EXPECT_EQ(dialogs, 0);
+}
+
+TEST_F(MainWindowCommandsTest, TagEditOfAnAlbumWritesTheFilesAndRefillsTheLists) {
+    queueTwoSongs();
+    const int row = rowOf(window->albumList, "Sine Album");
+    ASSERT_GE(row, 0);
+    window->albumList->SetCurSel(row);
+    window->lists().OnSelchangeAlbums();
+    window->contextList = 3;
+    window->runTagEditDialog = [](CTagEditDlg& dialog) {
+        dialog.OnInitDialog();
+        dialog.newEdit(CTagEditDlg::kAlbum)->setText("Renamed Album");
+        dialog.OnOK();
+        return dialog.result();
+    };
+    window->OnUserEditSong();
+    EXPECT_GE(rowOf(window->albumList, "Renamed Album"), 0);
+    const SongPtr reread =
+        mdb::MusicLib::createSongFromFile((music() + "/tagged-v23.mp3").c_str());
+    EXPECT_EQ(reread->get("TALB", FALSE), CString("Renamed Album"));
+}
+
+TEST_F(MainWindowCommandsTest, HelpOpensTheGuideThroughTheSeamAndTheLogoItsAddress) {
+    std::vector<QUrl> opened;
+    window->openUrl = [&](const QUrl& url) { return opened.push_back(url), true; };
+    EXPECT_EQ(window->HelpInfo(1), 1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].isLocalFile());
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith("/Html/UserGuide.htm"));
+    EXPECT_TRUE(fs::exists(opened[0].toLocalFile().toStdString()));
+
+    RegistryKey(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE)
+        .writeString("WebAddress", "https://music.example.org/");
+    window->OnLogoButton();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].toString(), QString("https://music.example.org/"));
+}
+
+}  // namespace
