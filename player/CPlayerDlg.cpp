@@ -21,12 +21,11 @@
 #include "controls/CCommandMenuDlg.h"
 #include "controls/CExportDlg.h"
 #include "controls/CPlaylistDlg.h"
-#include "controls/CTagEditDlg.h"
-#include "player/CPlaylistNameDlg.h"
-#include "platform/Paths.h"
-#include "util/SettingsNames.h"
 #include "controls/CSplashDlg.h"
+#include "controls/CTagEditDlg.h"
 #include "controls/WinMapping.h"
+#include "platform/Paths.h"
+#include "player/CPlaylistNameDlg.h"
 #include "player/MainControls.h"
 #include "player/OpenFileFilter.h"
 #include "player/PlaylistDelete.h"
@@ -35,6 +34,7 @@
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
+#include "util/SettingsNames.h"
 
 namespace {
 
@@ -1536,8 +1536,9 @@ void CPlayerDlg::LoadPlaylist(const CString& name) {
     playlistList->refresh();
     updateWindow();
     if (result != 0)
-        AppMessageBox("alert", "Jukovant encountered problems with your playlist\r\n\r\n" + problems,
-                      TRUE, FALSE, 0);
+        AppMessageBox("alert",
+                      "Jukovant encountered problems with your playlist\r\n\r\n" + problems, TRUE,
+                      FALSE, 0);
     if (loop_) {
         loop_->PlayLoop();
         loop_->calcDuration();

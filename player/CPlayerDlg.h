@@ -40,10 +40,10 @@
 #include "player/MusicLibPlaylist.h"
 #include "player/PlaybackLoop.h"
 #include "player/PlayerView.h"
+#include "player/RemoteHelpText.h"
 #include "player/ScreenSaver.h"
 #include "player/SearchPanel.h"
 #include "player/StartupSound.h"
-#include "player/RemoteHelpText.h"
 #include "player/TagTrackReader.h"
 #include "util/RegistryKey.h"
 

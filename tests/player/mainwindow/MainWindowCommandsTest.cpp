@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QRegularExpression>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -49,7 +49,6 @@ protected:
         o.playStartupSound = false;
         o.engine = []() -> std::unique_ptr<PlaybackEngine> {
             auto engine = std::make_unique<FakeEngine>();
-            engine->version = "0.37";
             return engine;
         };
         o.machineLockPath = home_.file("machine.lock");
@@ -67,9 +66,29 @@ protected:
             fs::copy_file(fixture(name), music() + "/" + name);
             ASSERT_EQ(window->musicLib.addFileToPlaylist((music() + "/" + name).c_str()), 1);
         }
+        window->show();
         window->initDb();
         window->updatePlaylist(0);
         ASSERT_EQ(window->playlistList->GetCount(), 2);
+    }
+
+    // Selects artist and album in the library lists as a person's clicks would.
+    void selectAlbum(const char* genre, const char* artist, const char* album) {
+        const int genreRow = rowOf(window->genreList, genre);
+        ASSERT_GE(genreRow, 0) << genre;
+        window->genreList->SetCurSel(genreRow);
+        window->lists().OnSelchangeGenres();
+        QApplication::processEvents();
+        const int artistRow = rowOf(window->artistList, artist);
+        ASSERT_GE(artistRow, 0) << artist;
+        window->artistList->SetCurSel(artistRow);
+        window->lists().OnSelchangeArtists();
+        QApplication::processEvents();
+        const int albumRow = rowOf(window->albumList, album);
+        ASSERT_GE(albumRow, 0) << album;
+        window->albumList->SetCurSel(albumRow);
+        window->lists().OnSelchangeAlbums();
+        QApplication::processEvents();
     }
 
     std::string music() const { return std::string(home_.path()) + "/music"; }
@@ -157,8 +176,8 @@ TEST_F(MainWindowCommandsTest, MovingAnEntryKeepsThePlayIndexOnIt) {
 TEST_F(MainWindowCommandsTest, LoaderRegistersWithTheRouterAndLoadsWithProblemsShown) {
     queueTwoSongs();
     window->SavePlaylist("Two");
-    // A playlist whose second entry is gone.
-    fs::remove(music() + "/tagged.flac");
+    // A playlist with an entry that is gone.
+    std::ofstream(playlists() + "/Two.m3u", std::ios::app) << music() << "/gone.mp3\n";
     window->runCommand(MainCommand::kClearPlaylist);
     ASSERT_EQ(window->playlistList->GetCount(), 0);
 
@@ -180,10 +199,10 @@ TEST_F(MainWindowCommandsTest, LoaderRegistersWithTheRouterAndLoadsWithProblemsS
     EXPECT_EQ(during, NavRouter::kPlaylistDialog);
     EXPECT_EQ(window->navRouter.active(), NavRouter::kMainWindow);
     EXPECT_EQ(window->playlistDialog, nullptr);
-    EXPECT_EQ(window->playlistList->GetCount(), 1);
+    EXPECT_EQ(window->playlistList->GetCount(), 2);
     ASSERT_GE(prompter.count(), 1u);
     EXPECT_EQ(prompter.last().caption, CString("alert"));
-    EXPECT_NE(prompter.last().text.Find("tagged.flac"), -1) << prompter.last().text;
+    EXPECT_NE(prompter.last().text.Find("gone.mp3"), -1) << prompter.last().text;
 }
 
 TEST_F(MainWindowCommandsTest, TheRemoteDrivesTheCommandMenuAndTheChoiceRuns) {
@@ -219,17 +238,14 @@ TEST_F(MainWindowCommandsTest, LibraryDeleteRemovesTheAlbumButNotItsFilesAndExcl
     window->show();
     window->albumList->setFocus();
     QApplication::processEvents();
-    const int row = rowOf(window->albumList, "Flac Album");
-    ASSERT_GE(row, 0);
-    window->albumList->SetCurSel(row);
-    window->lists().OnSelchangeAlbums();
+    selectAlbum("Test Genre", "Flac Artist", "Flac Album");
     ASSERT_EQ(window->lists().curAlbum, CString("Flac Album"));
 
     window->OnDelete();  // the keyboard's Delete on a library list
     EXPECT_EQ(window->deleting, 0);
     EXPECT_EQ(window->lists().listsLocked, 0);
-    EXPECT_EQ(rowOf(window->albumList, "Flac Album"), -1);
-    EXPECT_GE(rowOf(window->albumList, "Sine Album"), 0);
+    EXPECT_EQ(rowOf(window->genreList, "Test Genre"), -1);
+    EXPECT_GE(rowOf(window->genreList, "Jazz"), 0);
     EXPECT_TRUE(fs::exists(music() + "/tagged.flac"));
     // The playlist keeps its entries: only the library forgets the album.
     EXPECT_EQ(window->playlistList->GetCount(), 2);
@@ -252,10 +268,7 @@ TEST_F(MainWindowCommandsTest, TagEditIsRefusedForThePlaylistAndForAllGenresAndA
 
 TEST_F(MainWindowCommandsTest, TagEditOfAnAlbumWritesTheFilesAndRefillsTheLists) {
     queueTwoSongs();
-    const int row = rowOf(window->albumList, "Sine Album");
-    ASSERT_GE(row, 0);
-    window->albumList->SetCurSel(row);
-    window->lists().OnSelchangeAlbums();
+    selectAlbum("Jazz", "Sine Artist", "Sine Album");
     window->contextList = 3;
     window->runTagEditDialog = [](CTagEditDlg& dialog) {
         dialog.OnInitDialog();
@@ -264,9 +277,8 @@ TEST_F(MainWindowCommandsTest, TagEditOfAnAlbumWritesTheFilesAndRefillsTheLists)
         return dialog.result();
     };
     window->OnUserEditSong();
-    EXPECT_GE(rowOf(window->albumList, "Renamed Album"), 0);
-    const SongPtr reread =
-        mdb::MusicLib::createSongFromFile((music() + "/tagged-v23.mp3").c_str());
+    selectAlbum("Jazz", "Sine Artist", "Renamed Album");
+    const SongPtr reread = mdb::MusicLib::createSongFromFile((music() + "/tagged-v23.mp3").c_str());
     EXPECT_EQ(reread->get("TALB", FALSE), CString("Renamed Album"));
 }
 
