@@ -12,14 +12,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QUrl>
 
 #include "controls/AppMessages.h"
 #include "controls/CAboutDlg.h"
 #include "controls/CCommandMenuDlg.h"
 #include "controls/CExportDlg.h"
+#include "controls/CFolderChooserDlg.h"
 #include "controls/CPlaylistDlg.h"
 #include "controls/CSplashDlg.h"
 #include "controls/CTagEditDlg.h"
@@ -27,6 +30,7 @@
 #include "platform/Paths.h"
 #include "player/CPlaylistNameDlg.h"
 #include "player/MainControls.h"
+#include "player/MenuRules.h"
 #include "player/OpenFileFilter.h"
 #include "player/PlaylistDelete.h"
 #include "util/AppMessageBox.h"
@@ -35,6 +39,7 @@
 #include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/SettingsNames.h"
+#include "util/String.h"
 
 namespace {
 
@@ -1078,6 +1083,13 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
             else
                 listFocusOut();
         }
+    } else if (event->type() == QEvent::ContextMenu) {
+        for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList}) {
+            if (watched == list) {
+                OnContextMenu(list, static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            }
+        }
     } else if (event->type() == QEvent::KeyPress) {
         // A key is offered to the focus widget first and then to its parents; the window's
         // table sees it once, at the first.
@@ -1782,8 +1794,231 @@ void CPlayerDlg::OnLogoButton() {
         logger.log(CString("Opening the web address failed: ") + buffer);
 }
 
+QAction* CPlayerDlg::popUp(QMenu& menu, const QPoint& screen) {
+    return execMenu ? execMenu(menu, screen) : menu.exec(screen);
+}
+
+void CPlayerDlg::OnContextMenu(CSkinListBox* list, const QPoint& screen) {
+    contextList = 0;
+    const CSkinListBox* lists[] = {genreList, artistList, albumList, songList, playlistList};
+    const int which =
+        static_cast<int>(std::find(std::begin(lists), std::end(lists), list) - std::begin(lists)) +
+        1;
+    if (which > 5)
+        return;
+    list->setFocus(Qt::MouseFocusReason);
+    listFocusIn(list);
+    const POINT point{screen.x(), screen.y()};
+    // The list answers for any point of its client area, below its last row too.
+    int row = list->itemFromScreenPoint(&point);
+    if (row >= list->GetCount())
+        row = -1;
+    if (which < 5 && row < 0)
+        return;
+    if (row >= 0) {
+        list->SetCurSel(row);
+        OnSelChangeFocused();
+    }
+    contextList = which;
+
+    const MenuRules::ContextItems items = MenuRules::contextItems(contextList);
+    QMenu menu(this);
+    auto add = [&](UINT id, const char* text, bool enabled) {
+        QAction* action = menu.addAction(QString::fromUtf8(text));
+        action->setData(id);
+        action->setEnabled(enabled);
+        return action;
+    };
+    add(MenuRules::kEditAudioTag, "Edit Audio Tag", items.editAudioTag);
+    menu.addSeparator();
+    add(MenuRules::kAddToPlaylist, "Add to Playlist", items.addToPlaylist);
+    add(MenuRules::kQuickPlay, "Quick Play", items.quickPlay);
+    menu.addSeparator();
+    add(MenuRules::kDeleteFromLibrary, "Delete from Library", items.deleteFromLibrary);
+    add(MenuRules::kDeleteFromPlaylist, "Delete from Playlist", items.deleteFromPlaylist);
+    QAction* chosen = popUp(menu, screen);
+    if (!chosen || !chosen->isEnabled())
+        return;
+    switch (chosen->data().toUInt()) {
+        case MenuRules::kEditAudioTag:
+            OnUserEditSong();
+            return;
+        case MenuRules::kAddToPlaylist:
+            OnAddToPlaylist();
+            return;
+        case MenuRules::kQuickPlay:
+            OnQuickPlay();
+            return;
+        case MenuRules::kDeleteFromLibrary:
+            deleting = 1;
+            OnUserEditSong();
+            return;
+        case MenuRules::kDeleteFromPlaylist:
+            OnDelete();
+            return;
+        default:
+            return;
+    }
+}
+
 void CPlayerDlg::OnButtonMenu() {
-    showMessage(kNotAvailable);
+    QMenu menu(this);
+    auto item = [](QMenu& into, const char* text, auto handler) {
+        QAction* action = into.addAction(QString::fromUtf8(text));
+        QObject::connect(action, &QAction::triggered, handler);
+        return action;
+    };
+    item(menu, "Open...", [this] { OnOpenFileButton(); })->setData(32857);
+    menu.addSeparator();
+    QMenu* library = menu.addMenu("Music Library");
+    item(*library, "Add music to Library", [this] { OnMenuAddMusic(); })->setData(32821);
+    item(*library, "Search for new/modified files", [this] { OnMenuSearchNew(); })->setData(32823);
+    item(*library, "Complete Rebuild", [this] { OnMenuCompleteRebuild(); })->setData(32822);
+    library->addSeparator();
+    item(*library, "Export tags", [this] { OnMenuExportLibrary(); })->setData(32856);
+
+    QMenu* skins = menu.addMenu("S&kin");
+    CStringList skinNames;
+    settings.getSkins(skinNames);
+    for (const MenuRules::SkinItem& skin :
+         MenuRules::skinItems(skinNames, settings.getSkinName())) {
+        const UINT id = skin.id;
+        QAction* action = item(*skins, skin.name.c_str(), [this, id] { OnSkinPic(id); });
+        action->setData(id);
+        action->setCheckable(true);
+        action->setChecked(skin.checked);
+    }
+
+    struct PlayerItem {
+        UINT id;
+        const char* text;
+        const char* keys;
+        MainCommand command;
+    };
+    static constexpr PlayerItem kPlayerItems[] = {
+        {32860, "Alpha Down", "Alt+K", MainCommand::kAlphaDown},
+        {32859, "Alpha Up", "Alt+J", MainCommand::kAlphaUp},
+        {32849, "Clear", "Alt+C", MainCommand::kClearPlaylist},
+        {32854, "Fast Forward", "Alt+F", MainCommand::kSeekForward},
+        {32850, "Load", "Alt+L", MainCommand::kLoadPlaylist},
+        {32846, "Next Song", "Alt+N", MainCommand::kNextSong},
+        {32844, "Pause", "Alt+A", MainCommand::kPause},
+        {32843, "Play", "Alt+P", MainCommand::kPlay},
+        {32845, "Previous Song", "Alt+I", MainCommand::kPreviousSong},
+        {32847, "Randomize", "Alt+D", MainCommand::kRandomizePlaylist},
+        {32851, "Save", "Alt+V", MainCommand::kSavePlaylist},
+        {32848, "Shuffle", "Alt+H", MainCommand::kShufflePlaylist},
+        {32842, "Stop", "Alt+S", MainCommand::kStop},
+        {32855, "Reverse", "Alt+E", MainCommand::kSeekBack},
+        {32853, "Volume Down", "Alt+O", MainCommand::kVolumeDown},
+        {32852, "Volume Up", "Alt+U", MainCommand::kVolumeUp},
+    };
+    QMenu* player = menu.addMenu("Player");
+    for (const PlayerItem& entry : kPlayerItems) {
+        const MainCommand command = entry.command;
+        const CString text = CString(entry.text) + "\t" + entry.keys;
+        item(*player, text.c_str(), [this, command] { runCommand(command); })->setData(entry.id);
+    }
+    item(menu, "&Playlist editor", [this] { OnMenuEditPlaylist(); })->setData(32824);
+    item(menu, "&Settings", [this] { OnMenuOptions(); })->setData(32799);
+    menu.addSeparator();
+    QAction* searchItem = item(menu, "S&earch", [this] {
+        if (search.searchShown)
+            OnNoSearchDlg();
+        else
+            OnSearchDlg();
+    });
+    searchItem->setData(32829);
+    searchItem->setCheckable(true);
+    searchItem->setChecked(search.searchShown);
+    item(menu, "&Help", [this] {
+        ScopeTrace trace("HelpInfo");
+        HelpInfo(0);
+    })->setData(32805);
+    item(menu, "&About", [this] { OnAbout(); })->setData(25);
+    item(menu, "E&xit", [this] { close(); })->setData(32793);
+
+    const QWidget* button = control(ctl::kMenuButton);
+    const QPoint corner =
+        button ? button->mapToGlobal(QPoint(0, button->height())) : mapToGlobal(QPoint(0, 0));
+    if (QAction* chosen = popUp(menu, corner); chosen && execMenu)
+        chosen->trigger();
+}
+
+void CPlayerDlg::OnSkinPic(UINT id) {
+    CStringList skinNames;
+    settings.getSkins(skinNames);
+    const CString name = MenuRules::skinForId(skinNames, id);
+    if (!name.IsEmpty() && settings.setSkin(name))
+        redraw();
+}
+
+CStringArray CPlayerDlg::foldersAddedBy(const CStringArray& before, const CStringArray& chosen) {
+    CStringArray added;
+    for (int i = 0; i < chosen.GetSize(); ++i) {
+        bool known = false;
+        for (int j = 0; j < before.GetSize() && !known; ++j) known = before[j] == chosen[i];
+        for (int j = 0; j < added.GetSize() && !known; ++j) known = added[j] == chosen[i];
+        if (!known)
+            added.Add(chosen[i]);
+    }
+    return added;
+}
+
+void CPlayerDlg::OnMenuAddMusic() {
+    OnSearchClear();
+    CStringArray folders, exclusions;
+    settings.getFolders(folders, exclusions, musicLib.getDbLocation());
+    const CString start =
+        folders.GetSize() > 0 ? String::UpDir(folders[folders.GetSize() - 1]) : CString();
+    std::unique_ptr<FolderChooser> chooser =
+        folderChooser ? folderChooser(start)
+                      : std::make_unique<CFolderChooserDlg>(this, start, musicLib.getDbLocation());
+    chooser->setTitle("Add music to Jukovant library");
+    chooser->setPrompt("Select file(s)/folder(s) to be added.");
+    if (chooser->DoModal() != IDOK)
+        return;
+    CStringList selection;
+    chooser->getSelection(selection);
+    CStringArray chosen;
+    String::list2Array(chosen, selection);
+    if (chosen.GetSize() == 0)
+        return;
+    // A failed add takes back only what it added: a folder configured before stays.
+    const CStringArray added = foldersAddedBy(folders, chosen);
+    settings.addFolders(chosen);
+    if (musicLib.Scan(chosen, exclusions, 0, 1)) {
+        initDb();
+    } else {
+        init();
+        settings.removeFolder(added);
+    }
+    if (loop_)
+        loop_->clearStatus();
+    setStatus(musicLib.getStatistics());
+    updateWindow();
+}
+
+void CPlayerDlg::rescan(int newOnly) {
+    OnSearchClear();
+    CStringArray folders, exclusions;
+    settings.getFolders(folders, exclusions, musicLib.getDbLocation());
+    if (musicLib.Scan(folders, exclusions, newOnly, 0))
+        initDb();
+    else
+        init();
+    if (loop_)
+        loop_->clearStatus();
+    setStatus(musicLib.getStatistics());
+    updateWindow();
+}
+
+void CPlayerDlg::OnMenuSearchNew() {
+    rescan(1);
+}
+
+void CPlayerDlg::OnMenuCompleteRebuild() {
+    rescan(0);
 }
 
 void CPlayerDlg::OnOpenFileButton() {

@@ -51,7 +51,10 @@ class CExportDlg;
 class CPlaylistDlg;
 class CPlaylistNameDlg;
 class CTagEditDlg;
+class FolderChooser;
+class QAction;
 class QDateTime;
+class QMenu;
 class QUrl;
 
 class CPlayerDlg : public CSkinDialog,
@@ -162,6 +165,20 @@ public:
     std::function<bool(const QUrl&)> openUrl;
     // The remote's keys for the remote help box; empty while no receiver is set up.
     std::function<std::vector<RemoteHelpText::Key>()> remoteKeys;
+    // The library commands behind the menu button's "Music Library" menu.
+    void OnMenuAddMusic();
+    void OnMenuSearchNew();
+    void OnMenuCompleteRebuild();
+    // The folders of chosen that were not music folders before (those a failed add removes).
+    static CStringArray foldersAddedBy(const CStringArray& before, const CStringArray& chosen);
+    // The list context menu over list at the screen point; nothing outside a row of a library
+    // list. The menu button's menu; a chosen skin.
+    void OnContextMenu(CSkinListBox* list, const QPoint& screen);
+    void OnSkinPic(UINT id);
+    // Runs a pop-up menu at a screen point; tests choose an action instead.
+    std::function<QAction*(QMenu&, const QPoint&)> execMenu;
+    // The folder chooser of "Add music"; tests answer it.
+    std::function<std::unique_ptr<FolderChooser>(const CString& start)> folderChooser;
     CPlaylistDlg* playlistDialog = nullptr;
     BOOL deleting = 0;
     // Dialog seams: tests replace them to answer the dialogs without showing them.
@@ -285,6 +302,8 @@ private:
     void listFocusOut();
     int skinNumber(const char* key, int defaultValue);
     void openPlaylistDialog(BOOL editMode);
+    QAction* popUp(QMenu& menu, const QPoint& screen);
+    void rescan(int newOnly);
     CString skinFile(const char* name) { return settings.getSkinFile(name); }
 
     Options options_;

@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
 
+#include "config/FolderChooser.h"
 #include "controls/CPlaylistDlg.h"
 #include "controls/CTagEditDlg.h"
 #include "player/CPlayerDlg.h"
@@ -22,6 +24,7 @@
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
 #include "util/SettingsNames.h"
+#include "util/WindowlessProgressDialog.h"
 
 namespace {
 
@@ -296,6 +299,165 @@ TEST_F(MainWindowCommandsTest, HelpOpensTheGuideThroughTheSeamAndTheLogoItsAddre
     window->OnLogoButton();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1].toString(), QString("https://music.example.org/"));
+}
+
+// A folder chooser that answers at once with the folders it was given.
+class AnsweringChooser : public FolderChooser {
+public:
+    AnsweringChooser(std::vector<CString> answer, CString* title)
+        : answer_(std::move(answer)), title_(title) {}
+    void setStartFolder(const CString&) override {}
+    void setShowFiles(BOOL) override {}
+    void setTitle(const CString& title) override { *title_ = title; }
+    void setPrompt(const CString&) override {}
+    int DoModal() override { return answer_.empty() ? IDCANCEL : IDOK; }
+    void getSelection(CStringList& paths) override {
+        paths.RemoveAll();
+        for (const CString& path : answer_) paths.AddTail(path);
+    }
+
+private:
+    std::vector<CString> answer_;
+    CString* title_;
+};
+
+// A scan's progress dialog on which the person pressed Abort before any work.
+class AbortedProgress : public WindowlessProgressDialog {
+public:
+    AbortedProgress() : WindowlessProgressDialog(TRUE) {}
+    int DoModal() override {
+        aborted = 1;
+        return IDCANCEL;
+    }
+};
+
+TEST_F(MainWindowCommandsTest, AnAbortedAddMusicTakesBackOnlyTheFoldersItAdded) {
+    fs::create_directories(music() + "/old");
+    fs::create_directories(music() + "/new");
+    CStringArray configured;
+    configured.Add((music() + "/old").c_str());
+    window->settings.addFolders(configured);
+
+    CString title;
+    window->folderChooser = [&](const CString&) -> std::unique_ptr<FolderChooser> {
+        return std::make_unique<AnsweringChooser>(
+            std::vector<CString>{(music() + "/old").c_str(), (music() + "/new").c_str()}, &title);
+    };
+    window->musicLib.setProgressDialogs([](BOOL) -> std::unique_ptr<ProgressDialog> {
+        return std::make_unique<AbortedProgress>();
+    });
+    window->OnMenuAddMusic();
+    EXPECT_EQ(title, CString("Add music to Jukovant library"));
+
+    CStringArray folders, excludes;
+    window->settings.getFolders(folders, excludes, window->musicLib.getDbLocation());
+    ASSERT_EQ(folders.GetSize(), 1);
+    EXPECT_EQ(folders[0], CString((music() + "/old").c_str()));
+
+    // A cancelled chooser changes nothing.
+    window->folderChooser = [&](const CString&) -> std::unique_ptr<FolderChooser> {
+        return std::make_unique<AnsweringChooser>(std::vector<CString>{}, &title);
+    };
+    window->setStatus("as it was");
+    window->OnMenuAddMusic();
+    EXPECT_EQ(window->statusText(), CString("as it was"));
+}
+
+TEST(MainWindowAddedFolders, AreTheChosenOnesNotConfiguredBeforeEachOnce) {
+    CStringArray before, chosen;
+    before.Add("/m/a");
+    for (const char* path : {"/m/a", "/m/b", "/m/b", "/m/c"}) chosen.Add(path);
+    const CStringArray added = CPlayerDlg::foldersAddedBy(before, chosen);
+    ASSERT_EQ(added.GetSize(), 2);
+    EXPECT_EQ(added[0], CString("/m/b"));
+    EXPECT_EQ(added[1], CString("/m/c"));
+}
+
+// The texts and enabled states of a pop-up's items, "-" for a separator.
+std::vector<std::string> itemsOf(const QMenu& menu) {
+    std::vector<std::string> items;
+    for (const QAction* action : menu.actions())
+        items.push_back(action->isSeparator()
+                            ? "-"
+                            : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+    return items;
+}
+
+TEST_F(MainWindowCommandsTest, TheContextMenuOffersByListAndItsChoiceRuns) {
+    queueTwoSongs();
+    std::vector<std::string> shown;
+    QString choose;
+    window->execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+        shown = itemsOf(menu);
+        for (QAction* action : menu.actions())
+            if (action->text() == choose)
+                return action;
+        return nullptr;
+    };
+    // Over the first album row: Add to Playlist queues the album's song.
+    const int row = rowOf(window->genreList, "Jazz");
+    ASSERT_GE(row, 0);
+    window->genreList->SetCurSel(row);
+    window->lists().OnSelchangeGenres();
+    QApplication::processEvents();
+    const QRect first =
+        window->albumList->rect().adjusted(0, 0, 0, -window->albumList->height() + 4);
+    choose = "Add to Playlist";
+    window->OnContextMenu(window->albumList, window->albumList->mapToGlobal(first.center()));
+    EXPECT_EQ(window->contextList, 3);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Edit Audio Tag", "-", "Add to Playlist",
+                                               "Quick Play (off)", "-", "Delete from Library",
+                                               "Delete from Playlist (off)"}));
+    QApplication::processEvents();
+    EXPECT_EQ(window->playlistList->GetCount(), 3);
+
+    // Below the rows of a library list nothing is shown.
+    shown.clear();
+    window->OnContextMenu(
+        window->albumList,
+        window->albumList->mapToGlobal(window->albumList->rect().bottomLeft() + QPoint(5, -2)));
+    EXPECT_TRUE(shown.empty());
+
+    // Over the playlist's empty space: the menu for the selected entry, which is deleted.
+    window->playlistList->SetCurSel(0);
+    choose = "Delete from Playlist";
+    window->OnContextMenu(window->playlistList,
+                          window->playlistList->mapToGlobal(
+                              window->playlistList->rect().bottomLeft() + QPoint(5, -2)));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "Edit Audio Tag (off)");
+    EXPECT_EQ(window->playlistList->GetCount(), 2);
+}
+
+TEST_F(MainWindowCommandsTest, TheMenuButtonsMenuListsTheSkinsWithTheCurrentChecked) {
+    QMenu* skins = nullptr;
+    QStringList top;
+    window->execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+        for (QAction* action : menu.actions()) {
+            top << action->text();
+            if (action->text() == "S&kin")
+                skins = action->menu();
+        }
+        EXPECT_NE(skins, nullptr);
+        if (skins) {
+            EXPECT_FALSE(skins->actions().isEmpty());
+            int checked = 0;
+            for (QAction* skin : skins->actions()) {
+                EXPECT_GE(skin->data().toUInt(), 33768u);
+                if (skin->isChecked()) {
+                    ++checked;
+                    EXPECT_EQ(skin->text().toStdString(),
+                              std::string(window->settings.getSkinName().c_str()));
+                }
+            }
+            EXPECT_EQ(checked, 1);
+        }
+        return nullptr;
+    };
+    window->OnButtonMenu();
+    EXPECT_EQ(top,
+              (QStringList{"Open...", "", "Music Library", "S&kin", "Player", "&Playlist editor",
+                           "&Settings", "", "S&earch", "&Help", "&About", "E&xit"}));
 }
 
 }  // namespace
