@@ -16,7 +16,9 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QUrl>
+#include <QWindow>
 
 #include "controls/AppMessages.h"
 #include "controls/CAboutDlg.h"
@@ -29,6 +31,9 @@
 #include "controls/WinMapping.h"
 #include "platform/Paths.h"
 #include "player/CPlaylistNameDlg.h"
+#include "player/ColumnSplitter.h"
+#include "player/FrameHitTest.h"
+#include "player/HintTable.h"
 #include "player/MainControls.h"
 #include "player/MenuRules.h"
 #include "player/OpenFileFilter.h"
@@ -432,6 +437,8 @@ void CPlayerDlg::createControls() {
     command(ctl::kSaveButton, [this] { runCommand(MainCommand::kSavePlaylist); });
     command(ctl::kMenuButton, [this] { OnButtonMenu(); });
     command(ctl::kLogoButton, [this] { OnLogoButton(); });
+    command(ctl::kMaximizeButton, [this] { OnButtonMaximize(); });
+    command(ctl::kRestoreButton, [this] { OnButtonMaximize(); });
     command(ctl::kExitButton, [this] { close(); });
     command(ctl::kMinimizeButton, [this] { showMinimized(); });
     command(ctl::kSearchButton, [this] { OnSearchGo(); });
@@ -702,6 +709,9 @@ void CPlayerDlg::resetControls() {
             layoutReady_ = true;
         }
         notResizeable = 1;
+    } else {
+        setMinimumSize(FrameHitTest::kMinWidth, FrameHitTest::kMinHeight);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     transparentMain = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
@@ -1786,12 +1796,11 @@ void CPlayerDlg::OnAbout() {
 }
 
 void CPlayerDlg::OnLogoButton() {
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    char buffer[RegistryKey::kMaxCStringLength + 2];
-    key.readString(kWebAddressSetting, buffer, sizeof buffer - 1, CAboutDlg::kWebAddress);
-    const QUrl url(QString::fromUtf8(buffer));
+    CString address;
+    JVConfig::readString(kWebAddressSetting, address, CAboutDlg::kWebAddress);
+    const QUrl url(QString::fromUtf8(address.c_str()));
     if (!(openUrl ? openUrl(url) : QDesktopServices::openUrl(url)))
-        logger.log(CString("Opening the web address failed: ") + buffer);
+        logger.log("Opening the web address failed: " + address);
 }
 
 QAction* CPlayerDlg::popUp(QMenu& menu, const QPoint& screen) {
@@ -1945,6 +1954,146 @@ void CPlayerDlg::OnButtonMenu() {
         chosen->trigger();
 }
 
+LRESULT CPlayerDlg::OnHint(UINT message) {
+    CString webAddress;
+    JVConfig::readString(kWebAddressSetting, webAddress, CAboutDlg::kWebAddress);
+    const CString text = HintTable::text(message, playlistList->GetCount() > 0, webAddress);
+    // The leave message's empty text lets the saved status come back after its delay.
+    if (!text.IsEmpty() || message == WM_APP_HOVER_FIRST)
+        showMessage(text);
+    return 0;
+}
+
+void CPlayerDlg::OnButtonMaximize() {
+    ScopeTrace trace("OnButtonMaximize");
+    if (notResizeable) {
+        showMessage("This skin is not resizeable");
+        return;
+    }
+    const bool maximize = !isMaximized;
+    isMaximized = maximize ? 1 : 0;
+    control(ctl::kMaximizeButton)->setVisible(!maximize);
+    control(ctl::kRestoreButton)->setVisible(maximize);
+    if (maximize)
+        showMaximized();
+    else
+        showNormal();
+}
+
+namespace {
+RECT rectIn(const QWidget* widget, const QWidget* client) {
+    const QRect r(widget->mapTo(client, QPoint(0, 0)), widget->size());
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+}  // namespace
+
+void CPlayerDlg::columnGaps(RECT (&gaps)[3]) const {
+    const QWidget* client = clientArea();
+    const CSkinLabel* titles[4] = {genreTitle, artistTitle, albumTitle, songTitle};
+    for (int i = 0; i < 3; ++i) {
+        gaps[i] = RECT{};
+        if (!titles[i]->isVisible() || !titles[i + 1]->isVisible())
+            continue;
+        const RECT left = rectIn(titles[i], client);
+        const RECT right = rectIn(titles[i + 1], client);
+        if (right.left > left.right)
+            gaps[i] = RECT{left.right, left.top, right.left, left.bottom};
+    }
+}
+
+void CPlayerDlg::columnRects(RECT (&columns)[4]) const {
+    const CSkinListBox* lists[4] = {genreList, artistList, albumList, songList};
+    for (int i = 0; i < 4; ++i) columns[i] = rectIn(lists[i], clientArea());
+}
+
+void CPlayerDlg::clientPressed(const QPoint& client) {
+    RECT gaps[3];
+    columnGaps(gaps);
+    const QWidget* area = clientArea();
+    const POINT point{client.x(), client.y()};
+    switch (FrameHitTest::hitTest(area->width(), area->height(), point, gaps)) {
+        case FrameHitTest::Hit::Outside:
+            return;
+        case FrameHitTest::Hit::ResizeGrip:
+            if (notResizeable)
+                showMessage("This skin is not resizeable");
+            else if (windowHandle())
+                windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+            return;
+        case FrameHitTest::Hit::ColumnGap:
+            splitterDrag = ColumnSplitter::splitterAt(point, gaps);
+            splitterActive = splitterDrag != 0;
+            return;
+        case FrameHitTest::Hit::Caption:
+            if (windowHandle())
+                windowHandle()->startSystemMove();
+            return;
+    }
+}
+
+void CPlayerDlg::splitterMoved(int x) {
+    if (!splitterActive)
+        return;
+    RECT columns[4];
+    columnRects(columns);
+    const int first = settings.getHideGenre() ? 1 : 0;
+    const std::optional<int> bar =
+        ColumnSplitter::dragX(x, splitterDrag, columns, columns[first].left, columns[3].right);
+    if (!bar)
+        return;
+    if (!dragBar_) {
+        dragBar_ = new QWidget(clientArea());
+        dragBar_->setAutoFillBackground(true);
+        QPalette palette = dragBar_->palette();
+        palette.setColor(QPalette::Window, Qt::gray);
+        dragBar_->setPalette(palette);
+    }
+    const RECT& left = columns[splitterDrag - 1];
+    dragBar_->setGeometry(*bar - 1, left.top, 3, left.bottom - left.top);
+    dragBar_->show();
+    dragBar_->raise();
+    dropPoint = POINT{*bar, left.top};
+    showMessage(ColumnSplitter::percentText(*bar, left.left, layout_.libraryWidth));
+}
+
+void CPlayerDlg::splitterDropped() {
+    if (!splitterActive)
+        return;
+    splitterActive = 0;
+    if (dragBar_)
+        dragBar_->hide();
+    RECT columns[4];
+    columnRects(columns);
+    const int width = clientArea()->width() - 2 * skinNumber("BorderPanel", 5) -
+                      2 * settings.getBorderWidth() - 3 * settings.getBorderHorz();
+    const ColumnSplitter::Drop drop =
+        ColumnSplitter::drop(splitterDrag, dropPoint.x, columns, width);
+    splitterDrag = 0;
+    for (const ColumnSplitter::Fraction& fraction : drop.fractions)
+        JVConfig::writeString(fraction.name, fraction.value);
+    resetControls();
+}
+
+void CPlayerDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return CSkinDialog::mousePressEvent(event);
+    clientPressed(clientArea()->mapFrom(this, event->position().toPoint()));
+    event->accept();
+}
+
+void CPlayerDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (!splitterActive)
+        return CSkinDialog::mouseMoveEvent(event);
+    splitterMoved(clientArea()->mapFrom(this, event->position().toPoint()).x());
+}
+
+void CPlayerDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (!splitterActive)
+        return CSkinDialog::mouseReleaseEvent(event);
+    splitterMoved(clientArea()->mapFrom(this, event->position().toPoint()).x());
+    splitterDropped();
+}
+
 void CPlayerDlg::OnSkinPic(UINT id) {
     CStringList skinNames;
     settings.getSkins(skinNames);
@@ -2083,6 +2232,8 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
             return 0;
         }
         default:
+            if (message.message >= WM_APP_HOVER_FIRST && message.message <= WM_APP + 0x33)
+                return OnHint(message.message);
             return CSkinDialog::onAppMessage(message);
     }
 }

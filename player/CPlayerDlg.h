@@ -179,6 +179,18 @@ public:
     std::function<QAction*(QMenu&, const QPoint&)> execMenu;
     // The folder chooser of "Add music"; tests answer it.
     std::function<std::unique_ptr<FolderChooser>(const CString& start)> folderChooser;
+    // Window handling of the frameless window: hints, maximize, the column splitters.
+    LRESULT OnHint(UINT message);
+    void OnButtonMaximize();
+    // The strips between the column titles that drag a column border, client coordinates.
+    void columnGaps(RECT (&gaps)[3]) const;
+    // A press at a client point: moves or resizes the window, or starts a splitter drag.
+    void clientPressed(const QPoint& client);
+    void splitterMoved(int x);
+    void splitterDropped();
+    int splitterDrag = 0;
+    BOOL splitterActive = 0;
+    POINT dropPoint{0, 0};
     CPlaylistDlg* playlistDialog = nullptr;
     BOOL deleting = 0;
     // Dialog seams: tests replace them to answer the dialogs without showing them.
@@ -277,6 +289,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void reject() override;
 
 private:
@@ -303,6 +318,8 @@ private:
     int skinNumber(const char* key, int defaultValue);
     void openPlaylistDialog(BOOL editMode);
     QAction* popUp(QMenu& menu, const QPoint& screen);
+    void columnRects(RECT (&columns)[4]) const;
+    QWidget* dragBar_ = nullptr;
     void rescan(int newOnly);
     CString skinFile(const char* name) { return settings.getSkinFile(name); }
 

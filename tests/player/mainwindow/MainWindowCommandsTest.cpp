@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "config/FolderChooser.h"
+#include "controls/AppMessages.h"
 #include "controls/CPlaylistDlg.h"
 #include "controls/CTagEditDlg.h"
 #include "player/CPlayerDlg.h"
@@ -458,6 +459,56 @@ TEST_F(MainWindowCommandsTest, TheMenuButtonsMenuListsTheSkinsWithTheCurrentChec
     EXPECT_EQ(top,
               (QStringList{"Open...", "", "Music Library", "S&kin", "Player", "&Playlist editor",
                            "&Settings", "", "S&earch", "&Help", "&About", "E&xit"}));
+}
+
+TEST_F(MainWindowCommandsTest, HintsFollowThePlaylistAndTheLeaveMessageClearsThem) {
+    window->OnHint(WM_APP + 0x24);
+    const CString emptyHint = window->statusText();
+    queueTwoSongs();
+    window->OnHint(WM_APP + 0x24);
+    EXPECT_NE(window->statusText(), emptyHint);
+    EXPECT_FALSE(emptyHint.IsEmpty());
+
+    RegistryKey(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE)
+        .writeString("WebAddress", "https://music.example.org/");
+    window->OnHint(WM_APP + 0x1F);
+    EXPECT_EQ(window->statusText(), CString("https://music.example.org/"));
+    window->OnHint(WM_APP + 0x1E);
+    EXPECT_EQ(window->statusText(), CString(""));
+}
+
+TEST_F(MainWindowCommandsTest, TheWindowKeepsItsMinimumAndASplitterDropIsStored) {
+    window->show();
+    window->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(window->minimumSize(), QSize(500, 400));
+    window->resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_GE(window->width(), 500);
+    EXPECT_GE(window->height(), 400);
+    window->resize(1000, 700);
+    QApplication::processEvents();
+
+    RECT gaps[3];
+    window->columnGaps(gaps);
+    ASSERT_GT(gaps[0].right, gaps[0].left);
+    const int before = window->genreList->width();
+    window->clientPressed(
+        QPoint((gaps[0].left + gaps[0].right) / 2, (gaps[0].top + gaps[0].bottom) / 2));
+    ASSERT_EQ(window->splitterActive, 1);
+    ASSERT_EQ(window->splitterDrag, 1);
+    const int left = window->genreList->mapTo(window->clientArea(), QPoint(0, 0)).x();
+    // Ten pixels from the column's edge: the column keeps its 50-pixel minimum.
+    window->splitterMoved(left + 10);
+    EXPECT_NE(window->statusText().Find("%"), -1);
+    window->splitterDropped();
+    EXPECT_EQ(window->splitterActive, 0);
+    EXPECT_NE(window->genreList->width(), before);
+    EXPECT_NEAR(window->genreList->width(), 50, 2);
+    CString stored;
+    JVConfig::readString("LibGenresWidth", stored, "");
+    EXPECT_FALSE(stored.IsEmpty());
+    EXPECT_NE(stored.Find("."), -1);
 }
 
 }  // namespace
