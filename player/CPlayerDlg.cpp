@@ -50,6 +50,8 @@ namespace {
 
 // The product's web address the logo opens; a setting so that a packager can point it home.
 constexpr const char* kWebAddressSetting = "WebAddress";
+// Posted by the version check's thread when a newer release is published.
+constexpr UINT kVersionNoticeMessage = WM_APP + 0x60;
 
 CPlayerDlg* theMainWindow = nullptr;
 
@@ -571,7 +573,31 @@ int CPlayerDlg::OnInitDialog() {
         while (splashShown.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
         splash.reset();
     }
+    startVersionCheck();
     return -1;
+}
+
+BOOL CPlayerDlg::startVersionCheck() {
+    const CString host = VersionCheck::configuredHost();
+    if (host.IsEmpty())
+        return FALSE;
+    // The settings are read here, on the user-interface thread; the request's thread only
+    // copies the two values it sends.
+    KVMap dump;
+    settings.getSettings(dump);
+    const CString remoteType = dump.get("RemoteType");
+    const CString skin = dump.get("Skin");
+    auto check = std::make_unique<VersionCheck>(
+        [remoteType, skin](KVMap& out) {
+            out.set("RemoteType", remoteType);
+            out.set("Skin", skin);
+        },
+        host);
+    versionCheck_ = std::make_unique<AsyncVersionCheck>();
+    return versionCheck_->start(std::move(check), [this](BOOL newer) {
+        if (newer)
+            PostMessage(kVersionNoticeMessage);
+    });
 }
 
 int CPlayerDlg::takeInstanceLock() {
@@ -2231,6 +2257,9 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
             updatePlaylistPostEdit();
             return 0;
         }
+        case kVersionNoticeMessage:
+            setStatus(VersionCheck::noticeText(VersionCheck::configuredHost()));
+            return 0;
         default:
             if (message.message >= WM_APP_HOVER_FIRST && message.message <= WM_APP + 0x33)
                 return OnHint(message.message);

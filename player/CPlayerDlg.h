@@ -32,6 +32,7 @@
 #include "controls/NavWindow.h"
 #include "library/MusicLib.h"
 #include "platform/PlaybackEngine.h"
+#include "player/AsyncVersionCheck.h"
 #include "player/InstanceLock.h"
 #include "player/JVConfigPlaybackSettings.h"
 #include "player/LibraryLists.h"
@@ -191,6 +192,10 @@ public:
     int splitterDrag = 0;
     BOOL splitterActive = 0;
     POINT dropPoint{0, 0};
+    // The new-version check at the end of the start-up: the due test here, the request on a
+    // thread of its own; a newer release shows its notice in the status line. FALSE when
+    // nothing was sent (no host set, not due).
+    BOOL startVersionCheck();
     CPlaylistDlg* playlistDialog = nullptr;
     BOOL deleting = 0;
     // Dialog seams: tests replace them to answer the dialogs without showing them.
@@ -320,6 +325,7 @@ private:
     QAction* popUp(QMenu& menu, const QPoint& screen);
     void columnRects(RECT (&columns)[4]) const;
     QWidget* dragBar_ = nullptr;
+    std::unique_ptr<AsyncVersionCheck> versionCheck_;
     void rescan(int newOnly);
     CString skinFile(const char* name) { return settings.getSkinFile(name); }
 

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +22,7 @@
 #include "player/CPlaylistNameDlg.h"
 #include "tests/player/FakeEngine.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 #include "util/AppMessageBox.h"
 #include "util/RegistryKey.h"
@@ -30,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::LoopbackServer;
 
 // The first row of list that reads text; -1 when none does.
 int rowOf(const CSkinListBox* list, const char* text) {
@@ -509,6 +513,29 @@ TEST_F(MainWindowCommandsTest, TheWindowKeepsItsMinimumAndASplitterDropIsStored)
     JVConfig::readString("LibGenresWidth", stored, "");
     EXPECT_FALSE(stored.IsEmpty());
     EXPECT_NE(stored.Find("."), -1);
+}
+
+TEST_F(MainWindowCommandsTest, TheVersionCheckSendsOnlyWithAHostAndShowsTheNotice) {
+    EXPECT_EQ(window->startVersionCheck(), FALSE);  // no host by default: nothing is sent
+
+    std::atomic<int> requests{0};
+    LoopbackServer server([&](LoopbackServer::Connection& c) {
+        c.readRequest();
+        ++requests;
+        c.write("HTTP/1.0 200 OK\r\n\r\nlicense=2.0.3\r\n");
+    });
+    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    key.writeString(settings::kVersionCheckHost, server.hostPort().c_str());
+    key.writeDWORD("DbRev", 0);
+    ASSERT_EQ(window->startVersionCheck(), TRUE);
+    QElapsedTimer waited;
+    waited.start();
+    while (window->statusText().Find("New version available") < 0 && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_NE(window->statusText().Find(server.hostPort().c_str()), -1) << window->statusText();
+    EXPECT_EQ(requests.load(), 1);
+    // Within the 30 days nothing more is sent.
+    EXPECT_EQ(window->startVersionCheck(), FALSE);
 }
 
 }  // namespace
