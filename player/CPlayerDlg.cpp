@@ -774,6 +774,7 @@ void CPlayerDlg::resetControls() {
                                                              {ctl::kSongList, "songs"},
                                                              {ctl::kPlaylistList, "playlist"},
                                                              {ctl::kExitButton, "exit"},
+                                                             {ctl::kMenuButton, "menu"},
                                                              {ctl::kPositionLabel, "position"},
                                                              {ctl::kStatusLabel, "status"}}) {
         const QRect r = control(id)->geometry();
@@ -1465,21 +1466,13 @@ void CPlayerDlg::runCommand(MainCommand command) {
                 loop->OnVolumeDown();
             return;
         case MainCommand::kClearPlaylist:
-            if (loop)
-                loop->Stop();
-            musicLib.playlist.removeAll();
-            if (loop)
-                loop->playlistIndex = -1;
-            lists_->lastAddedKey = "";
-            updatePlaylist(1);
+            OnMenuClearplaylist();
             return;
         case MainCommand::kRandomizePlaylist:
-            musicLib.RandomizePlaylist();
-            updatePlaylistPostEdit();
+            OnMenuRandomizePlaylist();
             return;
         case MainCommand::kShufflePlaylist:
-            musicLib.shufflePlaylist();
-            updatePlaylistPostEdit();
+            OnMenuShuffleplaylist();
             return;
         case MainCommand::kLoadPlaylist:
             OnMenuLoadplaylist();
@@ -1541,6 +1534,65 @@ void CPlayerDlg::runCommand(MainCommand command) {
             navRouter.selectionMoved();
             return;
     }
+}
+
+void CPlayerDlg::OnMenuClearplaylist() {
+    ScopeTrace trace("OnMenuClearplaylist");
+    musicLib.playlist.removeAll();
+    if (loop_)
+        loop_->playlistIndex = -1;
+    updatePlaylist(0);
+    setPlaylistTitle("Playlist");
+    if (loop_) {
+        loop_->Stop();
+        loop_->InputClose();
+        loop_->resetPosition();
+        loop_->clearStatus();
+        loop_->stoppedByUser = 0;
+    }
+    curPlaylistEntry = "";
+    lists_->lastAddedKey = "";
+}
+
+void CPlayerDlg::refillAfterReorder() {
+    ListRows rows;
+    musicLib.displayPlaylist(rows);
+    ListView(*playlistList).fill(rows);
+    playlistList->SetCurSel(0);
+    playlistList->refresh();
+    updateWindow();
+}
+
+void CPlayerDlg::OnMenuShuffleplaylist() {
+    ScopeTrace trace("OnMenuShuffleplaylist");
+    musicLib.shufflePlaylist();
+    refillAfterReorder();
+    SavePlaylist("Last");
+    if (loop_) {
+        loop_->Stop();
+        loop_->playlistIndex = -1;
+        loop_->PlayLoop();
+    }
+}
+
+void CPlayerDlg::OnMenuRandomizePlaylist() {
+    ScopeTrace trace("OnMenuRandomizePlaylist");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (musicLib.playlist.count > 0)
+        musicLib.RandomizePlaylist();
+    else
+        musicLib.getRandomPlaylist(lists_->curGenre);
+    refillAfterReorder();
+    if (loop_) {
+        loop_->Stop();
+        loop_->playlistIndex = -1;
+    }
+    SavePlaylist("Last");
+    if (loop_) {
+        loop_->PlayLoop();
+        loop_->calcDuration();
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void CPlayerDlg::openPlaylistDialog(BOOL editMode) {

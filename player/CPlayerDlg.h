@@ -144,6 +144,10 @@ public:
 
     // Playlist and library commands, help and about (the dialogs wired into the window).
     void LoadPlaylist(const CString& name);
+    void OnMenuClearplaylist();
+    void OnMenuShuffleplaylist();
+    // Reorders the playlist, or fills an empty one with random songs of the selected genre.
+    void OnMenuRandomizePlaylist();
     void OnMenuExportLibrary();
     void OnAddToPlaylist();
     void OnQuickPlay();
@@ -323,6 +327,7 @@ private:
     int skinNumber(const char* key, int defaultValue);
     void openPlaylistDialog(BOOL editMode);
     QAction* popUp(QMenu& menu, const QPoint& screen);
+    void refillAfterReorder();
     void columnRects(RECT (&columns)[4]) const;
     QWidget* dragBar_ = nullptr;
     std::unique_ptr<AsyncVersionCheck> versionCheck_;
