@@ -573,8 +573,18 @@ int CPlayerDlg::OnInitDialog() {
         while (splashShown.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
         splash.reset();
     }
+    leadFirstStart();
     startVersionCheck();
     return -1;
+}
+
+BOOL CPlayerDlg::leadFirstStart() {
+    CStringArray folders, exclusions;
+    settings.getFolders(folders, exclusions, musicLib.getDbLocation());
+    if (folders.GetSize() > 0)
+        return FALSE;
+    setStatus(kFirstStartLead);
+    return TRUE;
 }
 
 BOOL CPlayerDlg::startVersionCheck() {

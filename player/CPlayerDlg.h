@@ -65,6 +65,9 @@ class CPlayerDlg : public CSkinDialog,
                    public LibraryListsHost {
 public:
     static constexpr const char* kNotAvailable = "Not available yet";
+    // The status line of a start without music folders.
+    static constexpr const char* kFirstStartLead =
+        "No music yet: menu button (top left), Music Library, Add music to Library";
     static constexpr int kDefaultWidth = 1100;
     static constexpr int kDefaultHeight = 780;
 
@@ -200,6 +203,9 @@ public:
     // thread of its own; a newer release shows its notice in the status line. FALSE when
     // nothing was sent (no host set, not due).
     BOOL startVersionCheck();
+    // With no music folders configured the status line tells where music is added; TRUE
+    // when it did.
+    BOOL leadFirstStart();
     CPlaylistDlg* playlistDialog = nullptr;
     BOOL deleting = 0;
     // Dialog seams: tests replace them to answer the dialogs without showing them.

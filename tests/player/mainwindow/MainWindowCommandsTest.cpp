@@ -118,6 +118,14 @@ protected:
     std::unique_ptr<CPlayerDlg> window;
 };
 
+TEST_F(MainWindowCommandsTest, AFirstStartLeadsToAddingMusicUntilAFolderIsSet) {
+    EXPECT_EQ(window->statusText(), CString(CPlayerDlg::kFirstStartLead));
+    CStringArray folders;
+    folders.Add(home_.path() + "/music");
+    window->settings.addFolders(folders);
+    EXPECT_EQ(window->leadFirstStart(), FALSE);
+}
+
 TEST_F(MainWindowCommandsTest, SaveRefusesAnEmptyPlaylistAndNamesUnaskedSavesByTheClock) {
     int dialogs = 0;
     window->runNameDialog = [&](CPlaylistNameDlg&) { return ++dialogs, 0; };
