@@ -67,7 +67,7 @@ public:
     static constexpr const char* kNotAvailable = "Not available yet";
     // The status line of a start without music folders.
     static constexpr const char* kFirstStartLead =
-        "No music yet: menu button (top left), Music Library, Add music to Library";
+        "No music yet: Menu, Music Library, Add music to Library";
     static constexpr int kDefaultWidth = 1100;
     static constexpr int kDefaultHeight = 780;
 
