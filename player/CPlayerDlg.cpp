@@ -1130,6 +1130,11 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
             else
                 listFocusOut();
         }
+    } else if (watched == clientArea() &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                event->type() == QEvent::MouseButtonRelease)) {
+        if (clientMouse(event))
+            return true;
     } else if (event->type() == QEvent::ContextMenu) {
         for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList}) {
             if (watched == list) {
@@ -2094,29 +2099,50 @@ void CPlayerDlg::columnRects(RECT (&columns)[4]) const {
     for (int i = 0; i < 4; ++i) columns[i] = rectIn(lists[i], clientArea());
 }
 
-void CPlayerDlg::clientPressed(const QPoint& client) {
+bool CPlayerDlg::clientMouse(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint point = mouse->position().toPoint();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            return mouse->button() == Qt::LeftButton && clientPressed(point);
+        case QEvent::MouseMove:
+            if (!splitterActive)
+                return false;
+            splitterMoved(point.x());
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!splitterActive)
+                return false;
+            splitterMoved(point.x());
+            splitterDropped();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CPlayerDlg::clientPressed(const QPoint& client) {
     RECT gaps[3];
     columnGaps(gaps);
     const QWidget* area = clientArea();
     const POINT point{client.x(), client.y()};
     switch (FrameHitTest::hitTest(area->width(), area->height(), point, gaps)) {
         case FrameHitTest::Hit::Outside:
-            return;
+        case FrameHitTest::Hit::Caption:
+            // The skinned dialog moves the window (itself where no window manager does).
+            return false;
         case FrameHitTest::Hit::ResizeGrip:
             if (notResizeable)
                 showMessage("This skin is not resizeable");
             else if (windowHandle())
                 windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
-            return;
+            return true;
         case FrameHitTest::Hit::ColumnGap:
             splitterDrag = ColumnSplitter::splitterAt(point, gaps);
             splitterActive = splitterDrag != 0;
-            return;
-        case FrameHitTest::Hit::Caption:
-            if (windowHandle())
-                windowHandle()->startSystemMove();
-            return;
+            return true;
     }
+    return false;
 }
 
 void CPlayerDlg::splitterMoved(int x) {
@@ -2160,26 +2186,6 @@ void CPlayerDlg::splitterDropped() {
     for (const ColumnSplitter::Fraction& fraction : drop.fractions)
         JVConfig::writeString(fraction.name, fraction.value);
     resetControls();
-}
-
-void CPlayerDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return CSkinDialog::mousePressEvent(event);
-    clientPressed(clientArea()->mapFrom(this, event->position().toPoint()));
-    event->accept();
-}
-
-void CPlayerDlg::mouseMoveEvent(QMouseEvent* event) {
-    if (!splitterActive)
-        return CSkinDialog::mouseMoveEvent(event);
-    splitterMoved(clientArea()->mapFrom(this, event->position().toPoint()).x());
-}
-
-void CPlayerDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (!splitterActive)
-        return CSkinDialog::mouseReleaseEvent(event);
-    splitterMoved(clientArea()->mapFrom(this, event->position().toPoint()).x());
-    splitterDropped();
 }
 
 void CPlayerDlg::OnSkinPic(UINT id) {

@@ -192,8 +192,9 @@ public:
     void OnButtonMaximize();
     // The strips between the column titles that drag a column border, client coordinates.
     void columnGaps(RECT (&gaps)[3]) const;
-    // A press at a client point: moves or resizes the window, or starts a splitter drag.
-    void clientPressed(const QPoint& client);
+    // A press at a client point: resizes the window from the grip or starts a splitter drag
+    // (true); elsewhere false, and the skinned dialog moves the window.
+    bool clientPressed(const QPoint& client);
     void splitterMoved(int x);
     void splitterDropped();
     int splitterDrag = 0;
@@ -304,9 +305,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void reject() override;
 
 private:
@@ -335,6 +333,7 @@ private:
     QAction* popUp(QMenu& menu, const QPoint& screen);
     void refillAfterReorder();
     void columnRects(RECT (&columns)[4]) const;
+    bool clientMouse(QEvent* event);
     QWidget* dragBar_ = nullptr;
     std::unique_ptr<AsyncVersionCheck> versionCheck_;
     void rescan(int newOnly);

@@ -47,7 +47,7 @@ find_window() {
     window=
     for _ in $(seq 100); do
         for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
-            size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
+            size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
             [[ "$size" != "500x250" ]] && window=$w
         done
         [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]] &&
@@ -176,7 +176,19 @@ sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 placed="$WIDTH x $HEIGHT"
 
-# Exit and start again: the same size.
+# The border between the genres and the artists, dragged by the strip between their titles.
+gx=$(place genres 1); gw=$(place genres 3); ax=$(place artists 1); ty=$(place genres 2)
+xdotool mousemove $((X + (gx + gw + ax) / 2)) $((Y + ty - 8)) mousedown 1
+sleep 0.2
+xdotool mousemove $((X + gx + gw + 60)) $((Y + ty - 8))
+sleep 0.3
+xdotool mousemove $((X + gx + gw + 80)) $((Y + ty - 8)) mouseup 1
+sleep 1
+shot splitter
+genres_width=$(place genres 3)
+[[ $genres_width -gt $gw ]] || fail "the genres column stayed $gw wide"
+
+# Exit and start again: the same size and the same column.
 xdotool mousemove $((X + $(place exit 1) + 10)) $((Y + $(place exit 2) + 10)) click 1
 timeout 10 tail --pid="$app" -f /dev/null || fail "still running after the exit button"
 wait "$app" || true
@@ -184,7 +196,10 @@ wait "$app" || true
 app=$!
 find_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
+grep -q '"LibGenresWidth"=' "$JUKOVANT_CONFIG_DIR/registry" || fail "the splitter stored nothing"
 [[ "$WIDTH x $HEIGHT" == "$placed" ]] || fail "restarted at $WIDTH x $HEIGHT, not $placed"
+sleep 1
+[[ $(place genres 3) -eq $genres_width ]] || fail "the genres column came back $(place genres 3) wide"
 shot restarted
 echo "check-window-commands: randomize, save, command menu, shuffle, clear, loader, export," \
     "about, editor, minimum size and placement checked (screenshots in $work)"
