@@ -202,4 +202,4 @@ sleep 1
 [[ $(place genres 3) -eq $genres_width ]] || fail "the genres column came back $(place genres 3) wide"
 shot restarted
 echo "check-window-commands: randomize, save, command menu, shuffle, clear, loader, export," \
-    "about, editor, minimum size and placement checked (screenshots in $work)"
+    "about, editor, minimum size, splitter and placement checked (screenshots in $work)"
