@@ -74,6 +74,7 @@ CCommandMenuDlg::CCommandMenuDlg(QWidget* parent, PlayerCallbacks* callbacks)
     }
     for (int i = 1; i < kButtons; ++i)
         setTabOrder(buttons_[static_cast<size_t>(i - 1)], buttons_[static_cast<size_t>(i)]);
+    navTarget_.setDialog(this, &focusRing);
 }
 
 CCommandMenuDlg::~CCommandMenuDlg() = default;

@@ -19,12 +19,14 @@
 #include <array>
 
 #include "controls/CSkinDialog.h"
+#include "controls/NavTarget.h"
+#include "controls/NavWindow.h"
 #include "util/RegistryKey.h"
 
 class CSkinButton;
 struct PlayerCallbacks;
 
-class CCommandMenuDlg : public CSkinDialog {
+class CCommandMenuDlg : public CSkinDialog, public NavWindow {
     Q_OBJECT
 
 public:
@@ -67,10 +69,8 @@ public:
     static int panelLayerMode(int backgroundPanelType);
 
     // The focus numbers the remote's Up and Down step; current starts on Exit.
-    struct FocusRing {
-        int first = kFirstCode;
-        int last = kLastCode;
-        int current = kFirstCode;
+    struct FocusRing : NavFocusRing {
+        FocusRing() : NavFocusRing{kFirstCode, kLastCode, kFirstCode} {}
     };
 
     // callbacks (not owned) gives the settings whose skin and fonts the menu uses; without
@@ -90,6 +90,12 @@ public:
     void focusNext();
 
     FocusRing focusRing;
+
+    // NavWindow: the target is the dialog with its button ring; Select chooses the focused
+    // button and Exit ends the menu with Exit's code.
+    NavTarget* navTarget() override { return &navTarget_; }
+    void navSelect() override { chooseFocused(); }
+    void navExit() override { OnExit(); }
 
     CSkinButton* button(int index) const { return buttons_[static_cast<size_t>(index)]; }
     const RegistryKey& skinDef() const { return skinDef_; }
@@ -113,4 +119,5 @@ private:
     RegistryKey skinDef_;
     PlayerCallbacks* callbacks_;
     QFont buttonFont_;
+    NavTarget navTarget_;
 };

@@ -634,6 +634,14 @@ void CPlaylistDlg::OnCancel() {
     endDialog(0);
 }
 
+NavTarget* CPlaylistDlg::Nav::navTarget() {
+    if (dialog_.navList_)
+        target_.setList(dialog_.navList_);
+    else
+        target_.clear();
+    return &target_;
+}
+
 void CPlaylistDlg::navExit() {
     OnCancel();
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "controls/CSkinDialog.h"
+#include "controls/NavTarget.h"
+#include "controls/NavWindow.h"
 #include "controls/PlaylistDlgLayout.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
@@ -57,6 +59,10 @@ public:
     void navPageDown();
     void navExit();
     CSkinListBox* navList() const { return navList_; }
+    // The dialog as the router drives it: the target is the focused list, a moved selection
+    // is navSelect, Select is navActivate. (An adapter, because the dialog's own navSelect
+    // answers a moved selection, not the remote's Select.)
+    NavWindow* navWindow() { return &navWindow_; }
     // What a wheel step on one of the dialog's lists runs (the list boxes' editor handler,
     // installed by whoever installs the main window's).
     static void wheelStep(CPlaylistDlg* dialog) { dialog->navSelect(); }
@@ -108,6 +114,21 @@ protected:
     void reject() override;
 
 private:
+    class Nav : public NavWindow {
+    public:
+        explicit Nav(CPlaylistDlg& dialog) : dialog_(dialog) {}
+        NavTarget* navTarget() override;
+        void navSelectionMoved() override { dialog_.navSelect(); }
+        void navSelect() override { dialog_.navActivate(); }
+        void navPageUp() override { dialog_.navPageUp(); }
+        void navPageDown() override { dialog_.navPageDown(); }
+        void navExit() override { dialog_.navExit(); }
+
+    private:
+        CPlaylistDlg& dialog_;
+        NavTarget target_;
+    };
+
     void buildControls();
     void applySkinColours();
     void composeChooserBackground();
@@ -145,6 +166,7 @@ private:
     CSkinButton* exitButton_;
     QFrame* dragLine_;
     CSkinListBox* navList_ = nullptr;
+    Nav navWindow_{*this};
 
     PlaylistLayout layout_{};
     bool initialised_ = false;

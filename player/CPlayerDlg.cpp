@@ -12,10 +12,30 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWindow>
+
 #include "controls/AppMessages.h"
+#include "controls/CAboutDlg.h"
+#include "controls/CCommandMenuDlg.h"
+#include "controls/CExportDlg.h"
+#include "controls/CFolderChooserDlg.h"
+#include "controls/CPlaylistDlg.h"
 #include "controls/CSplashDlg.h"
+#include "controls/CTagEditDlg.h"
 #include "controls/WinMapping.h"
+#include "platform/Paths.h"
+#include "player/CPlaylistNameDlg.h"
+#include "player/ColumnSplitter.h"
+#include "player/FrameHitTest.h"
+#include "player/HintTable.h"
 #include "player/MainControls.h"
+#include "player/MenuRules.h"
 #include "player/OpenFileFilter.h"
 #include "player/PlaylistDelete.h"
 #include "remote/CConfigIrman.h"
@@ -25,8 +45,15 @@
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
+#include "util/SettingsNames.h"
+#include "util/String.h"
 
 namespace {
+
+// The product's web address the logo opens; a setting so that a packager can point it home.
+constexpr const char* kWebAddressSetting = "WebAddress";
+// Posted by the version check's thread when a newer release is published.
+constexpr UINT kVersionNoticeMessage = WM_APP + 0x60;
 
 CPlayerDlg* theMainWindow = nullptr;
 
@@ -415,6 +442,9 @@ void CPlayerDlg::createControls() {
     command(ctl::kLoadButton, [this] { runCommand(MainCommand::kLoadPlaylist); });
     command(ctl::kSaveButton, [this] { runCommand(MainCommand::kSavePlaylist); });
     command(ctl::kMenuButton, [this] { OnButtonMenu(); });
+    command(ctl::kLogoButton, [this] { OnLogoButton(); });
+    command(ctl::kMaximizeButton, [this] { OnButtonMaximize(); });
+    command(ctl::kRestoreButton, [this] { OnButtonMaximize(); });
     command(ctl::kExitButton, [this] { close(); });
     command(ctl::kMinimizeButton, [this] { showMinimized(); });
     command(ctl::kSearchButton, [this] { OnSearchGo(); });
@@ -549,7 +579,41 @@ int CPlayerDlg::OnInitDialog() {
         while (splashShown.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
         splash.reset();
     }
+    leadFirstStart();
+    startVersionCheck();
     return -1;
+}
+
+BOOL CPlayerDlg::leadFirstStart() {
+    CStringArray folders, exclusions;
+    settings.getFolders(folders, exclusions, musicLib.getDbLocation());
+    if (folders.GetSize() > 0)
+        return FALSE;
+    setStatus(kFirstStartLead);
+    return TRUE;
+}
+
+BOOL CPlayerDlg::startVersionCheck() {
+    const CString host = VersionCheck::configuredHost();
+    if (host.IsEmpty())
+        return FALSE;
+    // The settings are read here, on the user-interface thread; the request's thread only
+    // copies the two values it sends.
+    KVMap dump;
+    settings.getSettings(dump);
+    const CString remoteType = dump.get("RemoteType");
+    const CString skin = dump.get("Skin");
+    auto check = std::make_unique<VersionCheck>(
+        [remoteType, skin](KVMap& out) {
+            out.set("RemoteType", remoteType);
+            out.set("Skin", skin);
+        },
+        host);
+    versionCheck_ = std::make_unique<AsyncVersionCheck>();
+    return versionCheck_->start(std::move(check), [this](BOOL newer) {
+        if (newer)
+            PostMessage(kVersionNoticeMessage);
+    });
 }
 
 int CPlayerDlg::takeInstanceLock() {
@@ -687,6 +751,9 @@ void CPlayerDlg::resetControls() {
             layoutReady_ = true;
         }
         notResizeable = 1;
+    } else {
+        setMinimumSize(FrameHitTest::kMinWidth, FrameHitTest::kMinHeight);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     transparentMain = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
@@ -723,6 +790,7 @@ void CPlayerDlg::resetControls() {
                                                              {ctl::kSongList, "songs"},
                                                              {ctl::kPlaylistList, "playlist"},
                                                              {ctl::kExitButton, "exit"},
+                                                             {ctl::kMenuButton, "menu"},
                                                              {ctl::kPositionLabel, "position"},
                                                              {ctl::kStatusLabel, "status"}}) {
         const QRect r = control(id)->geometry();
@@ -1068,6 +1136,18 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
             else
                 listFocusOut();
         }
+    } else if (watched == clientArea() &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                event->type() == QEvent::MouseButtonRelease)) {
+        if (clientMouse(event))
+            return true;
+    } else if (event->type() == QEvent::ContextMenu) {
+        for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList}) {
+            if (watched == list) {
+                OnContextMenu(list, static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            }
+        }
     } else if (event->type() == QEvent::KeyPress) {
         // A key is offered to the focus widget first and then to its parents; the window's
         // table sees it once, at the first.
@@ -1090,6 +1170,11 @@ bool CPlayerDlg::keyPressed(QKeyEvent* event) {
             return true;
         }
         return false;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ScopeTrace trace("OnHelpInfo");
+        OnHelpInfo();
+        return true;
     }
     // The search row's stand-in key until the window's menus carry "S&earch".
     if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_F) {
@@ -1218,7 +1303,10 @@ void CPlayerDlg::updatePlaylistPostEdit() {
 }
 
 void CPlayerDlg::SavePlaylist(const CString& name) {
-    musicLib.savePlaylist(name);
+    ScopeTrace trace("SavePlaylist");
+    // An empty playlist is never saved, so "Last" keeps the last playlist that had songs.
+    if (playlistList && playlistList->GetCount() > 0)
+        musicLib.savePlaylist(name);
 }
 
 void CPlayerDlg::SetSelected(const CString& text, DWORD record) {
@@ -1303,6 +1391,7 @@ void CPlayerDlg::OnDelete() {
     if ((list == genreList || list == artistList || list == albumList || list == songList) &&
         !inRemoteCommand) {
         contextList = list == genreList ? 1 : list == artistList ? 2 : list == albumList ? 3 : 4;
+        deleting = 1;
         OnUserEditSong();
     }
 }
@@ -1315,8 +1404,13 @@ void CPlayerDlg::OnMenuButton() {
 }
 
 int CPlayerDlg::runCommandMenu() {
-    showMessage(kNotAvailable);
-    return -1;
+    if (!isVisible())
+        return -1;
+    CCommandMenuDlg menu(this, &callbacks);
+    navRouter.setButtonMenu(&menu);
+    const int code = menu.DoModal();
+    navRouter.setMainWindow(this);
+    return code;
 }
 
 void CPlayerDlg::OnExit() {
@@ -1402,21 +1496,13 @@ void CPlayerDlg::runCommand(MainCommand command) {
                 loop->OnVolumeDown();
             return;
         case MainCommand::kClearPlaylist:
-            if (loop)
-                loop->Stop();
-            musicLib.playlist.removeAll();
-            if (loop)
-                loop->playlistIndex = -1;
-            lists_->lastAddedKey = "";
-            updatePlaylist(1);
+            OnMenuClearplaylist();
             return;
         case MainCommand::kRandomizePlaylist:
-            musicLib.RandomizePlaylist();
-            updatePlaylistPostEdit();
+            OnMenuRandomizePlaylist();
             return;
         case MainCommand::kShufflePlaylist:
-            musicLib.shufflePlaylist();
-            updatePlaylistPostEdit();
+            OnMenuShuffleplaylist();
             return;
         case MainCommand::kLoadPlaylist:
             OnMenuLoadplaylist();
@@ -1480,19 +1566,307 @@ void CPlayerDlg::runCommand(MainCommand command) {
     }
 }
 
-// Hooks: the dialogs behind these commands are wired in when they are part of the program.
+void CPlayerDlg::OnMenuClearplaylist() {
+    ScopeTrace trace("OnMenuClearplaylist");
+    musicLib.playlist.removeAll();
+    if (loop_)
+        loop_->playlistIndex = -1;
+    updatePlaylist(0);
+    setPlaylistTitle("Playlist");
+    if (loop_) {
+        loop_->Stop();
+        loop_->InputClose();
+        loop_->resetPosition();
+        loop_->clearStatus();
+        loop_->stoppedByUser = 0;
+    }
+    curPlaylistEntry = "";
+    lists_->lastAddedKey = "";
+}
+
+void CPlayerDlg::refillAfterReorder() {
+    ListRows rows;
+    musicLib.displayPlaylist(rows);
+    ListView(*playlistList).fill(rows);
+    playlistList->SetCurSel(0);
+    playlistList->refresh();
+    updateWindow();
+}
+
+void CPlayerDlg::OnMenuShuffleplaylist() {
+    ScopeTrace trace("OnMenuShuffleplaylist");
+    musicLib.shufflePlaylist();
+    refillAfterReorder();
+    SavePlaylist("Last");
+    if (loop_) {
+        loop_->Stop();
+        loop_->playlistIndex = -1;
+        loop_->PlayLoop();
+    }
+}
+
+void CPlayerDlg::OnMenuRandomizePlaylist() {
+    ScopeTrace trace("OnMenuRandomizePlaylist");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (musicLib.playlist.count > 0)
+        musicLib.RandomizePlaylist();
+    else
+        musicLib.getRandomPlaylist(lists_->curGenre);
+    refillAfterReorder();
+    if (loop_) {
+        loop_->Stop();
+        loop_->playlistIndex = -1;
+    }
+    SavePlaylist("Last");
+    if (loop_) {
+        loop_->PlayLoop();
+        loop_->calcDuration();
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CPlayerDlg::openPlaylistDialog(BOOL editMode) {
+    if (playlistDialog)
+        return;
+    CPlaylistDlg dialog(&callbacks, this, editMode);
+    dialog.setLoadHandler([this](const CString& name) { LoadPlaylist(name); });
+    playlistDialog = &dialog;
+    navRouter.setPlaylistDialog(dialog.navWindow());
+    CSkinListBox::setWheelHandlers(wheelMoved, CPlaylistDlg::wheelStep);
+    if (runPlaylistDialog)
+        runPlaylistDialog(dialog);
+    else
+        dialog.DoModal();
+    CSkinListBox::setWheelHandlers(wheelMoved, nullptr);
+    playlistDialog = nullptr;
+    navRouter.setMainWindow(this);
+}
+
 void CPlayerDlg::OnMenuLoadplaylist() {
-    showMessage(kNotAvailable);
+    ScopeTrace trace("OnMenuLoadplaylist");
+    openPlaylistDialog(0);
 }
-void CPlayerDlg::OnMenuSaveplaylist() {
-    showMessage(kNotAvailable);
-}
+
 void CPlayerDlg::OnMenuEditPlaylist() {
-    showMessage(kNotAvailable);
+    ScopeTrace trace("OnMenuEditPlaylist");
+    openPlaylistDialog(1);
 }
+
+void CPlayerDlg::LoadPlaylist(const CString& name) {
+    ScopeTrace trace("LoadPlaylist");
+    playlistList->ResetContent();
+    CString problems;
+    const int result = musicLib.loadPlaylist(name, problems);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ListRows rows;
+    musicLib.displayPlaylist(rows);
+    ListView(*playlistList).fill(rows);
+    QApplication::restoreOverrideCursor();
+    playlistList->SetCurSel(playlistList->GetCount() - 1);
+    playlistList->refresh();
+    updateWindow();
+    if (result != 0)
+        AppMessageBox("alert",
+                      "Jukovant encountered problems with your playlist\r\n\r\n" + problems, TRUE,
+                      FALSE, 0);
+    if (loop_) {
+        loop_->PlayLoop();
+        loop_->calcDuration();
+    }
+}
+
+CString CPlayerDlg::timeStampName(const QDateTime& when) {
+    return CString(when.toString("yyMMdd-HHmmss").toStdString().c_str());
+}
+
+void CPlayerDlg::OnMenuSaveplaylist() {
+    ScopeTrace trace("OnMenuSaveplaylist");
+    if (playlistList->GetCount() == 0) {
+        showMessage("No Playlist to save!");
+        askPlaylistName = 1;
+        return;
+    }
+    if (askPlaylistName) {
+        CPlaylistNameDlg dialog([this](const CString& name) { SavePlaylist(name); }, this);
+        if (runNameDialog)
+            runNameDialog(dialog);
+        else
+            dialog.exec();
+    } else {
+        SavePlaylist(timeStampName(QDateTime::currentDateTime()));
+    }
+    askPlaylistName = 1;
+}
+
+int CPlayerDlg::indexAfterSwap(int playlistIndex, int row) {
+    if (row <= 0)
+        return playlistIndex;
+    if (playlistIndex == row)
+        return row - 1;
+    if (playlistIndex == row - 1)
+        return row;
+    return playlistIndex;
+}
+
+void CPlayerDlg::movePlaylistUp(int row) {
+    ScopeTrace trace("movePlaylistUp");
+    if (row <= 0 || row >= musicLib.playlist.count)
+        return;
+    musicLib.movePlaylistUp(row);
+    if (loop_)
+        loop_->playlistIndex = indexAfterSwap(loop_->playlistIndex, row);
+}
+
+void CPlayerDlg::OnAddToPlaylist() {
+    ScopeTrace trace("OnAddToPlaylist");
+    switch (contextList) {
+        case 1:
+            lists_->OnDblclkGenres();
+            return;
+        case 2:
+            lists_->OnDblclkArtists();
+            return;
+        case 3:
+            lists_->OnDblclkAlbums();
+            return;
+        case 4:
+            lists_->OnDblclkSongs();
+            return;
+        default:
+            return;
+    }
+}
+
+void CPlayerDlg::OnQuickPlay() {
+    ScopeTrace trace("OnQuickPlay");
+    if (!loop_ || !player_)
+        return;
+    SongPtr song;
+    CString file;
+    if (contextList == 4) {
+        const int row = songList->GetCurSel();
+        if (row < 0)
+            return;
+        song = musicLib.library.getSongAtRecord(static_cast<int>(songList->GetItemData(row)));
+        if (song)
+            file = song->get("FILE", FALSE);
+    } else if (contextList == 5) {
+        const int row = playlistList->GetCurSel();
+        if (row < 0)
+            return;
+        if (const SongPtr entry = musicLib.playlist.songAt(row)) {
+            file = entry->get("FILE", FALSE);
+            song = mdb::MusicLib::createSongFromFile(file);
+        }
+    }
+    if (file.IsEmpty() || !song || !FileUtil::Exists(file))
+        return;
+    const bool entryPlaying = !player_->isStopped();
+    loop_->Stop();
+    loop_->InputClose();
+    player_->InputOpen(file.c_str());
+    loop_->Play();
+    loop_->applyVolume();
+    loop_->setStatus(song->get("TIT2", TRUE) + " by " + song->get("TPE1", TRUE) + " on " +
+                     song->get("TALB", TRUE) + " in " + song->get("TCON", TRUE));
+    loop_->quickPlayActive = 1;
+    loop_->playlistIndex = indexAfterQuickPlay(loop_->playlistIndex, entryPlaying);
+}
+
+int CPlayerDlg::indexAfterQuickPlay(int playlistIndex, bool entryPlaying) {
+    // Stepping back makes the loop replay the interrupted entry once the quick song ends;
+    // with nothing playing there is nothing to return to, and the step would skip an entry
+    // (or leave the index below -1).
+    return entryPlaying && playlistIndex >= 0 ? playlistIndex - 1 : playlistIndex;
+}
+
 void CPlayerDlg::OnUserEditSong() {
-    showMessage(kNotAvailable);
+    ScopeTrace trace("OnUserEditSong");
+    CStringArray genres;
+    musicLib.getGenresForEdit(genres);
+    if (contextList >= 5) {
+        showMessage("not allowed");
+        deleting = 0;
+        return;
+    }
+    SongPtr song(new CSong());
+    if (contextList == 4) {
+        const int row = songList->GetCurSel();
+        SongPtr found;
+        if (row >= 0)
+            found = musicLib.library.getSongAtRecord(static_cast<int>(songList->GetItemData(row)));
+        if (!found) {
+            deleting = 0;
+            return;
+        }
+        song = found;
+        const CString file = song->get("FILE", FALSE);
+        if (!FileUtil::Exists(file)) {
+            AppMessageBox("Error", "unable to open " + file, TRUE, FALSE, 0);
+            deleting = 0;
+            return;
+        }
+    }
+    if (contextList == 3) {
+        song->set("TALB", lists_->curAlbum);
+        CString title;
+        if (songList->GetCurSel() >= 0)
+            songList->GetText(songList->GetCurSel(), title);
+        if (const SongPtr found =
+                musicLib.findSong(lists_->curGenre, lists_->curArtist, lists_->curAlbum, title))
+            song->set("TYER", found->get("TYER", FALSE));
+    }
+    if (contextList == 2 || contextList == 3)
+        song->set("TPE1", lists_->curArtist);
+    if (contextList >= 0 && contextList <= 3)
+        song->set("TCON", lists_->curGenre);
+
+    std::unique_ptr<CTagEditDlg> dialog;
+    const BOOL wasDeleting = deleting;
+    deleting = 0;
+    if (!wasDeleting) {
+        if (contextList < 3 && lists_->curGenre == LibraryLists::kAll &&
+            lists_->curArtist == LibraryLists::kAll) {
+            showMessage("not allowed");
+            return;
+        }
+        dialog = std::make_unique<CTagEditDlg>(&genres, song, contextList);
+        const int answer = runTagEditDialog ? runTagEditDialog(*dialog) : dialog->DoModal();
+        if (answer != IDOK)
+            return;
+    }
+    lists_->listsLocked = 1;
+    OnSearchClear();
+    CStringArray files;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const BOOL ok = wasDeleting ? musicLib.preDeleteSong(song, &files)
+                                : musicLib.preModifyID3(song, dialog->edits);
+    if (ok) {
+        initDb();
+        lists_->OnSelchangeGenres();
+        updatePlaylistPostEdit();
+        if (wasDeleting)
+            settings.addExcludes(files);
+    }
+    lists_->listsLocked = 0;
+    QApplication::restoreOverrideCursor();
 }
+
+void CPlayerDlg::OnMenuExportLibrary() {
+    ScopeTrace trace("OnMenuExportLibrary");
+    CExportDlg dialog(this);
+    int answer;
+    do {
+        dialog.showAgain = FALSE;
+        answer = runExportDialog ? runExportDialog(dialog) : dialog.DoModal();
+    } while (dialog.showAgain);
+    if (answer != IDOK || !dialog.exportWanted)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    musicLib.preExport(dialog.options());
+    QApplication::restoreOverrideCursor();
+}
+
 // The settings sheet; afterwards the window takes over what the sheet may have changed: the
 // log level, the skin, the volume under ReplayGain, the remote receiver (which ran on the
 // Remote page while that page was shown) and the sort order.
@@ -1533,14 +1907,421 @@ void CPlayerDlg::OnMenuOptions() {
     }
     QApplication::restoreOverrideCursor();
 }
+
 void CPlayerDlg::OnMenuHelp() {
-    showMessage(kNotAvailable);
+    ScopeTrace trace("OnMenuHelp");
+    std::vector<RemoteHelpText::Key> keys;
+    if (remoteKeys) {
+        keys = remoteKeys();
+    } else if (const RemoteReceiver* receiver = RemoteReceiver::getReceiver()) {
+        for (int key = 0; key < receiver->keyCount(); ++key) {
+            RemoteHelpText::Key texts;
+            receiver->getKeyText(key, texts.description, texts.onRemote);
+            keys.push_back(texts);
+        }
+    }
+    AppMessageBox("Remote Control Help", RemoteHelpText::build(keys), FALSE, FALSE, 60);
 }
+
+int CPlayerDlg::HelpInfo(BOOL userGuide) {
+    ScopeTrace trace("HelpInfo");
+    // The guide is the help's start page; it links the settings page.
+    (void)userGuide;
+    const CString folder = platform::resourceDir();
+    const CString path = folder + "/Html/UserGuide.htm";
+    if (folder.IsEmpty() || !FileUtil::Exists(path)) {
+        logger.log("HelpInfo: the help file " + path + " is missing");
+        showMessage("The help file is missing");
+        return 0;
+    }
+    const QUrl url = QUrl::fromLocalFile(QString::fromUtf8(path.c_str()));
+    const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
+    if (!opened) {
+        logger.log("Opening the help failed on " + path);
+        return 0;
+    }
+    return 1;
+}
+
 void CPlayerDlg::OnAbout() {
-    showMessage(kNotAvailable);
+    CAboutDlg dialog(this);
+    dialog.exec();
 }
+
+void CPlayerDlg::OnLogoButton() {
+    CString address;
+    JVConfig::readString(kWebAddressSetting, address, CAboutDlg::kWebAddress);
+    const QUrl url(QString::fromUtf8(address.c_str()));
+    if (!(openUrl ? openUrl(url) : QDesktopServices::openUrl(url)))
+        logger.log("Opening the web address failed: " + address);
+}
+
+QAction* CPlayerDlg::popUp(QMenu& menu, const QPoint& screen) {
+    return execMenu ? execMenu(menu, screen) : menu.exec(screen);
+}
+
+void CPlayerDlg::OnContextMenu(CSkinListBox* list, const QPoint& screen) {
+    contextList = 0;
+    const CSkinListBox* lists[] = {genreList, artistList, albumList, songList, playlistList};
+    const int which =
+        static_cast<int>(std::find(std::begin(lists), std::end(lists), list) - std::begin(lists)) +
+        1;
+    if (which > 5)
+        return;
+    list->setFocus(Qt::MouseFocusReason);
+    listFocusIn(list);
+    const POINT point{screen.x(), screen.y()};
+    // The list answers for any point of its client area, below its last row too.
+    int row = list->itemFromScreenPoint(&point);
+    if (row >= list->GetCount())
+        row = -1;
+    if (which < 5 && row < 0)
+        return;
+    if (row >= 0) {
+        list->SetCurSel(row);
+        OnSelChangeFocused();
+    }
+    contextList = which;
+
+    const MenuRules::ContextItems items = MenuRules::contextItems(contextList);
+    QMenu menu(this);
+    auto add = [&](UINT id, const char* text, bool enabled) {
+        QAction* action = menu.addAction(QString::fromUtf8(text));
+        action->setData(id);
+        action->setEnabled(enabled);
+        return action;
+    };
+    add(MenuRules::kEditAudioTag, "Edit Audio Tag", items.editAudioTag);
+    menu.addSeparator();
+    add(MenuRules::kAddToPlaylist, "Add to Playlist", items.addToPlaylist);
+    add(MenuRules::kQuickPlay, "Quick Play", items.quickPlay);
+    menu.addSeparator();
+    add(MenuRules::kDeleteFromLibrary, "Delete from Library", items.deleteFromLibrary);
+    add(MenuRules::kDeleteFromPlaylist, "Delete from Playlist", items.deleteFromPlaylist);
+    QAction* chosen = popUp(menu, screen);
+    if (!chosen || !chosen->isEnabled())
+        return;
+    switch (chosen->data().toUInt()) {
+        case MenuRules::kEditAudioTag:
+            OnUserEditSong();
+            return;
+        case MenuRules::kAddToPlaylist:
+            OnAddToPlaylist();
+            return;
+        case MenuRules::kQuickPlay:
+            OnQuickPlay();
+            return;
+        case MenuRules::kDeleteFromLibrary:
+            deleting = 1;
+            OnUserEditSong();
+            return;
+        case MenuRules::kDeleteFromPlaylist:
+            OnDelete();
+            return;
+        default:
+            return;
+    }
+}
+
 void CPlayerDlg::OnButtonMenu() {
-    showMessage(kNotAvailable);
+    QMenu menu(this);
+    auto item = [](QMenu& into, const char* text, auto handler) {
+        QAction* action = into.addAction(QString::fromUtf8(text));
+        QObject::connect(action, &QAction::triggered, handler);
+        return action;
+    };
+    item(menu, "Open...", [this] { OnOpenFileButton(); })->setData(32857);
+    menu.addSeparator();
+    QMenu* library = menu.addMenu("Music Library");
+    item(*library, "Add music to Library", [this] { OnMenuAddMusic(); })->setData(32821);
+    item(*library, "Search for new/modified files", [this] { OnMenuSearchNew(); })->setData(32823);
+    item(*library, "Complete Rebuild", [this] { OnMenuCompleteRebuild(); })->setData(32822);
+    library->addSeparator();
+    item(*library, "Export tags", [this] { OnMenuExportLibrary(); })->setData(32856);
+
+    QMenu* skins = menu.addMenu("S&kin");
+    CStringList skinNames;
+    settings.getSkins(skinNames);
+    for (const MenuRules::SkinItem& skin :
+         MenuRules::skinItems(skinNames, settings.getSkinName())) {
+        const UINT id = skin.id;
+        QAction* action = item(*skins, skin.name.c_str(), [this, id] { OnSkinPic(id); });
+        action->setData(id);
+        action->setCheckable(true);
+        action->setChecked(skin.checked);
+    }
+
+    struct PlayerItem {
+        UINT id;
+        const char* text;
+        const char* keys;
+        MainCommand command;
+    };
+    static constexpr PlayerItem kPlayerItems[] = {
+        {32860, "Alpha Down", "Alt+K", MainCommand::kAlphaDown},
+        {32859, "Alpha Up", "Alt+J", MainCommand::kAlphaUp},
+        {32849, "Clear", "Alt+C", MainCommand::kClearPlaylist},
+        {32854, "Fast Forward", "Alt+F", MainCommand::kSeekForward},
+        {32850, "Load", "Alt+L", MainCommand::kLoadPlaylist},
+        {32846, "Next Song", "Alt+N", MainCommand::kNextSong},
+        {32844, "Pause", "Alt+A", MainCommand::kPause},
+        {32843, "Play", "Alt+P", MainCommand::kPlay},
+        {32845, "Previous Song", "Alt+I", MainCommand::kPreviousSong},
+        {32847, "Randomize", "Alt+D", MainCommand::kRandomizePlaylist},
+        {32851, "Save", "Alt+V", MainCommand::kSavePlaylist},
+        {32848, "Shuffle", "Alt+H", MainCommand::kShufflePlaylist},
+        {32842, "Stop", "Alt+S", MainCommand::kStop},
+        {32855, "Reverse", "Alt+E", MainCommand::kSeekBack},
+        {32853, "Volume Down", "Alt+O", MainCommand::kVolumeDown},
+        {32852, "Volume Up", "Alt+U", MainCommand::kVolumeUp},
+    };
+    QMenu* player = menu.addMenu("Player");
+    for (const PlayerItem& entry : kPlayerItems) {
+        const MainCommand command = entry.command;
+        const CString text = CString(entry.text) + "\t" + entry.keys;
+        item(*player, text.c_str(), [this, command] { runCommand(command); })->setData(entry.id);
+    }
+    item(menu, "&Playlist editor", [this] { OnMenuEditPlaylist(); })->setData(32824);
+    item(menu, "&Settings", [this] { OnMenuOptions(); })->setData(32799);
+    menu.addSeparator();
+    QAction* searchItem = item(menu, "S&earch", [this] {
+        if (search.searchShown)
+            OnNoSearchDlg();
+        else
+            OnSearchDlg();
+    });
+    searchItem->setData(32829);
+    searchItem->setCheckable(true);
+    searchItem->setChecked(search.searchShown);
+    item(menu, "&Help", [this] {
+        ScopeTrace trace("HelpInfo");
+        HelpInfo(0);
+    })->setData(32805);
+    item(menu, "&About", [this] { OnAbout(); })->setData(25);
+    item(menu, "E&xit", [this] { close(); })->setData(32793);
+
+    const QWidget* button = control(ctl::kMenuButton);
+    const QPoint corner =
+        button ? button->mapToGlobal(QPoint(0, button->height())) : mapToGlobal(QPoint(0, 0));
+    if (QAction* chosen = popUp(menu, corner); chosen && execMenu)
+        chosen->trigger();
+}
+
+LRESULT CPlayerDlg::OnHint(UINT message) {
+    CString webAddress;
+    JVConfig::readString(kWebAddressSetting, webAddress, CAboutDlg::kWebAddress);
+    const CString text = HintTable::text(message, playlistList->GetCount() > 0, webAddress);
+    // The leave message's empty text lets the saved status come back after its delay.
+    if (!text.IsEmpty() || message == WM_APP_HOVER_FIRST)
+        showMessage(text);
+    return 0;
+}
+
+void CPlayerDlg::OnButtonMaximize() {
+    ScopeTrace trace("OnButtonMaximize");
+    if (notResizeable) {
+        showMessage("This skin is not resizeable");
+        return;
+    }
+    const bool maximize = !isMaximized;
+    isMaximized = maximize ? 1 : 0;
+    control(ctl::kMaximizeButton)->setVisible(!maximize);
+    control(ctl::kRestoreButton)->setVisible(maximize);
+    if (maximize)
+        showMaximized();
+    else
+        showNormal();
+}
+
+namespace {
+RECT rectIn(const QWidget* widget, const QWidget* client) {
+    const QRect r(widget->mapTo(client, QPoint(0, 0)), widget->size());
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+}  // namespace
+
+void CPlayerDlg::columnGaps(RECT (&gaps)[3]) const {
+    const QWidget* client = clientArea();
+    const CSkinLabel* titles[4] = {genreTitle, artistTitle, albumTitle, songTitle};
+    for (int i = 0; i < 3; ++i) {
+        gaps[i] = RECT{};
+        if (!titles[i]->isVisible() || !titles[i + 1]->isVisible())
+            continue;
+        const RECT left = rectIn(titles[i], client);
+        const RECT right = rectIn(titles[i + 1], client);
+        if (right.left > left.right)
+            gaps[i] = RECT{left.right, left.top, right.left, left.bottom};
+    }
+}
+
+void CPlayerDlg::columnRects(RECT (&columns)[4]) const {
+    const CSkinListBox* lists[4] = {genreList, artistList, albumList, songList};
+    for (int i = 0; i < 4; ++i) columns[i] = rectIn(lists[i], clientArea());
+}
+
+bool CPlayerDlg::clientMouse(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint point = mouse->position().toPoint();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            return mouse->button() == Qt::LeftButton && clientPressed(point);
+        case QEvent::MouseMove:
+            if (!splitterActive)
+                return false;
+            splitterMoved(point.x());
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!splitterActive)
+                return false;
+            splitterMoved(point.x());
+            splitterDropped();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CPlayerDlg::clientPressed(const QPoint& client) {
+    RECT gaps[3];
+    columnGaps(gaps);
+    const QWidget* area = clientArea();
+    const POINT point{client.x(), client.y()};
+    switch (FrameHitTest::hitTest(area->width(), area->height(), point, gaps)) {
+        case FrameHitTest::Hit::Outside:
+        case FrameHitTest::Hit::Caption:
+            // The skinned dialog moves the window (itself where no window manager does).
+            return false;
+        case FrameHitTest::Hit::ResizeGrip:
+            if (notResizeable)
+                showMessage("This skin is not resizeable");
+            else if (windowHandle())
+                windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+            return true;
+        case FrameHitTest::Hit::ColumnGap:
+            splitterDrag = ColumnSplitter::splitterAt(point, gaps);
+            splitterActive = splitterDrag != 0;
+            return true;
+    }
+    return false;
+}
+
+void CPlayerDlg::splitterMoved(int x) {
+    if (!splitterActive)
+        return;
+    RECT columns[4];
+    columnRects(columns);
+    const int first = settings.getHideGenre() ? 1 : 0;
+    const std::optional<int> bar =
+        ColumnSplitter::dragX(x, splitterDrag, columns, columns[first].left, columns[3].right);
+    if (!bar)
+        return;
+    if (!dragBar_) {
+        dragBar_ = new QWidget(clientArea());
+        dragBar_->setAutoFillBackground(true);
+        QPalette palette = dragBar_->palette();
+        palette.setColor(QPalette::Window, Qt::gray);
+        dragBar_->setPalette(palette);
+    }
+    const RECT& left = columns[splitterDrag - 1];
+    dragBar_->setGeometry(*bar - 1, left.top, 3, left.bottom - left.top);
+    dragBar_->show();
+    dragBar_->raise();
+    dropPoint = POINT{*bar, left.top};
+    showMessage(ColumnSplitter::percentText(*bar, left.left, layout_.libraryWidth));
+}
+
+void CPlayerDlg::splitterDropped() {
+    if (!splitterActive)
+        return;
+    splitterActive = 0;
+    if (dragBar_)
+        dragBar_->hide();
+    RECT columns[4];
+    columnRects(columns);
+    const int width = clientArea()->width() - 2 * skinNumber("BorderPanel", 5) -
+                      2 * settings.getBorderWidth() - 3 * settings.getBorderHorz();
+    const ColumnSplitter::Drop drop =
+        ColumnSplitter::drop(splitterDrag, dropPoint.x, columns, width);
+    splitterDrag = 0;
+    for (const ColumnSplitter::Fraction& fraction : drop.fractions)
+        JVConfig::writeString(fraction.name, fraction.value);
+    resetControls();
+}
+
+void CPlayerDlg::OnSkinPic(UINT id) {
+    CStringList skinNames;
+    settings.getSkins(skinNames);
+    const CString name = MenuRules::skinForId(skinNames, id);
+    if (!name.IsEmpty() && settings.setSkin(name))
+        redraw();
+}
+
+CStringArray CPlayerDlg::foldersAddedBy(const CStringArray& before, const CStringArray& chosen) {
+    CStringArray added;
+    for (int i = 0; i < chosen.GetSize(); ++i) {
+        bool known = false;
+        for (int j = 0; j < before.GetSize() && !known; ++j) known = before[j] == chosen[i];
+        for (int j = 0; j < added.GetSize() && !known; ++j) known = added[j] == chosen[i];
+        if (!known)
+            added.Add(chosen[i]);
+    }
+    return added;
+}
+
+void CPlayerDlg::OnMenuAddMusic() {
+    OnSearchClear();
+    CStringArray folders, exclusions;
+    settings.getFolders(folders, exclusions, musicLib.getDbLocation());
+    const CString start =
+        folders.GetSize() > 0 ? String::UpDir(folders[folders.GetSize() - 1]) : CString();
+    std::unique_ptr<FolderChooser> chooser =
+        folderChooser ? folderChooser(start)
+                      : std::make_unique<CFolderChooserDlg>(this, start, musicLib.getDbLocation());
+    chooser->setTitle("Add music to Jukovant library");
+    chooser->setPrompt("Select file(s)/folder(s) to be added.");
+    if (chooser->DoModal() != IDOK)
+        return;
+    CStringList selection;
+    chooser->getSelection(selection);
+    CStringArray chosen;
+    String::list2Array(chosen, selection);
+    if (chosen.GetSize() == 0)
+        return;
+    // A failed add takes back only what it added: a folder configured before stays.
+    const CStringArray added = foldersAddedBy(folders, chosen);
+    settings.addFolders(chosen);
+    if (musicLib.Scan(chosen, exclusions, 0, 1)) {
+        initDb();
+    } else {
+        init();
+        settings.removeFolder(added);
+    }
+    if (loop_)
+        loop_->clearStatus();
+    setStatus(musicLib.getStatistics());
+    updateWindow();
+}
+
+void CPlayerDlg::rescan(int newOnly) {
+    OnSearchClear();
+    CStringArray folders, exclusions;
+    settings.getFolders(folders, exclusions, musicLib.getDbLocation());
+    if (musicLib.Scan(folders, exclusions, newOnly, 0))
+        initDb();
+    else
+        init();
+    if (loop_)
+        loop_->clearStatus();
+    setStatus(musicLib.getStatistics());
+    updateWindow();
+}
+
+void CPlayerDlg::OnMenuSearchNew() {
+    rescan(1);
+}
+
+void CPlayerDlg::OnMenuCompleteRebuild() {
+    rescan(0);
 }
 
 void CPlayerDlg::OnOpenFileButton() {
@@ -1592,15 +2373,24 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
         }
         case WM_APP_REMOTE_KEY:
             return OnSerialMsg(message.wParam, message.lParam);
-        case WM_APP_MOVE_ENTRY_UP:
-            musicLib.movePlaylistUp(static_cast<int>(message.wParam));
+        case WM_APP_MOVE_ENTRY_UP: {
+            ScopeTrace trace("OnMovePlaylistUp");
+            movePlaylistUp(static_cast<int>(message.wParam));
             updatePlaylistPostEdit();
             return 0;
-        case WM_APP_MOVE_ENTRY_DOWN:
-            musicLib.movePlaylistUp(static_cast<int>(message.wParam) + 1);
+        }
+        case WM_APP_MOVE_ENTRY_DOWN: {
+            ScopeTrace trace("OnMovePlaylistDn");
+            movePlaylistUp(static_cast<int>(message.wParam) + 1);
             updatePlaylistPostEdit();
+            return 0;
+        }
+        case kVersionNoticeMessage:
+            setStatus(VersionCheck::noticeText(VersionCheck::configuredHost()));
             return 0;
         default:
+            if (message.message >= WM_APP_HOVER_FIRST && message.message <= WM_APP + 0x33)
+                return OnHint(message.message);
             return CSkinDialog::onAppMessage(message);
     }
 }

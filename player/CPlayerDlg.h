@@ -32,6 +32,7 @@
 #include "controls/NavWindow.h"
 #include "library/MusicLib.h"
 #include "platform/PlaybackEngine.h"
+#include "player/AsyncVersionCheck.h"
 #include "player/InstanceLock.h"
 #include "player/JVConfigPlaybackSettings.h"
 #include "player/LibraryLists.h"
@@ -40,12 +41,23 @@
 #include "player/MusicLibPlaylist.h"
 #include "player/PlaybackLoop.h"
 #include "player/PlayerView.h"
+#include "player/RemoteHelpText.h"
 #include "player/ScreenSaver.h"
 #include "player/SearchPanel.h"
 #include "player/SettingsSheet.h"
 #include "player/StartupSound.h"
 #include "player/TagTrackReader.h"
 #include "util/RegistryKey.h"
+
+class CExportDlg;
+class CPlaylistDlg;
+class CPlaylistNameDlg;
+class CTagEditDlg;
+class FolderChooser;
+class QAction;
+class QDateTime;
+class QMenu;
+class QUrl;
 
 class CPlayerDlg : public CSkinDialog,
                    public PlayerView,
@@ -54,6 +66,9 @@ class CPlayerDlg : public CSkinDialog,
                    public LibraryListsHost {
 public:
     static constexpr const char* kNotAvailable = "Not available yet";
+    // The status line of a start without music folders.
+    static constexpr const char* kFirstStartLead =
+        "No music yet: Menu, Music Library, Add music to Library";
     static constexpr int kDefaultWidth = 1100;
     static constexpr int kDefaultHeight = 780;
 
@@ -130,6 +145,76 @@ public:
     void OnButtonMenu();
     // The command menu; its code (10..19), or -1 while it cannot be shown.
     virtual int runCommandMenu();
+
+    // Playlist and library commands, help and about (the dialogs wired into the window).
+    void LoadPlaylist(const CString& name);
+    void OnMenuClearplaylist();
+    void OnMenuShuffleplaylist();
+    // Reorders the playlist, or fills an empty one with random songs of the selected genre.
+    void OnMenuRandomizePlaylist();
+    void OnMenuExportLibrary();
+    void OnAddToPlaylist();
+    void OnQuickPlay();
+    // Rows r and r - 1 of the playlist were swapped on screen: the playlist follows, and the
+    // play index stays on the entry it named.
+    void movePlaylistUp(int row);
+    // The play index after rows row and row - 1 swap places.
+    static int indexAfterSwap(int playlistIndex, int row);
+    // The play index after a quick play started while entryPlaying told whether a playlist
+    // entry was playing or paused.
+    static int indexAfterQuickPlay(int playlistIndex, bool entryPlaying);
+    // The name a Save without asking gives the playlist: local time as yymmdd-hhmmss.
+    static CString timeStampName(const QDateTime& when);
+    // Opens the user guide (F1) or the help's start page; 0 when the file is missing or no
+    // viewer took it (logged).
+    int HelpInfo(BOOL userGuide);
+    void OnHelpInfo() { HelpInfo(1); }
+    void OnLogoButton();
+    // Where help pages and the web address go; tests record instead of opening.
+    std::function<bool(const QUrl&)> openUrl;
+    // The remote's keys for the remote help box; unset, the current receiver's are taken.
+    std::function<std::vector<RemoteHelpText::Key>()> remoteKeys;
+    // The library commands behind the menu button's "Music Library" menu.
+    void OnMenuAddMusic();
+    void OnMenuSearchNew();
+    void OnMenuCompleteRebuild();
+    // The folders of chosen that were not music folders before (those a failed add removes).
+    static CStringArray foldersAddedBy(const CStringArray& before, const CStringArray& chosen);
+    // The list context menu over list at the screen point; nothing outside a row of a library
+    // list. The menu button's menu; a chosen skin.
+    void OnContextMenu(CSkinListBox* list, const QPoint& screen);
+    void OnSkinPic(UINT id);
+    // Runs a pop-up menu at a screen point; tests choose an action instead.
+    std::function<QAction*(QMenu&, const QPoint&)> execMenu;
+    // The folder chooser of "Add music"; tests answer it.
+    std::function<std::unique_ptr<FolderChooser>(const CString& start)> folderChooser;
+    // Window handling of the frameless window: hints, maximize, the column splitters.
+    LRESULT OnHint(UINT message);
+    void OnButtonMaximize();
+    // The strips between the column titles that drag a column border, client coordinates.
+    void columnGaps(RECT (&gaps)[3]) const;
+    // A press at a client point: resizes the window from the grip or starts a splitter drag
+    // (true); elsewhere false, and the skinned dialog moves the window.
+    bool clientPressed(const QPoint& client);
+    void splitterMoved(int x);
+    void splitterDropped();
+    int splitterDrag = 0;
+    BOOL splitterActive = 0;
+    POINT dropPoint{0, 0};
+    // The new-version check at the end of the start-up: the due test here, the request on a
+    // thread of its own; a newer release shows its notice in the status line. FALSE when
+    // nothing was sent (no host set, not due).
+    BOOL startVersionCheck();
+    // With no music folders configured the status line tells where music is added; TRUE
+    // when it did.
+    BOOL leadFirstStart();
+    CPlaylistDlg* playlistDialog = nullptr;
+    BOOL deleting = 0;
+    // Dialog seams: tests replace them to answer the dialogs without showing them.
+    std::function<int(CPlaylistNameDlg&)> runNameDialog;
+    std::function<int(CTagEditDlg&)> runTagEditDialog;
+    std::function<int(CExportDlg&)> runExportDialog;
+    std::function<int(CPlaylistDlg&)> runPlaylistDialog;
 
     // PlayerView.
     void setStatusText(const CString& text) override;
@@ -250,6 +335,14 @@ private:
     void listFocusIn(CSkinListBox* list);
     void listFocusOut();
     int skinNumber(const char* key, int defaultValue);
+    void openPlaylistDialog(BOOL editMode);
+    QAction* popUp(QMenu& menu, const QPoint& screen);
+    void refillAfterReorder();
+    void columnRects(RECT (&columns)[4]) const;
+    bool clientMouse(QEvent* event);
+    QWidget* dragBar_ = nullptr;
+    std::unique_ptr<AsyncVersionCheck> versionCheck_;
+    void rescan(int newOnly);
     CString skinFile(const char* name) { return settings.getSkinFile(name); }
 
     Options options_;

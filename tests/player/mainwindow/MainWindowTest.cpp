@@ -117,7 +117,8 @@ TEST_F(MainWindowTest, ClosingSavesPlacementAndLastPlaylist) {
     const std::string text((std::istreambuf_iterator<char>(registry)), {});
     EXPECT_NE(text.find("\"TopLeftx\"=dword:"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Volume\"=dword:0000004b"), std::string::npos) << text;
-    EXPECT_TRUE(std::ifstream(dataFolder() + "/playlists/Last.m3u").good());
+    // An empty playlist is never saved: "Last" keeps the last one that had songs.
+    EXPECT_FALSE(std::ifstream(dataFolder() + "/playlists/Last.m3u").good());
 }
 
 // Counts the resets a remote key asks for.
@@ -142,7 +143,7 @@ TEST_F(MainWindowTest, RemoteFunctionsResetTheScreenSaverAndUnknownOnesDoNothing
     EXPECT_EQ(window.inRemoteCommand, 0);
 
     // The remote's Delete on a library list does nothing; the keyboard's starts the library
-    // delete (a hook until its dialog is wired).
+    // delete, which has nothing to delete with no song selected.
     window.show();
     window.songList->setFocus();
     QApplication::processEvents();
@@ -151,7 +152,8 @@ TEST_F(MainWindowTest, RemoteFunctionsResetTheScreenSaverAndUnknownOnesDoNothing
     window.HandleIRMessage(7);
     EXPECT_EQ(window.statusText(), CString(""));
     window.OnDelete();
-    EXPECT_EQ(window.statusText(), CString(CPlayerDlg::kNotAvailable));
+    EXPECT_EQ(window.statusText(), CString(""));
+    EXPECT_EQ(window.deleting, 0);
 }
 
 TEST_F(MainWindowTest, AnUnknownSkinFallsBackToAShippedOne) {

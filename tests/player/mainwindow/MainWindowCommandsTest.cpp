@@ -1,0 +1,549 @@
+// The main window's playlist and library commands with their dialogs answered through the
+// window's seams: save decisions, loading with problems, the router around the playlist
+// dialog and the command menu, the library delete and the tag-edit refusals, help.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "config/FolderChooser.h"
+#include "controls/AppMessages.h"
+#include "controls/CPlaylistDlg.h"
+#include "controls/CTagEditDlg.h"
+#include "player/CPlayerDlg.h"
+#include "player/CPlaylistNameDlg.h"
+#include "tests/player/FakeEngine.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempDir.h"
+#include "util/AppMessageBox.h"
+#include "util/RegistryKey.h"
+#include "util/ScriptedPrompter.h"
+#include "util/SettingsNames.h"
+#include "util/WindowlessProgressDialog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::LoopbackServer;
+
+// The first row of list that reads text; -1 when none does.
+int rowOf(const CSkinListBox* list, const char* text) {
+    for (int row = 0; row < list->GetCount(); ++row) {
+        CString label;
+        list->GetText(row, label);
+        if (label == text)
+            return row;
+    }
+    return -1;
+}
+
+class MainWindowCommandsTest : public ::testing::Test {
+protected:
+    MainWindowCommandsTest()
+        : config_("JUKOVANT_CONFIG_DIR", (home_.path() + "/config").c_str()),
+          data_("XDG_DATA_HOME", (home_.path() + "/data").c_str()),
+          installed_(prompter) {
+        CPlayerDlg::Options o;
+        o.showSplash = false;
+        o.playStartupSound = false;
+        o.engine = []() -> std::unique_ptr<PlaybackEngine> {
+            auto engine = std::make_unique<FakeEngine>();
+            return engine;
+        };
+        o.machineLockPath = home_.file("machine.lock");
+        o.userLockPath = home_.file("user.lock");
+        window = std::make_unique<CPlayerDlg>(o);
+    }
+
+    void SetUp() override { ASSERT_EQ(window->OnInitDialog(), -1); }
+
+    // Two songs of the fixtures, copied so that a test may change them, queued and in the
+    // library; the lists refilled.
+    void queueTwoSongs() {
+        fs::create_directories(music());
+        for (const char* name : {"tagged-v23.mp3", "tagged.flac"}) {
+            fs::copy_file(fixture(name), music() + "/" + name);
+            ASSERT_EQ(window->musicLib.addFileToPlaylist((music() + "/" + name).c_str()), 1);
+        }
+        window->show();
+        window->initDb();
+        window->updatePlaylist(0);
+        ASSERT_EQ(window->playlistList->GetCount(), 2);
+    }
+
+    // Selects artist and album in the library lists as a person's clicks would.
+    void selectAlbum(const char* genre, const char* artist, const char* album) {
+        const int genreRow = rowOf(window->genreList, genre);
+        ASSERT_GE(genreRow, 0) << genre;
+        window->genreList->SetCurSel(genreRow);
+        window->lists().OnSelchangeGenres();
+        QApplication::processEvents();
+        const int artistRow = rowOf(window->artistList, artist);
+        ASSERT_GE(artistRow, 0) << artist;
+        window->artistList->SetCurSel(artistRow);
+        window->lists().OnSelchangeArtists();
+        QApplication::processEvents();
+        const int albumRow = rowOf(window->albumList, album);
+        ASSERT_GE(albumRow, 0) << album;
+        window->albumList->SetCurSel(albumRow);
+        window->lists().OnSelchangeAlbums();
+        QApplication::processEvents();
+    }
+
+    std::string music() const { return std::string(home_.path()) + "/music"; }
+    std::string playlists() const { return std::string(home_.path()) + "/data/jukovant/playlists"; }
+    std::vector<std::string> playlistFiles() const {
+        std::vector<std::string> names;
+        if (fs::exists(playlists()))
+            for (const auto& entry : fs::directory_iterator(playlists()))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir home_;
+    ScopedEnv config_;
+    ScopedEnv data_;
+    ScriptedPrompter prompter{{}, 1};
+    ScopedPrompter installed_;
+    std::unique_ptr<CPlayerDlg> window;
+};
+
+TEST_F(MainWindowCommandsTest, AFirstStartLeadsToAddingMusicUntilAFolderIsSet) {
+    EXPECT_EQ(window->statusText(), CString(CPlayerDlg::kFirstStartLead));
+    CStringArray folders;
+    folders.Add(home_.path() + "/music");
+    window->settings.addFolders(folders);
+    EXPECT_EQ(window->leadFirstStart(), FALSE);
+}
+
+TEST_F(MainWindowCommandsTest, SaveRefusesAnEmptyPlaylistAndNamesUnaskedSavesByTheClock) {
+    int dialogs = 0;
+    window->runNameDialog = [&](CPlaylistNameDlg&) { return ++dialogs, 0; };
+    window->runCommand(MainCommand::kSavePlaylist);
+    EXPECT_EQ(window->statusText(), CString("No Playlist to save!"));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(playlistFiles().empty());
+
+    queueTwoSongs();
+    // The remote's Save asks nothing and names the file by the time; the next Save asks.
+    window->runCommand(MainCommand::kSavePlaylistUnasked);
+    EXPECT_EQ(window->askPlaylistName, 1);
+    const std::vector<std::string> saved = playlistFiles();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(QRegularExpression("^\\d{6}-\\d{6}\\.m3u$")
+                    .match(QString::fromStdString(saved[0]))
+                    .hasMatch())
+        << saved[0];
+
+    window->runNameDialog = [&](CPlaylistNameDlg& dialog) {
+        ++dialogs;
+        dialog.edit()->setText("Party");
+        dialog.accept();
+        return dialog.result();
+    };
+    window->runCommand(MainCommand::kSavePlaylist);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(fs::exists(playlists() + "/Party.m3u"));
+}
+
+TEST(MainWindowTimeStamp, IsTwoDigitYearMonthDayDashTime) {
+    const QDateTime when(QDate(2007, 1, 6), QTime(9, 5, 3));
+    EXPECT_EQ(CPlayerDlg::timeStampName(when), CString("070106-090503"));
+}
+
+TEST(MainWindowIndexRules, SwapAndQuickPlayKeepThePlayingEntry) {
+    struct Swap {
+        int index, row, expected;
+    };
+    // Rows row - 1 and row trade places; the index follows the entry it named.
+    for (const Swap& c : {Swap{3, 3, 2}, Swap{2, 3, 3}, Swap{1, 3, 1}, Swap{4, 3, 4},
+                          Swap{-1, 1, -1}, Swap{0, 0, 0}})
+        EXPECT_EQ(CPlayerDlg::indexAfterSwap(c.index, c.row), c.expected) << c.index << c.row;
+
+    // A quick play steps back so the interrupted entry plays again afterwards; with nothing
+    // playing the index stays (never below -1).
+    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(2, true), 1);
+    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(2, false), 2);
+    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(-1, true), -1);
+    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(-1, false), -1);
+}
+
+TEST_F(MainWindowCommandsTest, MovingAnEntryKeepsThePlayIndexOnIt) {
+    queueTwoSongs();
+    window->loop()->playlistIndex = 1;
+    const CString second = window->musicLib.playlist.songAt(1)->get("FILE", FALSE);
+    window->movePlaylistUp(1);
+    EXPECT_EQ(window->musicLib.playlist.songAt(0)->get("FILE", FALSE), second);
+    EXPECT_EQ(window->loop()->playlistIndex, 0);
+    window->movePlaylistUp(2);  // beyond the entries: nothing moves
+    EXPECT_EQ(window->loop()->playlistIndex, 0);
+}
+
+TEST_F(MainWindowCommandsTest, LoaderRegistersWithTheRouterAndLoadsWithProblemsShown) {
+    queueTwoSongs();
+    window->SavePlaylist("Two");
+    // A playlist with an entry that is gone.
+    std::ofstream(playlists() + "/Two.m3u", std::ios::app) << music() << "/gone.mp3\n";
+    window->runCommand(MainCommand::kClearPlaylist);
+    ASSERT_EQ(window->playlistList->GetCount(), 0);
+
+    NavRouter::Active during = NavRouter::kNone;
+    window->runPlaylistDialog = [&](CPlaylistDlg& dialog) {
+        during = window->navRouter.active();
+        EXPECT_EQ(window->playlistDialog, &dialog);
+        dialog.OnInitDialog();
+        // The router's Select on the names list loads the chosen playlist.
+        const int row = rowOf(dialog.namesList(), "Two");
+        EXPECT_GE(row, 0);
+        dialog.namesList()->SetCurSel(row);
+        dialog.namesList()->setFocus();
+        dialog.OnSetFocusNames();
+        window->navRouter.select();
+        return 0;
+    };
+    window->runCommand(MainCommand::kLoadPlaylist);
+    EXPECT_EQ(during, NavRouter::kPlaylistDialog);
+    EXPECT_EQ(window->navRouter.active(), NavRouter::kMainWindow);
+    EXPECT_EQ(window->playlistDialog, nullptr);
+    EXPECT_EQ(window->playlistList->GetCount(), 2);
+    ASSERT_GE(prompter.count(), 1u);
+    EXPECT_EQ(prompter.last().caption, CString("alert"));
+    EXPECT_NE(prompter.last().text.Find("gone.mp3"), -1) << prompter.last().text;
+}
+
+TEST_F(MainWindowCommandsTest, TheRemoteDrivesTheCommandMenuAndTheChoiceRuns) {
+    queueTwoSongs();
+    window->show();
+    // Remote Down twice from Exit reaches Random (12), Select chooses it; nothing else
+    // reaches the main window meanwhile.
+    NavRouter::Active during = NavRouter::kNone;
+    QTimer::singleShot(0, [&] {
+        during = window->navRouter.active();
+        window->HandleIRMessage(1);
+        window->HandleIRMessage(1);
+        window->runCommand(MainCommand::kNavSelect);
+    });
+    EXPECT_EQ(window->runCommandMenu(), 12);
+    EXPECT_EQ(during, NavRouter::kCommandMenu);
+    EXPECT_EQ(window->navRouter.active(), NavRouter::kMainWindow);
+
+    QTimer::singleShot(0, [&] { window->runCommand(MainCommand::kNavExit); });
+    EXPECT_EQ(window->runCommandMenu(), 10);
+
+    // The Menu command acts on the choice: Clear (13) is three steps down.
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 3; ++i) window->HandleIRMessage(1);
+        window->runCommand(MainCommand::kNavSelect);
+    });
+    window->OnMenuButton();
+    EXPECT_EQ(window->playlistList->GetCount(), 0);
+}
+
+TEST_F(MainWindowCommandsTest, LibraryDeleteRemovesTheAlbumButNotItsFilesAndExcludesThem) {
+    queueTwoSongs();
+    window->show();
+    window->albumList->setFocus();
+    QApplication::processEvents();
+    selectAlbum("Test Genre", "Flac Artist", "Flac Album");
+    ASSERT_EQ(window->lists().curAlbum, CString("Flac Album"));
+
+    window->OnDelete();  // the keyboard's Delete on a library list
+    EXPECT_EQ(window->deleting, 0);
+    EXPECT_EQ(window->lists().listsLocked, 0);
+    EXPECT_EQ(rowOf(window->genreList, "Test Genre"), -1);
+    EXPECT_GE(rowOf(window->genreList, "Jazz"), 0);
+    EXPECT_TRUE(fs::exists(music() + "/tagged.flac"));
+    // The playlist keeps its entries: only the library forgets the album.
+    EXPECT_EQ(window->playlistList->GetCount(), 2);
+}
+
+TEST_F(MainWindowCommandsTest, TagEditIsRefusedForThePlaylistAndForAllGenresAndArtists) {
+    int dialogs = 0;
+    window->runTagEditDialog = [&](CTagEditDlg&) { return ++dialogs, IDCANCEL; };
+    window->contextList = 5;
+    window->OnUserEditSong();
+    EXPECT_EQ(window->statusText(), CString("not allowed"));
+    window->setStatus("");
+    window->contextList = 1;
+    window->lists().curGenre = LibraryLists::kAll;
+    window->lists().curArtist = LibraryLists::kAll;
+    window->OnUserEditSong();
+    EXPECT_EQ(window->statusText(), CString("not allowed"));
+    EXPECT_EQ(dialogs, 0);
+}
+
+TEST_F(MainWindowCommandsTest, TagEditOfAnAlbumWritesTheFilesAndRefillsTheLists) {
+    queueTwoSongs();
+    selectAlbum("Jazz", "Sine Artist", "Sine Album");
+    window->contextList = 3;
+    window->runTagEditDialog = [](CTagEditDlg& dialog) {
+        dialog.OnInitDialog();
+        dialog.newEdit(CTagEditDlg::kAlbum)->setText("Renamed Album");
+        dialog.OnOK();
+        return dialog.result();
+    };
+    window->OnUserEditSong();
+    selectAlbum("Jazz", "Sine Artist", "Renamed Album");
+    const SongPtr reread = mdb::MusicLib::createSongFromFile((music() + "/tagged-v23.mp3").c_str());
+    EXPECT_EQ(reread->get("TALB", FALSE), CString("Renamed Album"));
+}
+
+TEST_F(MainWindowCommandsTest, HelpOpensTheGuideThroughTheSeamAndTheLogoItsAddress) {
+    std::vector<QUrl> opened;
+    window->openUrl = [&](const QUrl& url) { return opened.push_back(url), true; };
+    EXPECT_EQ(window->HelpInfo(1), 1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].isLocalFile());
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith("/Html/UserGuide.htm"));
+    EXPECT_TRUE(fs::exists(opened[0].toLocalFile().toStdString()));
+
+    RegistryKey(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE)
+        .writeString("WebAddress", "https://music.example.org/");
+    window->OnLogoButton();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].toString(), QString("https://music.example.org/"));
+}
+
+// A folder chooser that answers at once with the folders it was given.
+class AnsweringChooser : public FolderChooser {
+public:
+    AnsweringChooser(std::vector<CString> answer, CString* title)
+        : answer_(std::move(answer)), title_(title) {}
+    void setStartFolder(const CString&) override {}
+    void setShowFiles(BOOL) override {}
+    void setTitle(const CString& title) override { *title_ = title; }
+    void setPrompt(const CString&) override {}
+    int DoModal() override { return answer_.empty() ? IDCANCEL : IDOK; }
+    void getSelection(CStringList& paths) override {
+        paths.RemoveAll();
+        for (const CString& path : answer_) paths.AddTail(path);
+    }
+
+private:
+    std::vector<CString> answer_;
+    CString* title_;
+};
+
+// A scan's progress dialog on which the person pressed Abort before any work.
+class AbortedProgress : public WindowlessProgressDialog {
+public:
+    AbortedProgress() : WindowlessProgressDialog(TRUE) {}
+    int DoModal() override {
+        aborted = 1;
+        return IDCANCEL;
+    }
+};
+
+TEST_F(MainWindowCommandsTest, AnAbortedAddMusicTakesBackOnlyTheFoldersItAdded) {
+    fs::create_directories(music() + "/old");
+    fs::create_directories(music() + "/new");
+    CStringArray configured;
+    configured.Add((music() + "/old").c_str());
+    window->settings.addFolders(configured);
+
+    CString title;
+    window->folderChooser = [&](const CString&) -> std::unique_ptr<FolderChooser> {
+        return std::make_unique<AnsweringChooser>(
+            std::vector<CString>{(music() + "/old").c_str(), (music() + "/new").c_str()}, &title);
+    };
+    window->musicLib.setProgressDialogs([](BOOL) -> std::unique_ptr<ProgressDialog> {
+        return std::make_unique<AbortedProgress>();
+    });
+    window->OnMenuAddMusic();
+    EXPECT_EQ(title, CString("Add music to Jukovant library"));
+
+    CStringArray folders, excludes;
+    window->settings.getFolders(folders, excludes, window->musicLib.getDbLocation());
+    ASSERT_EQ(folders.GetSize(), 1);
+    EXPECT_EQ(folders[0], CString((music() + "/old").c_str()));
+
+    // A cancelled chooser changes nothing.
+    window->folderChooser = [&](const CString&) -> std::unique_ptr<FolderChooser> {
+        return std::make_unique<AnsweringChooser>(std::vector<CString>{}, &title);
+    };
+    window->setStatus("as it was");
+    window->OnMenuAddMusic();
+    EXPECT_EQ(window->statusText(), CString("as it was"));
+}
+
+TEST(MainWindowAddedFolders, AreTheChosenOnesNotConfiguredBeforeEachOnce) {
+    CStringArray before, chosen;
+    before.Add("/m/a");
+    for (const char* path : {"/m/a", "/m/b", "/m/b", "/m/c"}) chosen.Add(path);
+    const CStringArray added = CPlayerDlg::foldersAddedBy(before, chosen);
+    ASSERT_EQ(added.GetSize(), 2);
+    EXPECT_EQ(added[0], CString("/m/b"));
+    EXPECT_EQ(added[1], CString("/m/c"));
+}
+
+// The texts and enabled states of a pop-up's items, "-" for a separator.
+std::vector<std::string> itemsOf(const QMenu& menu) {
+    std::vector<std::string> items;
+    for (const QAction* action : menu.actions())
+        items.push_back(action->isSeparator()
+                            ? "-"
+                            : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+    return items;
+}
+
+TEST_F(MainWindowCommandsTest, TheContextMenuOffersByListAndItsChoiceRuns) {
+    queueTwoSongs();
+    std::vector<std::string> shown;
+    QString choose;
+    window->execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+        shown = itemsOf(menu);
+        for (QAction* action : menu.actions())
+            if (action->text() == choose)
+                return action;
+        return nullptr;
+    };
+    // Over the first album row: Add to Playlist queues the album's song.
+    const int row = rowOf(window->genreList, "Jazz");
+    ASSERT_GE(row, 0);
+    window->genreList->SetCurSel(row);
+    window->lists().OnSelchangeGenres();
+    QApplication::processEvents();
+    const QRect first =
+        window->albumList->rect().adjusted(0, 0, 0, -window->albumList->height() + 4);
+    choose = "Add to Playlist";
+    window->OnContextMenu(window->albumList, window->albumList->mapToGlobal(first.center()));
+    EXPECT_EQ(window->contextList, 3);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Edit Audio Tag", "-", "Add to Playlist",
+                                               "Quick Play (off)", "-", "Delete from Library",
+                                               "Delete from Playlist (off)"}));
+    QApplication::processEvents();
+    EXPECT_EQ(window->playlistList->GetCount(), 3);
+
+    // Below the rows of a library list nothing is shown.
+    shown.clear();
+    window->OnContextMenu(
+        window->albumList,
+        window->albumList->mapToGlobal(window->albumList->rect().bottomLeft() + QPoint(5, -2)));
+    EXPECT_TRUE(shown.empty());
+
+    // Over the playlist's empty space: the menu for the selected entry, which is deleted.
+    window->playlistList->SetCurSel(0);
+    choose = "Delete from Playlist";
+    window->OnContextMenu(window->playlistList,
+                          window->playlistList->mapToGlobal(
+                              window->playlistList->rect().bottomLeft() + QPoint(5, -2)));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "Edit Audio Tag (off)");
+    EXPECT_EQ(window->playlistList->GetCount(), 2);
+}
+
+TEST_F(MainWindowCommandsTest, TheMenuButtonsMenuListsTheSkinsWithTheCurrentChecked) {
+    QMenu* skins = nullptr;
+    QStringList top;
+    window->execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+        for (QAction* action : menu.actions()) {
+            top << action->text();
+            if (action->text() == "S&kin")
+                skins = action->menu();
+        }
+        EXPECT_NE(skins, nullptr);
+        if (skins) {
+            EXPECT_FALSE(skins->actions().isEmpty());
+            int checked = 0;
+            for (QAction* skin : skins->actions()) {
+                EXPECT_GE(skin->data().toUInt(), 33768u);
+                if (skin->isChecked()) {
+                    ++checked;
+                    EXPECT_EQ(skin->text().toStdString(),
+                              std::string(window->settings.getSkinName().c_str()));
+                }
+            }
+            EXPECT_EQ(checked, 1);
+        }
+        return nullptr;
+    };
+    window->OnButtonMenu();
+    EXPECT_EQ(top,
+              (QStringList{"Open...", "", "Music Library", "S&kin", "Player", "&Playlist editor",
+                           "&Settings", "", "S&earch", "&Help", "&About", "E&xit"}));
+}
+
+TEST_F(MainWindowCommandsTest, HintsFollowThePlaylistAndTheLeaveMessageClearsThem) {
+    window->OnHint(WM_APP + 0x24);
+    const CString emptyHint = window->statusText();
+    queueTwoSongs();
+    window->OnHint(WM_APP + 0x24);
+    EXPECT_NE(window->statusText(), emptyHint);
+    EXPECT_FALSE(emptyHint.IsEmpty());
+
+    RegistryKey(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE)
+        .writeString("WebAddress", "https://music.example.org/");
+    window->OnHint(WM_APP + 0x1F);
+    EXPECT_EQ(window->statusText(), CString("https://music.example.org/"));
+    window->OnHint(WM_APP + 0x1E);
+    EXPECT_EQ(window->statusText(), CString(""));
+}
+
+TEST_F(MainWindowCommandsTest, TheWindowKeepsItsMinimumAndASplitterDropIsStored) {
+    window->show();
+    window->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(window->minimumSize(), QSize(500, 400));
+    window->resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_GE(window->width(), 500);
+    EXPECT_GE(window->height(), 400);
+    window->resize(1000, 700);
+    QApplication::processEvents();
+
+    RECT gaps[3];
+    window->columnGaps(gaps);
+    ASSERT_GT(gaps[0].right, gaps[0].left);
+    const int before = window->genreList->width();
+    window->clientPressed(
+        QPoint((gaps[0].left + gaps[0].right) / 2, (gaps[0].top + gaps[0].bottom) / 2));
+    ASSERT_EQ(window->splitterActive, 1);
+    ASSERT_EQ(window->splitterDrag, 1);
+    const int left = window->genreList->mapTo(window->clientArea(), QPoint(0, 0)).x();
+    // Ten pixels from the column's edge: the column keeps its 50-pixel minimum.
+    window->splitterMoved(left + 10);
+    EXPECT_NE(window->statusText().Find("%"), -1);
+    window->splitterDropped();
+    EXPECT_EQ(window->splitterActive, 0);
+    EXPECT_NE(window->genreList->width(), before);
+    EXPECT_NEAR(window->genreList->width(), 50, 2);
+    CString stored;
+    JVConfig::readString("LibGenresWidth", stored, "");
+    EXPECT_FALSE(stored.IsEmpty());
+    EXPECT_NE(stored.Find("."), -1);
+}
+
+TEST_F(MainWindowCommandsTest, TheVersionCheckSendsOnlyWithAHostAndShowsTheNotice) {
+    EXPECT_EQ(window->startVersionCheck(), FALSE);  // no host by default: nothing is sent
+
+    std::atomic<int> requests{0};
+    LoopbackServer server([&](LoopbackServer::Connection& c) {
+        c.readRequest();
+        ++requests;
+        c.write("HTTP/1.0 200 OK\r\n\r\nlicense=2.0.3\r\n");
+    });
+    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    key.writeString(settings::kVersionCheckHost, server.hostPort().c_str());
+    key.writeDWORD("DbRev", 0);
+    ASSERT_EQ(window->startVersionCheck(), TRUE);
+    QElapsedTimer waited;
+    waited.start();
+    while (window->statusText().Find("New version available") < 0 && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_NE(window->statusText().Find(server.hostPort().c_str()), -1) << window->statusText();
+    EXPECT_EQ(requests.load(), 1);
+    // Within the 30 days nothing more is sent.
+    EXPECT_EQ(window->startVersionCheck(), FALSE);
+}
+
+}  // namespace
