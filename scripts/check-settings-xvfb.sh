@@ -183,3 +183,26 @@ shot after-scan 1.5
 for list in genres artists albums songs; do
     [[ $(colours "$list") -gt 2 ]] || fail "the $list list is still empty after the scan"
 done
+
+# A second skin: JVClassic with other list colours in its custom file, picked from the menu's
+# Skin submenu (its mnemonic k; the skins are listed by name, Crimson first) and given back.
+skins="$data/skins"
+cp -r "$skins/JVClassic" "$skins/Crimson"
+printf 'ColorBgNormal: 160,20,20\r\nColorBgPanel: 90,0,0\r\n' >"$skins/Crimson/SkinDefCustom.jvsd"
+classic_pixel=$(list_pixel)
+pick_skin() {
+    menu_button
+    xdotool key k
+    sleep 0.4
+    xdotool key "$@" Return
+    sleep 1.5
+    find_window
+}
+pick_skin
+shot second-skin
+[[ $(list_pixel) == "160,20,20" ]] || fail "the second skin's list colour is $(list_pixel)"
+grep -aq '"SkinName"="Crimson"' "$registry" || fail "the second skin was not stored"
+pick_skin Down
+shot first-skin-again
+[[ $(list_pixel) == "$classic_pixel" ]] || fail "JVClassic's list colour did not come back"
+grep -aq '"SkinName"="JVClassic"' "$registry" || fail "JVClassic was not stored again"
