@@ -206,3 +206,36 @@ pick_skin Down
 shot first-skin-again
 [[ $(list_pixel) == "$classic_pixel" ]] || fail "JVClassic's list colour did not come back"
 grep -aq '"SkinName"="JVClassic"' "$registry" || fail "JVClassic was not stored again"
+
+# The Display page: a colour changed through its button changes the sample; Cancel then
+# leaves the registry file as it was, byte for byte.
+cp "$registry" "$work/registry.before"
+open_settings
+sheet_click 117 23
+shot sheet-display
+# The sample list's background right of its first row, in the Normal row's background colour.
+sample_pixel() {
+    eval "$(xdotool getwindowgeometry --shell "$sheet")"
+    pixel $((X + 855)) $((Y + 155))
+}
+sample_before=$(sample_pixel)
+# The Normal row's background button; its pop-up opens below it, the red cell four rows down.
+sheet_click 215 196
+shot colour-popup
+sheet_click 226 275
+shot sheet-display-red
+[[ $(sample_pixel) == "255,0,0" ]] ||
+    fail "the sample shows $(sample_pixel) after red was picked (before: $sample_before)"
+# On General, Hide Genre is switched too; then Escape cancels the sheet.
+sheet_click 20 23
+sheet_click 130 397
+shot sheet-general-changed
+xdotool key Escape
+gone settings "$sheet"
+# The colour pop-up keeps its cells' ages as soon as a cell is picked, whatever the sheet does
+# after; those two values aside, the file is unchanged byte for byte.
+grep -av '^"ColorPicker' "$registry" >"$work/registry.after" || true
+cmp "$work/registry.after" "$work/registry.before" || fail "Cancel changed the registry"
+find_window
+[[ $(list_pixel) == "$classic_pixel" ]] || fail "the cancelled colour reached the window"
+echo "check-settings-xvfb: ok ($work)"
