@@ -143,7 +143,8 @@ TEST(CProgressDlgTest, WorkerReportsHundredStepsAndLeavesNoThread) {
 
 TEST(CProgressDlgTest, AbortClickLeavesDialogOpenUntilTheWorkerFinishes) {
     auto dialog = std::make_unique<CProgressDlg>(nullptr, FALSE, TRUE);
-    auto task = std::make_unique<CountingTask>(*dialog, 1000, true);
+    // A range the worker cannot reach before its deadline, however slowly the click comes.
+    auto task = std::make_unique<CountingTask>(*dialog, 100000, true);
     dialog->task = task.get();
     bool openAfterClick = false;
     whenModal<CProgressDlg>([&](CProgressDlg& shown) {
@@ -157,7 +158,7 @@ TEST(CProgressDlgTest, AbortClickLeavesDialogOpenUntilTheWorkerFinishes) {
     EXPECT_TRUE(openAfterClick);
     EXPECT_EQ(dialog->aborted.load(), 1);
     EXPECT_TRUE(task->sawAbort.load());
-    EXPECT_LT(bar(*dialog)->value(), 1000);
+    EXPECT_LT(bar(*dialog)->value(), 100000);
     expectNoThreadLeft(dialog, task);
 }
 
