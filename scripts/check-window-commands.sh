@@ -72,7 +72,7 @@ appears() {
 }
 # The dialog $2 is no longer shown.
 gone() {
-    for _ in $(seq 50); do
+    for _ in $(seq 150); do
         xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$2" || return 0
         sleep 0.2
     done

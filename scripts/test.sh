@@ -26,7 +26,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Leaks inside system libraries (the window test's D-Bus connection) are not ours.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
-(cd build-asan && ctest --output-on-failure --parallel "$jobs")
+# The real program under Xvfb, driven with xdotool, is checked by the normal pass: its waits
+# are sized for a normal build, and the sanitizers still see the same windows in the
+# off-screen tests.
+(cd build-asan && ctest --output-on-failure --parallel "$jobs" --exclude-regex Xvfb)
 print_selfcheck_counts build-asan
 
 echo "== the threads of tag reading and scanning under ThreadSanitizer"
