@@ -14,9 +14,9 @@
 #include "JVTag/flacedit/FlacEditOperations.h"
 #include "JVTag/flacedit/FlacEditUsage.h"
 #include "JVTag/flacedit/FlacIterator.h"
-#include "JVTag/flacedit/FlacPictureSpec.h"
+#include "JVTag/flacedit/FlacPictureArgs.h"
 #include "JVTag/flacedit/FlacReplayGain.h"
-#include "JVTag/flacedit/FlacSeekSpec.h"
+#include "JVTag/flacedit/FlacSeekPoints.h"
 
 namespace {
 
@@ -54,15 +54,15 @@ bool appendBlock(FLAC__Metadata_Chain* chain, FLAC__StreamMetadata* block) {
     return false;
 }
 
-void appendToSpecification(char** specification, FLAC__uint64 sample) {
+void appendToDescription(char** description, FLAC__uint64 sample) {
     char item[32];
     std::snprintf(item, sizeof item, "%" PRIu64 ";", sample);
-    const size_t old = *specification ? std::strlen(*specification) : 0;
-    auto* grown = static_cast<char*>(std::realloc(*specification, old + std::strlen(item) + 1));
+    const size_t old = *description ? std::strlen(*description) : 0;
+    auto* grown = static_cast<char*>(std::realloc(*description, old + std::strlen(item) + 1));
     if (!grown)
         flacedit_die("out of memory allocating space for option list");
     std::memcpy(grown + old, item, std::strlen(item) + 1);
-    *specification = grown;
+    *description = grown;
 }
 
 int importCuesheet(const char* filename, FLAC__Metadata_Chain* chain, const char* importName,
@@ -104,8 +104,8 @@ int importCuesheet(const char* filename, FLAC__Metadata_Chain* chain, const char
         const auto& cs = block->data.cue_sheet;
         for (unsigned t = 0; t < cs.num_tracks; t++) {
             for (unsigned i = 0; i < cs.tracks[t].num_indices; i++)
-                appendToSpecification(&seekpoints->argument.add_seekpoint.specification,
-                                      cs.tracks[t].offset + cs.tracks[t].indices[i].offset);
+                appendToDescription(&seekpoints->argument.add_seekpoint.description,
+                                    cs.tracks[t].offset + cs.tracks[t].indices[i].offset);
         }
     }
     if (!appendBlock(chain, block)) {
@@ -131,24 +131,24 @@ int exportCuesheet(const char* filename, FLAC__Metadata_Chain* chain, const char
     return flacedit_close_export(filename, exportName, out);
 }
 
-int importPicture(const char* filename, FLAC__Metadata_Chain* chain, const char* specification,
+int importPicture(const char* filename, FLAC__Metadata_Chain* chain, const char* description,
                   int* changed) {
-    if (!*specification) {
+    if (!*description) {
         std::fprintf(flacedit_messages(), "%s: ERROR: empty picture specification\n", filename);
         return 0;
     }
     const char* error = nullptr;
-    FLAC__StreamMetadata* block = load_picture_block(specification, &error);
+    FLAC__StreamMetadata* block = load_picture_block(description, &error);
     if (!block) {
         std::fprintf(flacedit_messages(),
                      "%s: ERROR: while parsing picture specification \"%s\": %s\n", filename,
-                     specification, error);
+                     description, error);
         return 0;
     }
     if (!FLAC__format_picture_is_legal(&block->data.picture, &error)) {
         std::fprintf(flacedit_messages(),
                      "%s: ERROR: new PICTURE block for \"%s\" is illegal: %s\n", filename,
-                     specification, error);
+                     description, error);
         FLAC__metadata_object_delete(block);
         return 0;
     }
@@ -357,11 +357,11 @@ int flacedit_picture_operation(const char* filename, FLAC__Metadata_Chain* chain
                                const FlacEditOperation& op, const FlacEditOptions* options,
                                int* changed) {
     if (op.kind == FlacEditOpKind::ImportPictureFrom)
-        return importPicture(filename, chain, op.argument.import_picture.specification, changed);
+        return importPicture(filename, chain, op.argument.import_picture.description, changed);
     return exportPicture(filename, chain, op.argument.export_picture, options);
 }
 
-int flacedit_add_seekpoints(const char* filename, FLAC__Metadata_Chain* chain, const char* spec,
+int flacedit_add_seekpoints(const char* filename, FLAC__Metadata_Chain* chain, const char* points,
                             int* changed) {
     const FLAC__StreamMetadata* info = findStreaminfo(chain);
     if (!info || info->data.stream_info.total_samples == 0) {
@@ -385,7 +385,7 @@ int flacedit_add_seekpoints(const char* filename, FLAC__Metadata_Chain* chain, c
             return 0;
         }
     }
-    if (!seek_spec_to_template(spec, si.total_samples, si.sample_rate, table)) {
+    if (!seek_points_to_template(points, si.total_samples, si.sample_rate, table)) {
         std::fprintf(flacedit_messages(),
                      "%s: ERROR (internal) preparing seektable with seekpoints\n", filename);
         return 0;

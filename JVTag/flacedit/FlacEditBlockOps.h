@@ -9,7 +9,7 @@
 #include "JVTag/flacedit/FlacEditOptions.h"
 
 // Import or export by op. An import linked to an add-seekpoint operation appends its index
-// points to that operation's specification in options.
+// points to that operation's description in options.
 int flacedit_cuesheet_operation(const char* filename, FLAC__Metadata_Chain* chain,
                                 const FlacEditOperation& op, FlacEditOptions* options,
                                 int* changed);
@@ -18,8 +18,8 @@ int flacedit_picture_operation(const char* filename, FLAC__Metadata_Chain* chain
                                const FlacEditOperation& op, const FlacEditOptions* options,
                                int* changed);
 
-// Decodes the file to place the points of spec in its (first, or a new) SEEKTABLE.
-int flacedit_add_seekpoints(const char* filename, FLAC__Metadata_Chain* chain, const char* spec,
+// Decodes the file to place the points of points in its (first, or a new) SEEKTABLE.
+int flacedit_add_seekpoints(const char* filename, FLAC__Metadata_Chain* chain, const char* points,
                             int* changed);
 
 int flacedit_add_padding(const char* filename, FLAC__Metadata_Chain* chain, unsigned length,

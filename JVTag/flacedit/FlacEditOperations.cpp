@@ -530,7 +530,7 @@ int shorthandOperationsOnFile(const char* filename, FlacEditOptions* options) {
         const FlacEditOperation& op = options->ops.operations[i];
         if (op.kind == FlacEditOpKind::AddSeekpoint)
             ok = flacedit_add_seekpoints(filename, chain.get(),
-                                         op.argument.add_seekpoint.specification, &changed);
+                                         op.argument.add_seekpoint.description, &changed);
     }
 
     if (ok && changed) {

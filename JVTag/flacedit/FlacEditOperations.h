@@ -13,7 +13,7 @@
 #include "JVTag/flacedit/FlacEditOptions.h"
 
 // 1 when every operation on every file succeeded, else 0. The options record is changed
-// only through the seek-point specification an imported cue sheet appends to.
+// only through the seek-point description an imported cue sheet appends to.
 int flacedit_do_operations(FlacEditOptions* options);
 
 // Prints "ERROR: " + message on standard error and ends the process with status 1.

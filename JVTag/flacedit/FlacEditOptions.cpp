@@ -226,7 +226,7 @@ bool parseFieldName(const char* text, char** name, const char** violation) {
     return true;
 }
 
-bool checkSeekpointSpecification(const char* text, const char** violation) {
+bool checkSeekpointDescription(const char* text, const char** violation) {
     const size_t length = std::strlen(text);
     if (length == 0) {
         *violation = "specification is empty";
@@ -554,13 +554,13 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         op->argument.import_cuesheet.file_name = fileName;
         op->argument.import_cuesheet.add_seekpoint_operation = -1;
     } else if (is(name, "import-picture-from")) {
-        char* specification = nullptr;
-        if (!parseFileName(value, &specification)) {
+        char* description = nullptr;
+        if (!parseFileName(value, &description)) {
             std::fprintf(flacedit_messages(), "ERROR (--%s): missing specification\n", name);
             return false;
         }
         appendOperation(options, FlacEditOpKind::ImportPictureFrom)
-            ->argument.import_picture.specification = specification;
+            ->argument.import_picture.description = description;
     } else if (is(name, "export-picture-to")) {
         char* fileName = nullptr;
         if (!parseFileName(value, &fileName)) {
@@ -572,7 +572,7 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         op->argument.export_picture.file_name = fileName;
         op->argument.export_picture.block_number_argument = link;
     } else if (is(name, "add-seekpoint")) {
-        if (!checkSeekpointSpecification(value, &violation)) {
+        if (!checkSeekpointDescription(value, &violation)) {
             std::fprintf(flacedit_messages(),
                          "ERROR (--%s): malformed seekpoint specification \"%s\",\n       %s\n",
                          name, value, violation);
@@ -581,16 +581,16 @@ bool flacedit_parse_option(int row, const char* value, FlacEditOptions* options)
         const int found = findOperation(options, FlacEditOpKind::AddSeekpoint);
         FlacEditOperation* op = found >= 0 ? &options->ops.operations[found]
                                            : appendOperation(options, FlacEditOpKind::AddSeekpoint);
-        char*& spec = op->argument.add_seekpoint.specification;
-        const size_t oldLength = spec ? std::strlen(spec) : 0;
+        char*& points = op->argument.add_seekpoint.description;
+        const size_t oldLength = points ? std::strlen(points) : 0;
         const size_t addLength = std::strlen(value);
-        char* joined = static_cast<char*>(std::realloc(spec, oldLength + addLength + 2));
+        char* joined = static_cast<char*>(std::realloc(points, oldLength + addLength + 2));
         if (!joined)
             flacedit_die("out of memory allocating space for option list");
         std::memcpy(joined + oldLength, value, addLength);
         joined[oldLength + addLength] = ';';
         joined[oldLength + addLength + 1] = '\0';
-        spec = joined;
+        points = joined;
     } else if (is(name, "remove-replay-gain")) {
         for (const char* tag : kReplayGainTags) {
             appendOperation(options, FlacEditOpKind::RemoveTag)->argument.tag_name.field_name =
@@ -757,7 +757,7 @@ int flacedit_parse_options(int argc, char* argv[], FlacEditOptions* options) {
         int seekpoint = findOperation(options, FlacEditOpKind::AddSeekpoint);
         if (seekpoint < 0) {
             appendOperation(options, FlacEditOpKind::AddSeekpoint)
-                ->argument.add_seekpoint.specification = flacedit_strdup("");
+                ->argument.add_seekpoint.description = flacedit_strdup("");
             seekpoint = static_cast<int>(options->ops.num_operations - 1);
         }
         options->ops.operations[cuesheet].argument.import_cuesheet.add_seekpoint_operation =
@@ -790,13 +790,13 @@ void flacedit_free_options(FlacEditOptions* options) {
                 std::free(op.argument.import_cuesheet.file_name);
                 break;
             case FlacEditOpKind::ImportPictureFrom:
-                std::free(op.argument.import_picture.specification);
+                std::free(op.argument.import_picture.description);
                 break;
             case FlacEditOpKind::ExportPictureTo:
                 std::free(op.argument.export_picture.file_name);
                 break;
             case FlacEditOpKind::AddSeekpoint:
-                std::free(op.argument.add_seekpoint.specification);
+                std::free(op.argument.add_seekpoint.description);
                 break;
             default:
                 break;

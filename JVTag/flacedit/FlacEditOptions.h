@@ -85,8 +85,8 @@ struct FlacEditExportPictureArg {
     int block_number_argument;  // index into the arguments, -1 when none
 };
 
-struct FlacEditSpecificationArg {
-    char* specification;
+struct FlacEditDescriptionArg {
+    char* description;
 };
 
 struct FlacEditOperation {
@@ -99,9 +99,9 @@ struct FlacEditOperation {
         FlacEditSetTagArg set_tag;    // set-tag, set-tag-from-file
         FlacEditFileNameArg file;     // import-tags-from, export-tags-to, export-cuesheet-to
         FlacEditImportCuesheetArg import_cuesheet;
-        FlacEditSpecificationArg import_picture;
+        FlacEditDescriptionArg import_picture;
         FlacEditExportPictureArg export_picture;
-        FlacEditSpecificationArg add_seekpoint;  // every value, each followed by ';'
+        FlacEditDescriptionArg add_seekpoint;  // every value, each followed by ';'
         unsigned padding_length;
     } argument;
 };

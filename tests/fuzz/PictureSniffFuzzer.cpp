@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "JVTag/flacedit/FlacPictureSpec.h"
+#include "JVTag/flacedit/FlacPictureArgs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly size bytes, so that the sanitizer sees any read past the end.

@@ -365,13 +365,13 @@ TEST(FlacEditParseTest, SeekpointsCuesheetReplayGainAndLinks) {
     ASSERT_EQ(joined.result, 1);
     ASSERT_EQ(joined.options.ops.num_operations, 2u);
     EXPECT_EQ(joined.op(0).kind, FlacEditOpKind::AddSeekpoint);
-    EXPECT_STREQ(joined.op(0).argument.add_seekpoint.specification, "10s;100x;X;2.5s;4410;");
+    EXPECT_STREQ(joined.op(0).argument.add_seekpoint.description, "10s;100x;X;2.5s;4410;");
 
     Parsed cued({"--import-cuesheet-from=a.cue", "f.flac"});
     ASSERT_EQ(cued.result, 1);
     ASSERT_EQ(cued.options.ops.num_operations, 2u);
     EXPECT_EQ(cued.op(1).kind, FlacEditOpKind::AddSeekpoint);
-    EXPECT_STREQ(cued.op(1).argument.add_seekpoint.specification, "");
+    EXPECT_STREQ(cued.op(1).argument.add_seekpoint.description, "");
     EXPECT_EQ(cued.op(0).argument.import_cuesheet.add_seekpoint_operation, 1);
     EXPECT_EQ(cued.options.num_shorthand_ops, 2u);
 

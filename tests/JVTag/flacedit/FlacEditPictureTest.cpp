@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "JVTag/flacedit/FlacPictureSpec.h"
+#include "JVTag/flacedit/FlacPictureArgs.h"
 #include "tests/JVTag/flacedit/FlacEditTestSupport.h"
 
 using namespace flacedit_test;
@@ -155,7 +155,7 @@ TEST(FlacEditPictureTest, SniffersReadSizeDepthAndColours) {
     }
 }
 
-TEST(FlacEditPictureTest, SpecificationsAndTheirErrors) {
+TEST(FlacEditPictureTest, PictureArgumentsAndTheirErrors) {
     TempDir dir;
     const std::string pngFile = dir.file("a.png").str();
     TempDir::write(pngFile.c_str(), asString(png({{"IHDR", ihdr(40, 30, 8, 2)}})));

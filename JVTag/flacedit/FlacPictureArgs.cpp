@@ -1,4 +1,4 @@
-#include "JVTag/flacedit/FlacPictureSpec.h"
+#include "JVTag/flacedit/FlacPictureArgs.h"
 
 #include <FLAC/metadata.h>
 
@@ -207,10 +207,10 @@ int sniff_picture_format(FLAC__StreamMetadata* block) {
     return 1;
 }
 
-FLAC__StreamMetadata* load_picture_block(const char* specification, const char** error) {
+FLAC__StreamMetadata* load_picture_block(const char* argument, const char** error) {
     std::string parts[5];
     int separators = 0;
-    for (const char* p = specification; *p; p++) {
+    for (const char* p = argument; *p; p++) {
         if (*p == '|') {
             if (++separators > 4)
                 break;

@@ -1,4 +1,4 @@
-// PICTURE blocks from picture specifications ("TYPE|MIME-TYPE|DESCRIPTION|RESOLUTION|FILE")
+// PICTURE blocks from picture descriptions ("TYPE|MIME-TYPE|DESCRIPTION|RESOLUTION|FILE")
 // and the recognition of PNG, JPEG and GIF data. Both read outside input and check every
 // length against the data before reading.
 #pragma once
@@ -9,7 +9,7 @@
 
 // A new PICTURE block, or null with *error set to a static text. The file is read whole;
 // with MIME type "-->" FILE is a URL stored as the data.
-FLAC__StreamMetadata* load_picture_block(const char* specification, const char** error);
+FLAC__StreamMetadata* load_picture_block(const char* argument, const char** error);
 
 // Fills width, height, depth and colours from the block's data by its MIME type; 1 when
 // the data gave them.

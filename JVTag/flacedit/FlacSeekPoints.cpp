@@ -1,4 +1,4 @@
-#include "JVTag/flacedit/FlacSeekSpec.h"
+#include "JVTag/flacedit/FlacSeekPoints.h"
 
 #include <FLAC/metadata.h>
 
@@ -49,9 +49,9 @@ bool appendItem(const std::string& item, FLAC__uint64 total, unsigned rate,
 
 }  // namespace
 
-int seek_spec_to_template(const char* spec, FLAC__uint64 total_samples, unsigned sample_rate,
-                          FLAC__StreamMetadata* seektable) {
-    const char* p = spec;
+int seek_points_to_template(const char* points, FLAC__uint64 total_samples, unsigned sample_rate,
+                            FLAC__StreamMetadata* seektable) {
+    const char* p = points;
     while (*p) {
         const char* end = std::strchr(p, ';');
         if (!end)
