@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -114,19 +119,24 @@ const RateFilter kFilters[] = {
      {1.0f, -1.88903307939452f, 0.89487434461664f}},
 };
 
-// One channel's filter buffers: kHistory values carried over from the samples before, then
-// the block being filtered. Before each block the last kHistory values move to the front.
-struct ChannelBuffers {
-    float input[kHistory + kBlock];
-    float stage[kHistory + kBlock];
-    float output[kHistory + kBlock];
+// Both channels of one sample side by side (left, right; a mono signal fills both with the
+// same value), so that each filter step works on the two at once.
+using SamplePair = float __attribute__((vector_size(8)));
+using WidePair = double __attribute__((vector_size(16)));
+
+// The filter buffers: kHistory values carried over from the samples before, then the block
+// being filtered. Before each block the last kHistory values move to the front.
+struct FilterBuffers {
+    SamplePair input[kHistory + kBlock];
+    SamplePair stage[kHistory + kBlock];
+    SamplePair output[kHistory + kBlock];
 };
 
 struct AnalysisState {
     const RateFilter* filter = nullptr;
     size_t windowLength = 0;
-    ChannelBuffers channel[2];
-    double sum[2] = {0, 0};
+    FilterBuffers buffers;
+    WidePair sum = {0, 0};
     size_t windowCount = 0;
     unsigned titleHistogram[kHistogramSize];
     unsigned albumHistogram[kHistogramSize];
@@ -135,17 +145,13 @@ struct AnalysisState {
 };
 
 AnalysisState state;
-// Feed buffers: a frame is converted into these in blocks of kBlock samples per channel.
-float feedLeft[kBlock];
-float feedRight[kBlock];
 
 void clearFilterMemory() {
-    for (auto& ch : state.channel) {
-        std::fill_n(ch.input, kHistory, 0.0f);
-        std::fill_n(ch.stage, kHistory, 0.0f);
-        std::fill_n(ch.output, kHistory, 0.0f);
-    }
-    state.sum[0] = state.sum[1] = 0;
+    FilterBuffers& f = state.buffers;
+    std::fill_n(f.input, kHistory, SamplePair{0, 0});
+    std::fill_n(f.stage, kHistory, SamplePair{0, 0});
+    std::fill_n(f.output, kHistory, SamplePair{0, 0});
+    state.sum = WidePair{0, 0};
     state.windowCount = 0;
 }
 
@@ -164,76 +170,66 @@ int filterReset(unsigned rate) {
     return 1;
 }
 
-// y[i] = x[i] * b[0] + sum over k of (x[i - k] * b[k] - y[i - k] * a[k]) for n samples of
-// one or two channels at once (x2 and y2 null for one); x and y have Order values of history
-// in front of index 0. Each term is formed in single precision and summed in double, as the
-// reference analysis does, so that the gains agree with other ReplayGain 1.0 tools to the
-// hundredth of a decibel. The two channels and the oldest-first order of the terms keep
-// independent work beside the output just produced, which each step needs last.
+// One term of a filter, x[i - k] * b[k] - y[i - k] * a[k]: formed in single precision and
+// widened to double for the sum, as the reference analysis does, so that the gains agree
+// with other ReplayGain 1.0 tools to the hundredth of a decibel.
+inline WidePair term(const SamplePair* x, const SamplePair* y, size_t i, const float* b,
+                     const float* a, int k) {
+    return __builtin_convertvector(x[i - k] * b[k] - y[i - k] * a[k], WidePair);
+}
+
+// y[i] = x[i] * b[0] + sum over k of the terms above. Only the k = 1 term needs the output
+// just produced; the others go into two sums of their own first, so that each step waits
+// on one term and one addition instead of a chain of Order additions.
 template <int Order>
-void iirFilter(const float* x1, float* y1, const float* x2, float* y2, size_t n, const float* b,
-               const float* a) {
-    for (size_t i = 0; i < n; i++) {
-        double sum1 = static_cast<double>(x1[i] * b[0]);
-        double sum2 = x2 ? static_cast<double>(x2[i] * b[0]) : 0.0;
-        for (int k = Order; k >= 1; k--) {
-            sum1 += static_cast<double>(x1[i - k] * b[k] - y1[i - k] * a[k]);
-            if (x2)
-                sum2 += static_cast<double>(x2[i - k] * b[k] - y2[i - k] * a[k]);
-        }
-        y1[i] = static_cast<float>(sum1);
-        if (x2)
-            y2[i] = static_cast<float>(sum2);
+inline SamplePair filterStep(const SamplePair* x, const SamplePair* y, size_t i, const float* b,
+                             const float* a) {
+    static_assert(Order % 2 == 0, "the terms 2..Order pair up after the first");
+    WidePair even = __builtin_convertvector(x[i] * b[0], WidePair);
+    WidePair odd = term(x, y, i, b, a, 2);
+    for (int k = Order; k >= 3; k -= 2) {
+        even += term(x, y, i, b, a, k);
+        odd += term(x, y, i, b, a, k - 1);
     }
+    return __builtin_convertvector(even + odd + term(x, y, i, b, a, 1), SamplePair);
 }
 
-void filterBlock(ChannelBuffers& l, const float* left, ChannelBuffers* r, const float* right,
-                 size_t n) {
-    const RateFilter& f = *state.filter;
-    std::copy_n(left, n, l.input + kHistory);
-    if (r)
-        std::copy_n(right, n, r->input + kHistory);
-    iirFilter<kYuleOrder>(l.input + kHistory, l.stage + kHistory, r ? r->input + kHistory : nullptr,
-                          r ? r->stage + kHistory : nullptr, n, f.yuleB, f.yuleA);
-    iirFilter<kButterOrder>(l.stage + kHistory, l.output + kHistory,
-                            r ? r->stage + kHistory : nullptr, r ? r->output + kHistory : nullptr,
-                            n, f.butterB, f.butterA);
-}
-
-void keepHistory(ChannelBuffers& ch, size_t n) {
-    std::memmove(ch.input, ch.input + n, kHistory * sizeof(float));
-    std::memmove(ch.stage, ch.stage + n, kHistory * sizeof(float));
-    std::memmove(ch.output, ch.output + n, kHistory * sizeof(float));
-}
-
-void closeWindow() {
-    const double mean = (state.sum[0] + state.sum[1]) / static_cast<double>(state.windowCount);
+// Files the finished window's mean square of both channels in the title histogram.
+void closeWindow(WidePair sum, size_t count) {
+    const double mean = (sum[0] + sum[1]) / static_cast<double>(count);
     double level = 100.0 * 10.0 * std::log10(mean * 0.5 + 1.0e-37);
     long index = static_cast<long>(level);
     index = std::clamp(index, 0L, static_cast<long>(kHistogramSize - 1));
     state.titleHistogram[index]++;
-    state.sum[0] = state.sum[1] = 0;
-    state.windowCount = 0;
 }
 
-int analysisFeed(const float* left, const float* right, size_t count, int channels) {
-    if (!state.filter || (channels != 1 && channels != 2) || count > kBlock)
-        return 0;
-    ChannelBuffers& l = state.channel[0];
-    ChannelBuffers& r = state.channel[1];
-    filterBlock(l, left, channels == 2 ? &r : nullptr, right, count);
-    // A mono signal counts as the same signal on both sides.
-    const float* rightOut = channels == 2 ? r.output : l.output;
-    for (size_t i = kHistory; i < kHistory + count; i++) {
-        state.sum[0] += static_cast<double>(l.output[i] * l.output[i]);
-        state.sum[1] += static_cast<double>(rightOut[i] * rightOut[i]);
-        if (++state.windowCount == state.windowLength)
-            closeWindow();
+// Filters the n samples after the history in the input buffer through the equal-loudness
+// filter and the high-pass in one pass (the two recurrences overlap), and sums the squares
+// into 50 ms windows. The window sum stays in a local: through the global state every sample
+// would wait on the store before it.
+void analyseBlock(size_t n) {
+    const RateFilter& f = *state.filter;
+    FilterBuffers& buf = state.buffers;
+    const SamplePair* x = buf.input + kHistory;
+    SamplePair* stage = buf.stage + kHistory;
+    SamplePair* out = buf.output + kHistory;
+    WidePair sum = state.sum;
+    size_t windowCount = state.windowCount;
+    for (size_t i = 0; i < n; i++) {
+        stage[i] = filterStep<kYuleOrder>(x, stage, i, f.yuleB, f.yuleA);
+        out[i] = filterStep<kButterOrder>(stage, out, i, f.butterB, f.butterA);
+        sum += __builtin_convertvector(out[i] * out[i], WidePair);
+        if (++windowCount == state.windowLength) {
+            closeWindow(sum, windowCount);
+            sum = WidePair{0, 0};
+            windowCount = 0;
+        }
     }
-    keepHistory(l, count);
-    if (channels == 2)
-        keepHistory(r, count);
-    return 1;
+    state.sum = sum;
+    state.windowCount = windowCount;
+    std::memmove(buf.input, buf.input + n, kHistory * sizeof(SamplePair));
+    std::memmove(buf.stage, buf.stage + n, kHistory * sizeof(SamplePair));
+    std::memmove(buf.output, buf.output + n, kHistory * sizeof(SamplePair));
 }
 
 float titleResult() {
@@ -246,11 +242,66 @@ float titleResult() {
     return gain;
 }
 
+// One decoded frame on its way from the decoding thread to the analysis.
+struct DecodedFrame {
+    unsigned channels = 0;
+    unsigned bits = 0;
+    size_t count = 0;
+    std::vector<FLAC__int32> samples[2];
+};
+
+// The frames between the decoding thread and the analysis: a few dozen at most, so that
+// neither runs far ahead. Either side may stop the other.
+class FrameQueue {
+public:
+    // False when the analysis has stopped.
+    bool push(DecodedFrame&& frame) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return stopped_ || frames_.size() < kDepth; });
+        if (stopped_)
+            return false;
+        frames_.push_back(std::move(frame));
+        ready_.notify_one();
+        return true;
+    }
+    // False once the decoder has ended and every frame was taken.
+    bool pop(DecodedFrame& frame) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return ended_ || !frames_.empty(); });
+        if (frames_.empty())
+            return false;
+        frame = std::move(frames_.front());
+        frames_.pop_front();
+        room_.notify_one();
+        return true;
+    }
+    void end() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+        ready_.notify_all();
+    }
+    void stop() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+        room_.notify_all();
+    }
+
+private:
+    static constexpr size_t kDepth = 32;
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::condition_variable ready_;
+    std::deque<DecodedFrame> frames_;
+    bool ended_ = false;
+    bool stopped_ = false;
+};
+
 struct DecodeState {
     unsigned bits = 0;
     unsigned channels = 0;
     unsigned rate = 0;
     bool error = false;
+    FrameQueue* queue = nullptr;
 };
 
 void onMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* client) {
@@ -270,11 +321,19 @@ FLAC__StreamDecoderWriteStatus onFrame(const FLAC__StreamDecoder*, const FLAC__F
     const auto& h = frame->header;
     const bool agrees = (h.channels == 1 || h.channels == 2) && h.bits_per_sample == s->bits &&
                         h.channels == s->channels && h.sample_rate == s->rate;
-    if (s->error || !agrees ||
-        !gain_feed_samples(buffer, h.channels == 2, h.bits_per_sample, h.blocksize)) {
+    if (s->error || !agrees) {
         s->error = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
+    DecodedFrame decoded;
+    decoded.channels = h.channels;
+    decoded.bits = h.bits_per_sample;
+    decoded.count = h.blocksize;
+    for (unsigned ch = 0; ch < h.channels; ch++)
+        decoded.samples[ch].assign(buffer[ch], buffer[ch] + h.blocksize);
+    // The analysis stopped on its own failure, which it reports.
+    if (!s->queue->push(std::move(decoded)))
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
@@ -339,22 +398,23 @@ int gain_feed_samples(const FLAC__int32* const samples[], int stereo, unsigned b
         return 0;
     const double scale = std::ldexp(1.0, 16 - static_cast<int>(bits_per_sample));
     const double fullScale = std::ldexp(1.0, static_cast<int>(bits_per_sample) - 1);
-    const int channels = stereo ? 2 : 1;
+    if (!state.filter)
+        return 0;
+    const FLAC__int32* left = samples[0];
+    const FLAC__int32* right = stereo ? samples[1] : samples[0];
+    SamplePair* in = state.buffers.input + kHistory;
     for (size_t done = 0; done < count;) {
         const size_t n = std::min(kBlock, count - done);
         long long largest = 0;
-        for (int ch = 0; ch < channels; ch++) {
-            const FLAC__int32* in = samples[ch] + done;
-            float* out = ch == 0 ? feedLeft : feedRight;
-            for (size_t i = 0; i < n; i++) {
-                // As a 64-bit value, so that the most negative 32-bit sample has a magnitude.
-                const long long v = in[i];
-                largest = std::max(largest, v < 0 ? -v : v);
-                out[i] = static_cast<float>(static_cast<double>(in[i]) * scale);
-            }
+        for (size_t i = 0; i < n; i++) {
+            // As 64-bit values, so that the most negative 32-bit sample has a magnitude.
+            const long long l = left[done + i];
+            const long long r = right[done + i];
+            largest = std::max({largest, l < 0 ? -l : l, r < 0 ? -r : r});
+            in[i] = SamplePair{static_cast<float>(static_cast<double>(l) * scale),
+                               static_cast<float>(static_cast<double>(r) * scale)};
         }
-        if (!analysisFeed(feedLeft, stereo ? feedRight : nullptr, n, channels))
-            return 0;
+        analyseBlock(n);
         const double peak = static_cast<double>(largest) / fullScale;
         state.titlePeak = std::max(state.titlePeak, peak);
         state.albumPeak = std::max(state.albumPeak, peak);
@@ -370,17 +430,38 @@ const char* measure_file_gain(const char* path, float* title_gain, float* title_
     FLAC__stream_decoder_set_md5_checking(decoder, false);
     FLAC__stream_decoder_set_metadata_ignore_all(decoder);
     FLAC__stream_decoder_set_metadata_respond(decoder, FLAC__METADATA_TYPE_STREAMINFO);
+    FrameQueue queue;
     DecodeState s;
+    s.queue = &queue;
     if (FLAC__stream_decoder_init_file(decoder, path, onFrame, onMetadata, onError, &s) !=
         FLAC__STREAM_DECODER_INIT_STATUS_OK) {
         FLAC__stream_decoder_delete(decoder);
         return "initializing decoder";
     }
-    const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder);
+    // The decoder runs on a thread of its own while this one filters what it decoded, so the
+    // whole takes little more than the slower of the two. The analysis state stays with this
+    // thread; the decoding thread only fills the queue and its own DecodeState, which is read
+    // here after the join.
+    bool decoded = false;
+    std::thread decoding([&] {
+        decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder);
+        queue.end();
+    });
+    bool analysed = true;
+    for (DecodedFrame frame; queue.pop(frame);) {
+        const FLAC__int32* const samples[2] = {
+            frame.samples[0].data(), frame.channels == 2 ? frame.samples[1].data() : nullptr};
+        if (!gain_feed_samples(samples, frame.channels == 2, frame.bits, frame.count)) {
+            analysed = false;
+            queue.stop();
+            break;
+        }
+    }
+    decoding.join();
     FLAC__stream_decoder_finish(decoder);
     FLAC__stream_decoder_delete(decoder);
     // A file without STREAMINFO never told the frames what to agree with.
-    if (!decoded || s.error || s.rate == 0)
+    if (!decoded || !analysed || s.error || s.rate == 0)
         return "decoding file";
     gain_take_title(title_gain, title_peak);
     return nullptr;

@@ -6,8 +6,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "JVTag/flacedit/FlacReplayGain.h"
+
+namespace {
+
+// The analysis alone: the same number of stereo samples as the file, from a fixed noise
+// generator, fed in 4096-sample frames as the decoder hands them over. Returns CPU seconds.
+double analysisOnly(unsigned rate, unsigned long long samples) {
+    constexpr size_t kFrame = 4096;
+    std::vector<FLAC__int32> left(kFrame), right(kFrame);
+    unsigned seed = 12345;
+    for (size_t i = 0; i < kFrame; i++) {
+        seed = seed * 1103515245u + 12345u;
+        left[i] = static_cast<FLAC__int32>((seed >> 8) & 0x3fff) - 0x2000;
+        right[i] = static_cast<FLAC__int32>((seed >> 12) & 0x3fff) - 0x2000;
+    }
+    const FLAC__int32* const channels[2] = {left.data(), right.data()};
+    gain_start(rate);
+    const std::clock_t start = std::clock();
+    for (unsigned long long done = 0; done < samples; done += kFrame)
+        gain_feed_samples(channels, 1, 16, kFrame);
+    const double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    float gain = 0, peak = 0;
+    gain_take_title(&gain, &peak);
+    return cpu;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -46,5 +73,14 @@ int main(int argc, char** argv) {
         "analysis (decode + ReplayGain): best of %d runs %.3f s wall, %.3f s CPU; gain %+.2f dB, "
         "peak %.8f\n",
         runs, best, bestCpu, gain, peak);
+    double analysisBest = 1e9;
+    for (int i = 0; i < runs; i++) {
+        const double cpu = analysisOnly(info.data.stream_info.sample_rate,
+                                        info.data.stream_info.total_samples);
+        if (cpu < analysisBest)
+            analysisBest = cpu;
+    }
+    std::printf("ReplayGain analysis alone (no decoding): best of %d runs %.3f s CPU\n", runs,
+                analysisBest);
     return 0;
 }
