@@ -104,7 +104,7 @@ if marked not in page.texts:
     sys.exit(f"the title is not a text of the page: {[t for t in page.texts if 'Jerry' in t]}")
 if "b" in page.tags:
     sys.exit("the title's <b> became markup")
-if "Tom &amp; Jerry &lt;b&gt;" not in raw:
+if "Tom &amp; Jerry &lt;b&gt;&quot;live&quot;&lt;/b&gt;" not in raw:
     sys.exit("the title is not escaped")
 PY
 
