@@ -2,7 +2,7 @@
 // press their keys, menus and list rows with xdotool: randomize, named and time-stamped saves,
 // the command menu, shuffle, clear, the loader, export, about, the editor, the minimum size and
 // the placement over a restart; queueing from the lists, album tag edit and library delete;
-// the new-version check against a loopback server.
+// the new-version check against a loopback server; the about box's puzzle played to the end.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,6 +37,10 @@ TEST(WindowCommandsTest, UnderXvfbTheListCommandsQueueEditAndDelete) {
 
 TEST(WindowCommandsTest, UnderXvfbTheVersionCheckPostsOnceOnlyWhenAHostIsSet) {
     runWindowScript("check-version-check.sh");
+}
+
+TEST(WindowCommandsTest, UnderXvfbTheAboutBoxPuzzleIsSolvedByPresses) {
+    runWindowScript("check-about-puzzle.sh");
 }
 
 }  // namespace
