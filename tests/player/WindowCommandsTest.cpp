@@ -2,7 +2,8 @@
 // press their keys, menus and list rows with xdotool: randomize, named and time-stamped saves,
 // the command menu, shuffle, clear, the loader, export, about, the editor, the minimum size and
 // the placement over a restart; queueing from the lists, album tag edit and library delete;
-// the new-version check against a loopback server; the about box's puzzle played to the end.
+// the new-version check against a loopback server; the about box's puzzle played to the end;
+// the playlist editor's reorder, save and rename.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,6 +42,10 @@ TEST(WindowCommandsTest, UnderXvfbTheVersionCheckPostsOnceOnlyWhenAHostIsSet) {
 
 TEST(WindowCommandsTest, UnderXvfbTheAboutBoxPuzzleIsSolvedByPresses) {
     runWindowScript("check-about-puzzle.sh");
+}
+
+TEST(WindowCommandsTest, UnderXvfbThePlaylistEditorChangesTheFilesExactlySo) {
+    runWindowScript("check-playlist-editor.sh");
 }
 
 }  // namespace
