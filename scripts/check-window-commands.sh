@@ -8,80 +8,18 @@
 # Usage: scripts/check-window-commands.sh [JUKOVANT [WORK_FOLDER]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jukovant=$(realpath "${1:-build/player/jukovant}")
-work=${2:-$(mktemp -d)}
-mkdir -p "$work"
-work=$(realpath "$work")
-export JUKOVANT_CONFIG_DIR="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
-mkdir -p "$work/tmp" "$work/runtime" "$HOME"
-chmod 700 "$work/runtime"
-export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-data="$XDG_DATA_HOME/jukovant"
-log="$data/Jukovant.log"
-fail() { echo "check-window-commands: $*" >&2; exit 1; }
-
-python3 scripts/make-library.py 12 "$work/music" --data "$data" --formats mp3 --jobs 2 \
-    >"$work/make.log" 2>&1 || fail "make-library failed: $(tail -3 "$work/make.log")"
-mkdir -p "$JUKOVANT_CONFIG_DIR"
+name=check-window-commands
+source scripts/xvfb-window.sh
 # Export every field as CSV and HTML.
-printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n"ExpBools"=dword:000002ff\n' \
-    >"$JUKOVANT_CONFIG_DIR/registry"
-"$jukovant" rebuild >"$work/rebuild.log" 2>&1 || fail "rebuild failed"
+xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 12 '"ExpBools"=dword:000002ff\n'
+# One title carries the characters an HTML page must escape.
+marked='Tom & Jerry <b>"live"</b>'
+marked_file=$(awk -F'\t' '$3 == "tagged" { print $1; exit }' "$work/music/manifest.tsv")
+"$jvtag" -k TIT2 -v "$marked" "$work/music/$marked_file" >/dev/null || fail "jvtag could not set the title"
+xvfb_rebuild
+xvfb_start
 
-mkfifo "$work/display.fifo"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -br -nolisten tcp 5>"$work/display.fifo" \
-    2>"$work/xvfb.log" &
-xvfb_pid=$!
-read -r -t 20 number <"$work/display.fifo" || fail "Xvfb did not start"
-export DISPLAY=":$number"
-app=
-cleanup() {
-    for pid in $app $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-
-shot() { sleep "${2:-0.7}"; import -window root "$work/$1.png"; }
-# The main window: the one named Jukovant that is not the 500 x 250 splash.
-find_window() {
-    window=
-    for _ in $(seq 100); do
-        for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
-            size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
-            [[ "$size" != "500x250" ]] && window=$w
-        done
-        [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]] &&
-            break
-        sleep 0.2
-    done
-    [[ -n "$window" ]] || fail "no main window"
-    xdotool windowfocus --sync "$window"
-    sleep 0.5
-}
-places() { grep -a "places:" "$log" | tail -1; }
-place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
-entries() { grep -vc '^#' "$1" 2>/dev/null || true; }
-# The id of the dialog that took the focus from the main window; what is named in a failure.
-appears() {
-    for _ in $(seq 75); do
-        active=$(xdotool getwindowfocus -f 2>/dev/null || true)
-        [[ -n "$active" && "$active" != "$window" ]] && { echo "$active"; return 0; }
-        sleep 0.2
-    done
-    fail "no $1 dialog"
-}
-# The dialog $2 is no longer shown.
-gone() {
-    for _ in $(seq 150); do
-        xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$2" || return 0
-        sleep 0.2
-    done
-    fail "the $1 dialog did not close"
-}
-
-"$jukovant" >"$work/out.log" 2>&1 &
-app=$!
-find_window
+start_app out
 shot window
 
 # Randomize fills the empty playlist from the genre; "Last" is saved.
@@ -131,12 +69,6 @@ sleep 0.5
 grep -aq "LoadPlaylist" "$log" || fail "nothing loaded"
 
 # The menu button's menu: Music Library, Export tags (the submenu's last item).
-menu_button() {
-    xdotool windowfocus --sync "$window"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + $(place menu 1) + 5)) $((Y + $(place menu 2) + 5)) click 1
-    sleep 0.7
-}
 menu_button
 shot menu
 xdotool key Down Down Right
@@ -147,7 +79,34 @@ shot export
 xdotool key Return
 sleep 2
 find "$HOME/JukovantExport" -name '*.csv' | grep -q . || fail "no CSV export"
-find "$HOME/JukovantExport" -name '*.htm*' | grep -q . || fail "no HTML export"
+page=$(find "$HOME/JukovantExport" -name '*.htm*' | head -1)
+[[ -n "$page" ]] || fail "no HTML export"
+# The page parses, the marked title is one text of it, and its markup characters are escaped.
+python3 - "$page" "$marked" <<'PY' || fail "the HTML page is not as it should be: $page"
+import sys
+from html.parser import HTMLParser
+
+class Texts(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.texts, self.tags = [], []
+    def handle_data(self, data):
+        self.texts.append(data.strip())
+    def handle_starttag(self, tag, attrs):
+        self.tags.append(tag)
+
+raw = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+marked = sys.argv[2]
+page = Texts()
+page.feed(raw)
+page.close()
+if marked not in page.texts:
+    sys.exit(f"the title is not a text of the page: {[t for t in page.texts if 'Jerry' in t]}")
+if "b" in page.tags:
+    sys.exit("the title's <b> became markup")
+if "Tom &amp; Jerry &lt;b&gt;&quot;live&quot;&lt;/b&gt;" not in raw:
+    sys.exit("the title is not escaped")
+PY
 
 # About (the menu's "&About").
 menu_button
@@ -189,12 +148,8 @@ genres_width=$(place genres 3)
 [[ $genres_width -gt $gw ]] || fail "the genres column stayed $gw wide"
 
 # Exit and start again: the same size and the same column.
-xdotool mousemove $((X + $(place exit 1) + 10)) $((Y + $(place exit 2) + 10)) click 1
-timeout 10 tail --pid="$app" -f /dev/null || fail "still running after the exit button"
-wait "$app" || true
-"$jukovant" >"$work/out2.log" 2>&1 &
-app=$!
-find_window
+exit_app
+start_app out2
 eval "$(xdotool getwindowgeometry --shell "$window")"
 grep -q '"LibGenresWidth"=' "$JUKOVANT_CONFIG_DIR/registry" || fail "the splitter stored nothing"
 [[ "$WIDTH x $HEIGHT" == "$placed" ]] || fail "restarted at $WIDTH x $HEIGHT, not $placed"

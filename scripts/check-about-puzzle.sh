@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The About box's puzzle played from outside on an Xvfb server of its own: the about box opens
+# from the menu button's menu, its hidden button (top left) opens the puzzle, the presses the
+# solver prints for the board's cells are made with xdotool, and "Congratulations" appears.
+# Screenshots land in the work folder.
+# Usage: scripts/check-about-puzzle.sh [JUKOVANT [WORK_FOLDER]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=check-about-puzzle
+source scripts/xvfb-window.sh
+xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 10
+xvfb_rebuild
+xvfb_start
+start_app out
+
+menu_button
+xdotool key a
+about=$(appears 'about')
+shot about
+eval "$(xdotool getwindowgeometry --shell "$about")"
+xdotool mousemove $((X + 10)) $((Y + 10)) click 1
+puzzle=$(appears 'puzzle' "$about")
+shot puzzle
+eval "$(xdotool getwindowgeometry --shell "$puzzle")"
+python3 scripts/solve-blackout.py "$X" "$Y" >"$work/moves.txt" || fail "the solver failed"
+step=0
+while read -r kind px py dx dy; do
+    xdotool mousemove "$px" "$py"
+    if [[ $kind == press ]]; then
+        xdotool click 1
+    else
+        xdotool mousedown 1 mousemove_relative -- "$dx" "$dy" mouseup 1
+    fi
+    sleep 0.15
+    step=$((step + 1))
+    [[ $step -eq 40 ]] && shot puzzle-playing 0
+done <"$work/moves.txt"
+# The box that follows the black block's slide out of the board.
+box=$(appears 'congratulations' "$puzzle")
+shot congratulations 1.5
+title=$(xdotool getwindowname "$box" 2>/dev/null || true)
+[[ $title == *Congratulations* ]] ||
+    fail "the box after $(wc -l <"$work/moves.txt") moves is \"$title\" (see $work/congratulations.png)"
+echo "$name: the puzzle solved in $(wc -l <"$work/moves.txt") presses (screenshots in $work)"

@@ -1,0 +1,123 @@
+# Sourced by the scripts that drive the main window from outside: a work folder of its own
+# (configuration, data, home, temporary files), a generated library built by `jukovant
+# rebuild`, an Xvfb server of its own, and the helpers that find the window, its lists and its
+# dialogs. The caller sets `name` (named in failures), then calls xvfb_setup with the
+# jukovant binary, the work folder, the number of songs and the registry lines to start with.
+# xdotool, import (ImageMagick), Xvfb and ffmpeg must be installed.
+
+fail() { echo "$name: $*" >&2; exit 1; }
+
+# xvfb_setup JUKOVANT WORK SONGS [REGISTRY_LINES]
+xvfb_setup() {
+    jukovant=$(realpath "$1")
+    jvtag=$(realpath "$(dirname "$jukovant")/../tagtool/jvtag")
+    work=${2:-$(mktemp -d)}
+    mkdir -p "$work"
+    work=$(realpath "$work")
+    export JUKOVANT_CONFIG_DIR="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
+    mkdir -p "$work/tmp" "$work/runtime" "$HOME"
+    chmod 700 "$work/runtime"
+    export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime"
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    data="$XDG_DATA_HOME/jukovant"
+    log="$data/Jukovant.log"
+    python3 scripts/make-library.py "$3" "$work/music" --data "$data" --formats mp3 --jobs 2 \
+        >"$work/make.log" 2>&1 || fail "make-library failed: $(tail -3 "$work/make.log")"
+    mkdir -p "$JUKOVANT_CONFIG_DIR"
+    printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n%b' \
+        "${4:-}" >"$JUKOVANT_CONFIG_DIR/registry"
+}
+
+xvfb_rebuild() { "$jukovant" rebuild >"$work/rebuild.log" 2>&1 || fail "rebuild failed"; }
+
+xvfb_start() {
+    mkfifo "$work/display.fifo"
+    Xvfb -displayfd 5 -screen 0 1280x1024x24 -br -nolisten tcp 5>"$work/display.fifo" \
+        2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    read -r -t 20 number <"$work/display.fifo" || fail "Xvfb did not start"
+    export DISPLAY=":$number"
+    app=
+    trap xvfb_cleanup EXIT
+}
+
+xvfb_cleanup() {
+    for pid in $app $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    for pid in ${extra_pids:-}; do kill "$pid" 2>/dev/null || true; done
+}
+
+# Starts the program (output in $work/$1.log) and waits for its main window.
+start_app() {
+    "$jukovant" >"$work/$1.log" 2>&1 &
+    app=$!
+    find_window
+}
+
+# Asks the program to end through its exit button and waits for it.
+exit_app() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + $(place exit 1) + 10)) $((Y + $(place exit 2) + 10)) click 1
+    timeout 10 tail --pid="$app" -f /dev/null || fail "still running after the exit button"
+    wait "$app" || true
+    app=
+}
+
+shot() { sleep "${2:-0.7}"; import -window root "$work/$1.png"; }
+# The main window: the one named Jukovant that is not the 500 x 250 splash.
+# The window can be made again while the program starts (a skin's frame flags), so a window
+# that is gone before it takes the focus is looked for again.
+find_window() {
+    for _ in 1 2 3; do
+        find_window_once
+        xdotool windowfocus --sync "$window" 2>/dev/null && { sleep 0.5; return 0; }
+        sleep 0.5
+    done
+    fail "the main window did not take the focus"
+}
+find_window_once() {
+    window=
+    for _ in $(seq 200); do
+        for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
+            size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
+            [[ "$size" != "500x250" ]] && window=$w
+        done
+        [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]] &&
+            break
+        sleep 0.2
+    done
+    [[ -n "$window" ]] || fail "no main window"
+}
+places() { grep -a "places:" "$log" | tail -1; }
+# place LIST N: the Nth of the list's x, y, width and height in window coordinates.
+place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
+row_height() { sed -n 's/.* row=\([0-9]*\).*/\1/p' <<<"$(places)"; }
+entries() { grep -vc '^#' "$1" 2>/dev/null || true; }
+# The id of the dialog that took the focus from the main window; what is named in a failure.
+appears() {
+    for _ in $(seq 75); do
+        active=$(xdotool getwindowfocus -f 2>/dev/null || true)
+        [[ -n "$active" && "$active" != "$window" && "$active" != "${2:-}" ]] &&
+            { echo "$active"; return 0; }
+        sleep 0.2
+    done
+    fail "no $1 dialog"
+}
+# The dialog $2 is no longer shown.
+gone() {
+    for _ in $(seq 150); do
+        xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$2" || return 0
+        sleep 0.2
+    done
+    fail "the $1 dialog did not close"
+}
+menu_button() {
+    xdotool windowfocus --sync "$window"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + $(place menu 1) + 5)) $((Y + $(place menu 2) + 5)) click 1
+    sleep 0.7
+}
+# The screen point of row $2 (from 0) of list $1, a little in from its left edge.
+row_point() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo $((X + $(place "$1" 1) + 20)) $((Y + $(place "$1" 2) + $2 * $(row_height) + $(row_height) / 2))
+}
