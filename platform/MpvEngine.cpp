@@ -1,6 +1,5 @@
 #include "platform/MpvEngine.h"
 
-#include <mpv/client.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/MpvLibrary.h"
 #include "platform/PlatformLog.h"
 
 namespace {
@@ -27,6 +27,11 @@ constexpr const char* kFixedOptions[][2] = {
     {"idle", "yes"},  {"resume-playback", "no"},
 };
 
+// The library's calls; only reached once start() has found them.
+const platform::MpvApi& mpv() {
+    return *platform::mpvApi();
+}
+
 }  // namespace
 
 MpvEngine::MpvEngine(std::vector<Option> options) : options_(std::move(options)) {}
@@ -36,38 +41,40 @@ MpvEngine::~MpvEngine() {
         return;
     // No wake may reach an owner that is going away; mpv_terminate_destroy joins every
     // thread of the handle before it returns.
-    mpv_set_wakeup_callback(handle_, nullptr, nullptr);
-    mpv_terminate_destroy(handle_);
+    mpv().set_wakeup_callback(handle_, nullptr, nullptr);
+    mpv().terminate_destroy(handle_);
 }
 
 BOOL MpvEngine::start(WakeFunction wake) {
     if (handle_)
         return 1;
-    mpv_handle* handle = mpv_create();
+    if (!platform::mpvApi())
+        return 0;
+    mpv_handle* handle = mpv().create();
     if (!handle) {
         report("start", "mpv_create failed (is LC_NUMERIC \"C\"?)");
         return 0;
     }
     for (const auto& option : kFixedOptions) {
-        int rc = mpv_set_option_string(handle, option[0], option[1]);
+        int rc = mpv().set_option_string(handle, option[0], option[1]);
         if (rc < 0)
-            report(option[0], mpv_error_string(rc));
+            report(option[0], mpv().error_string(rc));
     }
     for (const auto& [name, value] : options_) {
-        int rc = mpv_set_option_string(handle, name.c_str(), value.c_str());
+        int rc = mpv().set_option_string(handle, name.c_str(), value.c_str());
         if (rc < 0)
-            report(name.c_str(), mpv_error_string(rc));
+            report(name.c_str(), mpv().error_string(rc));
     }
-    int rc = mpv_initialize(handle);
+    int rc = mpv().initialize(handle);
     if (rc < 0) {
-        report("initialize", mpv_error_string(rc));
-        mpv_terminate_destroy(handle);
+        report("initialize", mpv().error_string(rc));
+        mpv().terminate_destroy(handle);
         return 0;
     }
     handle_ = handle;
     wake_ = std::move(wake);
     if (wake_)
-        mpv_set_wakeup_callback(handle_, &MpvEngine::onWake, this);
+        mpv().set_wakeup_callback(handle_, &MpvEngine::onWake, this);
     return 1;
 }
 
@@ -78,14 +85,14 @@ void MpvEngine::onWake(void* engine) {
 CString MpvEngine::versionText() {
     if (!handle_)
         return "";
-    char* text = mpv_get_property_string(handle_, "mpv-version");
+    char* text = mpv().get_property_string(handle_, "mpv-version");
     if (!text)
         return "";
     const char* digits = text;
     while (*digits && (*digits < '0' || *digits > '9')) digits++;
     int major = 0, minor = 0, patch = 0;
     int found = sscanf(digits, "%d.%d.%d", &major, &minor, &patch);
-    mpv_free(text);
+    mpv().free(text);
     if (found < 2)
         return "";
     char version[48];
@@ -96,9 +103,9 @@ CString MpvEngine::versionText() {
 void MpvEngine::command(const char* const* args) {
     if (!handle_)
         return;
-    int rc = mpv_command(handle_, const_cast<const char**>(args));
+    int rc = mpv().command(handle_, const_cast<const char**>(args));
     if (rc < 0)
-        report(args[0], mpv_error_string(rc));
+        report(args[0], mpv().error_string(rc));
 }
 
 BOOL MpvEngine::load(const CString& path, CString& reason) {
@@ -118,11 +125,11 @@ BOOL MpvEngine::load(const CString& path, CString& reason) {
         reason = "not a regular file";
         return 0;
     }
-    mpv_set_property_string(handle_, "pause", "yes");
+    mpv().set_property_string(handle_, "pause", "yes");
     const char* args[] = {"loadfile", path.c_str(), "replace", nullptr};
-    int rc = mpv_command(handle_, args);
+    int rc = mpv().command(handle_, args);
     if (rc < 0) {
-        reason = mpv_error_string(rc);
+        reason = mpv().error_string(rc);
         return 0;
     }
     using Clock = std::chrono::steady_clock;
@@ -136,7 +143,7 @@ BOOL MpvEngine::load(const CString& path, CString& reason) {
             reason = "the file took too long to open";
             return 0;
         }
-        mpv_event* event = mpv_wait_event(handle_, left);
+        mpv_event* event = mpv().wait_event(handle_, left);
         switch (event->event_id) {
             case MPV_EVENT_START_FILE:
                 starting = static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id;
@@ -151,7 +158,7 @@ BOOL MpvEngine::load(const CString& path, CString& reason) {
                 auto* end = static_cast<mpv_event_end_file*>(event->data);
                 if (starting < 0 || end->playlist_entry_id != starting)
                     break;  // the end of the file this one replaced
-                reason = end->reason == MPV_END_FILE_REASON_ERROR ? mpv_error_string(end->error)
+                reason = end->reason == MPV_END_FILE_REASON_ERROR ? mpv().error_string(end->error)
                                                                   : "the file ended at once";
                 return 0;
             }
@@ -172,16 +179,16 @@ void MpvEngine::unload() {
 
 void MpvEngine::setPaused(BOOL paused) {
     if (handle_)
-        mpv_set_property_string(handle_, "pause", paused ? "yes" : "no");
+        mpv().set_property_string(handle_, "pause", paused ? "yes" : "no");
 }
 
 void MpvEngine::seek(double seconds) {
     if (!handle_ || entry_ < 0)
         return;
     double target = seconds < 0 ? 0 : seconds;
-    int rc = mpv_set_property(handle_, "time-pos", MPV_FORMAT_DOUBLE, &target);
+    int rc = mpv().set_property(handle_, "time-pos", MPV_FORMAT_DOUBLE, &target);
     if (rc < 0)
-        report("seek", mpv_error_string(rc));
+        report("seek", mpv().error_string(rc));
     else
         seekPending_ = true;
 }
@@ -190,16 +197,16 @@ void MpvEngine::setVolume(int volume) {
     if (!handle_)
         return;
     double level = volume < 0 ? 0 : volume > 100 ? 100 : volume;
-    int rc = mpv_set_property(handle_, "volume", MPV_FORMAT_DOUBLE, &level);
+    int rc = mpv().set_property(handle_, "volume", MPV_FORMAT_DOUBLE, &level);
     if (rc < 0)
-        report("volume", mpv_error_string(rc));
+        report("volume", mpv().error_string(rc));
 }
 
 double MpvEngine::doubleProperty(const char* name) {
     if (!handle_ || entry_ < 0)
         return 0;
     double value = 0;
-    if (mpv_get_property(handle_, name, MPV_FORMAT_DOUBLE, &value) < 0)
+    if (mpv().get_property(handle_, name, MPV_FORMAT_DOUBLE, &value) < 0)
         return 0;
     return value;
 }
@@ -216,7 +223,7 @@ bool MpvEngine::nextEvent(EngineEvent& event) {
     if (!handle_)
         return false;
     for (;;) {
-        mpv_event* raw = mpv_wait_event(handle_, 0);
+        mpv_event* raw = mpv().wait_event(handle_, 0);
         switch (raw->event_id) {
             case MPV_EVENT_NONE:
                 return false;
@@ -232,7 +239,7 @@ bool MpvEngine::nextEvent(EngineEvent& event) {
                 event.kind = end->reason == MPV_END_FILE_REASON_EOF ? EngineEvent::kEnded
                                                                     : EngineEvent::kFailed;
                 event.text = end->reason == MPV_END_FILE_REASON_ERROR
-                                 ? CString(mpv_error_string(end->error))
+                                 ? CString(mpv().error_string(end->error))
                                  : CString();
                 return true;
             }
