@@ -197,6 +197,11 @@ void CTagEditDlg::OnInitDialog() {
         tag.getInfoLines(path, lines);
         for (POSITION pos = lines.GetHeadPosition(); pos;) tagLines_->addString(lines.GetNext(pos));
         searchLabel_->setText("Old value");
+    } else {
+        // Without the tag lines nothing takes the height: the dialog fits its fields, rather
+        // than spreading them down an empty band.
+        layout()->activate();
+        resize(width(), sizeHint().height());
     }
 }
 

@@ -146,6 +146,12 @@ TEST_F(TagEditDlgTest, EachLevelOpensItsRows) {
         EXPECT_EQ(dialog.oldEdit(CTagEditDlg::kAlbum)->text().isEmpty(), !c.album);
         EXPECT_EQ(dialog.tagLines()->isHidden(), c.level < 4);
         EXPECT_EQ(dialog.searchLabel()->text(), c.level < 4 ? "Search for:" : "Old value");
+        // The heading's text sits just above the first row, with no empty band around it.
+        dialog.show();
+        const QWidget* firstRow = dialog.oldEdit(CTagEditDlg::kGenre);
+        EXPECT_LT(firstRow->y() - dialog.searchLabel()->geometry().center().y(), firstRow->height())
+            << c.level;
+        dialog.hide();
         // Pressing Next at once changes nothing.
         dialog.OnOK();
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.level;
