@@ -6,12 +6,13 @@ namespace mdb {
 
 void MusicLib::searchForMp3s(SongList& result, const SongPtr& selection) {
     const CString genre = selection->get("TCON", TRUE);
-    CString artist = selection->get("TPE1", TRUE);
-    CString album = selection->get("TALB", TRUE);
-    if (artist == CSong::kUnknown)
-        artist.Empty();
-    if (album == CSong::kUnknown)
-        album.Empty();
+    const CString file = selection->get("FILE", FALSE);
+    // An artist or album left out of the selection stands for every value; " unknown" names
+    // the songs that have none, filed under that label. A single song is looked for in its
+    // own album list, where an empty field is filed as " unknown" too.
+    const BOOL song = !file.IsEmpty();
+    const CString artist = selection->get("TPE1", song);
+    const CString album = selection->get("TALB", song);
     ScopeTrace trace("mdb::searchForMp3s");
     delete searchFiles;
     searchFiles = new MFiles;
@@ -21,7 +22,7 @@ void MusicLib::searchForMp3s(SongList& result, const SongPtr& selection) {
     else if (album.IsEmpty())
         searchForAlbums(result, library.albums(g, artist));
     else
-        searchForSongs(result, library.titles(g, artist, album), selection->get("FILE", TRUE));
+        searchForSongs(result, library.titles(g, artist, album), file);
     delete searchFiles;
     searchFiles = nullptr;
 }

@@ -211,7 +211,16 @@ TEST_F(LibraryListsTest, TheSelectionGathererCollectsEachSongOnce) {
     EXPECT_EQ(gathered(song("G", "", "", "", "")).size(), 4u);
     EXPECT_EQ(asSet(gathered(song("G", "", "", "", ""))), allG);
     EXPECT_EQ(asSet(gathered(song("G", " all", "", "", ""))), allG);
-    EXPECT_EQ(asSet(gathered(song("G", " unknown", "", "", ""))), allG);
+    // " unknown" names the songs without that field, never every song of the level above.
+    EXPECT_EQ(gathered(song("G", " unknown", "", "", "")), (Texts{"/m/5"}));
+    EXPECT_EQ(gathered(song("G", " unknown", "C", "", "")), (Texts{"/m/5"}));
+    add("G", "X", "", "6", "/m/6");
+    EXPECT_EQ(gathered(song("G", "X", " unknown", "", "")), (Texts{"/m/6"}));
+    EXPECT_EQ(asSet(gathered(song("G", "X", "", "", ""))),
+              (std::set<std::string>{"/m/1", "/m/2", "/m/6"}));
+    // A single song is found as itself, also without an artist or album.
+    EXPECT_EQ(gathered(song("G", "X", "", "6", "/m/6")), (Texts{"/m/6"}));
+    EXPECT_EQ(gathered(song("G", "", "C", "5", "/m/5")), (Texts{"/m/5"}));
     EXPECT_EQ(gathered(song("G", "X", "A", "", "")), (Texts{"/m/1"}));
     EXPECT_EQ(asSet(gathered(song(" all", " all", "A", "", ""))),
               (std::set<std::string>{"/m/1", "/m/3", "/m/4"}));
