@@ -43,8 +43,9 @@ sleep 1
 [[ $(last_paths | tail -1) != "$first" ]] || fail "Add to Playlist queued the first song again"
 shot queued
 
-# "Edit Audio Tag" on the last album (row 0 is "unknown", the songs without an album): the genre becomes Blues, the question is confirmed, and every file of the album
-# that the library holds, and no other, says so.
+# "Edit Audio Tag" on the last album (row 0 is "unknown", the songs without an album): the
+# genre becomes Blues, the question is confirmed, and every file of the album that the library
+# holds, and no other, says so.
 context albums 3 Down Return
 box=$(appears 'tag edit')
 shot tag-edit
