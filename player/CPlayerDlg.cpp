@@ -792,7 +792,8 @@ void CPlayerDlg::resetControls() {
                                                              {ctl::kExitButton, "exit"},
                                                              {ctl::kMenuButton, "menu"},
                                                              {ctl::kPositionLabel, "position"},
-                                                             {ctl::kStatusLabel, "status"}}) {
+                                                             {ctl::kStatusLabel, "status"},
+                                                             {ctl::kVolumeSlider, "volume"}}) {
         const QRect r = control(id)->geometry();
         places.AppendFormat(" %s=%d,%d,%d,%d", name, r.left() + border, r.top() + border, r.width(),
                             r.height());

@@ -47,7 +47,7 @@ xdotool click 1
 expect '^list select 3$'
 xdotool key Down
 expect '^list select 4$'
-at 700 144
+at 574 120
 xdotool click 1
 expect '^slider ([89][0-9]|100)$'
 import -window root "$work/controls.png"

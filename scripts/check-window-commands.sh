@@ -147,14 +147,36 @@ shot splitter
 genres_width=$(place genres 3)
 [[ $genres_width -gt $gw ]] || fail "the genres column stayed $gw wide"
 
-# Exit and start again: the same size and the same column.
+# The volume set by a click a quarter of the way up its upright slider.
+volume_stored() { sed -n 's/^"Volume"=dword:\(.*\)/\1/p' "$JUKOVANT_CONFIG_DIR/registry" | tr -d '\r'; }
+volume_shot() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "$(place volume 3)x$(place volume 4)+$((X + $(place volume 1)))+$((Y + $(place volume 2)))" \
+        +repage "$work/$1.png"
+}
+volume_shot volume-before-click
+xdotool mousemove $((X + $(place volume 1) + $(place volume 3) / 2)) \
+    $((Y + $(place volume 2) + $(place volume 4) * 3 / 4)) click 1
+sleep 0.7
+volume_shot volume-set
+[[ $(compare -metric AE "$work/volume-before-click.png" "$work/volume-set.png" null: 2>&1) != 0 ]] ||
+    fail "the volume slider did not move"
+
+# Exit and start again: the same place and size, the same column, the same volume.
+placed_at="$X,$Y"
 exit_app
+volume=$(volume_stored)
+[[ -n "$volume" && $((16#$volume)) -lt 50 ]] || fail "the volume stored at exit is '$volume'"
 start_app out2
 eval "$(xdotool getwindowgeometry --shell "$window")"
 grep -q '"LibGenresWidth"=' "$JUKOVANT_CONFIG_DIR/registry" || fail "the splitter stored nothing"
 [[ "$WIDTH x $HEIGHT" == "$placed" ]] || fail "restarted at $WIDTH x $HEIGHT, not $placed"
+[[ "$X,$Y" == "$placed_at" ]] || fail "restarted at $X,$Y, not $placed_at"
 sleep 1
 [[ $(place genres 3) -eq $genres_width ]] || fail "the genres column came back $(place genres 3) wide"
+volume_shot volume-restarted
+[[ $(compare -metric AE "$work/volume-set.png" "$work/volume-restarted.png" null: 2>&1) == 0 ]] ||
+    fail "the volume slider came back elsewhere"
 shot restarted
 echo "check-window-commands: randomize, save, command menu, shuffle, clear, loader, export," \
-    "about, editor, minimum size, splitter and placement checked (screenshots in $work)"
+    "about, editor, minimum size, splitter, volume and placement checked (screenshots in $work)"

@@ -57,15 +57,21 @@ const int kBorderHorz = 8;
 const int kBorderVert = 8;
 const int kBorderPanel = 10;
 const int kBoxWidth = 440;
-const int kBoxHeight = 300;
+const int kBoxHeight = 262;
 const int kTitleButton = 44;
-const int kTransport = 76;
+const int kTransport = 68;
 const int kTransportY = 12;
-const int kSliderWidth = 420;
+// The volume slider stands upright at the right of the transport row and the position
+// slider; the transport buttons and the position slider share the width left of it.
+const int kVolumeWidth = 28;
+const int kVolumeHeight = 120;
+const int kVolumeX = kBoxWidth - 14 - kVolumeWidth;
+const int kSliderWidth = kVolumeX - 20;
 const int kSliderHeight = 28;
+const int kSliderY = 100;
 const int kOpWidth = 82;
 const int kOpHeight = 100;
-const int kOpY = 190;
+const int kOpY = 148;
 
 enum State { Out, Hover, In };
 const char* const kStateNames[] = {"Out", "Hover", "In"};
@@ -563,11 +569,12 @@ void sliders() {
         save(c, "ButtonProgressBackground.bmp");
     }
     {
-        Canvas c(kSliderWidth, kSliderHeight, kBox);
+        // Loud at the top: the wedge widens upwards.
+        Canvas c(kVolumeWidth, kVolumeHeight, kBox);
         QPainterPath wedge;
-        wedge.moveTo(4, kSliderHeight - 5);
-        wedge.lineTo(kSliderWidth - 4, 3);
-        wedge.lineTo(kSliderWidth - 4, kSliderHeight - 5);
+        wedge.moveTo(kVolumeWidth / 2.0, kVolumeHeight - 4);
+        wedge.lineTo(5, 4);
+        wedge.lineTo(kVolumeWidth - 5, 4);
         wedge.closeSubpath();
         QPainterPathStroker edge;
         edge.setWidth(2);
@@ -576,7 +583,7 @@ void sliders() {
         c.cover(outline);
         c.paint([&](QPainter& p) {
             p.fillPath(outline, kRing);
-            QLinearGradient fill(0, 0, kSliderWidth, 0);
+            QLinearGradient fill(0, kVolumeHeight, 0, 0);
             fill.setColorAt(0, kTrack);
             fill.setColorAt(1, QColor(120, 86, 10));
             p.fillPath(wedge, fill);
@@ -801,13 +808,12 @@ bool writeDefinition() {
     section("The control box and the places of its controls, relative to its corner");
     put("ControlBoxWidth", QString::number(kBoxWidth));
     put("ControlBoxHeight", QString::number(kBoxHeight));
-    const int gap = (kBoxWidth - 5 * kTransport) / 6;
+    const int gap = (kVolumeX - 5 * kTransport) / 6;
     const char* transport[] = {"Reverse", "Stop", "Play", "Pause", "Forward"};
     for (int i = 0; i < 5; ++i)
         place(transport[i], gap + i * (kTransport + gap), kTransportY, kTransport, kTransport);
-    const int sliderX = (kBoxWidth - kSliderWidth) / 2;
-    place("Progress", sliderX, 104, kSliderWidth, kSliderHeight);
-    place("Volume", sliderX, 146, kSliderWidth, kSliderHeight);
+    place("Progress", 10, kSliderY, kSliderWidth, kSliderHeight);
+    place("Volume", kVolumeX, kTransportY, kVolumeWidth, kVolumeHeight);
     const char* ops[] = {"Random", "Shuffle", "Clear", "Load", "Save"};
     const int opGap = (kBoxWidth - 5 * kOpWidth) / 6;
     for (int i = 0; i < 5; ++i)

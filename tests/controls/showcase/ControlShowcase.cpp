@@ -131,12 +131,11 @@ public:
         QObject::connect(text_, &QPushButton::clicked, [] { say("button click shuffle"); });
 
         volume_ = new CSkinSlider(this, client);
-        volume_->setHorizontal(TRUE);
         volume_->loadBitmaps(file("ButtonVolumeBackground.bmp").c_str(), kKey,
                              file("ButtonVolumeKnob.bmp").c_str(), kKey);
         volume_->setRange(0, 100, FALSE);
         volume_->setPos(20, FALSE);
-        volume_->move(320, 130);
+        volume_->move(560, 100);
         volume_->setHoverNotify(this, kHoverVolume);
 
         art_ = new CPictureView(1, client);
@@ -209,7 +208,7 @@ int writePictures(const QString& skin, const QString& folder) {
     before.save(QDir(folder).filePath("showcase-before.png"));
 
     // Hover the play button, press and release it, select the fourth song, jump the volume
-    // to a click near its right end, and let the marquee run past its pause.
+    // to a click near its top, and let the marquee run past its pause.
     CSkinButton* play = dialog.play();
     const QPoint middle(play->width() / 2, play->height() / 2);
     mouse(play, QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton);
@@ -225,7 +224,7 @@ int writePictures(const QString& skin, const QString& folder) {
     mouse(songs, QEvent::MouseButtonRelease, QPoint(40, row), Qt::LeftButton, Qt::NoButton);
 
     CSkinSlider* volume = dialog.volume();
-    const QPoint nearEnd(volume->width() * 4 / 5, volume->height() / 2);
+    const QPoint nearEnd(volume->width() / 2, volume->height() / 5);
     mouse(volume, QEvent::MouseButtonPress, nearEnd, Qt::LeftButton, Qt::LeftButton);
     mouse(volume, QEvent::MouseButtonRelease, nearEnd, Qt::LeftButton, Qt::NoButton);
 
