@@ -1,6 +1,7 @@
 #include "platform/CArchive.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/TextCodec.h"
 
@@ -137,7 +138,7 @@ BOOL CArchive::Decode(std::string_view bytes, CStringArray& array, CString& erro
         }
         result.Add(utf16 ? CString(platform::utf16leToUtf8(data)) : CString(data));
     }
-    array.Copy(result);
+    array = std::move(result);
     return TRUE;
 }
 

@@ -12,6 +12,8 @@ public:
     virtual ~CArray() = default;
     CArray(const CArray&) = default;
     CArray& operator=(const CArray&) = default;
+    CArray(CArray&&) noexcept = default;
+    CArray& operator=(CArray&&) noexcept = default;
 
     int GetSize() const { return static_cast<int>(items_.size()); }
     int GetCount() const { return GetSize(); }
