@@ -9,13 +9,8 @@ cd "$(dirname "$0")/.."
 name=check-remote-learn-xvfb
 source scripts/xvfb-window.sh
 xvfb_setup "${1:-build/player/jukovant}" "${3:-}" 4 '"Logging"=dword:00000001\n'
-emulator_start "${2:-build/tests/remote/irman-emulator}"
 # The port is seeded: the page's radios name COM ports only, and the emulator is a pty.
-cat >>"$registry" <<REG
-
-[HKEY_LOCAL_MACHINE\\Software\\Jukovant\\Irman]
-"Port"="$port"
-REG
+emulator_start "${2:-build/tests/remote/irman-emulator}"
 xvfb_rebuild
 xvfb_start
 

@@ -13,15 +13,8 @@ source scripts/xvfb-window.sh
 play=112233445566
 xvfb_setup "${1:-build/player/jukovant}" "${3:-}" 4 \
     '"Logging"=dword:00000001\n"RemoteReceiverType"=dword:00000001\n'
-emulator_start "${2:-build/tests/remote/irman-emulator}"
-cat >>"$registry" <<REG
-
-[HKEY_LOCAL_MACHINE\\Software\\Jukovant\\Irman]
-"Port"="$port"
-"InterKeyDelay"=dword:000005dc
-"012"=hex:11,22,33,44,55,66
-"012_desc"="Play"
-REG
+emulator_start "${2:-build/tests/remote/irman-emulator}" \
+    '"InterKeyDelay"=dword:000005dc\n"012"=hex:11,22,33,44,55,66\n"012_desc"="Play"\n'
 xvfb_rebuild
 xvfb_start
 

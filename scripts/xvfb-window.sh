@@ -61,14 +61,17 @@ xvfb_cleanup() {
     for pid in $extra_pids $app $emulator_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
 }
 
-# emulator_start EMULATOR: the Irman emulator on a pseudo-terminal of its own, which it names
-# on its first line ($port); `send HEX` has it send those bytes.
+# emulator_start EMULATOR [IRMAN_LINES]: the Irman emulator on a pseudo-terminal of its own,
+# which it names on its first line ($port); the registry's Irman key gets that port and the
+# lines. `send HEX` has the emulator send those bytes.
 emulator_start() {
     mkfifo "$work/emulator.in" "$work/emulator.out"
     "$1" <"$work/emulator.in" >"$work/emulator.out" 2>"$work/emulator.err" &
     emulator_pid=$!
     exec 6>"$work/emulator.in"
     read -r -t 10 port <"$work/emulator.out" || fail "the emulator named no port"
+    printf '\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant\\Irman]\n"Port"="%s"\n%b' "$port" "${2:-}" \
+        >>"$registry"
 }
 send() { echo "$1" >&6; }
 
