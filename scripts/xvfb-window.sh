@@ -1,8 +1,9 @@
 # Sourced by the scripts that drive the main window from outside: a work folder of its own
 # (configuration, data, home, temporary files), a generated library built by `jukovant
-# rebuild`, an Xvfb server of its own, and the helpers that find the window, its lists and its
-# dialogs. The caller sets `name` (named in failures), then calls xvfb_setup with the
-# jukovant binary, the work folder, the number of songs and the registry lines to start with.
+# rebuild`, an Xvfb server of its own, an emulated Irman where a script needs one, and the
+# helpers that find the window, its lists and its dialogs. The caller sets `name` (named in
+# failures), then calls xvfb_setup with the jukovant binary, the work folder, the number of
+# songs and the registry lines to start with, and xvfb_rebuild and xvfb_start when it is ready.
 # Processes the caller starts itself go in `extra_pids` so that the exit ends them too.
 # xdotool, import (ImageMagick), Xvfb and ffmpeg must be installed.
 
