@@ -9,99 +9,22 @@
 # Usage: scripts/check-settings-xvfb.sh [JUKOVANT [WORK_FOLDER]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jukovant=$(realpath "${1:-build/player/jukovant}")
-work=${2:-$(mktemp -d)}
-mkdir -p "$work"
-work=$(realpath "$work")
-export JUKOVANT_CONFIG_DIR="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
-mkdir -p "$work/tmp" "$work/runtime" "$HOME"
-chmod 700 "$work/runtime"
-export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-data="$XDG_DATA_HOME/jukovant"
-log="$data/Jukovant.log"
-registry="$JUKOVANT_CONFIG_DIR/registry"
-fail() {
-    import -window root "$work/failed.png" 2>/dev/null || true
-    echo "check-settings-xvfb: $*" >&2
-    exit 1
-}
+name=check-settings-xvfb
+source scripts/xvfb-window.sh
+xvfb_setup --no-folders "${1:-build/player/jukovant}" "${2:-}" 6 '"Logging"=dword:00000001\n'
+xvfb_start
 
-# No --data: the data folder starts without music folders.
-python3 scripts/make-library.py 6 "$work/music" --formats mp3 --jobs 2 \
-    >"$work/make.log" 2>&1 || fail "make-library failed: $(tail -3 "$work/make.log")"
-mkdir -p "$JUKOVANT_CONFIG_DIR" "$data"
-printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n"Logging"=dword:00000001\n' \
-    >"$registry"
-
-mkfifo "$work/display.fifo"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -br -nolisten tcp 5>"$work/display.fifo" \
-    2>"$work/xvfb.log" &
-xvfb_pid=$!
-read -r -t 20 number <"$work/display.fifo" || fail "Xvfb did not start"
-export DISPLAY=":$number"
-app=
-cleanup() {
-    for pid in $app $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-
-shot() { sleep "${2:-0.7}"; import -window root "$work/$1.png"; }
 # The colour of one pixel of the screen, as "r,g,b".
 pixel() {
     import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -1
-}
-find_window() {
-    window=
-    for _ in $(seq 100); do
-        for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
-            size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
-            [[ "$size" != "500x250" ]] && window=$w
-        done
-        [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]] &&
-            break
-        sleep 0.2
-    done
-    [[ -n "$window" ]] || fail "no main window"
-    xdotool windowfocus --sync "$window"
-    sleep 0.5
-}
-places() { grep -a "places:" "$log" | tail -1; }
-place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
-wait_log() {
-    for _ in $(seq 75); do grep -aq "$1" "$log" 2>/dev/null && return 0; sleep 0.2; done
-    return 1
-}
-# The id of the dialog that took the focus from the window $2 (the main window by default).
-appears() {
-    local from=${2:-$window}
-    for _ in $(seq 75); do
-        active=$(xdotool getwindowfocus -f 2>/dev/null || true)
-        [[ -n "$active" && "$active" != "$from" ]] && { echo "$active"; return 0; }
-        sleep 0.2
-    done
-    fail "no $1 dialog"
-}
-gone() {
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$2" || return 0
-        sleep 0.2
-    done
-    fail "the $1 dialog did not close"
-}
-menu_button() {
-    xdotool windowfocus --sync "$window"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + $(place menu 1) + 5)) $((Y + $(place menu 2) + 5)) click 1
-    sleep 0.7
 }
 # How many colours the rows of a list (from its second row on) show: one or two when empty,
 # many once text is drawn.
 colours() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     local row
-    row=$(sed -n 's/.* row=\([0-9]*\).*/\1/p' <<<"$(places)")
+    row=$(row_height)
     import -window root -crop "$(($(place "$1" 3) - 10))x$((row * 3))+$((X + $(place "$1" 1) + 5))+$((Y + $(place "$1" 2) + row))" \
         -format %k info:
 }
@@ -111,24 +34,8 @@ list_pixel() {
     pixel $((X + $(place genres 1) + $(place genres 3) - 20)) \
         $((Y + $(place genres 2) + $(place genres 4) - 8))
 }
-# A click at x,y inside the settings sheet; a negative x counts from its right edge.
-sheet_click() {
-    eval "$(xdotool getwindowgeometry --shell "$sheet")"
-    local x=$1
-    ((x < 0)) && x=$((WIDTH + x))
-    xdotool mousemove $((X + x)) $((Y + $2)) click 1
-    sleep 0.5
-}
-open_settings() {
-    menu_button
-    xdotool key s
-    sheet=$(appears settings)
-    sleep 0.7
-}
 
-"$jukovant" >"$work/out.log" 2>&1 &
-app=$!
-find_window
+start_app out
 shot before
 for list in genres artists albums songs; do
     [[ $(colours "$list") -le 2 ]] || fail "the $list list shows something before any folder"
@@ -173,7 +80,7 @@ question=$(appears 'search question')
 shot search-question
 xdotool key Return
 gone 'search question' "$question"
-wait_log "mdb::scanDirectories end" || fail "the scan did not end"
+wait_log "mdb::scanDirectories end" 75 || fail "the scan did not end"
 summary=$(appears 'scan summary')
 shot scan-summary
 xdotool key Return

@@ -8,65 +8,25 @@
 # Usage: scripts/check-window-start.sh [JUKOVANT [WORK_FOLDER]]   (screenshots land there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jukovant=$(realpath "${1:-build/player/jukovant}")
-work=${2:-$(mktemp -d)}
-mkdir -p "$work"
-work=$(realpath "$work")
-export JUKOVANT_CONFIG_DIR="$work/config" XDG_DATA_HOME="$work/data"
-# The single-instance lock files of this run live here, so that another jukovant on the
-# machine (a person's, or another check) is not taken for the first instance.
-mkdir -p "$work/tmp" "$work/runtime"
-chmod 700 "$work/runtime"
-export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-data="$XDG_DATA_HOME/jukovant"
-log="$data/Jukovant.log"
-fail() { echo "check-window-start: $*" >&2; exit 1; }
+name=check-window-start
+source scripts/xvfb-window.sh
 
 # The library: a few generated songs and one of 30 seconds that the search can find alone.
-python3 scripts/make-library.py 8 "$work/music" --data "$data" --formats mp3 --jobs 2 \
-    >"$work/make.log" 2>&1 || fail "make-library failed: $(tail -3 "$work/make.log")"
+xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 8
 mkdir -p "$work/music/Zydeco/Longplay Band/Longplay Album"
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=30" -ar 8000 -c:a libmp3lame \
     -b:a 8k -metadata title="Longplay Tune" -metadata artist="Longplay Band" \
     -metadata album="Longplay Album" -metadata genre="Zydeco" \
     "$work/music/Zydeco/Longplay Band/Longplay Album/01 Longplay Tune.mp3"
-mkdir -p "$JUKOVANT_CONFIG_DIR"
-printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n' \
-    >"$JUKOVANT_CONFIG_DIR/registry"
-"$jukovant" rebuild >"$work/rebuild.log" 2>&1 || fail "rebuild failed"
-
-# A server of our own on the first free display number; -br gives a black desktop.
-mkfifo "$work/display.fifo"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -br -nolisten tcp 5>"$work/display.fifo" \
-    2>"$work/xvfb.log" &
-xvfb_pid=$!
-read -r -t 20 number <"$work/display.fifo" || fail "Xvfb did not start"
-export DISPLAY=":$number"
-app=
-second=
-cleanup() {
-    for pid in $second $app $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-
-"$jukovant" >"$work/out.log" 2>&1 &
-app=$!
+xvfb_rebuild
+xvfb_start
+launch_app out
 
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
-shot() { sleep "${2:-0.5}"; import -window root "$work/$1.png"; }
-# Waits (up to about 10 s) for a line of the program's log that matches the pattern.
-wait_log() {
-    for _ in $(seq 50); do
-        grep -aq "$1" "$log" && return 0
-        sleep 0.2
-    done
-    return 1
-}
 # Takes the screenshot again (for up to about 10 s) until the pixel at x, y has the colour.
 shot_until() {
     for _ in $(seq 20); do
-        shot "$1"
+        shot "$1" 0.5
         [[ "$(pixel "$work/$1.png" "$2" "$3")" == "$4" ]] && return 0
     done
     return 1
@@ -80,29 +40,13 @@ shot splash 0
 middle=$(pixel "$work/splash.png" 640 512)
 [[ "$middle" != "0,0,0" && "$middle" != "255,0,0" ]] || fail "splash middle is $middle"
 
-# The main window: the last window named Jukovant once the splash is gone.
-window=
-for _ in $(seq 100); do
-    for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
-        # The splash may go between the search and this question.
-        size=$( (xdotool getwindowgeometry "$w" 2>/dev/null || true) | sed -n 's/.*Geometry: //p')
-        [[ -n "$size" ]] || continue
-        [[ "$size" != "500x250" ]] && window=$w
-    done
-    [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]] &&
-        break
-    sleep 0.2
-done
-[[ -n "$window" ]] || fail "no main window"
+# The main window, once the splash is gone.
+find_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 wx=$X
 wy=$Y
-xdotool windowfocus --sync "$window"
-places=$(grep -a "places:" "$log" | tail -1)
-place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$places"; }
-row=$(sed -n 's/.* row=\([0-9]*\).*/\1/p' <<<"$places")
 # The screen point of row r of a list, a little in from its left edge.
-at() { echo "$((wx + $(place "$1" 1) + 30)) $((wy + $(place "$1" 2) + row * $2 + row / 2))"; }
+at() { row_point "$1" "$2" 30; }
 shot window 1
 
 # The JVClassic look: the dark panel between the lists and the orange selected genre, which has
@@ -128,19 +72,11 @@ xdotool key ctrl+f
 sleep 0.3
 xdotool type --delay 30 "Longplay"
 xdotool key Return
-shot search
+shot search 0.5
 wait_log "search: 1 song found with 'Longplay' " || fail "search did not find one song"
 
 # A double-click on the (only) song queues it; Alt+P plays it.
-for _ in 1 2 3; do
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    places=$(grep -a "places:" "$log" | tail -1)
-    read -r x y <<<"$(at songs 0)"
-    xdotool mousemove "$x" $((y + 40)) click --repeat 2 --delay 60 1
-    sleep 0.5
-    grep -aq "Longplay Tune" "$data/playlists/Last.m3u" 2>/dev/null && break
-done
-grep -aq "Longplay Tune" "$data/playlists/Last.m3u" || fail "the double-click queued nothing"
+queue_first_song "Longplay Tune" 40
 xdotool key Escape  # swallowed: the window stays
 xdotool key alt+p
 wait_log "InputOpen:.*Longplay Tune" || fail "no InputOpen in the log"
@@ -166,6 +102,7 @@ kill -0 "$app" || fail "the window closed (Esc?)"
 # A second start finds the first running and asks; Esc (Cancel) ends it with 0.
 "$jukovant" >"$work/second.log" 2>&1 &
 second=$!
+extra_pids=$second
 timeout 20 xdotool search --sync --onlyvisible --name '^Jukovant Jukovant$' >/dev/null ||
     fail "no already-running box"
 shot second 0.3
@@ -175,19 +112,14 @@ xdotool key Escape
 status=0
 timeout 10 tail --pid="$second" -f /dev/null || fail "the second start did not end"
 wait "$second" || status=$?
-second=
+extra_pids=
 [[ $status -eq 0 ]] || fail "the second start ended with $status"
 
 # Closing: the exit button. Last.m3u and the placement are written.
 xdotool windowfocus --sync "$window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + $(place exit 1) + 10)) $((Y + $(place exit 2) + 10)) click 1
-timeout 10 tail --pid="$app" -f /dev/null || fail "still running after the exit button"
-status=0
-wait "$app" || status=$?
-app=
-[[ $status -eq 0 ]] || fail "exit status $status"
+exit_app
+[[ $app_status -eq 0 ]] || fail "exit status $app_status"
 [[ -s "$data/playlists/Last.m3u" ]] || fail "no Last.m3u"
 grep -q '"TopLeftx"=dword:' "$JUKOVANT_CONFIG_DIR/registry" || fail "no placement in the registry"
-echo "check-window-start: window, lists, keys, queue, play, search, second start and close" \
+echo "$name: window, lists, keys, queue, play, search, second start and close" \
     "checked (screenshots in $work)"

@@ -1,14 +1,26 @@
 # Sourced by the scripts that drive the main window from outside: a work folder of its own
 # (configuration, data, home, temporary files), a generated library built by `jukovant
-# rebuild`, an Xvfb server of its own, and the helpers that find the window, its lists and its
-# dialogs. The caller sets `name` (named in failures), then calls xvfb_setup with the
-# jukovant binary, the work folder, the number of songs and the registry lines to start with.
+# rebuild`, an Xvfb server of its own, an emulated Irman where a script needs one, and the
+# helpers that find the window, its lists and its dialogs. The caller sets `name` (named in
+# failures), then calls xvfb_setup with the jukovant binary, the work folder, the number of
+# songs and the registry lines to start with, and xvfb_rebuild and xvfb_start when it is ready.
+# Processes the caller starts itself go in `extra_pids` so that the exit ends them too.
 # xdotool, import (ImageMagick), Xvfb and ffmpeg must be installed.
 
-fail() { echo "$name: $*" >&2; exit 1; }
+# A failure once the server runs leaves what the screen showed in failed.png.
+fail() {
+    [[ -n "${xvfb_display:-}" ]] && { import -window root "$work/failed.png" 2>/dev/null || true; }
+    echo "$name: $*" >&2
+    exit 1
+}
 
-# xvfb_setup JUKOVANT WORK SONGS [REGISTRY_LINES]
+# xvfb_setup [--no-folders] JUKOVANT WORK SONGS [REGISTRY_LINES]
+# The single-instance lock files live in the work folder, so that another jukovant on the
+# machine (a person's, or another check) is not taken for the first instance. With
+# --no-folders the songs are made but the data folder names no music folder.
 xvfb_setup() {
+    local folders=yes
+    [[ $1 == --no-folders ]] && { folders=; shift; }
     jukovant=$(realpath "$1")
     jvtag=$(realpath "$(dirname "$jukovant")/../tagtool/jvtag")
     work=${2:-$(mktemp -d)}
@@ -21,11 +33,16 @@ xvfb_setup() {
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY
     data="$XDG_DATA_HOME/jukovant"
     log="$data/Jukovant.log"
-    python3 scripts/make-library.py "$3" "$work/music" --data "$data" --formats mp3 --jobs 2 \
+    registry="$JUKOVANT_CONFIG_DIR/registry"
+    app='' xvfb_pid='' xvfb_display='' emulator_pid='' extra_pids=${extra_pids:-}
+    trap xvfb_cleanup EXIT
+    local with_data=()
+    [[ -n $folders ]] && with_data=(--data "$data")
+    python3 scripts/make-library.py "$3" "$work/music" "${with_data[@]}" --formats mp3 --jobs 2 \
         >"$work/make.log" 2>&1 || fail "make-library failed: $(tail -3 "$work/make.log")"
-    mkdir -p "$JUKOVANT_CONFIG_DIR"
+    mkdir -p "$JUKOVANT_CONFIG_DIR" "$data"
     printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n%b' \
-        "${4:-}" >"$JUKOVANT_CONFIG_DIR/registry"
+        "${4:-}" >"$registry"
 }
 
 xvfb_rebuild() { "$jukovant" rebuild >"$work/rebuild.log" 2>&1 || fail "rebuild failed"; }
@@ -37,29 +54,56 @@ xvfb_start() {
     xvfb_pid=$!
     read -r -t 20 number <"$work/display.fifo" || fail "Xvfb did not start"
     export DISPLAY=":$number"
-    app=
-    trap xvfb_cleanup EXIT
+    xvfb_display=$DISPLAY
 }
 
 xvfb_cleanup() {
-    for pid in $app $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-    for pid in ${extra_pids:-}; do kill "$pid" 2>/dev/null || true; done
+    [[ -n $emulator_pid ]] && { exec 6>&- 2>/dev/null || true; }
+    for pid in $extra_pids $app $emulator_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
 }
 
-# Starts the program (output in $work/$1.log) and waits for its main window.
-start_app() {
+# emulator_start EMULATOR [IRMAN_LINES]: the Irman emulator on a pseudo-terminal of its own,
+# which it names on its first line ($port); the registry's Irman key gets that port and the
+# lines. `send HEX` has the emulator send those bytes.
+emulator_start() {
+    mkfifo "$work/emulator.in" "$work/emulator.out"
+    "$1" <"$work/emulator.in" >"$work/emulator.out" 2>"$work/emulator.err" &
+    emulator_pid=$!
+    exec 6>"$work/emulator.in"
+    read -r -t 10 port <"$work/emulator.out" || fail "the emulator named no port"
+    printf '\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant\\Irman]\n"Port"="%s"\n%b' "$port" "${2:-}" \
+        >>"$registry"
+}
+send() { echo "$1" >&6; }
+
+# Starts the program (output in $work/$1.log); start_app also waits for its main window.
+launch_app() {
     "$jukovant" >"$work/$1.log" 2>&1 &
     app=$!
+}
+start_app() {
+    launch_app "$1"
     find_window
 }
 
-# Asks the program to end through its exit button and waits for it.
+# Asks the program to end through its exit button and waits for it; its status in app_status.
 exit_app() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + $(place exit 1) + 10)) $((Y + $(place exit 2) + 10)) click 1
     timeout 10 tail --pid="$app" -f /dev/null || fail "still running after the exit button"
-    wait "$app" || true
+    app_status=0
+    wait "$app" || app_status=$?
     app=
+}
+
+# wait_log PATTERN [TRIES]: 0 once a line of the program's log matches, 1 after TRIES looks
+# 0.2 s apart (50 by default).
+wait_log() {
+    for _ in $(seq "${2:-50}"); do
+        grep -aq "$1" "$log" 2>/dev/null && return 0
+        sleep 0.2
+    done
+    return 1
 }
 
 shot() { sleep "${2:-0.7}"; import -window root "$work/$1.png"; }
@@ -78,7 +122,9 @@ find_window_once() {
     window=
     for _ in $(seq 200); do
         for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
-            size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
+            # The splash may go between the search and this question.
+            size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p') ||
+                continue
             [[ "$size" != "500x250" ]] && window=$w
         done
         [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]] &&
@@ -116,8 +162,38 @@ menu_button() {
     xdotool mousemove $((X + $(place menu 1) + 5)) $((Y + $(place menu 2) + 5)) click 1
     sleep 0.7
 }
-# The screen point of row $2 (from 0) of list $1, a little in from its left edge.
+# row_point LIST ROW [INSET]: the screen point of the row (from 0), INSET (20 by default) in
+# from the list's left edge.
 row_point() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    echo $((X + $(place "$1" 1) + 20)) $((Y + $(place "$1" 2) + $2 * $(row_height) + $(row_height) / 2))
+    echo $((X + $(place "$1" 1) + ${3:-20})) \
+        $((Y + $(place "$1" 2) + $2 * $(row_height) + $(row_height) / 2))
+}
+# queue_first_song PATTERN [DY]: double-clicks the first song (DY below its row's middle) until
+# the "Last" playlist holds a line with PATTERN, three times at most.
+queue_first_song() {
+    local x y
+    for _ in 1 2 3; do
+        read -r x y <<<"$(row_point songs 0 30)"
+        xdotool mousemove "$x" $((y + ${2:-0})) click --repeat 2 --delay 60 1
+        sleep 0.5
+        grep -aq "$1" "$data/playlists/Last.m3u" 2>/dev/null && return 0
+    done
+    fail "the double-click queued nothing"
+}
+
+# The settings sheet, from the menu button's menu; its id in $sheet.
+open_settings() {
+    menu_button
+    xdotool key s
+    sheet=$(appears settings)
+    sleep 0.7
+}
+# sheet_click X Y: a click inside the settings sheet; a negative X counts from its right edge.
+sheet_click() {
+    eval "$(xdotool getwindowgeometry --shell "$sheet")"
+    local x=$1
+    ((x < 0)) && x=$((WIDTH + x))
+    xdotool mousemove $((X + x)) $((Y + $2)) click 1
+    sleep 0.5
 }
