@@ -1,5 +1,6 @@
 #include "controls/CProgressDlg.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -91,8 +92,25 @@ void CProgressDlg::OnInitDialog() {
     line1Label_->setFont(&labels);
     line2Label_->setFont(&labels);
     line3Label_->setFont(&labels);
+    fitLinesTo(font);
     abortButton_->setEnabled(allowAbort != FALSE);
     abortButton_->setVisible(allowAbort != FALSE);
+}
+
+void CProgressDlg::fitLinesTo(const QFont& font) {
+    // A skin's titles font can be far taller than the lines' places; a font that fits leaves
+    // the places as they are.
+    const int row = QFontMetrics(font).height() + 4;
+    if (row <= dluY(14))
+        return;
+    const int gap = dluY(5);
+    int y = dluY(7);
+    for (CSkinLabel* label : {line1Label_, line3Label_, line2Label_}) {
+        label->setGeometry(label->x(), y, label->width(), row);
+        y += row + gap;
+    }
+    progressBar_->move(progressBar_->x(), y);
+    setFixedSize(width(), y + progressBar_->height() + dluY(9));
 }
 
 bool CProgressDlg::startTask() {
@@ -195,9 +213,12 @@ LRESULT CProgressDlg::onAppMessage(const AppMessage& message) {
     if (message.message != WM_APP_PROGRESS)
         return 0;
     OnProgressMsg(message.wParam, message.payload);
-    // Progress shows even while a stream of updates keeps the loop busy.
-    if (isVisible())
+    // Progress shows even while a stream of updates keeps the loop busy, but no more often
+    // than the eye follows: a paint for every file would hold the work's end back by seconds.
+    if (isVisible() && (!lastPaint_.isValid() || lastPaint_.elapsed() >= kPaintIntervalMs)) {
         repaint();
+        lastPaint_.start();
+    }
     return 0;
 }
 

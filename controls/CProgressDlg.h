@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <any>
 #include <ctime>
 #include <functional>
@@ -64,6 +65,8 @@ protected:
 
 private:
     void OnInitDialog();
+    // Makes the three lines as tall as the labels' font needs, moving what lies below them.
+    void fitLinesTo(const QFont& font);
     bool startTask();
     void OnAbort();
     void OnProgressMsg(WPARAM code, const std::any& payload);
@@ -81,7 +84,10 @@ private:
     QProgressBar* progressBar_;
     QPushButton* abortButton_;
 
+    static constexpr int kPaintIntervalMs = 40;
+
     Clock clock_;
+    QElapsedTimer lastPaint_;  // since the last forced paint; invalid before the first
     bool initialised_ = false;
     time_t rangeStart_ = 0;
     time_t lastShown_ = 0;  // 0 = no estimate shown since the last range

@@ -278,6 +278,8 @@ CPlayerDlg::CPlayerDlg(Options options)
       playlistModel_(musicLib),
       playbackSettings_(settings) {
     setWindowTitle("Jukovant");
+    if (options_.progressDialogs)
+        musicLib.setProgressDialogs(options_.progressDialogs);
     resize(kDefaultWidth, kDefaultHeight);
     createControls();
     theMainWindow = this;
@@ -1114,10 +1116,14 @@ void CPlayerDlg::listFocusIn(CSkinListBox* list) {
         return;
     }
     const LibraryLists& l = *lists_;
-    showMessage(list == genreList    ? l.curGenre
-                : list == artistList ? l.curArtist
-                : list == albumList  ? l.curAlbum
-                                     : l.curSong);
+    const CString& current = list == genreList    ? l.curGenre
+                             : list == artistList ? l.curArtist
+                             : list == albumList  ? l.curAlbum
+                                                  : l.curSong;
+    // An empty list has nothing to say; an empty message would only hide the lasting status
+    // (on a first start, where music is added) for a few seconds.
+    if (!current.IsEmpty())
+        showMessage(current);
     list->refresh();
 }
 

@@ -80,6 +80,9 @@ public:
         bool playStartupSound = true;
         CString machineLockPath;  // the single-instance files (InstanceLock)
         CString userLockPath;
+        // The dialogs that show the library's long work (scans, tag edits, deletes, export);
+        // null leaves the work without a window, its steps in the log.
+        ProgressDialogFactory progressDialogs;
     };
 
     explicit CPlayerDlg(Options options);

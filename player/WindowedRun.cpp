@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "controls/CProgressDlg.h"
 #include "controls/QtPrompter.h"
 #include "platform/MpvEngine.h"
 #include "player/CPlayerDlg.h"
@@ -78,6 +79,7 @@ int runWindowed(const std::vector<std::string>& arguments) {
     options.screenSaver = &screenSaver;
     options.machineLockPath = InstanceLock::machineLockPath();
     options.userLockPath = InstanceLock::userLockPath();
+    options.progressDialogs = CProgressDlg::factory();
 
     auto window = std::make_unique<CPlayerDlg>(std::move(options));
     const int status = window->OnInitDialog();

@@ -14,20 +14,6 @@ source scripts/xvfb-window.sh
 xvfb_setup --no-folders "${1:-build/player/jukovant}" "${2:-}" 6 '"Logging"=dword:00000001\n'
 xvfb_start
 
-# The colour of one pixel of the screen, as "r,g,b".
-pixel() {
-    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -1
-}
-# How many colours the rows of a list (from its second row on) show: one or two when empty,
-# many once text is drawn.
-colours() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    local row
-    row=$(row_height)
-    import -window root -crop "$(($(place "$1" 3) - 10))x$((row * 3))+$((X + $(place "$1" 1) + 5))+$((Y + $(place "$1" 2) + row))" \
-        -format %k info:
-}
 # A pixel of the genre list's background, well below its rows.
 list_pixel() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -48,19 +34,7 @@ shot sheet-general
 sheet_click -79 89
 chooser=$(appears 'folder chooser' "$sheet")
 shot chooser-open
-# The tree: a click on its first row selects "/" and gives it the keys; Right opens a folder,
-# typing a name moves to it; Up Down selects the folder reached with the tree's click rules.
-eval "$(xdotool getwindowgeometry --shell "$chooser")"
-xdotool mousemove $((X + 70)) $((Y + 46)) click 1
-sleep 0.3
-IFS=/ read -r -a parts <<<"${work#/}/music"
-for part in "${parts[@]}"; do
-    xdotool key Right
-    sleep 0.4
-    xdotool type --delay 40 "$part"
-    sleep 0.6
-done
-xdotool key Up Down
+choose_folder "$chooser" "$work/music"
 shot chooser-picked
 xdotool key Return
 gone 'folder chooser' "$chooser"

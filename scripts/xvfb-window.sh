@@ -197,3 +197,36 @@ sheet_click() {
     xdotool mousemove $((X + x)) $((Y + $2)) click 1
     sleep 0.5
 }
+
+# choose_folder CHOOSER FOLDER: picks FOLDER in the folder chooser with the keyboard. A click
+# on the tree's first row selects "/" and gives it the keys; Right opens a folder, typing a
+# name moves to it; Up Down selects the folder reached with the tree's click rules.
+choose_folder() {
+    local part parts
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + 70)) $((Y + 46)) click 1
+    sleep 0.3
+    IFS=/ read -r -a parts <<<"${2#/}"
+    for part in "${parts[@]}"; do
+        xdotool key Right
+        sleep 0.4
+        xdotool type --delay 40 "$part"
+        sleep 0.6
+    done
+    xdotool key Up Down
+}
+
+# The colour of one pixel of the screen, as "r,g,b".
+pixel() {
+    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -1
+}
+# How many colours the rows of a list (from its second row on) show: one or two when empty,
+# many once text is drawn.
+colours() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local row
+    row=$(row_height)
+    import -window root -crop "$(($(place "$1" 3) - 10))x$((row * 3))+$((X + $(place "$1" 1) + 5))+$((Y + $(place "$1" 2) + row))" \
+        -format %k info:
+}

@@ -257,6 +257,44 @@ TEST(CProgressDlgTest, LabelsTakeTheTitlesFontOrTheBuiltInOne) {
     }
 }
 
+TEST(CProgressDlgTest, LinesGrowWithATallTitlesFontAndNothingOverlaps) {
+    class TallFont : public MainWindowLink {
+    public:
+        LOGFONT fontTitles() override {
+            LOGFONT font;
+            font.lfHeight = -30;
+            font.lfWeight = 700;
+            return font;
+        }
+        RECT lastLayoutRect() override { return RECT{0, 0, 640, 480}; }
+        void navWindowOpened(CWnd*) override {}
+        void navWindowClosed(CWnd*) override {}
+    } mainWindow;
+    CProgressDlg plain(nullptr, FALSE, FALSE);
+    plain.finish();
+    plain.DoModal();
+    MainWindowLink* previous = setMainWindowLink(&mainWindow);
+    CProgressDlg tall(nullptr, FALSE, FALSE);
+    tall.finish();
+    tall.DoModal();
+    setMainWindowLink(previous);
+    int below = 0;
+    for (const char* id : {"586", "585", "584", "583"}) {
+        const QWidget* line = tall.findChild<QWidget*>(id);
+        if (std::string(id) != "583") {
+            const QFontMetrics metrics(line->font());
+            EXPECT_GE(line->height(), metrics.height()) << id;
+        }
+        EXPECT_GE(line->y(), below) << id;
+        below = line->geometry().bottom() + 1;
+        EXPECT_LE(below, tall.height()) << id;
+    }
+    EXPECT_GT(tall.height(), plain.height());
+    // The built-in font keeps the places as they were laid out.
+    EXPECT_EQ(plain.findChild<QWidget*>("583")->y(), dluY(64));
+    EXPECT_EQ(plain.height(), dluY(87));
+}
+
 TEST(CProgressDlgTest, FactoryMakesWindowedDialogs) {
     const std::unique_ptr<ProgressDialog> made = CProgressDlg::factory()(TRUE);
     auto* dialog = dynamic_cast<CProgressDlg*>(made.get());

@@ -3,7 +3,8 @@
 // the command menu, shuffle, clear, the loader, export, about, the editor, the minimum size and
 // the placement over a restart; queueing from the lists, album tag edit and library delete;
 // the new-version check against a loopback server; the about box's puzzle played to the end;
-// the playlist editor's reorder, save and rename.
+// the playlist editor's reorder, save and rename; a first start that adds music through the
+// add-music command.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,6 +47,10 @@ TEST(WindowCommandsTest, UnderXvfbTheAboutBoxPuzzleIsSolvedByPresses) {
 
 TEST(WindowCommandsTest, UnderXvfbThePlaylistEditorChangesTheFilesExactlySo) {
     runWindowScript("check-playlist-editor.sh");
+}
+
+TEST(WindowCommandsTest, UnderXvfbAFirstStartAddsMusicAndTheListsFill) {
+    runWindowScript("check-add-music.sh");
 }
 
 }  // namespace
