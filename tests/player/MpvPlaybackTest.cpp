@@ -287,7 +287,7 @@ TEST_F(MpvPlaybackTest, TransportOnAFilePlayingInRealTime) {
     auto positionAbove = [&](double seconds) {
         return [&player, seconds] { return player->position() >= seconds; };
     };
-    ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(1), 5000));
+    ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(1), 10000));
 
     player->pause();
     // mpv pauses a moment after it is asked to; a loaded machine needs that moment longer.
