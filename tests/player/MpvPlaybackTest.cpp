@@ -296,9 +296,11 @@ TEST_F(MpvPlaybackTest, TransportOnAFilePlayingInRealTime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(player->position(), pausedAt) << "pause keeps the position";
 
+    // While paused, mpv reports the position less what its audio output holds (about 0.2 s),
+    // so the seek to 7 s may read as 6.
     player->seekPercent(70);
-    ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(7), 10000));
-    EXPECT_GE(player->position(), 7) << "the seek lands where asked";
+    ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(6), 10000));
+    EXPECT_GE(player->position(), 6) << "the seek lands where asked";
     EXPECT_LE(player->position(), 8) << "the seek lands where asked";
 
     player->stop();
