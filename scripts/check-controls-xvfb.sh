@@ -12,10 +12,15 @@ mkdir -p "$work"
 export JUKOVANT_CONFIG_DIR="$work/config"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -br -nolisten tcp 2>"$work/xvfb.log")
-read -r -t 20 number <&3
+# The server's own pid from $!, so that only this server is ended, never another one that
+# started at the same moment.
+rm -f "$work/display.fifo"
+mkfifo "$work/display.fifo"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -br -nolisten tcp 5>"$work/display.fifo" \
+    2>"$work/xvfb.log" &
+xvfb_pid=$!
+read -r -t 20 number <"$work/display.fifo" || { echo "check-controls-xvfb: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
-xvfb_pid=$(pgrep -n -f "Xvfb -displayfd") || true
 cleanup() { [[ -n "${app:-}" ]] && kill "$app" 2>/dev/null; [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null; true; }
 trap cleanup EXIT
 fail() { echo "check-controls-xvfb: $*" >&2; echo "--- output:" >&2; cat "$work/out.log" >&2; exit 1; }
