@@ -459,8 +459,11 @@ void CSkinListBox::drawItem(QPainter& dc, int index, const QRect& rect, bool sel
     dc.setPen(toQColor(text));
     const QRect textRect = widened.adjusted(1, 1, -1, -1);
     const QString full = QString::fromUtf8(rowText.data(), static_cast<qsizetype>(rowText.size()));
-    const QString line = dc.fontMetrics().elidedText(full, Qt::ElideRight, textRect.width());
-    dc.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+    const QFontMetrics metrics = dc.fontMetrics();
+    const QString line = metrics.elidedText(full, Qt::ElideRight, textRect.width());
+    // On the row font's own baseline: laid out in a box, a row holding characters from a
+    // taller fallback font (CJK) would sink by the difference and lose its lower part.
+    dc.drawText(QPoint(textRect.left(), textRect.top() + metrics.ascent()), line);
 }
 
 void CSkinListBox::drawScrollBar(QImage& buffer, const SkinScrollStrip& strip) {

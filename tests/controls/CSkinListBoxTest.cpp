@@ -306,6 +306,18 @@ TEST_F(CSkinListBoxTest, RowsAreDrawnInTheirColourPairs) {
     EXPECT_TRUE(textSeen);
 }
 
+TEST_F(CSkinListBoxTest, ARowWithCharactersOfATallerFontKeepsItsBaseline) {
+    // "坂" comes from a fallback font taller than the row's: the Latin text beside it must
+    // sit on the same line as in a row without it, not sink and lose its lower part.
+    auto list = makeList(0);
+    list->AddString("Rock 0");
+    list->AddString(CString("Rock 0 \xE5\x9D\x82"));
+    const QImage image = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage plain = image.copy(0, 0, 40, kRowHeight);
+    const QImage mixed = image.copy(0, kRowHeight, 40, kRowHeight);
+    EXPECT_EQ(plain, mixed);
+}
+
 TEST_F(CSkinListBoxTest, EmptyFocusedListShowsASelectionBar) {
     auto list = makeList(0);
     EXPECT_EQ(pixelAt(*list, 50, 5), toQRgb(kBgNormal));
