@@ -81,6 +81,23 @@ int MMemory::grow(int n) {
     return start;
 }
 
+bool MMemory::reserve(int n) {
+    if (n <= allocated)
+        return true;
+    // calloc of a large block maps fresh zero pages; realloc with a memset would touch them.
+    char* bigger = static_cast<char*>(std::calloc(static_cast<size_t>(n), 1));
+    if (!bigger) {
+        logger.write("MMemory::reserve: out of memory");
+        return false;
+    }
+    if (used > 0)
+        std::memcpy(bigger, buffer, static_cast<size_t>(used));
+    std::free(buffer);
+    buffer = bigger;
+    allocated = n;
+    return true;
+}
+
 int MMemory::getInt(int offset) const {
     if (offset < 0 || used < 4 || offset > used - 4)
         return -1;
