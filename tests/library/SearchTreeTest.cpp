@@ -44,7 +44,8 @@ protected:
                                  "/music/long.ogg"));
     }
 
-    // The narrowing as filing a song of every match does it, words in turn, for comparison.
+    // The narrowing as filing a song of every match does it, words in turn, for comparison:
+    // each song filed by looking its lists up one by one.
     static std::string narrowedTheOldWay(MDatabase& whole, const char* text, int& songs) {
         MDatabase view;
         view.takeView(whole);
@@ -60,10 +61,12 @@ protected:
                         for (MListIter it{MList(album)}; it.more();) {
                             const SongPtr match = it.next().toSong();
                             if (match->contains(word)) {
-                                result.addSongToTree(match);
+                                result.addSong(match);
                                 ++found;
                             }
                         }
+            // Filed by a walk of each list, as a library outside a build is.
+            result.dirty = 0;
             if (found == 0)
                 break;
             view.takeView(result);
@@ -105,9 +108,13 @@ TEST_F(SearchTreeTest, NarrowingYieldsTheSameTreeAsFilingEachMatchingSong) {
     fill(lib, 600);
     // A title record whose chain repeats a key: a song made of it keeps the key's first place
     // and its last value.
-    MList(lib.library.titleRecord("Genre 0", "Night Band 0", "Night 0", "Night Night 0"))
-        .prependKV("TYER", "1999");
+    const MRecord title =
+        lib.library.titleRecord("Genre 0", "Night Band 0", "Night 0", "blue Dream 1");
+    ASSERT_GT(title.offset, 0);
+    ASSERT_EQ(title.childValue("TYER"), "1970");
+    MList(title).prependKV("TYER", "1999");
     expectSameNarrowing(lib);
+    EXPECT_EQ(prompter_.count(), 0u);
 }
 
 TEST_F(SearchTreeTest, ALoadedLibraryWithRemovedSongsNarrowsTheSameWay) {
