@@ -17,6 +17,28 @@ constexpr int kSongCountWord = 4;
 constexpr int kDeletedWord = 8;
 constexpr int kVersionWord = 12;
 
+// The song's key/value pairs, prepended in the map's own walk order.
+void prependPairsOf(const SongPtr& song, MList& pairs) {
+    CString key;
+    CString value;
+    const CMapStringToString& map = song->pairs();
+    for (POSITION pos = map.GetStartPosition(); pos;) {
+        map.GetNextAssoc(pos, key, value);
+        if (!value.IsEmpty())
+            pairs.prependKV(key, value);
+    }
+}
+
+// The bucket of a song's map that holds key; the key's text ends with a zero in its store.
+unsigned bucketOf(std::string_view key) {
+    return CMapStringToString::HashKey(key.data()) % CMapStringToString::kDefaultHashSize;
+}
+
+// A label as labelOf makes it from a non-empty value.
+CString fitLabel(std::string_view value) {
+    return MTags::fit(CString(value));
+}
+
 const char* const kDamagedFiles = "Database corrupted.\r\nYou must perform a Complete Rebuild.";
 
 }  // namespace
@@ -69,6 +91,7 @@ MRecord MDatabase::titleRecord(const CString& genre, const CString& artist, cons
 void MDatabase::takeView(const MDatabase& other) {
     songCount = other.songCount;
     store = other.store;
+    lastAlbum.valid = false;
 }
 
 int MDatabase::addSong(const SongPtr& song) {
@@ -88,7 +111,8 @@ int MDatabase::addSong(const SongPtr& song) {
     const CString genre = labelOf(song, "TCON");
     const CString length = song->get("TLEN", TRUE);
     files.insertAt(index, file, genre, artist, album, title, length);
-    fileInTree(song, genre, artist, album, title, building);
+    fileInTree([&song](MList& pairs) { prependPairsOf(song, pairs); }, genre, artist, album, title,
+               building);
     return 1;
 }
 
@@ -99,12 +123,66 @@ void MDatabase::beginBuild() {
 void MDatabase::endBuild() {
     building = false;
     labelRecords.clear();
+    lastAlbum.valid = false;
 }
 
 int MDatabase::addSongToTree(const SongPtr& song) {
     ++songCount;
-    fileInTree(song, labelOf(song, "TCON"), labelOf(song, "TPE1"), labelOf(song, "TALB"),
-               labelOf(song, "TIT2"), true);
+    fileInTree([&song](MList& pairs) { prependPairsOf(song, pairs); }, labelOf(song, "TCON"),
+               labelOf(song, "TPE1"), labelOf(song, "TALB"), labelOf(song, "TIT2"), true);
+    return 1;
+}
+
+int MDatabase::addTitleToTree(const MRecord& title) {
+    ++songCount;
+    // The pairs as a song would hold them: empty keys and values left out, a repeated key
+    // keeping its first place and its last value.
+    struct Pair {
+        std::string_view key, value;
+        unsigned bucket;
+    };
+    Pair pairs[32];
+    std::vector<Pair> more;
+    int count = 0;
+    auto at = [&](int i) -> Pair& { return i < 32 ? pairs[i] : more[static_cast<size_t>(i - 32)]; };
+    for (int offset = title.ptr(); offset > 0;) {
+        const MRecord child(title.store, offset);
+        const std::string_view key = child.labelView();
+        const std::string_view value = child.valueView();
+        offset = child.next();
+        if (key.empty() || value.empty())
+            continue;
+        int i = 0;
+        while (i < count && at(i).key != key) ++i;
+        if (i < count) {
+            at(i).value = value;
+            continue;
+        }
+        const Pair pair{key, value, bucketOf(key)};
+        if (count < 32)
+            pairs[count] = pair;
+        else
+            more.push_back(pair);
+        ++count;
+    }
+    // A song's map walks its buckets in order, the newest key of a bucket first.
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return at(a).bucket != at(b).bucket ? at(a).bucket < at(b).bucket : a > b;
+    });
+    auto label = [&](std::string_view key) {
+        for (int i = 0; i < count; ++i) {
+            if (at(i).key == key)
+                return fitLabel(at(i).value);
+        }
+        return CString(CSong::kUnknown);
+    };
+    fileInTree(
+        [&](MList& list) {
+            for (int i : order) list.prependKV(CString(at(i).key), CString(at(i).value));
+        },
+        label("TCON"), label("TPE1"), label("TALB"), label("TIT2"), true);
     return 1;
 }
 
@@ -132,34 +210,48 @@ MList MDatabase::titleList(const CString& genre, const CString& artist, const CS
     return list;
 }
 
-void MDatabase::fileInTree(const SongPtr& song, const CString& genre, const CString& artist,
-                           const CString& album, const CString& title, bool cached) {
+void MDatabase::fileInTree(const std::function<void(MList&)>& writePairs, const CString& genre,
+                           const CString& artist, const CString& album, const CString& title,
+                           bool cached) {
     const CString all(kAll);
+    const CString* const levels[6][3] = {{&genre, &artist, &album}, {&all, &artist, &album},
+                                         {&genre, &all, &album},    {&genre, &artist, &all},
+                                         {&all, &artist, &all},     {&all, &all, &album}};
+    const bool reuse = cached && lastAlbum.valid && lastAlbum.genre == genre.str() &&
+                       lastAlbum.artist == artist.str() && lastAlbum.album == album.str();
+    if (cached && !reuse) {
+        lastAlbum.valid = false;
+        lastAlbum.genre = genre.str();
+        lastAlbum.artist = artist.str();
+        lastAlbum.album = album.str();
+    }
+    // The lists are looked up in this order, each just before its title goes in, so new
+    // label records land where a lookup per path puts them.
+    auto list = [&](int p) {
+        if (reuse)
+            return lastAlbum.lists[p];
+        MList found = titleList(*levels[p][0], *levels[p][1], *levels[p][2], cached);
+        if (cached)
+            lastAlbum.lists[p] = found;
+        return found;
+    };
     // Path 1: a new title record, first in the album's list, and its (empty) child list.
-    const int own = titleList(genre, artist, album, cached).prepend(title);
+    const int own = list(0).prepend(title);
     if (own < 0)
         return;
     const MRecord ownRecord(&store, own);
     MList pairs(ownRecord);
     // Paths 2 to 5. Each new title record is first in its list, so it is the record a lookup
     // of the title finds there.
-    const CString* const levels[4][3] = {{&all, &artist, &album},
-                                         {&genre, &all, &album},
-                                         {&genre, &artist, &all},
-                                         {&all, &artist, &all}};
     int others[5];
-    for (int p = 0; p < 4; ++p)
-        others[p] = titleList(*levels[p][0], *levels[p][1], *levels[p][2], cached).prepend(title);
-    CString key;
-    CString value;
-    const CMapStringToString& map = song->pairs();
-    for (POSITION pos = map.GetStartPosition(); pos;) {
-        map.GetNextAssoc(pos, key, value);
-        if (!value.IsEmpty())
-            pairs.prependKV(key, value);
-    }
+    for (int p = 1; p < 5; ++p) others[p - 1] = list(p).prepend(title);
+    writePairs(pairs);
     // Path 6 comes last, after the song's pairs.
-    others[4] = titleList(all, all, album, cached).prepend(title);
+    others[4] = list(5).prepend(title);
+    if (cached && !reuse) {
+        lastAlbum.valid = true;
+        for (const MList& l : lastAlbum.lists) lastAlbum.valid = lastAlbum.valid && !l.isNull();
+    }
     const int chain = ownRecord.ptr();
     for (int at : others) {
         if (at > 0)

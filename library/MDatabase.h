@@ -14,7 +14,9 @@
 // One thread at a time: the user-interface thread, or the worker task of a long operation.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "library/CSong.h"
@@ -64,6 +66,9 @@ public:
     // Files the song in the tree alone, for a search result: its file list is never used, and
     // the search meets every song once. 1.
     int addSongToTree(const SongPtr& song);
+    // The same as addSongToTree(title.toSong()), byte for byte, for a title record of another
+    // store, copied from its key/value records without making a song. 1.
+    int addTitleToTree(const MRecord& title);
     // Takes a song, as the library stored it, out of its six paths and the file list.
     void removeSong(const SongPtr& song);
 
@@ -101,8 +106,9 @@ private:
     CString refusal();
     // The song's six paths in the tree, under the labels given; with cached, the label
     // records are looked up in labelRecords (a tree that addSongToTree alone fills).
-    void fileInTree(const SongPtr& song, const CString& genre, const CString& artist,
-                    const CString& album, const CString& title, bool cached);
+    // writePairs prepends the song's key/value records to the list it is given.
+    void fileInTree(const std::function<void(MList&)>& writePairs, const CString& genre,
+                    const CString& artist, const CString& album, const CString& title, bool cached);
     // The title list of (genre, artist, album), its records made when missing.
     MList titleList(const CString& genre, const CString& artist, const CString& album, bool cached);
 
@@ -111,6 +117,16 @@ private:
     std::unordered_map<std::string, int> labelRecords;
     // Every label record of the tree is in labelRecords (see beginBuild).
     bool building = false;
+    // The six title lists of the (genre, artist, album) filed last through labelRecords:
+    // songs filed one after another mostly share them, and a label record, once made, stays.
+    // Valid while labelRecords holds its labels.
+    struct LastAlbum {
+        std::string genre, artist, album;
+        MList lists[6] = {MList::null, MList::null, MList::null,
+                          MList::null, MList::null, MList::null};
+        bool valid = false;
+    };
+    LastAlbum lastAlbum;
     // Empties the library and shows the damage message of a load.
     void rejectLoad(const CString& caption, const CString& text);
 };

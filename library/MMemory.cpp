@@ -37,11 +37,20 @@ MMemory::MMemory(const CString& fileName) : path(fileName) {
 }
 
 MMemory::~MMemory() {
-    std::free(buffer);
+    freeBlock();
+}
+
+void MMemory::freeBlock() {
+    if (mapped)
+        munmap(buffer, static_cast<size_t>(allocated));
+    else
+        std::free(buffer);
+    buffer = nullptr;
+    mapped = false;
 }
 
 void MMemory::allocate() {
-    std::free(buffer);
+    freeBlock();
     buffer = static_cast<char*>(std::calloc(kStep, 1));
     allocated = buffer ? kStep : 0;
     capacity = allocated;
@@ -67,18 +76,49 @@ int MMemory::grow(int n) {
         const int64_t doubled = static_cast<int64_t>(allocated) * 2;
         const int newAllocated =
             static_cast<int>(doubled > newCapacity && doubled < INT_MAX ? doubled : newCapacity);
-        char* bigger = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(newAllocated)));
+        char* bigger = nullptr;
+        if (mapped) {
+            // A mapping grows by fresh zero pages.
+            void* moved = mremap(buffer, static_cast<size_t>(allocated),
+                                 static_cast<size_t>(newAllocated), MREMAP_MAYMOVE);
+            bigger = moved == MAP_FAILED ? nullptr : static_cast<char*>(moved);
+        } else {
+            bigger = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(newAllocated)));
+            if (bigger)
+                std::memset(bigger + allocated, 0, static_cast<size_t>(newAllocated - allocated));
+        }
         if (!bigger) {
             logger.write("MMemory::grow: out of memory");
             return -1;
         }
-        std::memset(bigger + allocated, 0, static_cast<size_t>(newAllocated - allocated));
         buffer = bigger;
         allocated = newAllocated;
     }
     capacity = newCapacity;
     used = start + n;
     return start;
+}
+
+bool MMemory::reserve(int n) {
+    if (n <= allocated)
+        return true;
+    // A private mapping of its own: its pages are zero until written, and cost nothing until
+    // then. calloc would clear the whole block whenever the heap hands back memory it reuses.
+    void* block = mmap(nullptr, static_cast<size_t>(n), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+        logger.write("MMemory::reserve: out of memory");
+        return false;
+    }
+    // Huge pages where offered, as for a load: the first writes fault far less often.
+    madvise(block, static_cast<size_t>(n), MADV_HUGEPAGE);
+    if (used > 0)
+        std::memcpy(block, buffer, static_cast<size_t>(used));
+    freeBlock();
+    buffer = static_cast<char*>(block);
+    allocated = n;
+    mapped = true;
+    return true;
 }
 
 int MMemory::getInt(int offset) const {
@@ -191,7 +231,7 @@ int MMemory::read() {
         std::free(block);
         return -1;
     }
-    std::free(buffer);
+    freeBlock();
     buffer = block;
     allocated = capacity = used = size;
     loadedStamp = stamp;

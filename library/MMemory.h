@@ -33,6 +33,11 @@ public:
     // capacity grows in steps of 5000 bytes. -1 when n is negative or the store would pass
     // 2 GB or memory runs out; nothing changes then.
     int grow(int n);
+    // Makes room for n bytes in all without moving the block again before then: a hint for
+    // a store about to be filled with a known upper bound. The fresh room is a mapping of its
+    // own, so pages never written cost nothing. The used size, capacity and contents are unchanged;
+    // false (nothing changed) when memory runs out.
+    bool reserve(int n);
     // The 32-bit value at offset; -1 unless all four bytes lie within 0 to used - 1.
     int getInt(int offset) const;
     // 0, or -1 with nothing stored under the same bound.
@@ -78,12 +83,15 @@ private:
     void allocate();
     // A block of size bytes for a store read from its file, freed with std::free.
     static char* newBlock(int size);
+    // Gives the block back, to the heap or, when reserve mapped it, to the system.
+    void freeBlock();
 
     int refCount = 0;
     char* buffer = nullptr;
     int capacity = 0;   // in whole steps, as the store's contract counts it
     int allocated = 0;  // the real block: grows geometrically so appends do not copy often
     int used = -1;
+    bool mapped = false;  // the block is a mapping made by reserve
     CString folder;
     CString path;
     platform::FileStamp loadedStamp;

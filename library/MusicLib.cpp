@@ -284,13 +284,17 @@ int MusicLib::iSearch(CString word, MDatabase* source, MDatabase* target) {
     CString lowerWord = word;
     lowerWord.MakeLower();
     int found = 0;
+    // A narrowed tree fits in its source's size (past it, grow still takes over): reserving
+    // that once spares the copies and page faults of a store doubling as it fills.
+    if (target->store.get() != source->store.get())
+        target->store->reserve(source->store->getUsed());
     forEachLabel(source->genres(), [&](const MRecord& genre) {
         forEachLabel(MList(genre), [&](const MRecord& artist) {
             forEachLabel(MList(artist), [&](const MRecord& album) {
                 for (MListIter it{MList(album)}; it.more();) {
                     const MRecord title = it.next();
                     if (titleContains(title, lowerWord.str())) {
-                        target->addSongToTree(title.toSong());
+                        target->addTitleToTree(title);
                         ++found;
                     }
                 }

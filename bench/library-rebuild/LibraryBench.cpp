@@ -12,12 +12,14 @@
 // its work folder).
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "library/MusicLib.h"
 #include "util/Logger.h"
@@ -165,13 +167,20 @@ int query(const CString& data) {
     lib.library.clear(TRUE);
     lib.readDb();
     lib.countStatistics();
+    // Each search seven times: the median and the fastest, since the machine may be busy.
     for (const char* text : {"night", "blue 17", "zzz"}) {
-        const Clock::time_point start = Clock::now();
-        lib.SearchSetup();
-        const int found = lib.Search(text);
-        const double ms = msSince(start);
-        lib.SearchCancel();
-        std::printf("search %-10s %8.1f ms  (%d found)\n", text, ms, found);
+        std::vector<double> runs;
+        int found = 0;
+        for (int run = 0; run < 7; ++run) {
+            const Clock::time_point start = Clock::now();
+            lib.SearchSetup();
+            found = lib.Search(text);
+            runs.push_back(msSince(start));
+            lib.SearchCancel();
+        }
+        std::sort(runs.begin(), runs.end());
+        std::printf("search %-10s %8.1f ms median, %8.1f ms fastest  (%d found)\n", text,
+                    runs[runs.size() / 2], runs.front(), found);
     }
     // A selection of the user: the first genre, its first artist, that artist's first album,
     // and the same with " all" in each place.

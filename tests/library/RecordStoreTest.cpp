@@ -31,6 +31,30 @@ TEST(MMemoryTest, GrowReservesZeroBytesInWholeSteps) {
     EXPECT_EQ(store->getUsed(), 6010);
 }
 
+// A reserved block keeps the contents and the zeros past them, also once grown past the
+// reservation, and the store can be emptied and loaded again afterwards.
+TEST(MMemoryTest, ReserveKeepsContentsAndZerosThroughLaterGrowth) {
+    Store store = newStore();
+    ASSERT_EQ(store->grow(104), 0);
+    ASSERT_EQ(store->setInt(100, 0x12345678), 0);
+    ASSERT_TRUE(store->reserve(1 << 20));
+    EXPECT_EQ(store->getUsed(), 104);
+    EXPECT_EQ(store->getCapacity(), 5000);
+    EXPECT_EQ(store->getInt(100), 0x12345678);
+    EXPECT_TRUE(store->reserve(100));  // smaller than what is there: nothing to do
+    const int far = store->grow(3 << 20);
+    ASSERT_EQ(far, 104);
+    EXPECT_EQ(store->getInt(100), 0x12345678);
+    const std::string_view bytes = store->bytes();
+    EXPECT_EQ(bytes.find_first_not_of('\0', 104), std::string_view::npos);
+    store->setInt(store->getUsed() - 4, -1);
+    EXPECT_EQ(store->getInt(store->getUsed() - 4), -1);
+    store->reset();
+    EXPECT_EQ(store->getUsed(), -1);
+    EXPECT_EQ(store->grow(8), 0);
+    EXPECT_EQ(store->getInt(4), 0);
+}
+
 TEST(MMemoryTest, NumbersAreLittleEndianAndBounded) {
     Store store = newStore();
     EXPECT_EQ(store->setInt(0, 5), -1);  // nothing is used yet
