@@ -34,9 +34,18 @@ unsigned bucketOf(std::string_view key) {
     return CMapStringToString::HashKey(key.data()) % CMapStringToString::kDefaultHashSize;
 }
 
-// A label as labelOf makes it from a non-empty value.
-CString fitLabel(std::string_view value) {
-    return MTags::fit(CString(value));
+// A label as labelOf makes it from a non-empty value: MTags::fit keeps a prefix.
+std::string_view fitLabel(std::string_view value) {
+    if (value.size() <= static_cast<size_t>(MTags::kMaxField))
+        return value;
+    size_t end = MTags::kMaxField;
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+    return value.substr(0, end);
+}
+
+// The text of a label as a record holds it: up to its first zero byte.
+std::string_view textOf(const CString& label) {
+    return label.c_str();
 }
 
 const char* const kDamagedFiles = "Database corrupted.\r\nYou must perform a Complete Rebuild.";
@@ -89,9 +98,9 @@ MRecord MDatabase::titleRecord(const CString& genre, const CString& artist, cons
 }
 
 void MDatabase::takeView(const MDatabase& other) {
+    endBuild();
     songCount = other.songCount;
     store = other.store;
-    lastAlbum.valid = false;
 }
 
 int MDatabase::addSong(const SongPtr& song) {
@@ -111,25 +120,29 @@ int MDatabase::addSong(const SongPtr& song) {
     const CString genre = labelOf(song, "TCON");
     const CString length = song->get("TLEN", TRUE);
     files.insertAt(index, file, genre, artist, album, title, length);
-    fileInTree([&song](MList& pairs) { prependPairsOf(song, pairs); }, genre, artist, album, title,
-               building);
+    fileInTree([&song](MList& pairs) { prependPairsOf(song, pairs); }, textOf(genre),
+               textOf(artist), textOf(album), textOf(title), building);
     return 1;
 }
 
 void MDatabase::beginBuild() {
-    building = songCount == 0 && store->getUsed() <= 0 && labelRecords.empty();
+    building = songCount == 0 && store->getUsed() <= 0 && labelIndex.empty();
 }
 
 void MDatabase::endBuild() {
     building = false;
-    labelRecords.clear();
+    labelIndex.clear();
+    for (auto& path : levelMemo)
+        for (LevelMemo& level : path) level = LevelMemo();
     lastAlbum.valid = false;
 }
 
 int MDatabase::addSongToTree(const SongPtr& song) {
     ++songCount;
-    fileInTree([&song](MList& pairs) { prependPairsOf(song, pairs); }, labelOf(song, "TCON"),
-               labelOf(song, "TPE1"), labelOf(song, "TALB"), labelOf(song, "TIT2"), true);
+    const CString labels[4] = {labelOf(song, "TCON"), labelOf(song, "TPE1"), labelOf(song, "TALB"),
+                               labelOf(song, "TIT2")};
+    fileInTree([&song](MList& pairs) { prependPairsOf(song, pairs); }, textOf(labels[0]),
+               textOf(labels[1]), textOf(labels[2]), textOf(labels[3]), true);
     return 1;
 }
 
@@ -137,14 +150,7 @@ int MDatabase::addTitleToTree(const MRecord& title) {
     ++songCount;
     // The pairs as a song would hold them: empty keys and values left out, a repeated key
     // keeping its first place and its last value.
-    struct Pair {
-        std::string_view key, value;
-        unsigned bucket;
-    };
-    Pair pairs[32];
-    std::vector<Pair> more;
-    int count = 0;
-    auto at = [&](int i) -> Pair& { return i < 32 ? pairs[i] : more[static_cast<size_t>(i - 32)]; };
+    pairs.clear();
     for (int offset = title.ptr(); offset > 0;) {
         const MRecord child(title.store, offset);
         const std::string_view key = child.labelView();
@@ -152,91 +158,107 @@ int MDatabase::addTitleToTree(const MRecord& title) {
         offset = child.next();
         if (key.empty() || value.empty())
             continue;
-        int i = 0;
-        while (i < count && at(i).key != key) ++i;
-        if (i < count) {
-            at(i).value = value;
-            continue;
-        }
-        const Pair pair{key, value, bucketOf(key)};
-        if (count < 32)
-            pairs[count] = pair;
+        size_t i = 0;
+        while (i < pairs.size() && pairs[i].key != key) ++i;
+        if (i < pairs.size())
+            pairs[i].value = value;
         else
-            more.push_back(pair);
-        ++count;
+            pairs.push_back(Pair{key, value, bucketOf(key)});
     }
-    // A song's map walks its buckets in order, the newest key of a bucket first.
-    std::vector<int> order(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return at(a).bucket != at(b).bucket ? at(a).bucket < at(b).bucket : a > b;
-    });
+    // A song's map walks its buckets in order, the newest key of a bucket first: an insertion
+    // sort, as a song holds a handful of pairs.
+    pairOrder.clear();
+    for (int i = 0; i < static_cast<int>(pairs.size()); ++i) {
+        auto before = [&](int a, int b) {
+            const Pair& pa = pairs[static_cast<size_t>(a)];
+            const Pair& pb = pairs[static_cast<size_t>(b)];
+            return pa.bucket != pb.bucket ? pa.bucket < pb.bucket : a > b;
+        };
+        pairOrder.push_back(i);
+        for (size_t j = pairOrder.size() - 1; j > 0 && before(pairOrder[j], pairOrder[j - 1]); --j)
+            std::swap(pairOrder[j], pairOrder[j - 1]);
+    }
     auto label = [&](std::string_view key) {
-        for (int i = 0; i < count; ++i) {
-            if (at(i).key == key)
-                return fitLabel(at(i).value);
+        for (const Pair& pair : pairs) {
+            if (pair.key == key)
+                return fitLabel(pair.value);
         }
-        return CString(CSong::kUnknown);
+        return std::string_view(CSong::kUnknown);
     };
     fileInTree(
         [&](MList& list) {
-            for (int i : order) list.prependKV(CString(at(i).key), CString(at(i).value));
+            for (int i : pairOrder) {
+                const Pair& pair = pairs[static_cast<size_t>(i)];
+                list.prependPair(pair.key, pair.value);
+            }
         },
         label("TCON"), label("TPE1"), label("TALB"), label("TIT2"), true);
     return 1;
 }
 
-MList MDatabase::titleList(const CString& genre, const CString& artist, const CString& album,
-                           bool cached) {
-    if (!cached)
-        return MList(store).sublist(genre, 0).sublist(artist, 0).sublist(album, 0);
+MList MDatabase::titleList(int path, std::string_view genre, std::string_view artist,
+                           std::string_view album, bool cached) {
+    if (!cached) {
+        return MList(store)
+            .sublist(CString(genre), 0)
+            .sublist(CString(artist), 0)
+            .sublist(CString(album), 0);
+    }
     // Every label record of this tree was made here and remembered, so a label not in
-    // labelRecords is not in its list either: it is prepended without a walk.
+    // labelIndex is not in its list either: it is prepended without a walk.
     MList list(store);
-    std::string key;
-    for (const CString* label : {&genre, &artist, &album}) {
-        key += label->str();
-        key += '\0';
-        const auto known = labelRecords.find(key);
-        int at = known != labelRecords.end() ? known->second : -1;
+    int parent = 0;
+    const std::string_view labels[3] = {genre, artist, album};
+    for (int level = 0; level < 3; ++level) {
+        const std::string_view label = labels[level];
+        LevelMemo& memo = levelMemo[path][level];
+        int at = -1;
+        if (memo.parent == parent && memo.record > 0 &&
+            MRecord(&store, memo.record).hasLabel(label))
+            at = memo.record;
+        else
+            at = labelIndex.find(*store, parent, label);
         if (at <= 0) {
-            at = list.prepend(*label);
+            at = list.prependText(label);
             if (at <= 0)
                 return MList::null;
-            labelRecords.emplace(key, at);
+            labelIndex.add(parent, label, at);
         }
+        memo = LevelMemo{parent, at};
         list = MList(MRecord(&store, at));
+        parent = at;
     }
     return list;
 }
 
-void MDatabase::fileInTree(const std::function<void(MList&)>& writePairs, const CString& genre,
-                           const CString& artist, const CString& album, const CString& title,
+template <typename WritePairs>
+void MDatabase::fileInTree(const WritePairs& writePairs, std::string_view genre,
+                           std::string_view artist, std::string_view album, std::string_view title,
                            bool cached) {
-    const CString all(kAll);
-    const CString* const levels[6][3] = {{&genre, &artist, &album}, {&all, &artist, &album},
-                                         {&genre, &all, &album},    {&genre, &artist, &all},
-                                         {&all, &artist, &all},     {&all, &all, &album}};
-    const bool reuse = cached && lastAlbum.valid && lastAlbum.genre == genre.str() &&
-                       lastAlbum.artist == artist.str() && lastAlbum.album == album.str();
+    const std::string_view all(kAll);
+    const std::string_view* const levels[6][3] = {
+        {&genre, &artist, &album}, {&all, &artist, &album}, {&genre, &all, &album},
+        {&genre, &artist, &all},   {&all, &artist, &all},   {&all, &all, &album}};
+    const bool reuse = cached && lastAlbum.valid && lastAlbum.genre == genre &&
+                       lastAlbum.artist == artist && lastAlbum.album == album;
     if (cached && !reuse) {
         lastAlbum.valid = false;
-        lastAlbum.genre = genre.str();
-        lastAlbum.artist = artist.str();
-        lastAlbum.album = album.str();
+        lastAlbum.genre = genre;
+        lastAlbum.artist = artist;
+        lastAlbum.album = album;
     }
     // The lists are looked up in this order, each just before its title goes in, so new
     // label records land where a lookup per path puts them.
     auto list = [&](int p) {
         if (reuse)
             return lastAlbum.lists[p];
-        MList found = titleList(*levels[p][0], *levels[p][1], *levels[p][2], cached);
+        MList found = titleList(p, *levels[p][0], *levels[p][1], *levels[p][2], cached);
         if (cached)
             lastAlbum.lists[p] = found;
         return found;
     };
     // Path 1: a new title record, first in the album's list, and its (empty) child list.
-    const int own = list(0).prepend(title);
+    const int own = list(0).prependText(title);
     if (own < 0)
         return;
     const MRecord ownRecord(&store, own);
@@ -244,10 +266,10 @@ void MDatabase::fileInTree(const std::function<void(MList&)>& writePairs, const 
     // Paths 2 to 5. Each new title record is first in its list, so it is the record a lookup
     // of the title finds there.
     int others[5];
-    for (int p = 1; p < 5; ++p) others[p - 1] = list(p).prepend(title);
+    for (int p = 1; p < 5; ++p) others[p - 1] = list(p).prependText(title);
     writePairs(pairs);
     // Path 6 comes last, after the song's pairs.
-    others[4] = list(5).prepend(title);
+    others[4] = list(5).prependText(title);
     if (cached && !reuse) {
         lastAlbum.valid = true;
         for (const MList& l : lastAlbum.lists) lastAlbum.valid = lastAlbum.valid && !l.isNull();

@@ -14,12 +14,12 @@
 // One thread at a time: the user-interface thread, or the worker task of a long operation.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "library/CSong.h"
+#include "library/LabelIndex.h"
 #include "library/MFiles.h"
 #include "library/MList.h"
 #include "library/MMemory.h"
@@ -58,7 +58,7 @@ public:
     // 1 when added; 0 when its "FILE" is already in the file list.
     int addSong(const SongPtr& song);
     // Between these two, on a library just emptied by clear(), addSong finds the label
-    // records through labelRecords instead of walking the lists; the tree it builds is the
+    // records through an index of them instead of walking the lists; the tree it builds is the
     // same, byte for byte. Taking a song out, loading or clearing ends the build. Not
     // started when the store is not empty.
     void beginBuild();
@@ -105,21 +105,31 @@ private:
     // the store keeps every rule of its format. Touches the store alone.
     CString refusal();
     // The song's six paths in the tree, under the labels given; with cached, the label
-    // records are looked up in labelRecords (a tree that addSongToTree alone fills).
-    // writePairs prepends the song's key/value records to the list it is given.
-    void fileInTree(const std::function<void(MList&)>& writePairs, const CString& genre,
-                    const CString& artist, const CString& album, const CString& title, bool cached);
-    // The title list of (genre, artist, album), its records made when missing.
-    MList titleList(const CString& genre, const CString& artist, const CString& album, bool cached);
+    // records are looked up in labelIndex (a tree that addSongToTree alone fills).
+    // writePairs(MList&) prepends the song's key/value records to the list it is given.
+    template <typename WritePairs>
+    void fileInTree(const WritePairs& writePairs, std::string_view genre, std::string_view artist,
+                    std::string_view album, std::string_view title, bool cached);
+    // The title list of (genre, artist, album), its records made when missing; path is the
+    // song's path (0 to 5) it serves, for the lookups it remembers.
+    MList titleList(int path, std::string_view genre, std::string_view artist,
+                    std::string_view album, bool cached);
 
-    // "genre\0", "genre\0artist\0" and "genre\0artist\0album\0" -> their label records,
-    // for addSongToTree and a build alone.
-    std::unordered_map<std::string, int> labelRecords;
-    // Every label record of the tree is in labelRecords (see beginBuild).
+    // Every label record of this tree by parent and label, for addSongToTree and a build
+    // alone.
+    LabelIndex labelIndex;
+    // The label record each level of each path found last, under which parent: songs filed
+    // one after another mostly share their genre and artist. Cleared with labelIndex.
+    struct LevelMemo {
+        int parent = -1;
+        int record = 0;
+    };
+    LevelMemo levelMemo[6][3];
+    // Every label record of the tree is in labelIndex (see beginBuild).
     bool building = false;
-    // The six title lists of the (genre, artist, album) filed last through labelRecords:
+    // The six title lists of the (genre, artist, album) filed last through labelIndex:
     // songs filed one after another mostly share them, and a label record, once made, stays.
-    // Valid while labelRecords holds its labels.
+    // Valid while labelIndex holds its labels.
     struct LastAlbum {
         std::string genre, artist, album;
         MList lists[6] = {MList::null, MList::null, MList::null,
@@ -127,6 +137,14 @@ private:
         bool valid = false;
     };
     LastAlbum lastAlbum;
+    // The key/value pairs of the title record addTitleToTree copies, kept between calls so
+    // their room is reused.
+    struct Pair {
+        std::string_view key, value;
+        unsigned bucket;
+    };
+    std::vector<Pair> pairs;
+    std::vector<int> pairOrder;
     // Empties the library and shows the damage message of a load.
     void rejectLoad(const CString& caption, const CString& text);
 };

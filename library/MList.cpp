@@ -1,15 +1,8 @@
 #include "library/MList.h"
 
+#include <cstring>
+
 #include "util/AppMessageBox.h"
-
-namespace {
-
-// Record texts are zero-terminated: a label ends at its first zero byte.
-CString cutAtZero(const CString& text) {
-    return CString(text.c_str());
-}
-
-}  // namespace
 
 const MList MList::null;
 
@@ -41,8 +34,8 @@ void MList::setHead(int value) {
 int MList::find(const CString& label) const {
     if (isNull())
         return -1;
-    const CString wanted = cutAtZero(label);
-    const std::string_view text(wanted.c_str(), static_cast<size_t>(wanted.GetLength()));
+    // Record texts are zero-terminated: a label ends at its first zero byte.
+    const std::string_view text(label.c_str());
     for (int at = head(); at > 0;) {
         MRecord r(store, at);
         if (r.hasLabel(text))
@@ -71,28 +64,45 @@ MList MList::sublist(const CString& label, BOOL alwaysNew) {
 }
 
 int MList::prepend(const CString& label) {
+    return prependText(label.c_str());
+}
+
+int MList::prependText(std::string_view label) {
     if (isNull())
         return -1;
-    const CString text = cutAtZero(label);
-    const int offset = linkNewRecord(MRecord::size(text));
+    const int size = static_cast<int>(label.size()) + 17;
+    const int offset = linkNewRecord(size);
     if (offset >= 0)
-        MRecord(store, offset).setLabel(text);
+        writeText(offset + MRecord::kHeaderSize, label);
     return offset;
 }
 
 int MList::prependKV(const CString& key, const CString& value) {
+    return prependPair(key.c_str(), value.c_str());
+}
+
+int MList::prependPair(std::string_view key, std::string_view value) {
     if (isNull())
         return -1;
-    const CString k = cutAtZero(key);
-    const CString v = cutAtZero(value);
-    if (k.GetLength() != 4) {
-        AppMessageBox("Error", "Bad key passed to MRecord::label: " + k + " " + v, TRUE, FALSE, 0);
+    if (key.size() != 4) {
+        AppMessageBox("Error",
+                      "Bad key passed to MRecord::label: " + CString(key) + " " + CString(value),
+                      TRUE, FALSE, 0);
         return -1;
     }
-    const int offset = linkNewRecord(MRecord::size(k + " " + v));
-    if (offset >= 0)
-        MRecord(store, offset).label(k, v);
+    const int offset = linkNewRecord(static_cast<int>(value.size()) + 22);
+    if (offset >= 0) {
+        writeText(offset + MRecord::kHeaderSize, key);
+        writeText(offset + MRecord::kHeaderSize + 5, value);
+    }
     return offset;
+}
+
+void MList::writeText(int offset, std::string_view text) {
+    // linkNewRecord made room for the text and its zero.
+    char* at = (*store)->ptr(offset);
+    std::memcpy(at, text.data(), text.size());
+    at[text.size()] = '\0';
 }
 
 int MList::linkNewRecord(int size) {

@@ -12,22 +12,6 @@
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
 
-namespace {
-
-int decodeInt(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    const uint32_t v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                       static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-    return static_cast<int>(v);
-}
-
-void encodeInt(char* p, int value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
-
 MMemory::MMemory() {
     allocate();
 }
@@ -119,19 +103,6 @@ bool MMemory::reserve(int n) {
     allocated = n;
     mapped = true;
     return true;
-}
-
-int MMemory::getInt(int offset) const {
-    if (offset < 0 || used < 4 || offset > used - 4)
-        return -1;
-    return decodeInt(buffer + offset);
-}
-
-int MMemory::setInt(int offset, int value) {
-    if (offset < 0 || used < 4 || offset > used - 4)
-        return -1;
-    encodeInt(buffer + offset, value);
-    return 0;
 }
 
 char* MMemory::ptr(int offset) {

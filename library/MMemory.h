@@ -5,6 +5,9 @@
 // Shared by reference count (RefPtr<MMemory>); one thread at a time.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "library/RefPtr.h"
@@ -39,9 +42,22 @@ public:
     // false (nothing changed) when memory runs out.
     bool reserve(int n);
     // The 32-bit value at offset; -1 unless all four bytes lie within 0 to used - 1.
-    int getInt(int offset) const;
+    // Inline: every list walk reads its links through here.
+    int getInt(int offset) const {
+        if (offset < 0 || used < 4 || offset > used - 4)
+            return -1;
+        uint32_t v;
+        std::memcpy(&v, buffer + offset, sizeof v);
+        return static_cast<int>(toLittle(v));
+    }
     // 0, or -1 with nothing stored under the same bound.
-    int setInt(int offset, int value);
+    int setInt(int offset, int value) {
+        if (offset < 0 || used < 4 || offset > used - 4)
+            return -1;
+        const uint32_t v = toLittle(static_cast<uint32_t>(value));
+        std::memcpy(buffer + offset, &v, sizeof v);
+        return 0;
+    }
     // The address of the byte at offset; null when the offset is negative or beyond used.
     char* ptr(int offset);
     // Copies text and its zero to offset; -1 when they would not lie within the used bytes.
@@ -80,6 +96,13 @@ public:
     int release();
 
 private:
+    // The store's words are little-endian whatever the host's order; a swap on either side.
+    static uint32_t toLittle(uint32_t v) {
+        if constexpr (std::endian::native == std::endian::little)
+            return v;
+        else
+            return __builtin_bswap32(v);
+    }
     void allocate();
     // A block of size bytes for a store read from its file, freed with std::free.
     static char* newBlock(int size);
