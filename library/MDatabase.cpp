@@ -43,6 +43,16 @@ std::string_view fitLabel(std::string_view value) {
     return value.substr(0, end);
 }
 
+// A 4-byte key as one number, for comparing keys without comparing texts; 0 for a key of
+// another length (no 4-byte key of a record holds a zero byte).
+uint32_t keyCode(std::string_view key) {
+    if (key.size() != 4)
+        return 0;
+    uint32_t code;
+    std::memcpy(&code, key.data(), sizeof code);
+    return code;
+}
+
 // The text of a label as a record holds it: up to its first zero byte.
 std::string_view textOf(const CString& label) {
     return label.c_str();
@@ -151,19 +161,23 @@ int MDatabase::addTitleToTree(const MRecord& title) {
     // The pairs as a song would hold them: empty keys and values left out, a repeated key
     // keeping its first place and its last value.
     pairs.clear();
-    for (int offset = title.ptr(); offset > 0;) {
-        const MRecord child(title.store, offset);
+    for (int at = title.ptr(); at > 0;) {
+        const MRecord child(title.store, at);
         const std::string_view key = child.labelView();
-        const std::string_view value = child.valueView();
-        offset = child.next();
-        if (key.empty() || value.empty())
+        Pair pair{key, child.valueView(), keyCode(key), 0};
+        at = child.next();
+        if (pair.key.empty() || pair.value.empty())
             continue;
         size_t i = 0;
-        while (i < pairs.size() && pairs[i].key != key) ++i;
-        if (i < pairs.size())
-            pairs[i].value = value;
-        else
-            pairs.push_back(Pair{key, value, bucketOf(key)});
+        while (i < pairs.size() &&
+               (pairs[i].code != pair.code || (pair.code == 0 && pairs[i].key != pair.key)))
+            ++i;
+        if (i < pairs.size()) {
+            pairs[i].value = pair.value;
+            continue;
+        }
+        pair.bucket = bucketOf(pair.key);
+        pairs.push_back(pair);
     }
     // A song's map walks its buckets in order, the newest key of a bucket first: an insertion
     // sort, as a song holds a handful of pairs.
@@ -178,13 +192,15 @@ int MDatabase::addTitleToTree(const MRecord& title) {
         for (size_t j = pairOrder.size() - 1; j > 0 && before(pairOrder[j], pairOrder[j - 1]); --j)
             std::swap(pairOrder[j], pairOrder[j - 1]);
     }
-    auto label = [&](std::string_view key) {
+    auto label = [&](uint32_t code) {
         for (const Pair& pair : pairs) {
-            if (pair.key == key)
+            if (pair.code == code)
                 return fitLabel(pair.value);
         }
         return std::string_view(CSong::kUnknown);
     };
+    static const uint32_t genre = keyCode("TCON"), artist = keyCode("TPE1"),
+                          album = keyCode("TALB"), name = keyCode("TIT2");
     fileInTree(
         [&](MList& list) {
             for (int i : pairOrder) {
@@ -192,7 +208,7 @@ int MDatabase::addTitleToTree(const MRecord& title) {
                 list.prependPair(pair.key, pair.value);
             }
         },
-        label("TCON"), label("TPE1"), label("TALB"), label("TIT2"), true);
+        label(genre), label(artist), label(album), label(name), true);
     return 1;
 }
 

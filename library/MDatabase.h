@@ -14,6 +14,7 @@
 // One thread at a time: the user-interface thread, or the worker task of a long operation.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,7 @@ private:
     // their room is reused.
     struct Pair {
         std::string_view key, value;
+        uint32_t code;  // keyCode of key
         unsigned bucket;
     };
     std::vector<Pair> pairs;

@@ -14,23 +14,6 @@ MList::MList(const RefPtr<MMemory>& storeHandle) : headOffset(0), store(&storeHa
     }
 }
 
-MList::MList(const MRecord& record)
-    : headOffset(record.childField()), store(record.store), nullFlag(0) {
-    if (record.ptr() == 0)
-        record.setPtr(-1);
-}
-
-int MList::head() const {
-    if (isNull())
-        return 0;
-    return (*store)->getInt(headOffset);
-}
-
-void MList::setHead(int value) {
-    if (!isNull())
-        (*store)->setInt(headOffset, value);
-}
-
 int MList::find(const CString& label) const {
     if (isNull())
         return -1;
@@ -110,18 +93,17 @@ int MList::linkNewRecord(int size) {
     const int offset = memory.grow(size);
     if (offset < 0)
         return -1;
+    // An empty list's head word (-1) becomes the new record's.
     int first = head();
-    if (first == -1) {
-        setHead(0);
+    if (first == -1)
         first = 0;
-    }
     if (first != 0)
         MRecord(store, first).setPrev(offset);
-    MRecord r(store, offset);
-    r.setLength(size);
-    r.setPrev(0);
-    r.setNext(first);
-    r.setPtr(0);
+    // grow made room for the whole record.
+    memory.setInt(offset + MRecord::kLengthField, size);
+    memory.setInt(offset + MRecord::kPrevField, 0);
+    memory.setInt(offset + MRecord::kNextField, first);
+    memory.setInt(offset + MRecord::kPtrField, 0);
     setHead(offset);
     return offset;
 }

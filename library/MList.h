@@ -17,15 +17,22 @@ public:
     // The root list. On an empty store it first reserves the 100-byte header, head word -1.
     explicit MList(const RefPtr<MMemory>& store);
     // The record's child list; a record that had none (ptr 0) gets an empty one (-1).
-    explicit MList(const MRecord& record);
+    explicit MList(const MRecord& record)
+        : headOffset(record.childField()), store(record.store), nullFlag(0) {
+        if (record.ptr() == 0)
+            record.setPtr(-1);
+    }
 
     // The list that stands for "no such list": counts 0, iterates nothing, and its
     // sublists are null too. Any other use is a programming error.
     static const MList null;
     bool isNull() const { return nullFlag != 0; }
 
-    int head() const;
-    void setHead(int value);
+    int head() const { return isNull() ? 0 : (*store)->getInt(headOffset); }
+    void setHead(int value) {
+        if (!isNull())
+            (*store)->setInt(headOffset, value);
+    }
 
     // The first record whose label is label, byte for byte; -1 when none.
     int find(const CString& label) const;

@@ -5,12 +5,29 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "library/DbFileSet.h"
 #include "platform/AtomicFile.h"
 #include "platform/CFile.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
+
+namespace {
+
+// The block of the last mapped store given back, kept for the next reserve: its pages are
+// already the process's, where fresh ones cost a page fault each (dear on a virtual machine)
+// and their zeroing. One search result follows another, so one block is enough; it holds
+// the memory of one narrowed store until then. Stores live on several threads in turn.
+struct SpareBlock {
+    char* block = nullptr;
+    int size = 0;
+    int written = 0;  // the bytes that may no longer be zero
+};
+std::mutex spareLock;
+SpareBlock spare;
+
+}  // namespace
 
 MMemory::MMemory() {
     allocate();
@@ -25,10 +42,17 @@ MMemory::~MMemory() {
 }
 
 void MMemory::freeBlock() {
-    if (mapped)
-        munmap(buffer, static_cast<size_t>(allocated));
-    else
+    if (mapped) {
+        SpareBlock kept{buffer, allocated, used < 0 ? 0 : used};
+        {
+            const std::lock_guard<std::mutex> lock(spareLock);
+            std::swap(kept, spare);
+        }
+        if (kept.block)
+            munmap(kept.block, static_cast<size_t>(kept.size));
+    } else {
         std::free(buffer);
+    }
     buffer = nullptr;
     mapped = false;
 }
@@ -46,7 +70,7 @@ void MMemory::reset() {
     damageReported = false;
 }
 
-int MMemory::grow(int n) {
+int MMemory::growBlock(int n) {
     const int start = used < 0 ? 0 : used;
     if (n < 0 || n > INT_MAX - kStep - start) {
         CString text;
@@ -86,29 +110,41 @@ int MMemory::grow(int n) {
 bool MMemory::reserve(int n) {
     if (n <= allocated)
         return true;
-    // A private mapping of its own: its pages are zero until written, and cost nothing until
-    // then. calloc would clear the whole block whenever the heap hands back memory it reuses.
-    void* block = mmap(nullptr, static_cast<size_t>(n), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) {
-        logger.write("MMemory::reserve: out of memory");
-        return false;
+    SpareBlock reused;
+    {
+        const std::lock_guard<std::mutex> lock(spareLock);
+        if (spare.block && spare.size >= n)
+            std::swap(reused, spare);
     }
-    // Huge pages where offered, as for a load: the first writes fault far less often.
-    madvise(block, static_cast<size_t>(n), MADV_HUGEPAGE);
+    char* block = reused.block;
+    int size = reused.size;
+    if (block) {
+        // Zero again what the last store wrote past what this one keeps.
+        const int kept = used > 0 ? used : 0;
+        if (reused.written > kept)
+            std::memset(block + kept, 0, static_cast<size_t>(reused.written - kept));
+    } else {
+        // A private mapping of its own: its pages are zero until written, and cost nothing
+        // until then. calloc would clear the whole block whenever the heap hands back memory
+        // it reuses.
+        void* fresh = mmap(nullptr, static_cast<size_t>(n), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (fresh == MAP_FAILED) {
+            logger.write("MMemory::reserve: out of memory");
+            return false;
+        }
+        // Huge pages where offered, as for a load: the first writes fault far less often.
+        madvise(fresh, static_cast<size_t>(n), MADV_HUGEPAGE);
+        block = static_cast<char*>(fresh);
+        size = n;
+    }
     if (used > 0)
         std::memcpy(block, buffer, static_cast<size_t>(used));
     freeBlock();
-    buffer = static_cast<char*>(block);
-    allocated = n;
+    buffer = block;
+    allocated = size;
     mapped = true;
     return true;
-}
-
-char* MMemory::ptr(int offset) {
-    if (offset < 0 || offset > used)
-        return nullptr;
-    return buffer + offset;
 }
 
 int MMemory::setString(int offset, const char* text) {
@@ -131,18 +167,6 @@ char* MMemory::addr(int offset) {
         logger.log(text);
     }
     return nullptr;
-}
-
-bool MMemory::textAt(int offset, std::string_view& text) const {
-    text = std::string_view();
-    if (offset < 0 || offset >= used)
-        return false;
-    const void* end = std::memchr(buffer + offset, 0, static_cast<size_t>(used - offset));
-    if (!end)
-        return false;
-    text = std::string_view(buffer + offset,
-                            static_cast<size_t>(static_cast<const char*>(end) - (buffer + offset)));
-    return true;
 }
 
 void MMemory::setDir(const CString& newFolder) {

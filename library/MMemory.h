@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -35,11 +36,18 @@ public:
     // Reserves n zero bytes at the end (used -1 counts as 0) and returns their offset; the
     // capacity grows in steps of 5000 bytes. -1 when n is negative or the store would pass
     // 2 GB or memory runs out; nothing changes then.
-    int grow(int n);
+    int grow(int n) {
+        const int start = used < 0 ? 0 : used;
+        if (n < 0 || n > capacity - start || n > INT_MAX - kStep - start)
+            return growBlock(n);
+        used = start + n;
+        return start;
+    }
     // Makes room for n bytes in all without moving the block again before then: a hint for
-    // a store about to be filled with a known upper bound. The fresh room is a mapping of its
-    // own, so pages never written cost nothing. The used size, capacity and contents are unchanged;
-    // false (nothing changed) when memory runs out.
+    // a store about to be filled with a known upper bound. The room is a mapping of its own,
+    // so pages never written cost nothing; the mapping of the last such store freed is taken
+    // again when large enough (until then it stays with the process). The used size, capacity
+    // and contents are unchanged; false (nothing changed) when memory runs out.
     bool reserve(int n);
     // The 32-bit value at offset; -1 unless all four bytes lie within 0 to used - 1.
     // Inline: every list walk reads its links through here.
@@ -59,7 +67,7 @@ public:
         return 0;
     }
     // The address of the byte at offset; null when the offset is negative or beyond used.
-    char* ptr(int offset);
+    char* ptr(int offset) { return offset < 0 || offset > used ? nullptr : buffer + offset; }
     // Copies text and its zero to offset; -1 when they would not lie within the used bytes.
     int setString(int offset, const char* text);
     // The address of the byte at offset when 0 <= offset < used. Otherwise null, and the
@@ -68,7 +76,17 @@ public:
     char* addr(int offset);
     // The zero-terminated text at offset; false (and an empty view) when it does not end
     // within the used bytes.
-    bool textAt(int offset, std::string_view& text) const;
+    bool textAt(int offset, std::string_view& text) const {
+        text = std::string_view();
+        if (offset < 0 || offset >= used)
+            return false;
+        const void* end = std::memchr(buffer + offset, 0, static_cast<size_t>(used - offset));
+        if (!end)
+            return false;
+        text = std::string_view(buffer + offset, static_cast<size_t>(static_cast<const char*>(end) -
+                                                                     (buffer + offset)));
+        return true;
+    }
 
     // folder + "/Jukovant.jv" becomes the file path.
     void setDir(const CString& folder);
@@ -96,6 +114,8 @@ public:
     int release();
 
 private:
+    // grow when the capacity must grow first, or n is refused.
+    int growBlock(int n);
     // The store's words are little-endian whatever the host's order; a swap on either side.
     static uint32_t toLittle(uint32_t v) {
         if constexpr (std::endian::native == std::endian::little)

@@ -5,6 +5,7 @@
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
+#include "library/SearchWord.h"
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
@@ -22,23 +23,21 @@ namespace {
 CString lastFolderShown;
 
 // The labels of a tree level other than " all", in store order.
-// CSong::contains on the stored song of a title record, read in place: "TIT2", "TALB",
-// "TPE1" or "TCON" holds lowerWord, ASCII case ignored.
-bool titleContains(const MRecord& title, std::string_view lowerWord) {
-    for (int at = title.ptr(); at > 0;) {
-        const MRecord pair(title.store, at);
-        const std::string_view key = pair.labelView();
-        if (key == "TIT2" || key == "TALB" || key == "TPE1" || key == "TCON") {
-            const std::string_view value = pair.valueView();
-            const auto found = std::search(
-                value.begin(), value.end(), lowerWord.begin(), lowerWord.end(),
-                [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
-            if (found != value.end() || lowerWord.empty())
-                return true;
-        }
-        at = pair.next();
+// The records of the list whose head word is at head that are not labelled " all", in
+// store order, read where the store holds them.
+template <typename Visit>
+void forEachNonAll(const MMemory& store, int head, Visit visit) {
+    const std::string_view bytes = store.bytes();
+    const std::string_view all(MDatabase::kAll);
+    const int allLength = static_cast<int>(all.size()) + 17;
+    for (int at = store.getInt(head); at > 0; at = store.getInt(at + MRecord::kNextField)) {
+        const bool isAll =
+            store.getInt(at) == allLength &&
+            bytes.substr(static_cast<size_t>(at) + MRecord::kHeaderSize, all.size() + 1) ==
+                std::string_view(MDatabase::kAll, all.size() + 1);
+        if (!isAll)
+            visit(at);
     }
-    return false;
 }
 
 template <typename Visit>
@@ -281,20 +280,20 @@ int MusicLib::Search(CString text) {
 
 int MusicLib::iSearch(CString word, MDatabase* source, MDatabase* target) {
     ScopeTrace trace("mdb::iSearch");
-    CString lowerWord = word;
-    lowerWord.MakeLower();
+    const SearchWord wanted(word);
     int found = 0;
     // A narrowed tree fits in its source's size (past it, grow still takes over): reserving
     // that once spares the copies and page faults of a store doubling as it fills.
     if (target->store.get() != source->store.get())
         target->store->reserve(source->store->getUsed());
-    forEachLabel(source->genres(), [&](const MRecord& genre) {
-        forEachLabel(MList(genre), [&](const MRecord& artist) {
-            forEachLabel(MList(artist), [&](const MRecord& album) {
-                for (MListIter it{MList(album)}; it.more();) {
-                    const MRecord title = it.next();
-                    if (titleContains(title, lowerWord.str())) {
-                        target->addTitleToTree(title);
+    const MMemory& from = *source->store;
+    forEachNonAll(from, 0, [&](int genre) {
+        forEachNonAll(from, genre + MRecord::kPtrField, [&](int artist) {
+            forEachNonAll(from, artist + MRecord::kPtrField, [&](int album) {
+                for (int title = from.getInt(album + MRecord::kPtrField); title > 0;
+                     title = from.getInt(title + MRecord::kNextField)) {
+                    if (wanted.foundIn(from, title)) {
+                        target->addTitleToTree(MRecord(&source->store, title));
                         ++found;
                     }
                 }
