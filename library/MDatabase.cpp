@@ -87,6 +87,10 @@ CString MDatabase::labelOf(const SongPtr& song, const char* key) {
     return MTags::fit(song->get(key, TRUE));
 }
 
+std::string_view MDatabase::labelOfValue(std::string_view value) {
+    return value.empty() ? std::string_view(CSong::kUnknown) : fitLabel(value);
+}
+
 MList MDatabase::artists(const CString& genre) {
     return genres().sublist(genre, 0);
 }

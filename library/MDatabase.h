@@ -89,6 +89,8 @@ public:
     // The labels a song is filed under: " unknown" for a missing one, cut to what a tag line
     // can carry.
     static CString labelOf(const SongPtr& song, const char* key);
+    // The same for a song's value as it is stored (empty when the song has none).
+    static std::string_view labelOfValue(std::string_view value);
 
     // Why the latest write failed; empty after a successful one.
     CString lastError;

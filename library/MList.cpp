@@ -99,11 +99,7 @@ int MList::linkNewRecord(int size) {
         first = 0;
     if (first != 0)
         MRecord(store, first).setPrev(offset);
-    // grow made room for the whole record.
-    memory.setInt(offset + MRecord::kLengthField, size);
-    memory.setInt(offset + MRecord::kPrevField, 0);
-    memory.setInt(offset + MRecord::kNextField, first);
-    memory.setInt(offset + MRecord::kPtrField, 0);
+    memory.setHeader(offset, size, first);
     setHead(offset);
     return offset;
 }

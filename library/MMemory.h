@@ -66,6 +66,15 @@ public:
         std::memcpy(buffer + offset, &v, sizeof v);
         return 0;
     }
+    // The header of a record that grow just made room for at offset: its length, no previous
+    // record, next, and no child list yet.
+    void setHeader(int offset, int length, int next) {
+        if (offset < 0 || used < 16 || offset > used - 16)
+            return;
+        const uint32_t header[4] = {toLittle(static_cast<uint32_t>(length)), 0,
+                                    toLittle(static_cast<uint32_t>(next)), 0};
+        std::memcpy(buffer + offset, header, sizeof header);
+    }
     // The address of the byte at offset; null when the offset is negative or beyond used.
     char* ptr(int offset) { return offset < 0 || offset > used ? nullptr : buffer + offset; }
     // Copies text and its zero to offset; -1 when they would not lie within the used bytes.

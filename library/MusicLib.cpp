@@ -5,6 +5,7 @@
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
+#include "library/FilingOrder.h"
 #include "library/SearchWord.h"
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
@@ -48,6 +49,70 @@ void forEachLabel(MList list, Visit visit) {
             visit(r);
     }
 }
+
+// The song of a title record as the tree files it, its labels taken from texts (as
+// SearchWord::foundIn gives them).
+FilingOrder::Song songOf(int title, const std::string_view* texts) {
+    return FilingOrder::Song{title, MDatabase::labelOfValue(texts[SearchWord::kGenre]),
+                             MDatabase::labelOfValue(texts[SearchWord::kArtist]),
+                             MDatabase::labelOfValue(texts[SearchWord::kAlbum])};
+}
+
+// Hands each song of the store's tree that holds the word to found, in the order of the
+// tree's walk: every genre, artist and album other than " all", in store order, then every
+// title record of the album.
+template <typename Found>
+void songsHolding(const SearchWord& word, const MMemory& store, Found found) {
+    std::string_view texts[4];
+    forEachNonAll(store, 0, [&](int genre) {
+        forEachNonAll(store, genre + MRecord::kPtrField, [&](int artist) {
+            forEachNonAll(store, artist + MRecord::kPtrField, [&](int album) {
+                for (int title = store.getInt(album + MRecord::kPtrField); title > 0;
+                     title = store.getInt(title + MRecord::kNextField)) {
+                    if (word.foundIn(store, title, texts))
+                        found(songOf(title, texts));
+                }
+            });
+        });
+    });
+}
+
+// The same for the tree that filing filed (songs of the store) would make: the songs that
+// hold the word, in the order its walk meets them.
+template <typename Found>
+void songsHolding(const SearchWord& word, const MMemory& store,
+                  const std::vector<FilingOrder::Song>& filed, Found found) {
+    std::string_view texts[4];
+    for (int i : FilingOrder::walk(filed)) {
+        const int title = filed[static_cast<size_t>(i)].title;
+        if (word.foundIn(store, title, texts))
+            found(songOf(title, texts));
+    }
+}
+
+// Files songs (title records of source) into target, a new tree, one by one.
+class SongFiler {
+public:
+    SongFiler(MDatabase& source, MDatabase& target) : source(source), target(target) {}
+
+    void operator()(const FilingOrder::Song& song) {
+        // A narrowed tree fits in its source's size (past it, grow still takes over):
+        // reserving that once spares the copies and page faults of a store doubling as it
+        // fills.
+        if (!reserved && target.store.get() != source.store.get())
+            target.store->reserve(source.store->getUsed());
+        reserved = true;
+        target.addTitleToTree(MRecord(&source.store, song.title));
+        ++filed;
+    }
+
+    int filed = 0;
+
+private:
+    MDatabase& source;
+    MDatabase& target;
+    bool reserved = false;
+};
 
 }  // namespace
 
@@ -264,13 +329,39 @@ void MusicLib::SearchSetup() {
 int MusicLib::Search(CString text) {
     ScopeTrace trace("mdb::Search");
     const int words = String::fieldCount(text, " ");
+    // Each word narrows what the words before it left. The trees in between are never shown,
+    // so none is built: a word walks the songs of the tree before it in the order that
+    // tree's walk would meet them, and only the narrowest tree with hits is built. The last
+    // word files its songs as it meets them, while their records are at hand.
+    MDatabase result;
+    result.clear(TRUE);
+    SongFiler filer(library, result);
+    std::vector<FilingOrder::Song> kept;
     int found = 0;
     for (int i = 1; i <= words; ++i) {
-        MDatabase result;
-        result.clear(TRUE);
-        found = iSearch(String::field(text, " ", i), &library, &result);
-        if (found <= 0)
+        ScopeTrace wordTrace("mdb::iSearch");
+        const SearchWord word(String::field(text, " ", i));
+        std::vector<FilingOrder::Song> matches;
+        auto keep = [&](const FilingOrder::Song& song) {
+            if (i == words)
+                filer(song);
+            else
+                matches.push_back(song);
+        };
+        if (i == 1)
+            songsHolding(word, *library.store, keep);
+        else
+            songsHolding(word, *library.store, kept, keep);
+        found = i == words ? filer.filed : static_cast<int>(matches.size());
+        if (found == 0)
             break;
+        kept = std::move(matches);
+    }
+    if (filer.filed == 0 && !kept.empty()) {
+        // A word found nothing: the tree of the words before it stays.
+        for (const FilingOrder::Song& song : kept) filer(song);
+    }
+    if (filer.filed > 0) {
         library.takeView(result);
         narrowed = true;
     }
@@ -280,27 +371,10 @@ int MusicLib::Search(CString text) {
 
 int MusicLib::iSearch(CString word, MDatabase* source, MDatabase* target) {
     ScopeTrace trace("mdb::iSearch");
-    const SearchWord wanted(word);
-    int found = 0;
-    // A narrowed tree fits in its source's size (past it, grow still takes over): reserving
-    // that once spares the copies and page faults of a store doubling as it fills.
-    if (target->store.get() != source->store.get())
-        target->store->reserve(source->store->getUsed());
-    const MMemory& from = *source->store;
-    forEachNonAll(from, 0, [&](int genre) {
-        forEachNonAll(from, genre + MRecord::kPtrField, [&](int artist) {
-            forEachNonAll(from, artist + MRecord::kPtrField, [&](int album) {
-                for (int title = from.getInt(album + MRecord::kPtrField); title > 0;
-                     title = from.getInt(title + MRecord::kNextField)) {
-                    if (wanted.foundIn(from, title)) {
-                        target->addTitleToTree(MRecord(&source->store, title));
-                        ++found;
-                    }
-                }
-            });
-        });
-    });
-    return found;
+    SongFiler filer(*source, *target);
+    songsHolding(SearchWord(word), *source->store,
+                 [&filer](const FilingOrder::Song& song) { filer(song); });
+    return filer.filed;
 }
 
 void MusicLib::SearchClear() {

@@ -48,7 +48,7 @@ bool SearchWord::foundInValue(std::string_view value) const {
     return false;
 }
 
-bool SearchWord::foundIn(const MMemory& store, int title) const {
+bool SearchWord::foundIn(const MMemory& store, int title, std::string_view* texts) const {
     static const uint32_t keys[4] = {keyWord("TIT2"), keyWord("TALB"), keyWord("TPE1"),
                                      keyWord("TCON")};
     const std::string_view bytes = store.bytes();
@@ -81,6 +81,9 @@ bool SearchWord::foundIn(const MMemory& store, int title) const {
             std::memcmp(value.data(), answer.value.data(), value.size()) != 0)
             answer = Answer{value, foundInValue(value)};
         found = answer.found;
+    }
+    if (texts) {
+        for (int k = 0; k < 4; ++k) texts[k] = values[k];
     }
     return found;
 }

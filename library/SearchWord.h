@@ -19,7 +19,10 @@ public:
     // The word ends at its first zero byte, as CString::Find reads it.
     explicit SearchWord(const CString& word);
 
-    bool foundIn(const MMemory& store, int title) const;
+    // The four keys in the order values takes them.
+    enum Key { kTitle, kAlbum, kArtist, kGenre };
+    // values, when given, receives the song's four texts (an empty view for one it lacks).
+    bool foundIn(const MMemory& store, int title, std::string_view* values = nullptr) const;
     // The same test on one value.
     bool foundInValue(std::string_view value) const;
 
