@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -27,13 +28,15 @@ struct SpareBlock {
 std::mutex spareLock;
 SpareBlock spare;
 
+std::atomic<uint64_t> lastSerial{0};
+
 }  // namespace
 
-MMemory::MMemory() {
+MMemory::MMemory() : serialNumber(++lastSerial) {
     allocate();
 }
 
-MMemory::MMemory(const CString& fileName) : path(fileName) {
+MMemory::MMemory(const CString& fileName) : path(fileName), serialNumber(++lastSerial) {
     allocate();
 }
 
@@ -63,6 +66,7 @@ void MMemory::allocate() {
     allocated = buffer ? kStep : 0;
     capacity = allocated;
     used = -1;
+    ++changes;
 }
 
 void MMemory::reset() {
@@ -104,6 +108,7 @@ int MMemory::growBlock(int n) {
     }
     capacity = newCapacity;
     used = start + n;
+    ++changes;
     return start;
 }
 
@@ -152,10 +157,12 @@ int MMemory::setString(int offset, const char* text) {
     if (offset < 0 || used < 0 || static_cast<size_t>(used - offset) < size || offset > used)
         return -1;
     std::memcpy(buffer + offset, text, size);
+    ++changes;
     return 0;
 }
 
 char* MMemory::addr(int offset) {
+    ++changes;
     if (offset >= 0 && offset < used)
         return buffer + offset;
     CString text;
@@ -229,6 +236,7 @@ int MMemory::read() {
     freeBlock();
     buffer = block;
     allocated = capacity = used = size;
+    ++changes;
     loadedStamp = stamp;
     damageReported = false;
     return 0;

@@ -41,6 +41,7 @@ public:
         if (n < 0 || n > capacity - start || n > INT_MAX - kStep - start)
             return growBlock(n);
         used = start + n;
+        ++changes;
         return start;
     }
     // Makes room for n bytes in all without moving the block again before then: a hint for
@@ -64,6 +65,7 @@ public:
             return -1;
         const uint32_t v = toLittle(static_cast<uint32_t>(value));
         std::memcpy(buffer + offset, &v, sizeof v);
+        ++changes;
         return 0;
     }
     // The header of a record that grow just made room for at offset: its length, no previous
@@ -74,9 +76,13 @@ public:
         const uint32_t header[4] = {toLittle(static_cast<uint32_t>(length)), 0,
                                     toLittle(static_cast<uint32_t>(next)), 0};
         std::memcpy(buffer + offset, header, sizeof header);
+        ++changes;
     }
     // The address of the byte at offset; null when the offset is negative or beyond used.
-    char* ptr(int offset) { return offset < 0 || offset > used ? nullptr : buffer + offset; }
+    char* ptr(int offset) {
+        ++changes;
+        return offset < 0 || offset > used ? nullptr : buffer + offset;
+    }
     // Copies text and its zero to offset; -1 when they would not lie within the used bytes.
     int setString(int offset, const char* text);
     // The address of the byte at offset when 0 <= offset < used. Otherwise null, and the
@@ -116,6 +122,11 @@ public:
     BOOL changedOnDisk() const;
 
     int getUsed() const { return used; }
+    // Unique to this store object in the process; with changeCount() (which moves on with
+    // every write, and every address handed out for writing), tells whether the store still
+    // holds what it held when something was worked out from it.
+    uint64_t serial() const { return serialNumber; }
+    uint64_t changeCount() const { return changes; }
     int getCapacity() const { return capacity; }
     std::string_view bytes() const;
 
@@ -148,4 +159,6 @@ private:
     CString path;
     platform::FileStamp loadedStamp;
     bool damageReported = false;
+    uint64_t serialNumber;
+    uint64_t changes = 0;
 };

@@ -295,6 +295,14 @@ CString MusicLib::getStatistics() {
 }
 
 CString MusicLib::countStatistics() {
+    // A store just counted, unchanged since (the search that found nothing, a search put
+    // back), gives the same figures without a walk through every song.
+    const MMemory& store = *library.store;
+    if (counted.store == store.serial() && counted.changes == store.changeCount()) {
+        statistics = counted.statistics;
+        songTotal = counted.songs;
+        return statistics;
+    }
     // Read-only lookups: counting never adds an empty " all" to the tree.
     int genres = 0;
     int artists = 0;
@@ -314,6 +322,8 @@ CString MusicLib::countStatistics() {
     }
     statistics.Format("%d Genres, %d Artists, %d Albums, %d Songs", genres, artists, albums, songs);
     songTotal = songs;
+    // The walk may have written (an empty child list marked as such): taken after it.
+    counted = Counted{store.serial(), store.changeCount(), statistics, songs};
     return statistics;
 }
 
