@@ -2,6 +2,8 @@
 // title record yields: same records, same order, same bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -85,9 +87,11 @@ protected:
         return out;
     }
 
-    void expectSameNarrowing(mdb::MusicLib& lib) {
-        for (const char* text : {"night", "NIGHT blue", "café", "owl", "ight", "1987", "zzz",
+    void expectSameNarrowing(mdb::MusicLib& lib,
+                             std::initializer_list<const char*> texts = {
+                                 "night", "NIGHT blue", "café", "owl", "ight", "1987", "zzz",
                                  "unknown", "dream rain 5", "night zzz"}) {
+        for (const char* text : texts) {
             SCOPED_TRACE(text);
             int songs = 0;
             const std::string expected = narrowedTheOldWay(lib.library, text, songs);
@@ -95,8 +99,48 @@ protected:
             lib.Search(text);
             EXPECT_EQ(lib.library.songCount, songs);
             EXPECT_TRUE(std::string(lib.library.store->bytes()) == expected);
+            expectFreshStatistics(lib);
             lib.SearchCancel();
         }
+    }
+
+    // The statistics of the library as a walk through it counts them now.
+    static void expectFreshStatistics(mdb::MusicLib& lib) {
+        mdb::MusicLib counter;
+        counter.library.takeView(lib.library);
+        EXPECT_EQ(lib.getStatistics(), counter.countStatistics());
+        EXPECT_EQ(lib.songTotal, counter.songTotal);
+    }
+
+    // The own title record (the one under its genre, artist and album) of the song of file.
+    static MRecord titleOf(MDatabase& db, const char* file) {
+        for (const auto& genre : nonAll(db.genres()))
+            for (const auto& artist : nonAll(MList(genre)))
+                for (const auto& album : nonAll(MList(artist)))
+                    for (MListIter it{MList(album)}; it.more();) {
+                        const MRecord title = it.next();
+                        if (title.childValue("FILE") == file)
+                            return title;
+                    }
+        return MRecord(&db.store, -1);
+    }
+
+    // Overwrites the stored value of key of the song of file with a text no longer than the
+    // old one, where the store holds it: the song then reads otherwise than where the tree
+    // files it, as a store changed behind the library's back would.
+    static void rewriteStored(MDatabase& db, const char* file, const char* key, const char* value) {
+        const MRecord title = titleOf(db, file);
+        ASSERT_GT(title.offset, 0) << file;
+        for (int at = title.ptr(); at > 0; at = MRecord(&db.store, at).next()) {
+            const MRecord pair(&db.store, at);
+            if (pair.labelView() != key)
+                continue;
+            ASSERT_LE(std::strlen(value), pair.valueView().size());
+            std::memcpy(db.store->ptr(at + MRecord::kHeaderSize + 5), value,
+                        std::strlen(value) + 1);
+            return;
+        }
+        FAIL() << file << " has no " << key;
     }
 };
 
@@ -133,4 +177,54 @@ TEST_F(SearchTreeTest, ALoadedLibraryWithRemovedSongsNarrowsTheSameWay) {
     ASSERT_EQ(lib.library.songCount, 398);
     expectSameNarrowing(lib);
     EXPECT_EQ(prompter_.count(), 0u);
+}
+
+// Several words walk the trees that the words before them would make; where a song's own
+// values no longer agree with the place the tree files it under (" all" among them), those
+// trees differ from the walk of the whole library in order and in the songs they hold.
+TEST_F(SearchTreeTest, SeveralWordsNarrowAsTheTreesBetweenThemWould) {
+    mdb::MusicLib lib;
+    lib.init(0);
+    fill(lib, 300);
+    const struct {
+        const char* file;
+        const char* key;
+        const char* value;
+    } rewrites[] = {
+        {"/music/1/00031.ogg", "TCON", " all"},    {"/music/1/00032.ogg", "TPE1", " all"},
+        {"/music/1/00034.ogg", "TALB", " all"},    {"/music/1/00035.ogg", "TALB", "rain 1"},
+        {"/music/1/00036.ogg", "TIT2", ""},        {"/music/1/00037.ogg", "TCON", "Genre 3"},
+        {"/music/2/00062.ogg", "TPE1", "Band 7"},  {"/music/2/00063.ogg", "TCON", ""},
+        {"/music/4/00125.ogg", "TALB", "Night 0"}, {"/music/4/00126.ogg", "TPE1", "blue Band 1"},
+    };
+    for (const auto& r : rewrites) rewriteStored(lib.library, r.file, r.key, r.value);
+    expectSameNarrowing(
+        lib, {"a e", "e a", "band  genre", "n i g", "all e", "all", "rain e", "night a 1",
+              "genre 3 e", "unknown e", "e unknown", "b a n d 1", "e e e e"});
+    EXPECT_EQ(prompter_.count(), 0u);
+}
+
+// A second search narrows what the first left, as one search of both words would; after
+// SearchClear the next search starts from the whole library again.
+TEST_F(SearchTreeTest, ASecondSearchNarrowsTheFirstAndClearStartsOver) {
+    mdb::MusicLib lib;
+    lib.init(0);
+    fill(lib, 300);
+    int songs = 0;
+    const std::string both = narrowedTheOldWay(lib.library, "night blue", songs);
+    int blueSongs = 0;
+    const std::string blue = narrowedTheOldWay(lib.library, "blue", blueSongs);
+    lib.SearchSetup();
+    ASSERT_GT(lib.Search("night"), 0);
+    EXPECT_GT(lib.Search("blue"), 0);
+    EXPECT_EQ(lib.library.songCount, songs);
+    EXPECT_TRUE(std::string(lib.library.store->bytes()) == both);
+    expectFreshStatistics(lib);
+    lib.SearchClear();
+    expectFreshStatistics(lib);
+    EXPECT_GT(lib.Search("blue"), 0);
+    EXPECT_EQ(lib.library.songCount, blueSongs);
+    EXPECT_TRUE(std::string(lib.library.store->bytes()) == blue);
+    lib.SearchCancel();
+    expectFreshStatistics(lib);
 }
