@@ -72,6 +72,7 @@ MDatabase::~MDatabase() {
 void MDatabase::clear(BOOL alsoFileList) {
     endBuild();
     store->reset();
+    filed = FiledCounts{0, 0, 0, 0, store->serial(), store->changeCount(), true};
     songCount = 0;
     deletedSongs = 0;
     if (alsoFileList)
@@ -115,6 +116,21 @@ void MDatabase::takeView(const MDatabase& other) {
     endBuild();
     songCount = other.songCount;
     store = other.store;
+    filed = other.filed;
+}
+
+bool MDatabase::filedCounts(int& genres, int& artists, int& albums, int& songs) const {
+    if (!filed.valid || filed.store != store->serial() || filed.changes != store->changeCount())
+        return false;
+    genres = filed.genres;
+    artists = filed.artists;
+    albums = filed.albums;
+    songs = filed.songs;
+    return true;
+}
+
+bool MDatabase::counted(std::string_view genre, std::string_view artist, std::string_view album) {
+    return genre == kAll && artist != kAll && album != kAll;
 }
 
 int MDatabase::addSong(const SongPtr& song) {
@@ -243,6 +259,12 @@ MList MDatabase::titleList(int path, std::string_view genre, std::string_view ar
             if (at <= 0)
                 return MList::null;
             labelIndex.add(parent, label, at);
+            if (label != kAll) {
+                if (level == 0)
+                    ++filed.genres;
+                else if (labels[0] == kAll && (level == 1 || labels[1] != kAll))
+                    ++(level == 1 ? filed.artists : filed.albums);
+            }
         }
         memo = LevelMemo{parent, at};
         list = MList(MRecord(&store, at));
@@ -255,6 +277,9 @@ template <typename WritePairs>
 void MDatabase::fileInTree(const WritePairs& writePairs, std::string_view genre,
                            std::string_view artist, std::string_view album, std::string_view title,
                            bool cached) {
+    // The counts go on only while filing like this is all that wrote to the store.
+    if (!cached || filed.store != store->serial() || filed.changes != store->changeCount())
+        filed.valid = false;
     const std::string_view all(kAll);
     const std::string_view* const levels[6][3] = {
         {&genre, &artist, &album}, {&all, &artist, &album}, {&genre, &all, &album},
@@ -298,6 +323,14 @@ void MDatabase::fileInTree(const WritePairs& writePairs, std::string_view genre,
     for (int at : others) {
         if (at > 0)
             MRecord(&store, at).setPtr(chain);
+    }
+    if (filed.valid) {
+        filed.songs += counted(genre, artist, album) ? 1 : 0;
+        for (int p = 1; p < 6; ++p) {
+            if (others[p - 1] > 0 && counted(*levels[p][0], *levels[p][1], *levels[p][2]))
+                ++filed.songs;
+        }
+        filed.changes = store->changeCount();
     }
 }
 

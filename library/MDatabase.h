@@ -84,6 +84,12 @@ public:
     SongPtr getSongAtRecord(int offset) const { return MRecord(&store, offset).toSong(); }
     // Shows other's song count and shares its store; the rest stays this object's own.
     void takeView(const MDatabase& other);
+    // The figures of the statistics line (genres, artists and albums other than " all" under
+    // the " all" genre, and the songs of those albums), as a walk of the tree would count
+    // them, when the tree was filled by filing through the label index alone (a build,
+    // addSongToTree, addTitleToTree) since it was emptied and nothing else has written to
+    // the store since; false otherwise.
+    bool filedCounts(int& genres, int& artists, int& albums, int& songs) const;
     bool sharesStoreWith(const MDatabase& other) const { return store.get() == other.store.get(); }
 
     // The labels a song is filed under: " unknown" for a missing one, cut to what a tag line
@@ -149,6 +155,18 @@ private:
     };
     std::vector<Pair> pairs;
     std::vector<int> pairOrder;
+    // What filing through the index made, counted as it went (see filedCounts); the store
+    // (serial number and change count) they hold for.
+    struct FiledCounts {
+        int genres = 0, artists = 0, albums = 0, songs = 0;
+        uint64_t store = 0;
+        uint64_t changes = 0;
+        bool valid = false;
+    };
+    FiledCounts filed;
+    // The count of a title list that the statistics count: an album other than " all" of an
+    // artist other than " all" in the " all" genre.
+    static bool counted(std::string_view genre, std::string_view artist, std::string_view album);
     // Empties the library and shows the damage message of a load.
     void rejectLoad(const CString& caption, const CString& text);
 };

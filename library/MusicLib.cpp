@@ -303,11 +303,18 @@ CString MusicLib::countStatistics() {
         songTotal = counted.songs;
         return statistics;
     }
-    // Read-only lookups: counting never adds an empty " all" to the tree.
     int genres = 0;
     int artists = 0;
     int albums = 0;
     int songs = 0;
+    if (library.filedCounts(genres, artists, albums, songs)) {
+        statistics.Format("%d Genres, %d Artists, %d Albums, %d Songs", genres, artists, albums,
+                          songs);
+        songTotal = songs;
+        counted = Counted{store.serial(), store.changeCount(), statistics, songs};
+        return statistics;
+    }
+    // Read-only lookups: counting never adds an empty " all" to the tree.
     MList root = library.genres();
     forEachLabel(root, [&](const MRecord&) { ++genres; });
     const int allGenres = root.find(MDatabase::kAll);

@@ -108,6 +108,8 @@ protected:
     static void expectFreshStatistics(mdb::MusicLib& lib) {
         mdb::MusicLib counter;
         counter.library.takeView(lib.library);
+        // An address handed out for writing: nothing counted before holds any more.
+        counter.library.store->ptr(0);
         EXPECT_EQ(lib.getStatistics(), counter.countStatistics());
         EXPECT_EQ(lib.songTotal, counter.songTotal);
     }
