@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
 #include "library/FilingOrder.h"
 #include "library/SearchWord.h"
+#include "library/SongHandOff.h"
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
@@ -113,6 +116,30 @@ private:
     MDatabase& target;
     bool reserved = false;
 };
+
+// Files into filer the songs that scan(found) hands to found, in their order. The scan runs
+// on a thread of its own while this one files what it found so far: both only read the
+// source store, and the filing (the larger part) no longer waits for the walk. Without a
+// thread to be had, the scan files them itself.
+template <typename Scan>
+void fileAsFound(const Scan& scan, SongFiler& filer) {
+    SongHandOff handOff;
+    std::jthread finder;
+    try {
+        finder = std::jthread([&] {
+            scan([&handOff](const FilingOrder::Song& song) { handOff.put(song); });
+            handOff.finish();
+        });
+    } catch (const std::system_error& e) {
+        logger.log("Search: no thread for the walk:", e.what());
+        scan([&filer](const FilingOrder::Song& song) { filer(song); });
+        return;
+    }
+    std::vector<FilingOrder::Song> batch;
+    while (handOff.take(batch)) {
+        for (const FilingOrder::Song& song : batch) filer(song);
+    }
+}
 
 }  // namespace
 
@@ -358,17 +385,18 @@ int MusicLib::Search(CString text) {
     for (int i = 1; i <= words; ++i) {
         ScopeTrace wordTrace("mdb::iSearch");
         const SearchWord word(String::field(text, " ", i));
-        std::vector<FilingOrder::Song> matches;
-        auto keep = [&](const FilingOrder::Song& song) {
-            if (i == words)
-                filer(song);
+        const MMemory& store = *library.store;
+        auto scan = [&](const auto& keep) {
+            if (i == 1)
+                songsHolding(word, store, keep);
             else
-                matches.push_back(song);
+                songsHolding(word, store, kept, keep);
         };
-        if (i == 1)
-            songsHolding(word, *library.store, keep);
+        std::vector<FilingOrder::Song> matches;
+        if (i == words)
+            fileAsFound(scan, filer);
         else
-            songsHolding(word, *library.store, kept, keep);
+            scan([&matches](const FilingOrder::Song& song) { matches.push_back(song); });
         found = i == words ? filer.filed : static_cast<int>(matches.size());
         if (found == 0)
             break;
@@ -389,8 +417,8 @@ int MusicLib::Search(CString text) {
 int MusicLib::iSearch(CString word, MDatabase* source, MDatabase* target) {
     ScopeTrace trace("mdb::iSearch");
     SongFiler filer(*source, *target);
-    songsHolding(SearchWord(word), *source->store,
-                 [&filer](const FilingOrder::Song& song) { filer(song); });
+    const SearchWord wanted(word);
+    fileAsFound([&](const auto& keep) { songsHolding(wanted, *source->store, keep); }, filer);
     return filer.filed;
 }
 
