@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -46,7 +47,7 @@ MMemory::~MMemory() {
 
 void MMemory::freeBlock() {
     if (mapped) {
-        SpareBlock kept{buffer, allocated, used < 0 ? 0 : used};
+        SpareBlock kept{buffer, allocated, std::max(used, written)};
         {
             const std::lock_guard<std::mutex> lock(spareLock);
             std::swap(kept, spare);
@@ -58,6 +59,14 @@ void MMemory::freeBlock() {
     }
     buffer = nullptr;
     mapped = false;
+    written = 0;
+}
+
+void MMemory::zeroWritten(int end) {
+    const int from = used < 0 ? 0 : used;
+    const int to = std::min(end, written);
+    if (to > from)
+        std::memset(buffer + from, 0, static_cast<size_t>(to - from));
 }
 
 void MMemory::allocate() {
@@ -106,6 +115,8 @@ int MMemory::growBlock(int n) {
         buffer = bigger;
         allocated = newAllocated;
     }
+    if (start < written)
+        zeroWritten(start + n);
     capacity = newCapacity;
     used = start + n;
     ++changes;
@@ -123,12 +134,7 @@ bool MMemory::reserve(int n) {
     }
     char* block = reused.block;
     int size = reused.size;
-    if (block) {
-        // Zero again what the last store wrote past what this one keeps.
-        const int kept = used > 0 ? used : 0;
-        if (reused.written > kept)
-            std::memset(block + kept, 0, static_cast<size_t>(reused.written - kept));
-    } else {
+    if (!block) {
         // A private mapping of its own: its pages are zero until written, and cost nothing
         // until then. calloc would clear the whole block whenever the heap hands back memory
         // it reuses.
@@ -149,6 +155,8 @@ bool MMemory::reserve(int n) {
     buffer = block;
     allocated = size;
     mapped = true;
+    // What the last store wrote past what this one keeps is zeroed as this one grows.
+    written = reused.written;
     return true;
 }
 

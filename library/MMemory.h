@@ -40,6 +40,8 @@ public:
         const int start = used < 0 ? 0 : used;
         if (n < 0 || n > capacity - start || n > INT_MAX - kStep - start)
             return growBlock(n);
+        if (start < written)
+            zeroWritten(start + n);
         used = start + n;
         ++changes;
         return start;
@@ -136,6 +138,8 @@ public:
 private:
     // grow when the capacity must grow first, or n is refused.
     int growBlock(int n);
+    // Zeros what an earlier store left in the block from used up to end (as far as it wrote).
+    void zeroWritten(int end);
     // The store's words are little-endian whatever the host's order; a swap on either side.
     static uint32_t toLittle(uint32_t v) {
         if constexpr (std::endian::native == std::endian::little)
@@ -155,6 +159,9 @@ private:
     int allocated = 0;  // the real block: grows geometrically so appends do not copy often
     int used = -1;
     bool mapped = false;  // the block is a mapping made by reserve
+    // Past used, the block may hold what the store that had it before wrote, up to here: a
+    // block handed on is zeroed as the store grows over it, not all at once.
+    int written = 0;
     CString folder;
     CString path;
     platform::FileStamp loadedStamp;
