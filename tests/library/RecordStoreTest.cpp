@@ -74,9 +74,11 @@ TEST(MMemoryTest, ABlockHandedOnFromAFreedStoreIsZeroPastTheContents) {
     ASSERT_EQ(store->setInt(100, 0x2468ACE0), 0);
     ASSERT_TRUE(store->reserve(kRoom));
     EXPECT_EQ(store->getInt(100), 0x2468ACE0);
-    ASSERT_EQ(store->grow(kRoom + 5000), 104);
-    const std::string_view bytes = store->bytes();
-    EXPECT_EQ(bytes.find_first_not_of('\0', 104), std::string_view::npos);
+    // Within the capacity the store has, and past it.
+    ASSERT_EQ(store->grow(1000), 104);
+    EXPECT_EQ(store->bytes().find_first_not_of('\0', 104), std::string_view::npos);
+    ASSERT_EQ(store->grow(kRoom + 5000), 1104);
+    EXPECT_EQ(store->bytes().find_first_not_of('\0', 104), std::string_view::npos);
 }
 
 // Every write moves a store's change count on, and reads leave it; each store has a serial
