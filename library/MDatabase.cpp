@@ -88,6 +88,15 @@ CString MDatabase::labelOf(const SongPtr& song, const char* key) {
     return MTags::fit(song->get(key, TRUE));
 }
 
+unsigned MDatabase::BucketCache::of(uint32_t code, std::string_view key) {
+    const size_t slot = (code * 0x9E3779B1u) >> 28;
+    if (codes[slot] != code) {
+        codes[slot] = code;
+        buckets[slot] = bucketOf(key);
+    }
+    return buckets[slot];
+}
+
 std::string_view MDatabase::labelOfValue(std::string_view value) {
     return value.empty() ? std::string_view(CSong::kUnknown) : fitLabel(value);
 }
@@ -181,9 +190,15 @@ int MDatabase::addTitleToTree(const MRecord& title) {
     // The pairs as a song would hold them: empty keys and values left out, a repeated key
     // keeping its first place and its last value.
     pairs.clear();
+    const MMemory& from = **title.store;
+    const std::string_view bytes = from.bytes();
     for (int at = title.ptr(); at > 0;) {
         const MRecord child(title.store, at);
-        const std::string_view key = child.labelView();
+        // Mostly a 4-byte key, read without looking for its end.
+        const size_t keyAt = static_cast<size_t>(at) + MRecord::kHeaderSize;
+        const bool shortKey = keyAt + 5 <= bytes.size() && bytes[keyAt + 4] == '\0' &&
+                              std::memchr(bytes.data() + keyAt, 0, 4) == nullptr;
+        const std::string_view key = shortKey ? bytes.substr(keyAt, 4) : child.labelView();
         Pair pair{key, child.valueView(), keyCode(key), 0};
         at = child.next();
         if (pair.key.empty() || pair.value.empty())
@@ -196,21 +211,21 @@ int MDatabase::addTitleToTree(const MRecord& title) {
             pairs[i].value = pair.value;
             continue;
         }
-        pair.bucket = bucketOf(pair.key);
+        pair.bucket = pair.code != 0 ? buckets.of(pair.code, pair.key) : bucketOf(pair.key);
         pairs.push_back(pair);
     }
-    // A song's map walks its buckets in order, the newest key of a bucket first: an insertion
-    // sort, as a song holds a handful of pairs.
+    // A song's map walks its buckets in order, the newest key of a bucket first: each bucket
+    // gathers its pairs newest first, then the buckets are read in order.
+    int first[CMapStringToString::kDefaultHashSize];
+    std::fill(std::begin(first), std::end(first), -1);
+    pairNext.resize(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        pairNext[i] = first[pairs[i].bucket];
+        first[pairs[i].bucket] = static_cast<int>(i);
+    }
     pairOrder.clear();
-    for (int i = 0; i < static_cast<int>(pairs.size()); ++i) {
-        auto before = [&](int a, int b) {
-            const Pair& pa = pairs[static_cast<size_t>(a)];
-            const Pair& pb = pairs[static_cast<size_t>(b)];
-            return pa.bucket != pb.bucket ? pa.bucket < pb.bucket : a > b;
-        };
-        pairOrder.push_back(i);
-        for (size_t j = pairOrder.size() - 1; j > 0 && before(pairOrder[j], pairOrder[j - 1]); --j)
-            std::swap(pairOrder[j], pairOrder[j - 1]);
+    for (int head : first) {
+        for (int i = head; i >= 0; i = pairNext[static_cast<size_t>(i)]) pairOrder.push_back(i);
     }
     auto label = [&](uint32_t code) {
         for (const Pair& pair : pairs) {

@@ -155,6 +155,14 @@ private:
     };
     std::vector<Pair> pairs;
     std::vector<int> pairOrder;
+    std::vector<int> pairNext;
+    // The map bucket of the 4-byte keys met last: a library uses a handful of keys.
+    struct BucketCache {
+        uint32_t codes[16] = {};
+        unsigned buckets[16] = {};
+        unsigned of(uint32_t code, std::string_view key);
+    };
+    BucketCache buckets;
     // What filing through the index made, counted as it went (see filedCounts); the store
     // (serial number and change count) they hold for.
     struct FiledCounts {

@@ -83,9 +83,7 @@ int MList::prependPair(std::string_view key, std::string_view value) {
 
 void MList::writeText(int offset, std::string_view text) {
     // linkNewRecord made room for the text and its zero.
-    char* at = (*store)->ptr(offset);
-    std::memcpy(at, text.data(), text.size());
-    at[text.size()] = '\0';
+    (*store)->putText(offset, text);
 }
 
 int MList::linkNewRecord(int size) {
@@ -93,7 +91,10 @@ int MList::linkNewRecord(int size) {
     const int offset = memory.grow(size);
     if (offset < 0)
         return -1;
-    // An empty list's head word (-1) becomes the new record's.
+    if (memory.linkFirst(headOffset, offset, size))
+        return offset;
+    // A head word or first record outside the store: read and written as a walk would, so
+    // the damage is reported. An empty list's head word (-1) becomes the new record's.
     int first = head();
     if (first == -1)
         first = 0;

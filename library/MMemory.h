@@ -70,6 +70,37 @@ public:
         ++changes;
         return 0;
     }
+    // Links the record of length bytes that grow just made room for at offset first in the
+    // list whose head word is at headWord (-1 there: the list is empty), and writes its
+    // header: what MList does through checked reads and writes, in one step. false, with
+    // nothing written, when the head word or the list's first record lies outside the store.
+    bool linkFirst(int headWord, int offset, int length) {
+        if (headWord < 0 || used < 16 || headWord > used - 4 || offset < 0 || offset > used - 16)
+            return false;
+        int first = static_cast<int>(word(headWord));
+        if (first == -1)
+            first = 0;
+        if (first != 0) {
+            if (first < 0 || first > used - 8)
+                return false;
+            putWord(first + 4, static_cast<uint32_t>(offset));
+        }
+        const uint32_t header[4] = {toLittle(static_cast<uint32_t>(length)), 0,
+                                    toLittle(static_cast<uint32_t>(first)), 0};
+        std::memcpy(buffer + offset, header, sizeof header);
+        putWord(headWord, static_cast<uint32_t>(offset));
+        ++changes;
+        return true;
+    }
+    // Copies text and a zero to offset when they lie within the used bytes; false otherwise.
+    bool putText(int offset, std::string_view text) {
+        if (offset < 0 || static_cast<int64_t>(offset) + static_cast<int64_t>(text.size()) >= used)
+            return false;
+        std::memcpy(buffer + offset, text.data(), text.size());
+        buffer[offset + static_cast<int>(text.size())] = '\0';
+        ++changes;
+        return true;
+    }
     // The header of a record that grow just made room for at offset: its length, no previous
     // record, next, and no child list yet.
     void setHeader(int offset, int length, int next) {
@@ -146,6 +177,16 @@ private:
             return v;
         else
             return __builtin_bswap32(v);
+    }
+    // Unchecked: the caller checked the bounds.
+    uint32_t word(int offset) const {
+        uint32_t v;
+        std::memcpy(&v, buffer + offset, sizeof v);
+        return toLittle(v);
+    }
+    void putWord(int offset, uint32_t value) {
+        const uint32_t v = toLittle(value);
+        std::memcpy(buffer + offset, &v, sizeof v);
     }
     void allocate();
     // A block of size bytes for a store read from its file, freed with std::free.
