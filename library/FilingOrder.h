@@ -6,6 +6,7 @@
 // " all" paths never hold a list the walk enters.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,8 @@ public:
     struct Song {
         int title = 0;
         std::string_view genre, artist, album;
+        // Free for the caller: the search marks here the words after the first the song holds.
+        uint64_t marks = 0;
     };
 
     // Indices into songs, filed in their order, as the walk meets them. A song with " all"

@@ -63,17 +63,26 @@ FilingOrder::Song songOf(int title, const std::string_view* texts) {
 
 // Hands each song of the store's tree that holds the word to found, in the order of the
 // tree's walk: every genre, artist and album other than " all", in store order, then every
-// title record of the album.
+// title record of the album. Each song found is marked with the later words it holds too
+// (bit k for later[k]), tested while its texts are at hand.
 template <typename Found>
-void songsHolding(const SearchWord& word, const MMemory& store, Found found) {
+void songsHolding(const SearchWord& word, const MMemory& store, Found found,
+                  const std::vector<SearchWord>& later = {}) {
     std::string_view texts[4];
+    const size_t marked = std::min<size_t>(later.size(), 64);
     forEachNonAll(store, 0, [&](int genre) {
         forEachNonAll(store, genre + MRecord::kPtrField, [&](int artist) {
             forEachNonAll(store, artist + MRecord::kPtrField, [&](int album) {
                 for (int title = store.getInt(album + MRecord::kPtrField); title > 0;
                      title = store.getInt(title + MRecord::kNextField)) {
-                    if (word.foundIn(store, title, texts))
-                        found(songOf(title, texts));
+                    if (!word.foundIn(store, title, texts))
+                        continue;
+                    FilingOrder::Song song = songOf(title, texts);
+                    for (size_t k = 0; k < marked; ++k) {
+                        if (later[k].foundInTexts(texts))
+                            song.marks |= uint64_t{1} << k;
+                    }
+                    found(song);
                 }
             });
         });
@@ -81,15 +90,16 @@ void songsHolding(const SearchWord& word, const MMemory& store, Found found) {
 }
 
 // The same for the tree that filing filed (songs of the store) would make: the songs that
-// hold the word, in the order its walk meets them.
+// hold the word, in the order its walk meets them. A word with a mark (mark not 0) is
+// looked up there; others are tested on the store.
 template <typename Found>
-void songsHolding(const SearchWord& word, const MMemory& store,
+void songsHolding(const SearchWord& word, uint64_t mark, const MMemory& store,
                   const std::vector<FilingOrder::Song>& filed, Found found) {
     std::string_view texts[4];
     for (int i : FilingOrder::walk(filed)) {
-        const int title = filed[static_cast<size_t>(i)].title;
-        if (word.foundIn(store, title, texts))
-            found(songOf(title, texts));
+        const FilingOrder::Song& song = filed[static_cast<size_t>(i)];
+        if (mark != 0 ? (song.marks & mark) != 0 : word.foundIn(store, song.title, texts))
+            found(song);
     }
 }
 
@@ -380,17 +390,20 @@ int MusicLib::Search(CString text) {
     MDatabase result;
     result.clear(TRUE);
     SongFiler filer(library, result);
+    std::vector<SearchWord> later;
+    for (int i = 2; i <= words; ++i) later.emplace_back(String::field(text, " ", i));
     std::vector<FilingOrder::Song> kept;
     int found = 0;
     for (int i = 1; i <= words; ++i) {
         ScopeTrace wordTrace("mdb::iSearch");
-        const SearchWord word(String::field(text, " ", i));
         const MMemory& store = *library.store;
         auto scan = [&](const auto& keep) {
-            if (i == 1)
-                songsHolding(word, store, keep);
-            else
-                songsHolding(word, store, kept, keep);
+            if (i == 1) {
+                songsHolding(SearchWord(String::field(text, " ", 1)), store, keep, later);
+            } else {
+                const uint64_t mark = i - 2 < 64 ? uint64_t{1} << (i - 2) : 0;
+                songsHolding(later[static_cast<size_t>(i - 2)], mark, store, kept, keep);
+            }
         };
         std::vector<FilingOrder::Song> matches;
         if (i == words)

@@ -71,19 +71,23 @@ bool SearchWord::foundIn(const MMemory& store, int title, std::string_view* text
             break;
         }
     }
+    if (texts) {
+        for (int k = 0; k < 4; ++k) texts[k] = values[k];
+    }
+    return foundInTexts(values);
+}
+
+bool SearchWord::foundInTexts(const std::string_view* texts) const {
     bool found = false;
     for (int k = 0; k < 4 && !found; ++k) {
-        const std::string_view value = values[k];
-        if (!value.data())
+        const std::string_view value = texts[k];
+        if (!value.data() || value.empty())
             continue;
         Answer& answer = last[k];
         if (value.size() != answer.value.size() ||
             std::memcmp(value.data(), answer.value.data(), value.size()) != 0)
             answer = Answer{value, foundInValue(value)};
         found = answer.found;
-    }
-    if (texts) {
-        for (int k = 0; k < 4; ++k) texts[k] = values[k];
     }
     return found;
 }

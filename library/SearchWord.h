@@ -23,6 +23,8 @@ public:
     enum Key { kTitle, kAlbum, kArtist, kGenre };
     // values, when given, receives the song's four texts (an empty view for one it lacks).
     bool foundIn(const MMemory& store, int title, std::string_view* values = nullptr) const;
+    // The same test on a song's four texts as foundIn gives them.
+    bool foundInTexts(const std::string_view* texts) const;
     // The same test on one value.
     bool foundInValue(std::string_view value) const;
 

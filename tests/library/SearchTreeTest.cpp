@@ -200,9 +200,15 @@ TEST_F(SearchTreeTest, SeveralWordsNarrowAsTheTreesBetweenThemWould) {
         {"/music/4/00125.ogg", "TALB", "Night 0"}, {"/music/4/00126.ogg", "TPE1", "blue Band 1"},
     };
     for (const auto& r : rewrites) rewriteStored(lib.library, r.file, r.key, r.value);
-    expectSameNarrowing(
-        lib, {"a e", "e a", "band  genre", "n i g", "all e", "all", "rain e", "night a 1",
-              "genre 3 e", "unknown e", "e unknown", "b a n d 1", "e e e e"});
+    // More words than a song carries marks for (64 after the first): the last ones are
+    // tested on the store.
+    std::string many;
+    for (int i = 0; i < 65; ++i) many += "e ";
+    const std::string manyThenNarrower = many + "a n";
+    const std::string manyThenNone = many + "a zzz";
+    expectSameNarrowing(lib, {"a e", "e a", "band  genre", "n i g", "all e", "all", "rain e",
+                              "night a 1", "genre 3 e", "unknown e", "e unknown", "b a n d 1",
+                              "e e e e", manyThenNarrower.c_str(), manyThenNone.c_str()});
     EXPECT_EQ(prompter_.count(), 0u);
 }
 
