@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "library/MMemory.h"
-#include "library/RefPtr.h"
 
 class LabelIndex {
 public:

@@ -2,7 +2,9 @@
 // file Jukovant.jv without any conversion. Numbers inside are 32-bit little-endian at any
 // byte offset; records link by offsets, so the block may move when it grows. Every byte
 // between the used size and the capacity is zero, so a newly reserved record starts as zeros.
-// Shared by reference count (RefPtr<MMemory>); one thread at a time.
+// Shared by reference count (RefPtr<MMemory>); one thread at a time, or several that only
+// read it through its const members (a search walks the library on a thread of its own
+// while the calling thread reads it too).
 #pragma once
 
 #include <bit>

@@ -26,7 +26,6 @@ namespace {
 // The folder the last added song's file lay in, shown once per folder on the dialog.
 CString lastFolderShown;
 
-// The labels of a tree level other than " all", in store order.
 // The records of the list whose head word is at head that are not labelled " all", in
 // store order, read where the store holds them.
 template <typename Visit>
@@ -44,6 +43,7 @@ void forEachNonAll(const MMemory& store, int head, Visit visit) {
     }
 }
 
+// The labels of a tree level other than " all", in store order.
 template <typename Visit>
 void forEachLabel(MList list, Visit visit) {
     for (MListIter it(list); it.more();) {
