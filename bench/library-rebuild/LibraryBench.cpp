@@ -11,6 +11,7 @@
 //
 // Settings and log stay where the environment puts them (the run script points them into
 // its work folder).
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -40,6 +41,13 @@ double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The page faults of this process so far that the system met without reading a disk.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Resident memory of this process in kB, now (VmRSS) or at its peak (VmHWM).
@@ -163,7 +171,8 @@ int synth(const CString& data, int n) {
 }
 
 // The steps of the searches above, each timed alone (median of seven): the narrowing of each
-// word into a new tree, and the statistics counted after it.
+// word into a new tree of its own (as iSearch does it: the walk and the filing side by side),
+// and the statistics of the result counted by a walk (which Search itself is spared).
 void searchSteps(mdb::MusicLib& lib) {
     auto median = [](std::vector<double> runs) {
         std::sort(runs.begin(), runs.end());
@@ -188,11 +197,13 @@ void searchSteps(mdb::MusicLib& lib) {
                     break;
                 view.takeView(result);
             }
-            lib.library.takeView(view);
+            // Counted by a walk: an address handed out for writing voids what was counted.
+            mdb::MusicLib counter;
+            counter.library.takeView(view);
+            counter.library.store->ptr(0);
             const Clock::time_point start = Clock::now();
-            lib.countStatistics();
+            counter.countStatistics();
             statistics.push_back(msSince(start));
-            lib.library.takeView(whole);
         }
         std::printf("  steps of %-8s", text);
         for (int i = 1; i <= words; ++i) {
@@ -200,7 +211,7 @@ void searchSteps(mdb::MusicLib& lib) {
                 std::printf(" narrow \"%s\" %.1f ms,", String::field(text, " ", i).c_str(),
                             median(narrowing[static_cast<size_t>(i - 1)]));
         }
-        std::printf(" statistics %.1f ms\n", median(statistics));
+        std::printf(" statistics by a walk %.1f ms\n", median(statistics));
     }
 }
 
@@ -221,9 +232,11 @@ int query(const CString& data) {
             runs.push_back(msSince(start));
             lib.SearchCancel();
         }
+        const double first = runs.front();
         std::sort(runs.begin(), runs.end());
-        std::printf("search %-10s %8.1f ms median, %8.1f ms fastest  (%d found)\n", text,
-                    runs[runs.size() / 2], runs.front(), found);
+        std::printf(
+            "search %-10s %8.1f ms median, %8.1f ms fastest, %8.1f ms the first  (%d found)\n",
+            text, runs[runs.size() / 2], runs.front(), first, found);
     }
     searchSteps(lib);
     // A selection of the user: the first genre, its first artist, that artist's first album,
@@ -280,12 +293,14 @@ int search(const CString& data, const CString& text, int count) {
     lib.library.clear(TRUE);
     lib.readDb();
     for (int run = 0; run < count; ++run) {
+        const long faults = minorFaults();
         const Clock::time_point start = Clock::now();
         const double cpu = threadCpuMs();
         lib.SearchSetup();
         const int found = lib.Search(text);
-        std::printf("search %-10s %8.1f ms  (%.1f ms CPU; %d found)\n", text.c_str(),
-                    msSince(start), threadCpuMs() - cpu, found);
+        std::printf("search %-10s %8.1f ms  (%.1f ms CPU; %ld page faults; %d found)\n",
+                    text.c_str(), msSince(start), threadCpuMs() - cpu, minorFaults() - faults,
+                    found);
         lib.SearchCancel();
     }
     lib.library.dirty = 0;
