@@ -11,13 +11,13 @@ uint64_t LabelIndex::hashOf(int parent, std::string_view label) {
 }
 
 int LabelIndex::find(const MMemory& store, int parent, std::string_view label) const {
-    if (slots.empty())
+    if (table.empty())
         return -1;
     const uint64_t hash = hashOf(parent, label);
-    const size_t mask = slots.size() - 1;
+    const size_t mask = table.size() - 1;
     const std::string_view bytes = store.bytes();
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots[i];
+        const Slot& slot = table[i];
         if (slot.record == 0)
             return -1;
         if (slot.hash != hash || slot.parent != parent)
@@ -33,31 +33,31 @@ int LabelIndex::find(const MMemory& store, int parent, std::string_view label) c
 void LabelIndex::add(int parent, std::string_view label, int record) {
     if (record <= 0)
         return;
-    if ((count + 1) * 2 > slots.size())
+    if ((count + 1) * 2 > table.size())
         growTable();
     const uint64_t hash = hashOf(parent, label);
-    const size_t mask = slots.size() - 1;
+    const size_t mask = table.size() - 1;
     size_t i = hash & mask;
-    while (slots[i].record != 0) i = (i + 1) & mask;
-    slots[i] = Slot{hash, parent, record};
+    while (table[i].record != 0) i = (i + 1) & mask;
+    table[i] = Slot{hash, parent, record};
     ++count;
 }
 
 void LabelIndex::growTable() {
     std::vector<Slot> old;
-    old.swap(slots);
-    slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-    const size_t mask = slots.size() - 1;
+    old.swap(table);
+    table.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    const size_t mask = table.size() - 1;
     for (const Slot& slot : old) {
         if (slot.record == 0)
             continue;
         size_t i = slot.hash & mask;
-        while (slots[i].record != 0) i = (i + 1) & mask;
-        slots[i] = slot;
+        while (table[i].record != 0) i = (i + 1) & mask;
+        table[i] = slot;
     }
 }
 
 void LabelIndex::clear() {
-    std::vector<Slot>().swap(slots);
+    std::vector<Slot>().swap(table);
     count = 0;
 }

@@ -29,6 +29,6 @@ private:
     static uint64_t hashOf(int parent, std::string_view label);
     void growTable();
 
-    std::vector<Slot> slots;
+    std::vector<Slot> table;
     size_t count = 0;
 };
