@@ -17,6 +17,47 @@ constexpr int kSongCountWord = 4;
 constexpr int kDeletedWord = 8;
 constexpr int kVersionWord = 12;
 
+// The song's key/value pairs, prepended in the map's own walk order.
+void prependPairsOf(const SongPtr& song, MList& pairs) {
+    CString key;
+    CString value;
+    const CMapStringToString& map = song->pairs();
+    for (POSITION pos = map.GetStartPosition(); pos;) {
+        map.GetNextAssoc(pos, key, value);
+        if (!value.IsEmpty())
+            pairs.prependKV(key, value);
+    }
+}
+
+// The bucket of a song's map that holds key; the key's text ends with a zero in its store.
+unsigned bucketOf(std::string_view key) {
+    return CMapStringToString::HashKey(key.data()) % CMapStringToString::kDefaultHashSize;
+}
+
+// A label as labelOf makes it from a non-empty value: MTags::fit keeps a prefix.
+std::string_view fitLabel(std::string_view value) {
+    if (value.size() <= static_cast<size_t>(MTags::kMaxField))
+        return value;
+    size_t end = MTags::kMaxField;
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+    return value.substr(0, end);
+}
+
+// A 4-byte key as one number, for comparing keys without comparing texts; 0 for a key of
+// another length (no 4-byte key of a record holds a zero byte).
+uint32_t keyCode(std::string_view key) {
+    if (key.size() != 4)
+        return 0;
+    uint32_t code;
+    std::memcpy(&code, key.data(), sizeof code);
+    return code;
+}
+
+// The text of a label as a record holds it: up to its first zero byte.
+std::string_view textOf(const CString& label) {
+    return label.c_str();
+}
+
 const char* const kDamagedFiles = "Database corrupted.\r\nYou must perform a Complete Rebuild.";
 
 }  // namespace
@@ -31,6 +72,7 @@ MDatabase::~MDatabase() {
 void MDatabase::clear(BOOL alsoFileList) {
     endBuild();
     store->reset();
+    filed = FiledCounts{0, 0, 0, 0, store->serial(), store->changeCount(), true};
     songCount = 0;
     deletedSongs = 0;
     if (alsoFileList)
@@ -44,6 +86,19 @@ void MDatabase::setDir(const CString& folder) {
 
 CString MDatabase::labelOf(const SongPtr& song, const char* key) {
     return MTags::fit(song->get(key, TRUE));
+}
+
+unsigned MDatabase::BucketCache::of(uint32_t code, std::string_view key) {
+    const size_t slot = (code * 0x9E3779B1u) >> 28;
+    if (codes[slot] != code) {
+        codes[slot] = code;
+        buckets[slot] = bucketOf(key);
+    }
+    return buckets[slot];
+}
+
+std::string_view MDatabase::labelOfValue(std::string_view value) {
+    return value.empty() ? std::string_view(CSong::kUnknown) : fitLabel(value);
 }
 
 MList MDatabase::artists(const CString& genre) {
@@ -67,8 +122,24 @@ MRecord MDatabase::titleRecord(const CString& genre, const CString& artist, cons
 }
 
 void MDatabase::takeView(const MDatabase& other) {
+    endBuild();
     songCount = other.songCount;
     store = other.store;
+    filed = other.filed;
+}
+
+bool MDatabase::filedCounts(int& genres, int& artists, int& albums, int& songs) const {
+    if (!filed.valid || filed.store != store->serial() || filed.changes != store->changeCount())
+        return false;
+    genres = filed.genres;
+    artists = filed.artists;
+    albums = filed.albums;
+    songs = filed.songs;
+    return true;
+}
+
+bool MDatabase::counted(std::string_view genre, std::string_view artist, std::string_view album) {
+    return genre == kAll && artist != kAll && album != kAll;
 }
 
 int MDatabase::addSong(const SongPtr& song) {
@@ -88,82 +159,193 @@ int MDatabase::addSong(const SongPtr& song) {
     const CString genre = labelOf(song, "TCON");
     const CString length = song->get("TLEN", TRUE);
     files.insertAt(index, file, genre, artist, album, title, length);
-    fileInTree(song, genre, artist, album, title, building);
+    fileInTree([&song](MList& pairs) { prependPairsOf(song, pairs); }, textOf(genre),
+               textOf(artist), textOf(album), textOf(title), building);
     return 1;
 }
 
 void MDatabase::beginBuild() {
-    building = songCount == 0 && store->getUsed() <= 0 && labelRecords.empty();
+    building = songCount == 0 && store->getUsed() <= 0 && labelIndex.empty();
 }
 
 void MDatabase::endBuild() {
     building = false;
-    labelRecords.clear();
+    labelIndex.clear();
+    for (auto& path : levelMemo)
+        for (LevelMemo& level : path) level = LevelMemo();
+    lastAlbum.valid = false;
 }
 
 int MDatabase::addSongToTree(const SongPtr& song) {
     ++songCount;
-    fileInTree(song, labelOf(song, "TCON"), labelOf(song, "TPE1"), labelOf(song, "TALB"),
-               labelOf(song, "TIT2"), true);
+    const CString labels[4] = {labelOf(song, "TCON"), labelOf(song, "TPE1"), labelOf(song, "TALB"),
+                               labelOf(song, "TIT2")};
+    fileInTree([&song](MList& pairs) { prependPairsOf(song, pairs); }, textOf(labels[0]),
+               textOf(labels[1]), textOf(labels[2]), textOf(labels[3]), true);
     return 1;
 }
 
-MList MDatabase::titleList(const CString& genre, const CString& artist, const CString& album,
-                           bool cached) {
-    if (!cached)
-        return MList(store).sublist(genre, 0).sublist(artist, 0).sublist(album, 0);
+int MDatabase::addTitleToTree(const MRecord& title) {
+    ++songCount;
+    // The pairs as a song would hold them: empty keys and values left out, a repeated key
+    // keeping its first place and its last value.
+    pairs.clear();
+    const MMemory& from = **title.store;
+    const std::string_view bytes = from.bytes();
+    for (int at = title.ptr(); at > 0;) {
+        const MRecord child(title.store, at);
+        // Mostly a 4-byte key, read without looking for its end.
+        const size_t keyAt = static_cast<size_t>(at) + MRecord::kHeaderSize;
+        const bool shortKey = keyAt + 5 <= bytes.size() && bytes[keyAt + 4] == '\0' &&
+                              std::memchr(bytes.data() + keyAt, 0, 4) == nullptr;
+        const std::string_view key = shortKey ? bytes.substr(keyAt, 4) : child.labelView();
+        Pair pair{key, child.valueView(), keyCode(key), 0};
+        at = child.next();
+        if (pair.key.empty() || pair.value.empty())
+            continue;
+        size_t i = 0;
+        while (i < pairs.size() &&
+               (pairs[i].code != pair.code || (pair.code == 0 && pairs[i].key != pair.key)))
+            ++i;
+        if (i < pairs.size()) {
+            pairs[i].value = pair.value;
+            continue;
+        }
+        pair.bucket = pair.code != 0 ? buckets.of(pair.code, pair.key) : bucketOf(pair.key);
+        pairs.push_back(pair);
+    }
+    // A song's map walks its buckets in order, the newest key of a bucket first: each bucket
+    // gathers its pairs newest first, then the buckets are read in order.
+    int first[CMapStringToString::kDefaultHashSize];
+    std::fill(std::begin(first), std::end(first), -1);
+    pairNext.resize(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        pairNext[i] = first[pairs[i].bucket];
+        first[pairs[i].bucket] = static_cast<int>(i);
+    }
+    pairOrder.clear();
+    for (int head : first) {
+        for (int i = head; i >= 0; i = pairNext[static_cast<size_t>(i)]) pairOrder.push_back(i);
+    }
+    auto label = [&](uint32_t code) {
+        for (const Pair& pair : pairs) {
+            if (pair.code == code)
+                return fitLabel(pair.value);
+        }
+        return std::string_view(CSong::kUnknown);
+    };
+    static const uint32_t genre = keyCode("TCON"), artist = keyCode("TPE1"),
+                          album = keyCode("TALB"), name = keyCode("TIT2");
+    fileInTree(
+        [&](MList& list) {
+            for (int i : pairOrder) {
+                const Pair& pair = pairs[static_cast<size_t>(i)];
+                list.prependPair(pair.key, pair.value);
+            }
+        },
+        label(genre), label(artist), label(album), label(name), true);
+    return 1;
+}
+
+MList MDatabase::titleList(int path, std::string_view genre, std::string_view artist,
+                           std::string_view album, bool cached) {
+    if (!cached) {
+        return MList(store)
+            .sublist(CString(genre), 0)
+            .sublist(CString(artist), 0)
+            .sublist(CString(album), 0);
+    }
     // Every label record of this tree was made here and remembered, so a label not in
-    // labelRecords is not in its list either: it is prepended without a walk.
+    // labelIndex is not in its list either: it is prepended without a walk.
     MList list(store);
-    std::string key;
-    for (const CString* label : {&genre, &artist, &album}) {
-        key += label->str();
-        key += '\0';
-        const auto known = labelRecords.find(key);
-        int at = known != labelRecords.end() ? known->second : -1;
+    int parent = 0;
+    const std::string_view labels[3] = {genre, artist, album};
+    for (int level = 0; level < 3; ++level) {
+        const std::string_view label = labels[level];
+        LevelMemo& memo = levelMemo[path][level];
+        int at = -1;
+        if (memo.parent == parent && memo.record > 0 &&
+            MRecord(&store, memo.record).hasLabel(label))
+            at = memo.record;
+        else
+            at = labelIndex.find(*store, parent, label);
         if (at <= 0) {
-            at = list.prepend(*label);
+            at = list.prependText(label);
             if (at <= 0)
                 return MList::null;
-            labelRecords.emplace(key, at);
+            labelIndex.add(parent, label, at);
+            if (label != kAll) {
+                if (level == 0)
+                    ++filed.genres;
+                else if (labels[0] == kAll && (level == 1 || labels[1] != kAll))
+                    ++(level == 1 ? filed.artists : filed.albums);
+            }
         }
+        memo = LevelMemo{parent, at};
         list = MList(MRecord(&store, at));
+        parent = at;
     }
     return list;
 }
 
-void MDatabase::fileInTree(const SongPtr& song, const CString& genre, const CString& artist,
-                           const CString& album, const CString& title, bool cached) {
-    const CString all(kAll);
+template <typename WritePairs>
+void MDatabase::fileInTree(const WritePairs& writePairs, std::string_view genre,
+                           std::string_view artist, std::string_view album, std::string_view title,
+                           bool cached) {
+    // The counts go on only while filing like this is all that wrote to the store.
+    if (!cached || filed.store != store->serial() || filed.changes != store->changeCount())
+        filed.valid = false;
+    const std::string_view all(kAll);
+    const std::string_view* const levels[6][3] = {
+        {&genre, &artist, &album}, {&all, &artist, &album}, {&genre, &all, &album},
+        {&genre, &artist, &all},   {&all, &artist, &all},   {&all, &all, &album}};
+    const bool reuse = cached && lastAlbum.valid && lastAlbum.genre == genre &&
+                       lastAlbum.artist == artist && lastAlbum.album == album;
+    if (cached && !reuse) {
+        lastAlbum.valid = false;
+        lastAlbum.genre = genre;
+        lastAlbum.artist = artist;
+        lastAlbum.album = album;
+    }
+    // The lists are looked up in this order, each just before its title goes in, so new
+    // label records land where a lookup per path puts them.
+    auto list = [&](int p) {
+        if (reuse)
+            return lastAlbum.lists[p];
+        MList found = titleList(p, *levels[p][0], *levels[p][1], *levels[p][2], cached);
+        if (cached)
+            lastAlbum.lists[p] = found;
+        return found;
+    };
     // Path 1: a new title record, first in the album's list, and its (empty) child list.
-    const int own = titleList(genre, artist, album, cached).prepend(title);
+    const int own = list(0).prependText(title);
     if (own < 0)
         return;
     const MRecord ownRecord(&store, own);
     MList pairs(ownRecord);
     // Paths 2 to 5. Each new title record is first in its list, so it is the record a lookup
     // of the title finds there.
-    const CString* const levels[4][3] = {{&all, &artist, &album},
-                                         {&genre, &all, &album},
-                                         {&genre, &artist, &all},
-                                         {&all, &artist, &all}};
     int others[5];
-    for (int p = 0; p < 4; ++p)
-        others[p] = titleList(*levels[p][0], *levels[p][1], *levels[p][2], cached).prepend(title);
-    CString key;
-    CString value;
-    const CMapStringToString& map = song->pairs();
-    for (POSITION pos = map.GetStartPosition(); pos;) {
-        map.GetNextAssoc(pos, key, value);
-        if (!value.IsEmpty())
-            pairs.prependKV(key, value);
-    }
+    for (int p = 1; p < 5; ++p) others[p - 1] = list(p).prependText(title);
+    writePairs(pairs);
     // Path 6 comes last, after the song's pairs.
-    others[4] = titleList(all, all, album, cached).prepend(title);
+    others[4] = list(5).prependText(title);
+    if (cached && !reuse) {
+        lastAlbum.valid = true;
+        for (const MList& l : lastAlbum.lists) lastAlbum.valid = lastAlbum.valid && !l.isNull();
+    }
     const int chain = ownRecord.ptr();
     for (int at : others) {
         if (at > 0)
             MRecord(&store, at).setPtr(chain);
+    }
+    if (filed.valid) {
+        filed.songs += counted(genre, artist, album) ? 1 : 0;
+        for (int p = 1; p < 6; ++p) {
+            if (others[p - 1] > 0 && counted(*levels[p][0], *levels[p][1], *levels[p][2]))
+                ++filed.songs;
+        }
+        filed.changes = store->changeCount();
     }
 }
 

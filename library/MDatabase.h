@@ -14,10 +14,13 @@
 // One thread at a time: the user-interface thread, or the worker task of a long operation.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "library/CSong.h"
+#include "library/LabelIndex.h"
 #include "library/MFiles.h"
 #include "library/MList.h"
 #include "library/MMemory.h"
@@ -56,7 +59,7 @@ public:
     // 1 when added; 0 when its "FILE" is already in the file list.
     int addSong(const SongPtr& song);
     // Between these two, on a library just emptied by clear(), addSong finds the label
-    // records through labelRecords instead of walking the lists; the tree it builds is the
+    // records through an index of them instead of walking the lists; the tree it builds is the
     // same, byte for byte. Taking a song out, loading or clearing ends the build. Not
     // started when the store is not empty.
     void beginBuild();
@@ -64,6 +67,9 @@ public:
     // Files the song in the tree alone, for a search result: its file list is never used, and
     // the search meets every song once. 1.
     int addSongToTree(const SongPtr& song);
+    // The same as addSongToTree(title.toSong()), byte for byte, for a title record of another
+    // store, copied from its key/value records without making a song. 1.
+    int addTitleToTree(const MRecord& title);
     // Takes a song, as the library stored it, out of its six paths and the file list.
     void removeSong(const SongPtr& song);
 
@@ -78,11 +84,19 @@ public:
     SongPtr getSongAtRecord(int offset) const { return MRecord(&store, offset).toSong(); }
     // Shows other's song count and shares its store; the rest stays this object's own.
     void takeView(const MDatabase& other);
+    // The figures of the statistics line (genres, artists and albums other than " all" under
+    // the " all" genre, and the songs of those albums), as a walk of the tree would count
+    // them, when the tree was filled by filing through the label index alone (a build,
+    // addSongToTree, addTitleToTree) since it was emptied and nothing else has written to
+    // the store since; false otherwise.
+    bool filedCounts(int& genres, int& artists, int& albums, int& songs) const;
     bool sharesStoreWith(const MDatabase& other) const { return store.get() == other.store.get(); }
 
     // The labels a song is filed under: " unknown" for a missing one, cut to what a tag line
     // can carry.
     static CString labelOf(const SongPtr& song, const char* key);
+    // The same for a song's value as it is stored (empty when the song has none).
+    static std::string_view labelOfValue(std::string_view value);
 
     // Why the latest write failed; empty after a successful one.
     CString lastError;
@@ -100,17 +114,67 @@ private:
     // the store keeps every rule of its format. Touches the store alone.
     CString refusal();
     // The song's six paths in the tree, under the labels given; with cached, the label
-    // records are looked up in labelRecords (a tree that addSongToTree alone fills).
-    void fileInTree(const SongPtr& song, const CString& genre, const CString& artist,
-                    const CString& album, const CString& title, bool cached);
-    // The title list of (genre, artist, album), its records made when missing.
-    MList titleList(const CString& genre, const CString& artist, const CString& album, bool cached);
+    // records are looked up in labelIndex (a tree that addSongToTree alone fills).
+    // writePairs(MList&) prepends the song's key/value records to the list it is given.
+    template <typename WritePairs>
+    void fileInTree(const WritePairs& writePairs, std::string_view genre, std::string_view artist,
+                    std::string_view album, std::string_view title, bool cached);
+    // The title list of (genre, artist, album), its records made when missing; path is the
+    // song's path (0 to 5) it serves, for the lookups it remembers.
+    MList titleList(int path, std::string_view genre, std::string_view artist,
+                    std::string_view album, bool cached);
 
-    // "genre\0", "genre\0artist\0" and "genre\0artist\0album\0" -> their label records,
-    // for addSongToTree and a build alone.
-    std::unordered_map<std::string, int> labelRecords;
-    // Every label record of the tree is in labelRecords (see beginBuild).
+    // Every label record of this tree by parent and label, for addSongToTree and a build
+    // alone.
+    LabelIndex labelIndex;
+    // The label record each level of each path found last, under which parent: songs filed
+    // one after another mostly share their genre and artist. Cleared with labelIndex.
+    struct LevelMemo {
+        int parent = -1;
+        int record = 0;
+    };
+    LevelMemo levelMemo[6][3];
+    // Every label record of the tree is in labelIndex (see beginBuild).
     bool building = false;
+    // The six title lists of the (genre, artist, album) filed last through labelIndex:
+    // songs filed one after another mostly share them, and a label record, once made, stays.
+    // Valid while labelIndex holds its labels.
+    struct LastAlbum {
+        std::string genre, artist, album;
+        MList lists[6] = {MList::null, MList::null, MList::null,
+                          MList::null, MList::null, MList::null};
+        bool valid = false;
+    };
+    LastAlbum lastAlbum;
+    // The key/value pairs of the title record addTitleToTree copies, kept between calls so
+    // their room is reused.
+    struct Pair {
+        std::string_view key, value;
+        uint32_t code;  // keyCode of key
+        unsigned bucket;
+    };
+    std::vector<Pair> pairs;
+    std::vector<int> pairOrder;
+    std::vector<int> pairNext;
+    // The map bucket of the 4-byte keys met last: a library uses a handful of keys.
+    struct BucketCache {
+        uint32_t codes[16] = {};
+        unsigned buckets[16] = {};
+        unsigned of(uint32_t code, std::string_view key);
+    };
+    BucketCache buckets;
+    // What filing through the index made, counted as it went (see filedCounts); the store
+    // (serial number and change count) they hold for.
+    struct FiledCounts {
+        int genres = 0, artists = 0, albums = 0, songs = 0;
+        uint64_t store = 0;
+        uint64_t changes = 0;
+        bool valid = false;
+    };
+    FiledCounts filed;
+    // The count of a title list that the statistics count: an album other than " all" of an
+    // artist other than " all" in the " all" genre.
+    static bool counted(std::string_view genre, std::string_view artist, std::string_view album);
     // Empties the library and shows the damage message of a load.
     void rejectLoad(const CString& caption, const CString& text);
 };

@@ -1,15 +1,8 @@
 #include "library/MList.h"
 
+#include <cstring>
+
 #include "util/AppMessageBox.h"
-
-namespace {
-
-// Record texts are zero-terminated: a label ends at its first zero byte.
-CString cutAtZero(const CString& text) {
-    return CString(text.c_str());
-}
-
-}  // namespace
 
 const MList MList::null;
 
@@ -21,28 +14,11 @@ MList::MList(const RefPtr<MMemory>& storeHandle) : headOffset(0), store(&storeHa
     }
 }
 
-MList::MList(const MRecord& record)
-    : headOffset(record.childField()), store(record.store), nullFlag(0) {
-    if (record.ptr() == 0)
-        record.setPtr(-1);
-}
-
-int MList::head() const {
-    if (isNull())
-        return 0;
-    return (*store)->getInt(headOffset);
-}
-
-void MList::setHead(int value) {
-    if (!isNull())
-        (*store)->setInt(headOffset, value);
-}
-
 int MList::find(const CString& label) const {
     if (isNull())
         return -1;
-    const CString wanted = cutAtZero(label);
-    const std::string_view text(wanted.c_str(), static_cast<size_t>(wanted.GetLength()));
+    // Record texts are zero-terminated: a label ends at its first zero byte.
+    const std::string_view text(label.c_str());
     for (int at = head(); at > 0;) {
         MRecord r(store, at);
         if (r.hasLabel(text))
@@ -71,28 +47,43 @@ MList MList::sublist(const CString& label, BOOL alwaysNew) {
 }
 
 int MList::prepend(const CString& label) {
+    return prependText(label.c_str());
+}
+
+int MList::prependText(std::string_view label) {
     if (isNull())
         return -1;
-    const CString text = cutAtZero(label);
-    const int offset = linkNewRecord(MRecord::size(text));
+    const int size = static_cast<int>(label.size()) + 17;
+    const int offset = linkNewRecord(size);
     if (offset >= 0)
-        MRecord(store, offset).setLabel(text);
+        writeText(offset + MRecord::kHeaderSize, label);
     return offset;
 }
 
 int MList::prependKV(const CString& key, const CString& value) {
+    return prependPair(key.c_str(), value.c_str());
+}
+
+int MList::prependPair(std::string_view key, std::string_view value) {
     if (isNull())
         return -1;
-    const CString k = cutAtZero(key);
-    const CString v = cutAtZero(value);
-    if (k.GetLength() != 4) {
-        AppMessageBox("Error", "Bad key passed to MRecord::label: " + k + " " + v, TRUE, FALSE, 0);
+    if (key.size() != 4) {
+        AppMessageBox("Error",
+                      "Bad key passed to MRecord::label: " + CString(key) + " " + CString(value),
+                      TRUE, FALSE, 0);
         return -1;
     }
-    const int offset = linkNewRecord(MRecord::size(k + " " + v));
-    if (offset >= 0)
-        MRecord(store, offset).label(k, v);
+    const int offset = linkNewRecord(static_cast<int>(value.size()) + 22);
+    if (offset >= 0) {
+        writeText(offset + MRecord::kHeaderSize, key);
+        writeText(offset + MRecord::kHeaderSize + 5, value);
+    }
     return offset;
+}
+
+void MList::writeText(int offset, std::string_view text) {
+    // linkNewRecord made room for the text and its zero.
+    (*store)->putText(offset, text);
 }
 
 int MList::linkNewRecord(int size) {
@@ -100,18 +91,16 @@ int MList::linkNewRecord(int size) {
     const int offset = memory.grow(size);
     if (offset < 0)
         return -1;
+    if (memory.linkFirst(headOffset, offset, size))
+        return offset;
+    // A head word or first record outside the store: read and written as a walk would, so
+    // the damage is reported. An empty list's head word (-1) becomes the new record's.
     int first = head();
-    if (first == -1) {
-        setHead(0);
+    if (first == -1)
         first = 0;
-    }
     if (first != 0)
         MRecord(store, first).setPrev(offset);
-    MRecord r(store, offset);
-    r.setLength(size);
-    r.setPrev(0);
-    r.setNext(first);
-    r.setPtr(0);
+    memory.setHeader(offset, size, first);
     setHead(offset);
     return offset;
 }

@@ -5,6 +5,8 @@
 // owns nothing; it keeps the address of the store's handle, which must outlive it.
 #pragma once
 
+#include <string_view>
+
 #include "library/MMemory.h"
 #include "library/MRecord.h"
 #include "platform/CString.h"
@@ -15,15 +17,22 @@ public:
     // The root list. On an empty store it first reserves the 100-byte header, head word -1.
     explicit MList(const RefPtr<MMemory>& store);
     // The record's child list; a record that had none (ptr 0) gets an empty one (-1).
-    explicit MList(const MRecord& record);
+    explicit MList(const MRecord& record)
+        : headOffset(record.childField()), store(record.store), nullFlag(0) {
+        if (record.ptr() == 0)
+            record.setPtr(-1);
+    }
 
     // The list that stands for "no such list": counts 0, iterates nothing, and its
     // sublists are null too. Any other use is a programming error.
     static const MList null;
     bool isNull() const { return nullFlag != 0; }
 
-    int head() const;
-    void setHead(int value);
+    int head() const { return isNull() ? 0 : (*store)->getInt(headOffset); }
+    void setHead(int value) {
+        if (!isNull())
+            (*store)->setInt(headOffset, value);
+    }
 
     // The first record whose label is label, byte for byte; -1 when none.
     int find(const CString& label) const;
@@ -38,6 +47,9 @@ public:
     // The same for a key/value record; a key that is not 4 characters long is refused with
     // "Bad key passed to MRecord::label: ..." (-1).
     int prependKV(const CString& key, const CString& value);
+    // prepend and prependKV for texts that hold no zero byte, written without a copy first.
+    int prependText(std::string_view label);
+    int prependPair(std::string_view key, std::string_view value);
     // Unlinks the first record with that label; nothing when there is none.
     void remove(const CString& label);
     // Unlinks the record. Its own fields and bytes stay as they were.
@@ -52,6 +64,8 @@ private:
     // Grows the store by a record of size bytes and links it in front of the list; the
     // record's offset, or -1 when the store cannot grow. The caller writes its label.
     int linkNewRecord(int size);
+    // Copies text and a zero to offset, inside a record linkNewRecord just made.
+    void writeText(int offset, std::string_view text);
     MList() : headOffset(0), store(nullptr), nullFlag(1) {}
 };
 

@@ -2,9 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "library/DbFileSet.h"
 #include "platform/AtomicFile.h"
@@ -14,38 +17,65 @@
 
 namespace {
 
-int decodeInt(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    const uint32_t v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                       static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-    return static_cast<int>(v);
-}
+// The block of the last mapped store given back, kept for the next reserve: its pages are
+// already the process's, where fresh ones cost a page fault each (dear on a virtual machine)
+// and their zeroing. One search result follows another, so one block is enough; it holds
+// the memory of one narrowed store until then. Stores live on several threads in turn.
+struct SpareBlock {
+    char* block = nullptr;
+    int size = 0;
+    int written = 0;  // the bytes that may no longer be zero
+};
+std::mutex spareLock;
+SpareBlock spare;
 
-void encodeInt(char* p, int value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+std::atomic<uint64_t> lastSerial{0};
 
 }  // namespace
 
-MMemory::MMemory() {
+MMemory::MMemory() : serialNumber(++lastSerial) {
     allocate();
 }
 
-MMemory::MMemory(const CString& fileName) : path(fileName) {
+MMemory::MMemory(const CString& fileName) : path(fileName), serialNumber(++lastSerial) {
     allocate();
 }
 
 MMemory::~MMemory() {
-    std::free(buffer);
+    freeBlock();
+}
+
+void MMemory::freeBlock() {
+    if (mapped) {
+        SpareBlock kept{buffer, allocated, std::max(used, written)};
+        {
+            const std::lock_guard<std::mutex> lock(spareLock);
+            std::swap(kept, spare);
+        }
+        if (kept.block)
+            munmap(kept.block, static_cast<size_t>(kept.size));
+    } else {
+        std::free(buffer);
+    }
+    buffer = nullptr;
+    mapped = false;
+    written = 0;
+}
+
+void MMemory::zeroWritten(int end) {
+    const int from = used < 0 ? 0 : used;
+    const int to = std::min(end, written);
+    if (to > from)
+        std::memset(buffer + from, 0, static_cast<size_t>(to - from));
 }
 
 void MMemory::allocate() {
-    std::free(buffer);
+    freeBlock();
     buffer = static_cast<char*>(std::calloc(kStep, 1));
     allocated = buffer ? kStep : 0;
     capacity = allocated;
     used = -1;
+    ++changes;
 }
 
 void MMemory::reset() {
@@ -53,7 +83,7 @@ void MMemory::reset() {
     damageReported = false;
 }
 
-int MMemory::grow(int n) {
+int MMemory::growBlock(int n) {
     const int start = used < 0 ? 0 : used;
     if (n < 0 || n > INT_MAX - kStep - start) {
         CString text;
@@ -67,37 +97,67 @@ int MMemory::grow(int n) {
         const int64_t doubled = static_cast<int64_t>(allocated) * 2;
         const int newAllocated =
             static_cast<int>(doubled > newCapacity && doubled < INT_MAX ? doubled : newCapacity);
-        char* bigger = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(newAllocated)));
+        char* bigger = nullptr;
+        if (mapped) {
+            // A mapping grows by fresh zero pages.
+            void* moved = mremap(buffer, static_cast<size_t>(allocated),
+                                 static_cast<size_t>(newAllocated), MREMAP_MAYMOVE);
+            bigger = moved == MAP_FAILED ? nullptr : static_cast<char*>(moved);
+        } else {
+            bigger = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(newAllocated)));
+            if (bigger)
+                std::memset(bigger + allocated, 0, static_cast<size_t>(newAllocated - allocated));
+        }
         if (!bigger) {
             logger.write("MMemory::grow: out of memory");
             return -1;
         }
-        std::memset(bigger + allocated, 0, static_cast<size_t>(newAllocated - allocated));
         buffer = bigger;
         allocated = newAllocated;
     }
+    if (start < written)
+        zeroWritten(start + n);
     capacity = newCapacity;
     used = start + n;
+    ++changes;
     return start;
 }
 
-int MMemory::getInt(int offset) const {
-    if (offset < 0 || used < 4 || offset > used - 4)
-        return -1;
-    return decodeInt(buffer + offset);
-}
-
-int MMemory::setInt(int offset, int value) {
-    if (offset < 0 || used < 4 || offset > used - 4)
-        return -1;
-    encodeInt(buffer + offset, value);
-    return 0;
-}
-
-char* MMemory::ptr(int offset) {
-    if (offset < 0 || offset > used)
-        return nullptr;
-    return buffer + offset;
+bool MMemory::reserve(int n) {
+    if (n <= allocated)
+        return true;
+    SpareBlock reused;
+    {
+        const std::lock_guard<std::mutex> lock(spareLock);
+        if (spare.block && spare.size >= n)
+            std::swap(reused, spare);
+    }
+    char* block = reused.block;
+    int size = reused.size;
+    if (!block) {
+        // A private mapping of its own: its pages are zero until written, and cost nothing
+        // until then. calloc would clear the whole block whenever the heap hands back memory
+        // it reuses.
+        void* fresh = mmap(nullptr, static_cast<size_t>(n), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (fresh == MAP_FAILED) {
+            logger.write("MMemory::reserve: out of memory");
+            return false;
+        }
+        // Huge pages where offered, as for a load: the first writes fault far less often.
+        madvise(fresh, static_cast<size_t>(n), MADV_HUGEPAGE);
+        block = static_cast<char*>(fresh);
+        size = n;
+    }
+    if (used > 0)
+        std::memcpy(block, buffer, static_cast<size_t>(used));
+    freeBlock();
+    buffer = block;
+    allocated = size;
+    mapped = true;
+    // What the last store wrote past what this one keeps is zeroed as this one grows.
+    written = reused.written;
+    return true;
 }
 
 int MMemory::setString(int offset, const char* text) {
@@ -105,10 +165,12 @@ int MMemory::setString(int offset, const char* text) {
     if (offset < 0 || used < 0 || static_cast<size_t>(used - offset) < size || offset > used)
         return -1;
     std::memcpy(buffer + offset, text, size);
+    ++changes;
     return 0;
 }
 
 char* MMemory::addr(int offset) {
+    ++changes;
     if (offset >= 0 && offset < used)
         return buffer + offset;
     CString text;
@@ -120,18 +182,6 @@ char* MMemory::addr(int offset) {
         logger.log(text);
     }
     return nullptr;
-}
-
-bool MMemory::textAt(int offset, std::string_view& text) const {
-    text = std::string_view();
-    if (offset < 0 || offset >= used)
-        return false;
-    const void* end = std::memchr(buffer + offset, 0, static_cast<size_t>(used - offset));
-    if (!end)
-        return false;
-    text = std::string_view(buffer + offset,
-                            static_cast<size_t>(static_cast<const char*>(end) - (buffer + offset)));
-    return true;
 }
 
 void MMemory::setDir(const CString& newFolder) {
@@ -191,9 +241,10 @@ int MMemory::read() {
         std::free(block);
         return -1;
     }
-    std::free(buffer);
+    freeBlock();
     buffer = block;
     allocated = capacity = used = size;
+    ++changes;
     loadedStamp = stamp;
     damageReported = false;
     return 0;

@@ -2,9 +2,15 @@
 // file Jukovant.jv without any conversion. Numbers inside are 32-bit little-endian at any
 // byte offset; records link by offsets, so the block may move when it grows. Every byte
 // between the used size and the capacity is zero, so a newly reserved record starts as zeros.
-// Shared by reference count (RefPtr<MMemory>); one thread at a time.
+// Shared by reference count (RefPtr<MMemory>); one thread at a time, or several that only
+// read it through its const members (a search walks the library on a thread of its own
+// while the calling thread reads it too).
 #pragma once
 
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "library/RefPtr.h"
@@ -32,13 +38,86 @@ public:
     // Reserves n zero bytes at the end (used -1 counts as 0) and returns their offset; the
     // capacity grows in steps of 5000 bytes. -1 when n is negative or the store would pass
     // 2 GB or memory runs out; nothing changes then.
-    int grow(int n);
+    int grow(int n) {
+        const int start = used < 0 ? 0 : used;
+        if (n < 0 || n > capacity - start || n > INT_MAX - kStep - start)
+            return growBlock(n);
+        if (start < written)
+            zeroWritten(start + n);
+        used = start + n;
+        ++changes;
+        return start;
+    }
+    // Makes room for n bytes in all without moving the block again before then: a hint for
+    // a store about to be filled with a known upper bound. The room is a mapping of its own,
+    // so pages never written cost nothing; the mapping of the last such store freed is taken
+    // again when large enough (until then it stays with the process). The used size, capacity
+    // and contents are unchanged; false (nothing changed) when memory runs out.
+    bool reserve(int n);
     // The 32-bit value at offset; -1 unless all four bytes lie within 0 to used - 1.
-    int getInt(int offset) const;
+    // Inline: every list walk reads its links through here.
+    int getInt(int offset) const {
+        if (offset < 0 || used < 4 || offset > used - 4)
+            return -1;
+        uint32_t v;
+        std::memcpy(&v, buffer + offset, sizeof v);
+        return static_cast<int>(toLittle(v));
+    }
     // 0, or -1 with nothing stored under the same bound.
-    int setInt(int offset, int value);
+    int setInt(int offset, int value) {
+        if (offset < 0 || used < 4 || offset > used - 4)
+            return -1;
+        const uint32_t v = toLittle(static_cast<uint32_t>(value));
+        std::memcpy(buffer + offset, &v, sizeof v);
+        ++changes;
+        return 0;
+    }
+    // Links the record of length bytes that grow just made room for at offset first in the
+    // list whose head word is at headWord (-1 there: the list is empty), and writes its
+    // header: what MList does through checked reads and writes, in one step. false, with
+    // nothing written, when the head word or the list's first record lies outside the store.
+    bool linkFirst(int headWord, int offset, int length) {
+        if (headWord < 0 || used < 16 || headWord > used - 4 || offset < 0 || offset > used - 16)
+            return false;
+        int first = static_cast<int>(word(headWord));
+        if (first == -1)
+            first = 0;
+        if (first != 0) {
+            if (first < 0 || first > used - 8)
+                return false;
+            putWord(first + 4, static_cast<uint32_t>(offset));
+        }
+        const uint32_t header[4] = {toLittle(static_cast<uint32_t>(length)), 0,
+                                    toLittle(static_cast<uint32_t>(first)), 0};
+        std::memcpy(buffer + offset, header, sizeof header);
+        putWord(headWord, static_cast<uint32_t>(offset));
+        ++changes;
+        return true;
+    }
+    // Copies text and a zero to offset when they lie within the used bytes; false otherwise.
+    bool putText(int offset, std::string_view text) {
+        if (offset < 0 || static_cast<int64_t>(offset) + static_cast<int64_t>(text.size()) >= used)
+            return false;
+        std::memcpy(buffer + offset, text.data(), text.size());
+        buffer[offset + static_cast<int>(text.size())] = '\0';
+        ++changes;
+        return true;
+    }
+    // The header of a record that grow just made room for at offset: its length, no previous
+    // record, next, and no child list yet.
+    void setHeader(int offset, int length, int next) {
+        if (offset < 0 || used < 16 || offset > used - 16)
+            return;
+        const uint32_t header[4] = {toLittle(static_cast<uint32_t>(length)), 0,
+                                    toLittle(static_cast<uint32_t>(next)), 0};
+        std::memcpy(buffer + offset, header, sizeof header);
+        ++changes;
+    }
     // The address of the byte at offset; null when the offset is negative or beyond used.
-    char* ptr(int offset);
+    char* ptr(int offset) {
+        ++changes;
+        return offset < 0 || offset > used ? nullptr : buffer + offset;
+    }
     // Copies text and its zero to offset; -1 when they would not lie within the used bytes.
     int setString(int offset, const char* text);
     // The address of the byte at offset when 0 <= offset < used. Otherwise null, and the
@@ -47,7 +126,17 @@ public:
     char* addr(int offset);
     // The zero-terminated text at offset; false (and an empty view) when it does not end
     // within the used bytes.
-    bool textAt(int offset, std::string_view& text) const;
+    bool textAt(int offset, std::string_view& text) const {
+        text = std::string_view();
+        if (offset < 0 || offset >= used)
+            return false;
+        const void* end = std::memchr(buffer + offset, 0, static_cast<size_t>(used - offset));
+        if (!end)
+            return false;
+        text = std::string_view(buffer + offset, static_cast<size_t>(static_cast<const char*>(end) -
+                                                                     (buffer + offset)));
+        return true;
+    }
 
     // folder + "/Jukovant.jv" becomes the file path.
     void setDir(const CString& folder);
@@ -68,6 +157,11 @@ public:
     BOOL changedOnDisk() const;
 
     int getUsed() const { return used; }
+    // Unique to this store object in the process; with changeCount() (which moves on with
+    // every write, and every address handed out for writing), tells whether the store still
+    // holds what it held when something was worked out from it.
+    uint64_t serial() const { return serialNumber; }
+    uint64_t changeCount() const { return changes; }
     int getCapacity() const { return capacity; }
     std::string_view bytes() const;
 
@@ -75,17 +169,46 @@ public:
     int release();
 
 private:
+    // grow when the capacity must grow first, or n is refused.
+    int growBlock(int n);
+    // Zeros what an earlier store left in the block from used up to end (as far as it wrote).
+    void zeroWritten(int end);
+    // The store's words are little-endian whatever the host's order; a swap on either side.
+    static uint32_t toLittle(uint32_t v) {
+        if constexpr (std::endian::native == std::endian::little)
+            return v;
+        else
+            return __builtin_bswap32(v);
+    }
+    // Unchecked: the caller checked the bounds.
+    uint32_t word(int offset) const {
+        uint32_t v;
+        std::memcpy(&v, buffer + offset, sizeof v);
+        return toLittle(v);
+    }
+    void putWord(int offset, uint32_t value) {
+        const uint32_t v = toLittle(value);
+        std::memcpy(buffer + offset, &v, sizeof v);
+    }
     void allocate();
     // A block of size bytes for a store read from its file, freed with std::free.
     static char* newBlock(int size);
+    // Gives the block back, to the heap or, when reserve mapped it, to the system.
+    void freeBlock();
 
     int refCount = 0;
     char* buffer = nullptr;
     int capacity = 0;   // in whole steps, as the store's contract counts it
     int allocated = 0;  // the real block: grows geometrically so appends do not copy often
     int used = -1;
+    bool mapped = false;  // the block is a mapping made by reserve
+    // Past used, the block may hold what the store that had it before wrote, up to here: a
+    // block handed on is zeroed as the store grows over it, not all at once.
+    int written = 0;
     CString folder;
     CString path;
     platform::FileStamp loadedStamp;
     bool damageReported = false;
+    uint64_t serialNumber;
+    uint64_t changes = 0;
 };

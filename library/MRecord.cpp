@@ -5,38 +5,9 @@
 #include "library/MList.h"
 #include "util/AppMessageBox.h"
 
-int MRecord::field(int at) const {
-    MMemory& memory = **store;
-    if (memory.getUsed() < 4 || offset < 0 || offset + at > memory.getUsed() - 4) {
-        memory.addr(offset + at < 0 ? offset : offset + at + 3);
-        return 0;
-    }
-    return memory.getInt(offset + at);
-}
-
-void MRecord::setField(int at, int value) const {
-    MMemory& memory = **store;
-    if (memory.setInt(offset + at, value) != 0)
-        memory.addr(offset + at < 0 ? offset : offset + at + 3);
-}
-
-std::string_view MRecord::labelView() const {
-    std::string_view text;
-    if (!(*store)->textAt(offset + kHeaderSize, text))
-        (*store)->addr(offset + kHeaderSize);
-    return text;
-}
-
-bool MRecord::hasLabel(std::string_view text) const {
-    const MMemory& memory = **store;
-    const int size = static_cast<int>(text.size());
-    if (field(kLengthField) != size + 17)
-        return false;
-    const int at = offset + kHeaderSize;
-    if (at + size >= memory.getUsed())
-        return false;
-    const char* bytes = memory.bytes().data() + at;
-    return std::memcmp(bytes, text.data(), text.size()) == 0 && bytes[size] == '\0';
+int MRecord::outside(int at) const {
+    (*store)->addr(offset + at < 0 ? offset : offset + at + 3);
+    return 0;
 }
 
 CString MRecord::label() const {
@@ -70,13 +41,6 @@ const char* MRecord::getKeyp() const {
 
 const char* MRecord::getValp() const {
     return (*store)->addr(offset + kHeaderSize + 5);
-}
-
-std::string_view MRecord::valueView() const {
-    std::string_view text;
-    if (!(*store)->textAt(offset + kHeaderSize + 5, text))
-        (*store)->addr(offset + kHeaderSize + 5);
-    return text;
 }
 
 CString MRecord::childValue(const CString& key) const {

@@ -7,6 +7,7 @@
 // and then reads as zeros (which ends every walk) and ignores writes.
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 #include "library/CSong.h"
@@ -35,10 +36,20 @@ public:
 
     // The text up to its zero: a label, or the key of a key/value record.
     CString label() const;
-    std::string_view labelView() const;
+    std::string_view labelView() const { return textView(kHeaderSize); }
     // True when the record is a plain label record with exactly this label. Reads the length
     // field first, so most records are passed over without reading their text.
-    bool hasLabel(std::string_view text) const;
+    bool hasLabel(std::string_view text) const {
+        const MMemory& memory = **store;
+        const int size = static_cast<int>(text.size());
+        if (field(kLengthField) != size + 17)
+            return false;
+        const int at = offset + kHeaderSize;
+        if (at + size >= memory.getUsed())
+            return false;
+        const char* bytes = memory.bytes().data() + at;
+        return std::memcmp(bytes, text.data(), text.size()) == 0 && bytes[size] == '\0';
+    }
     const char* labelPtr() const;
     void setLabel(const CString& text) const;
     // Writes key, zero, value, zero when the key has exactly 4 characters; otherwise shows
@@ -47,7 +58,7 @@ public:
     const char* getKeyp() const;
     const char* getValp() const;
     // The value of a key/value record.
-    std::string_view valueView() const;
+    std::string_view valueView() const { return textView(kHeaderSize + 5); }
 
     static int size(const CString& label) { return label.GetLength() + 17; }
     int childField() const { return offset + kPtrField; }
@@ -60,6 +71,24 @@ public:
     int offset;
 
 private:
-    int field(int at) const;
-    void setField(int at, int value) const;
+    // Inline, as every list walk reads its links here; a field outside the store goes to
+    // outside(), which reports it and reads 0.
+    int field(int at) const {
+        const MMemory& memory = **store;
+        if (memory.getUsed() < 4 || offset < 0 || offset + at > memory.getUsed() - 4)
+            return outside(at);
+        return memory.getInt(offset + at);
+    }
+    void setField(int at, int value) const {
+        if ((*store)->setInt(offset + at, value) != 0)
+            outside(at);
+    }
+    int outside(int at) const;
+    // The text at offset + at; an empty view, reported, when it does not end in the store.
+    std::string_view textView(int at) const {
+        std::string_view text;
+        if (!(*store)->textAt(offset + at, text))
+            (*store)->addr(offset + at);
+        return text;
+    }
 };

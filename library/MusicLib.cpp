@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
+#include "library/FilingOrder.h"
+#include "library/SearchWord.h"
+#include "library/SongHandOff.h"
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
@@ -21,32 +26,128 @@ namespace {
 // The folder the last added song's file lay in, shown once per folder on the dialog.
 CString lastFolderShown;
 
-// The labels of a tree level other than " all", in store order.
-// CSong::contains on the stored song of a title record, read in place: "TIT2", "TALB",
-// "TPE1" or "TCON" holds lowerWord, ASCII case ignored.
-bool titleContains(const MRecord& title, std::string_view lowerWord) {
-    for (int at = title.ptr(); at > 0;) {
-        const MRecord pair(title.store, at);
-        const std::string_view key = pair.labelView();
-        if (key == "TIT2" || key == "TALB" || key == "TPE1" || key == "TCON") {
-            const std::string_view value = pair.valueView();
-            const auto found = std::search(
-                value.begin(), value.end(), lowerWord.begin(), lowerWord.end(),
-                [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
-            if (found != value.end() || lowerWord.empty())
-                return true;
-        }
-        at = pair.next();
+// The records of the list whose head word is at head that are not labelled " all", in
+// store order, read where the store holds them.
+template <typename Visit>
+void forEachNonAll(const MMemory& store, int head, Visit visit) {
+    const std::string_view bytes = store.bytes();
+    const std::string_view all(MDatabase::kAll);
+    const int allLength = static_cast<int>(all.size()) + 17;
+    for (int at = store.getInt(head); at > 0; at = store.getInt(at + MRecord::kNextField)) {
+        const bool isAll =
+            store.getInt(at) == allLength &&
+            bytes.substr(static_cast<size_t>(at) + MRecord::kHeaderSize, all.size() + 1) ==
+                std::string_view(MDatabase::kAll, all.size() + 1);
+        if (!isAll)
+            visit(at);
     }
-    return false;
 }
 
+// The labels of a tree level other than " all", in store order.
 template <typename Visit>
 void forEachLabel(MList list, Visit visit) {
     for (MListIter it(list); it.more();) {
         const MRecord r = it.next();
         if (r.labelView() != MDatabase::kAll)
             visit(r);
+    }
+}
+
+// The song of a title record as the tree files it, its labels taken from texts (as
+// SearchWord::foundIn gives them).
+FilingOrder::Song songOf(int title, const std::string_view* texts) {
+    return FilingOrder::Song{title, MDatabase::labelOfValue(texts[SearchWord::kGenre]),
+                             MDatabase::labelOfValue(texts[SearchWord::kArtist]),
+                             MDatabase::labelOfValue(texts[SearchWord::kAlbum])};
+}
+
+// Hands each song of the store's tree that holds the word to found, in the order of the
+// tree's walk: every genre, artist and album other than " all", in store order, then every
+// title record of the album. Each song found is marked with the later words it holds too
+// (bit k for later[k]), tested while its texts are at hand.
+template <typename Found>
+void songsHolding(const SearchWord& word, const MMemory& store, Found found,
+                  const std::vector<SearchWord>& later = {}) {
+    std::string_view texts[4];
+    const size_t marked = std::min<size_t>(later.size(), 64);
+    forEachNonAll(store, 0, [&](int genre) {
+        forEachNonAll(store, genre + MRecord::kPtrField, [&](int artist) {
+            forEachNonAll(store, artist + MRecord::kPtrField, [&](int album) {
+                for (int title = store.getInt(album + MRecord::kPtrField); title > 0;
+                     title = store.getInt(title + MRecord::kNextField)) {
+                    if (!word.foundIn(store, title, texts))
+                        continue;
+                    FilingOrder::Song song = songOf(title, texts);
+                    for (size_t k = 0; k < marked; ++k) {
+                        if (later[k].foundInTexts(texts))
+                            song.marks |= uint64_t{1} << k;
+                    }
+                    found(song);
+                }
+            });
+        });
+    });
+}
+
+// The same for the tree that filing filed (songs of the store) would make: the songs that
+// hold the word, in the order its walk meets them. A word with a mark (mark not 0) is
+// looked up there; others are tested on the store.
+template <typename Found>
+void songsHolding(const SearchWord& word, uint64_t mark, const MMemory& store,
+                  const std::vector<FilingOrder::Song>& filed, Found found) {
+    std::string_view texts[4];
+    for (int i : FilingOrder::walk(filed)) {
+        const FilingOrder::Song& song = filed[static_cast<size_t>(i)];
+        if (mark != 0 ? (song.marks & mark) != 0 : word.foundIn(store, song.title, texts))
+            found(song);
+    }
+}
+
+// Files songs (title records of source) into target, a new tree, one by one.
+class SongFiler {
+public:
+    SongFiler(MDatabase& source, MDatabase& target) : source(source), target(target) {}
+
+    void operator()(const FilingOrder::Song& song) {
+        // A narrowed tree fits in its source's size (past it, grow still takes over):
+        // reserving that once spares the copies and page faults of a store doubling as it
+        // fills.
+        if (!reserved && target.store.get() != source.store.get())
+            target.store->reserve(source.store->getUsed());
+        reserved = true;
+        target.addTitleToTree(MRecord(&source.store, song.title));
+        ++filed;
+    }
+
+    int filed = 0;
+
+private:
+    MDatabase& source;
+    MDatabase& target;
+    bool reserved = false;
+};
+
+// Files into filer the songs that scan(found) hands to found, in their order. The scan runs
+// on a thread of its own while this one files what it found so far: both only read the
+// source store, and the filing (the larger part) no longer waits for the walk. Without a
+// thread to be had, the scan files them itself.
+template <typename Scan>
+void fileAsFound(const Scan& scan, SongFiler& filer) {
+    SongHandOff handOff;
+    std::jthread finder;
+    try {
+        finder = std::jthread([&] {
+            scan([&handOff](const FilingOrder::Song& song) { handOff.put(song); });
+            handOff.finish();
+        });
+    } catch (const std::system_error& e) {
+        logger.log("Search: no thread for the walk:", e.what());
+        scan([&filer](const FilingOrder::Song& song) { filer(song); });
+        return;
+    }
+    std::vector<FilingOrder::Song> batch;
+    while (handOff.take(batch)) {
+        for (const FilingOrder::Song& song : batch) filer(song);
     }
 }
 
@@ -231,11 +332,26 @@ CString MusicLib::getStatistics() {
 }
 
 CString MusicLib::countStatistics() {
-    // Read-only lookups: counting never adds an empty " all" to the tree.
+    // A store just counted, unchanged since (the search that found nothing, a search put
+    // back), gives the same figures without a walk through every song.
+    const MMemory& store = *library.store;
+    if (counted.store == store.serial() && counted.changes == store.changeCount()) {
+        statistics = counted.statistics;
+        songTotal = counted.songs;
+        return statistics;
+    }
     int genres = 0;
     int artists = 0;
     int albums = 0;
     int songs = 0;
+    if (library.filedCounts(genres, artists, albums, songs)) {
+        statistics.Format("%d Genres, %d Artists, %d Albums, %d Songs", genres, artists, albums,
+                          songs);
+        songTotal = songs;
+        counted = Counted{store.serial(), store.changeCount(), statistics, songs};
+        return statistics;
+    }
+    // Read-only lookups: counting never adds an empty " all" to the tree.
     MList root = library.genres();
     forEachLabel(root, [&](const MRecord&) { ++genres; });
     const int allGenres = root.find(MDatabase::kAll);
@@ -250,6 +366,8 @@ CString MusicLib::countStatistics() {
     }
     statistics.Format("%d Genres, %d Artists, %d Albums, %d Songs", genres, artists, albums, songs);
     songTotal = songs;
+    // The walk may have written (an empty child list marked as such): taken after it.
+    counted = Counted{store.serial(), store.changeCount(), statistics, songs};
     return statistics;
 }
 
@@ -265,13 +383,43 @@ void MusicLib::SearchSetup() {
 int MusicLib::Search(CString text) {
     ScopeTrace trace("mdb::Search");
     const int words = String::fieldCount(text, " ");
+    // Each word narrows what the words before it left. The trees in between are never shown,
+    // so none is built: a word walks the songs of the tree before it in the order that
+    // tree's walk would meet them, and only the narrowest tree with hits is built. The last
+    // word files its songs as it meets them, while their records are at hand.
+    MDatabase result;
+    result.clear(TRUE);
+    SongFiler filer(library, result);
+    std::vector<SearchWord> later;
+    for (int i = 2; i <= words; ++i) later.emplace_back(String::field(text, " ", i));
+    std::vector<FilingOrder::Song> kept;
     int found = 0;
     for (int i = 1; i <= words; ++i) {
-        MDatabase result;
-        result.clear(TRUE);
-        found = iSearch(String::field(text, " ", i), &library, &result);
-        if (found <= 0)
+        ScopeTrace wordTrace("mdb::iSearch");
+        const MMemory& store = *library.store;
+        auto scan = [&](const auto& keep) {
+            if (i == 1) {
+                songsHolding(SearchWord(String::field(text, " ", 1)), store, keep, later);
+            } else {
+                const uint64_t mark = i - 2 < 64 ? uint64_t{1} << (i - 2) : 0;
+                songsHolding(later[static_cast<size_t>(i - 2)], mark, store, kept, keep);
+            }
+        };
+        std::vector<FilingOrder::Song> matches;
+        if (i == words)
+            fileAsFound(scan, filer);
+        else
+            scan([&matches](const FilingOrder::Song& song) { matches.push_back(song); });
+        found = i == words ? filer.filed : static_cast<int>(matches.size());
+        if (found == 0)
             break;
+        kept = std::move(matches);
+    }
+    if (filer.filed == 0 && !kept.empty()) {
+        // A word found nothing: the tree of the words before it stays.
+        for (const FilingOrder::Song& song : kept) filer(song);
+    }
+    if (filer.filed > 0) {
         library.takeView(result);
         narrowed = true;
     }
@@ -281,23 +429,10 @@ int MusicLib::Search(CString text) {
 
 int MusicLib::iSearch(CString word, MDatabase* source, MDatabase* target) {
     ScopeTrace trace("mdb::iSearch");
-    CString lowerWord = word;
-    lowerWord.MakeLower();
-    int found = 0;
-    forEachLabel(source->genres(), [&](const MRecord& genre) {
-        forEachLabel(MList(genre), [&](const MRecord& artist) {
-            forEachLabel(MList(artist), [&](const MRecord& album) {
-                for (MListIter it{MList(album)}; it.more();) {
-                    const MRecord title = it.next();
-                    if (titleContains(title, lowerWord.str())) {
-                        target->addSongToTree(title.toSong());
-                        ++found;
-                    }
-                }
-            });
-        });
-    });
-    return found;
+    SongFiler filer(*source, *target);
+    const SearchWord wanted(word);
+    fileAsFound([&](const auto& keep) { songsHolding(wanted, *source->store, keep); }, filer);
+    return filer.filed;
 }
 
 void MusicLib::SearchClear() {

@@ -10,6 +10,7 @@
 // to setProgressDialogs (a window-less one until the program gives its own).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -264,6 +265,14 @@ private:
     ProgressDialogFactory progressDialogs;
     CString runDbLocation;
     bool narrowed = false;  // `library` holds a search result
+    // What countStatistics counted last, and in which store as it was then.
+    struct Counted {
+        uint64_t store = 0;
+        uint64_t changes = 0;
+        CString statistics;
+        int songs = 0;
+    };
+    Counted counted;
 };
 
 }  // namespace mdb

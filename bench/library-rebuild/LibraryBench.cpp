@@ -4,20 +4,24 @@
 //   library-bench load DATA_FOLDER                  loading the database, as a start does
 //   library-bench synth DATA_FOLDER N               saves a database of N made-up songs
 //   library-bench query DATA_FOLDER                 search and list filling on a loaded library
+//   library-bench search DATA_FOLDER TEXT COUNT     one search repeated, for a profiler
 //   library-bench rebuild MUSIC_FOLDER DATA_FOLDER THREADS   a Complete Rebuild
 //   library-bench newscan MUSIC_FOLDER DATA_FOLDER  "Search for new/modified files" with
 //                                                   nothing changed, beside the walk alone
 //
 // Settings and log stay where the environment puts them (the run script points them into
 // its work folder).
+#include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "library/MusicLib.h"
 #include "util/Logger.h"
@@ -37,6 +41,13 @@ double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The page faults of this process so far that the system met without reading a disk.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Resident memory of this process in kB, now (VmRSS) or at its peak (VmHWM).
@@ -159,20 +170,75 @@ int synth(const CString& data, int n) {
     return 0;
 }
 
+// The steps of the searches above, each timed alone (median of seven): the narrowing of each
+// word into a new tree of its own (as iSearch does it: the walk and the filing side by side),
+// and the statistics of the result counted by a walk (which Search itself is spared).
+void searchSteps(mdb::MusicLib& lib) {
+    auto median = [](std::vector<double> runs) {
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    };
+    MDatabase whole;
+    whole.takeView(lib.library);
+    for (const char* text : {"night", "blue 17", "zzz"}) {
+        const int words = String::fieldCount(text, " ");
+        std::vector<std::vector<double>> narrowing(static_cast<size_t>(words));
+        std::vector<double> statistics;
+        for (int run = 0; run < 7; ++run) {
+            MDatabase view;
+            view.takeView(whole);
+            for (int i = 1; i <= words; ++i) {
+                MDatabase result;
+                result.clear(TRUE);
+                const Clock::time_point start = Clock::now();
+                const int found = lib.iSearch(String::field(text, " ", i), &view, &result);
+                narrowing[static_cast<size_t>(i - 1)].push_back(msSince(start));
+                if (found <= 0)
+                    break;
+                view.takeView(result);
+            }
+            // Counted by a walk: an address handed out for writing voids what was counted.
+            mdb::MusicLib counter;
+            counter.library.takeView(view);
+            counter.library.store->ptr(0);
+            const Clock::time_point start = Clock::now();
+            counter.countStatistics();
+            statistics.push_back(msSince(start));
+        }
+        std::printf("  steps of %-8s", text);
+        for (int i = 1; i <= words; ++i) {
+            if (!narrowing[static_cast<size_t>(i - 1)].empty())
+                std::printf(" narrow \"%s\" %.1f ms,", String::field(text, " ", i).c_str(),
+                            median(narrowing[static_cast<size_t>(i - 1)]));
+        }
+        std::printf(" statistics by a walk %.1f ms\n", median(statistics));
+    }
+}
+
 int query(const CString& data) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
     lib.library.clear(TRUE);
     lib.readDb();
     lib.countStatistics();
+    // Each search seven times: the median and the fastest, since the machine may be busy.
     for (const char* text : {"night", "blue 17", "zzz"}) {
-        const Clock::time_point start = Clock::now();
-        lib.SearchSetup();
-        const int found = lib.Search(text);
-        const double ms = msSince(start);
-        lib.SearchCancel();
-        std::printf("search %-10s %8.1f ms  (%d found)\n", text, ms, found);
+        std::vector<double> runs;
+        int found = 0;
+        for (int run = 0; run < 7; ++run) {
+            const Clock::time_point start = Clock::now();
+            lib.SearchSetup();
+            found = lib.Search(text);
+            runs.push_back(msSince(start));
+            lib.SearchCancel();
+        }
+        const double first = runs.front();
+        std::sort(runs.begin(), runs.end());
+        std::printf(
+            "search %-10s %8.1f ms median, %8.1f ms fastest, %8.1f ms the first  (%d found)\n",
+            text, runs[runs.size() / 2], runs.front(), first, found);
     }
+    searchSteps(lib);
     // A selection of the user: the first genre, its first artist, that artist's first album,
     // and the same with " all" in each place.
     ListRows genres;
@@ -220,6 +286,27 @@ int rebuild(const CString& music, const CString& data, int threads) {
     return 0;
 }
 
+// One text searched count times on a loaded library, for a profiler: the time of each.
+int search(const CString& data, const CString& text, int count) {
+    mdb::MusicLib lib;
+    lib.setDbLocation(data);
+    lib.library.clear(TRUE);
+    lib.readDb();
+    for (int run = 0; run < count; ++run) {
+        const long faults = minorFaults();
+        const Clock::time_point start = Clock::now();
+        const double cpu = threadCpuMs();
+        lib.SearchSetup();
+        const int found = lib.Search(text);
+        std::printf("search %-10s %8.1f ms  (%.1f ms CPU; %ld page faults; %d found)\n",
+                    text.c_str(), msSince(start), threadCpuMs() - cpu, minorFaults() - faults,
+                    found);
+        lib.SearchCancel();
+    }
+    lib.library.dirty = 0;
+    return 0;
+}
+
 int newscan(const CString& music, const CString& data) {
     CStringArray exclusions;
     exclusions.Add(music + "/Excluded");
@@ -258,12 +345,15 @@ int main(int argc, char** argv) {
         return synth(argv[2], std::atoi(argv[3]));
     if (mode == "query" && argc == 3)
         return query(argv[2]);
+    if (mode == "search" && argc == 5)
+        return search(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "rebuild" && argc == 5)
         return rebuild(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "newscan" && argc == 4)
         return newscan(argv[2], argv[3]);
-    std::fprintf(stderr,
-                 "usage: library-bench phases MUSIC DATA | load DATA | synth DATA N | query "
-                 "DATA | rebuild MUSIC DATA THREADS | newscan MUSIC DATA\n");
+    std::fprintf(
+        stderr,
+        "usage: library-bench phases MUSIC DATA | load DATA | synth DATA N | query "
+        "DATA | search DATA TEXT COUNT | rebuild MUSIC DATA THREADS | newscan MUSIC DATA\n");
     return 2;
 }

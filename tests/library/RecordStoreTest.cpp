@@ -1,6 +1,9 @@
 // The record store: MMemory, MRecord, MList.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 #include "library/MList.h"
 #include "library/MMemory.h"
 #include "library/MRecord.h"
@@ -29,6 +32,90 @@ TEST(MMemoryTest, GrowReservesZeroBytesInWholeSteps) {
     EXPECT_EQ(store->getInt(6004), 0);
     EXPECT_EQ(store->grow(-1), -1);
     EXPECT_EQ(store->getUsed(), 6010);
+}
+
+// A reserved block keeps the contents and the zeros past them, also once grown past the
+// reservation, and the store can be emptied and loaded again afterwards.
+TEST(MMemoryTest, ReserveKeepsContentsAndZerosThroughLaterGrowth) {
+    Store store = newStore();
+    ASSERT_EQ(store->grow(104), 0);
+    ASSERT_EQ(store->setInt(100, 0x12345678), 0);
+    ASSERT_TRUE(store->reserve(1 << 20));
+    EXPECT_EQ(store->getUsed(), 104);
+    EXPECT_EQ(store->getCapacity(), 5000);
+    EXPECT_EQ(store->getInt(100), 0x12345678);
+    EXPECT_TRUE(store->reserve(100));  // smaller than what is there: nothing to do
+    const int far = store->grow(3 << 20);
+    ASSERT_EQ(far, 104);
+    EXPECT_EQ(store->getInt(100), 0x12345678);
+    const std::string_view bytes = store->bytes();
+    EXPECT_EQ(bytes.find_first_not_of('\0', 104), std::string_view::npos);
+    store->setInt(store->getUsed() - 4, -1);
+    EXPECT_EQ(store->getInt(store->getUsed() - 4), -1);
+    store->reset();
+    EXPECT_EQ(store->getUsed(), -1);
+    EXPECT_EQ(store->grow(8), 0);
+    EXPECT_EQ(store->getInt(4), 0);
+}
+
+// A store reserving room may be handed the block a freed store reserved and wrote: it still
+// reads zeros past its own contents, however far it grows.
+TEST(MMemoryTest, ABlockHandedOnFromAFreedStoreIsZeroPastTheContents) {
+    constexpr int kRoom = 1 << 20;
+    {
+        Store used = newStore();
+        ASSERT_TRUE(used->reserve(kRoom));
+        const int at = used->grow(kRoom - 1000);
+        ASSERT_EQ(at, 0);
+        for (int offset = 0; offset + 4 <= used->getUsed(); offset += 4) used->setInt(offset, -1);
+    }
+    Store store = newStore();
+    ASSERT_EQ(store->grow(104), 0);
+    ASSERT_EQ(store->setInt(100, 0x2468ACE0), 0);
+    ASSERT_TRUE(store->reserve(kRoom));
+    EXPECT_EQ(store->getInt(100), 0x2468ACE0);
+    // Within the capacity the store has, and past it.
+    ASSERT_EQ(store->grow(1000), 104);
+    EXPECT_EQ(store->bytes().find_first_not_of('\0', 104), std::string_view::npos);
+    ASSERT_EQ(store->grow(kRoom + 5000), 1104);
+    EXPECT_EQ(store->bytes().find_first_not_of('\0', 104), std::string_view::npos);
+}
+
+// Every write moves a store's change count on, and reads leave it; each store has a serial
+// number of its own. Results worked out from a store (its statistics) are kept by them.
+TEST(MMemoryTest, WritesMoveTheChangeCountOnAndReadsDoNot) {
+    Store store = newStore();
+    Store other = newStore();
+    EXPECT_NE(store->serial(), other->serial());
+    ASSERT_EQ(store->grow(200), 0);
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        bool writes;
+    } steps[] = {
+        {"grow", [&] { store->grow(40); }, true},
+        {"grow past the capacity", [&] { store->grow(6000); }, true},
+        {"setInt", [&] { store->setInt(8, 5); }, true},
+        {"setString", [&] { store->setString(20, "abc"); }, true},
+        {"setHeader", [&] { store->setHeader(40, 17, 0); }, true},
+        {"ptr", [&] { store->ptr(60); }, true},
+        {"reserve", [&] { store->reserve(1 << 16); }, false},
+        {"getInt", [&] { store->getInt(8); }, false},
+        {"textAt",
+         [&] {
+             std::string_view text;
+             store->textAt(20, text);
+         },
+         false},
+        {"bytes", [&] { store->bytes(); }, false},
+        {"reset", [&] { store->reset(); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before = store->changeCount();
+        step.step();
+        EXPECT_EQ(store->changeCount() != before, step.writes);
+    }
 }
 
 TEST(MMemoryTest, NumbersAreLittleEndianAndBounded) {

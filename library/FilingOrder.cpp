@@ -1,0 +1,112 @@
+#include "library/FilingOrder.h"
+
+#include <cstdint>
+#include <functional>
+
+#include "library/MDatabase.h"
+
+namespace {
+
+// A label record of the tree: its siblings and children linked newest first, as the store
+// links them. An album's children are songs.
+struct Node {
+    std::string_view label;
+    int parent = -1;
+    size_t hash = 0;
+    int next = -1;
+    int first = -1;
+};
+
+class MiniTree {
+public:
+    explicit MiniTree(size_t songs) : songNext(songs, -1) {}
+
+    void file(int song, const FilingOrder::Song& s) {
+        // Songs filed one after another mostly share their genre, artist and album.
+        const bool sameGenre = genre >= 0 && s.genre == at(genre).label;
+        if (!sameGenre)
+            genre = node(-1, s.genre);
+        const bool sameArtist = sameGenre && artist >= 0 && s.artist == at(artist).label;
+        if (!sameArtist)
+            artist = node(genre, s.artist);
+        if (!sameArtist || album < 0 || s.album != at(album).label)
+            album = node(artist, s.album);
+        songNext[static_cast<size_t>(song)] = nodes[static_cast<size_t>(album)].first;
+        nodes[static_cast<size_t>(album)].first = song;
+    }
+
+    // The songs under each genre, artist and album other than " all", newest first.
+    std::vector<int> walk() const {
+        std::vector<int> order;
+        order.reserve(songNext.size());
+        for (int g = root; g >= 0; g = at(g).next) {
+            if (at(g).label == MDatabase::kAll)
+                continue;
+            for (int a = at(g).first; a >= 0; a = at(a).next) {
+                if (at(a).label == MDatabase::kAll)
+                    continue;
+                for (int b = at(a).first; b >= 0; b = at(b).next) {
+                    if (at(b).label == MDatabase::kAll)
+                        continue;
+                    for (int s = at(b).first; s >= 0; s = songNext[static_cast<size_t>(s)])
+                        order.push_back(s);
+                }
+            }
+        }
+        return order;
+    }
+
+private:
+    const Node& at(int n) const { return nodes[static_cast<size_t>(n)]; }
+
+    static size_t hashOf(int parent, std::string_view label) {
+        return std::hash<std::string_view>{}(label) ^
+               (static_cast<size_t>(static_cast<uint32_t>(parent)) * 0x9E3779B97F4A7C15ull);
+    }
+
+    // The node of label under parent (-1: the root), made and put first in the parent's list
+    // when new. Found through an open table of node numbers (+1; 0 is free).
+    int node(int parent, std::string_view label) {
+        if ((nodes.size() + 1) * 2 > table.size())
+            growTable();
+        const size_t hash = hashOf(parent, label);
+        const size_t mask = table.size() - 1;
+        size_t slot = hash & mask;
+        for (; table[slot] != 0; slot = (slot + 1) & mask) {
+            const Node& n = at(table[slot] - 1);
+            if (n.hash == hash && n.parent == parent && n.label == label)
+                return table[slot] - 1;
+        }
+        const int made = static_cast<int>(nodes.size());
+        int& head = parent < 0 ? root : nodes[static_cast<size_t>(parent)].first;
+        const int next = head;
+        head = made;
+        nodes.push_back(Node{label, parent, hash, next, -1});
+        table[slot] = made + 1;
+        return made;
+    }
+
+    void growTable() {
+        table.assign(table.empty() ? 1024 : table.size() * 2, 0);
+        const size_t mask = table.size() - 1;
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            size_t slot = nodes[n].hash & mask;
+            while (table[slot] != 0) slot = (slot + 1) & mask;
+            table[slot] = static_cast<int>(n) + 1;
+        }
+    }
+
+    std::vector<Node> nodes;
+    std::vector<int> table;
+    std::vector<int> songNext;
+    int root = -1;
+    int genre = -1, artist = -1, album = -1;  // the nodes of the song filed last
+};
+
+}  // namespace
+
+std::vector<int> FilingOrder::walk(const std::vector<Song>& songs) {
+    MiniTree tree(songs.size());
+    for (size_t i = 0; i < songs.size(); ++i) tree.file(static_cast<int>(i), songs[i]);
+    return tree.walk();
+}

@@ -1,0 +1,28 @@
+// The order in which the search's walk of a tree (every genre, artist and album other than
+// " all", in store order, then every title of the album) would meet songs filed into a new,
+// empty tree one after another, found without building the tree: a label record is made
+// when the first song needs it and goes first in its list, and so does each title record.
+// Only a song's own path (genre, artist, album) decides where the walk meets it; the five
+// " all" paths never hold a list the walk enters.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class FilingOrder {
+public:
+    // A song as it would be filed: its title record (in a store that outlives the order)
+    // and its labels as the tree would carry them.
+    struct Song {
+        int title = 0;
+        std::string_view genre, artist, album;
+        // Free for the caller: the search marks here the words after the first the song holds.
+        uint64_t marks = 0;
+    };
+
+    // Indices into songs, filed in their order, as the walk meets them. A song with " all"
+    // for its genre, artist or album is filed into a list the walk passes over, so it is
+    // not met, though its labels still take their places.
+    static std::vector<int> walk(const std::vector<Song>& songs);
+};
