@@ -34,10 +34,11 @@ print_selfcheck_counts build-asan
 
 echo "== the threads of tag reading and scanning under ThreadSanitizer"
 # Only the tests whose threads share data are built and run here: tags read through the shared
-# handlers at once, and a scan whose workers read tags for the scan thread. A full extra pass
+# handlers at once, a scan whose workers read tags for the scan thread, and a search whose
+# walk hands its songs to the filing thread. A full extra pass
 # of everything would add little and take long.
 cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target jvtag_tests library_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests/JVTag/jvtag_tests --gtest_filter='ConcurrentReadTest.*'
-build-tsan/tests/library/library_tests --gtest_filter='ParallelScanTest.*:MDatabaseTest.*:ScanTest.*'
+build-tsan/tests/library/library_tests --gtest_filter='ParallelScanTest.*:MDatabaseTest.*:ScanTest.*:SearchTreeTest.*'
