@@ -123,6 +123,32 @@ int MMemory::growBlock(int n) {
     return start;
 }
 
+void MMemory::prepareSpare(int n, int touch) {
+    if (n <= 0)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(spareLock);
+        if (spare.block && spare.size >= n)
+            return;
+    }
+    void* fresh = mmap(nullptr, static_cast<size_t>(n), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (fresh == MAP_FAILED)
+        return;
+    madvise(fresh, static_cast<size_t>(n), MADV_HUGEPAGE);
+    // The block is zero already: the writes only make its pages real.
+    std::memset(fresh, 0, static_cast<size_t>(std::clamp(touch, 0, n)));
+    SpareBlock prepared{static_cast<char*>(fresh), n, 0};
+    {
+        const std::lock_guard<std::mutex> lock(spareLock);
+        // A block given back meanwhile that is large enough stays; the smaller one goes.
+        if (!spare.block || spare.size < n)
+            std::swap(prepared, spare);
+    }
+    if (prepared.block)
+        munmap(prepared.block, static_cast<size_t>(prepared.size));
+}
+
 bool MMemory::reserve(int n) {
     if (n <= allocated)
         return true;

@@ -54,6 +54,11 @@ public:
     // again when large enough (until then it stays with the process). The used size, capacity
     // and contents are unchanged; false (nothing changed) when memory runs out.
     bool reserve(int n);
+    // Maps a block of n bytes for the next reserve of at most n and writes zeros over its
+    // first `touch` bytes, so that their pages are the process's before a store needs them.
+    // For a thread of its own: it takes a while and nothing waits for it. Nothing is done
+    // when a kept block is already large enough.
+    static void prepareSpare(int n, int touch);
     // The 32-bit value at offset; -1 unless all four bytes lie within 0 to used - 1.
     // Inline: every list walk reads its links through here.
     int getInt(int offset) const {

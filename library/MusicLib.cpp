@@ -378,6 +378,16 @@ void MusicLib::SearchSetup() {
     searching = 1;
     narrowed = false;
     wholeLibrary.takeView(library);
+    // The first search's store would otherwise meet every page fresh, and on a large
+    // library those faults cost as much as the search; the person is still typing here.
+    // Up to 32 MB is made ready: a match of a third of 100,000 songs takes about 19 MB.
+    constexpr int kReadyBytes = 32 << 20;
+    if (searchMemory.joinable())
+        searchMemory.join();
+    const int size = library.store ? library.store->getUsed() : 0;
+    const int touch = std::min(size, kReadyBytes);
+    if (size > 0)
+        searchMemory = std::jthread([size, touch] { MMemory::prepareSpare(size, touch); });
 }
 
 int MusicLib::Search(CString text) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/CSong.h"
@@ -265,6 +266,9 @@ private:
     ProgressDialogFactory progressDialogs;
     CString runDbLocation;
     bool narrowed = false;  // `library` holds a search result
+    // Makes the first narrowed store's memory ready while the search row is open (it only
+    // maps and writes memory of its own; joined before the library goes).
+    std::jthread searchMemory;
     // What countStatistics counted last, and in which store as it was then.
     struct Counted {
         uint64_t store = 0;
