@@ -81,6 +81,23 @@ TEST(MMemoryTest, ABlockHandedOnFromAFreedStoreIsZeroPastTheContents) {
     EXPECT_EQ(store->bytes().find_first_not_of('\0', 104), std::string_view::npos);
 }
 
+// A block made ready ahead (the search does it while the person types) serves the next
+// reserve, also one made while a kept block is already there, and reads zeros.
+TEST(MMemoryTest, ABlockMadeReadyAheadServesTheNextReserve) {
+    constexpr int kRoom = 1 << 20;
+    MMemory::prepareSpare(kRoom, kRoom / 2);
+    MMemory::prepareSpare(kRoom / 2, kRoom / 2);
+    Store store = newStore();
+    ASSERT_EQ(store->grow(104), 0);
+    ASSERT_EQ(store->setInt(100, 0x13579BDF), 0);
+    ASSERT_TRUE(store->reserve(kRoom));
+    EXPECT_EQ(store->getInt(100), 0x13579BDF);
+    ASSERT_EQ(store->grow(kRoom - 200), 104);
+    EXPECT_EQ(store->bytes().find_first_not_of('\0', 104), std::string_view::npos);
+    ASSERT_EQ(store->setInt(kRoom - 100, 7), 0);
+    EXPECT_EQ(store->getInt(kRoom - 100), 7);
+}
+
 // Every write moves a store's change count on, and reads leave it; each store has a serial
 // number of its own. Results worked out from a store (its statistics) are kept by them.
 TEST(MMemoryTest, WritesMoveTheChangeCountOnAndReadsDoNot) {
