@@ -225,19 +225,26 @@ TEST(CProgressDlgTest, LongPathLosesItsMiddle) {
     EXPECT_NE(line2->grab().toImage(), drawn);
 }
 
+// A main window whose titles font is bold and `pixels` high.
+class TitlesFont : public MainWindowLink {
+public:
+    explicit TitlesFont(int pixels) : pixels_(pixels) {}
+    LOGFONT fontTitles() override {
+        LOGFONT font;
+        font.lfHeight = -pixels_;
+        font.lfWeight = 700;
+        return font;
+    }
+    RECT lastLayoutRect() override { return RECT{0, 0, 640, 480}; }
+    void navWindowOpened(CWnd*) override {}
+    void navWindowClosed(CWnd*) override {}
+
+private:
+    int pixels_;
+};
+
 TEST(CProgressDlgTest, LabelsTakeTheTitlesFontOrTheBuiltInOne) {
-    class TitlesFont : public MainWindowLink {
-    public:
-        LOGFONT fontTitles() override {
-            LOGFONT font;
-            font.lfHeight = -17;
-            font.lfWeight = 700;
-            return font;
-        }
-        RECT lastLayoutRect() override { return RECT{0, 0, 640, 480}; }
-        void navWindowOpened(CWnd*) override {}
-        void navWindowClosed(CWnd*) override {}
-    } mainWindow;
+    TitlesFont mainWindow(17);
     struct Case {
         MainWindowLink* link;
         int pixels;
@@ -258,18 +265,7 @@ TEST(CProgressDlgTest, LabelsTakeTheTitlesFontOrTheBuiltInOne) {
 }
 
 TEST(CProgressDlgTest, LinesGrowWithATallTitlesFontAndNothingOverlaps) {
-    class TallFont : public MainWindowLink {
-    public:
-        LOGFONT fontTitles() override {
-            LOGFONT font;
-            font.lfHeight = -30;
-            font.lfWeight = 700;
-            return font;
-        }
-        RECT lastLayoutRect() override { return RECT{0, 0, 640, 480}; }
-        void navWindowOpened(CWnd*) override {}
-        void navWindowClosed(CWnd*) override {}
-    } mainWindow;
+    TitlesFont mainWindow(30);
     CProgressDlg plain(nullptr, FALSE, FALSE);
     plain.finish();
     plain.DoModal();
