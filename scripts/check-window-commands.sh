@@ -22,10 +22,15 @@ xvfb_start
 start_app out
 shot window
 
-# Randomize fills the empty playlist from the genre; "Last" is saved.
+# Randomize fills the empty playlist from the genre (" all": a library of fewer than 100
+# songs comes whole, each song once); "Last" is saved.
 xdotool key alt+d
 sleep 1
-[[ $(entries "$data/playlists/Last.m3u") -gt 0 ]] || fail "randomize queued nothing"
+songs=$(grep -c . "$work/music/manifest.tsv")
+[[ $(entries "$data/playlists/Last.m3u") -eq $songs ]] ||
+    fail "randomize queued $(entries "$data/playlists/Last.m3u") of the $songs songs"
+[[ $(grep -v '^#' "$data/playlists/Last.m3u" | sort -u | wc -l) -eq $songs ]] ||
+    fail "randomize queued a song twice"
 
 # Save (Alt+V) asks for the name.
 xdotool key alt+v
