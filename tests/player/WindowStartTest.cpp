@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/player/XvfbScript.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -37,15 +38,7 @@ TEST(WindowStartTest, WithoutADisplayItSaysSoAndFails) {
 // The real window on Xvfb, through the shell script that drives it with xdotool and looks at
 // screenshots with ImageMagick; the library is generated with ffmpeg.
 TEST(WindowStartTest, UnderXvfbTheMainWindowPlaysSearchesAndCloses) {
-    for (const char* tool :
-         {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import", "/usr/bin/ffmpeg"}) {
-        if (access(tool, X_OK) != 0)
-            GTEST_SKIP() << tool << " is not installed";
-    }
-    TempDir work;
-    const ProcessResult r = runProcess({"/bin/bash", JV_SOURCE_DIR "/scripts/check-window-start.sh",
-                                        JUKOVANT_BINARY, work.path().str()});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    runXvfbScript("check-window-start.sh", {JUKOVANT_BINARY});
 }
 
 }  // namespace
