@@ -29,7 +29,7 @@ std::vector<ManualClock::Entry>::iterator ManualClock::find(WindowId window, UIN
 void ManualClock::start(WindowId window, UINT_PTR id, UINT elapse) {
     stop(window, id);
     const int64_t interval = std::max<int64_t>(1, elapse);
-    entries_.push_back(Entry{window, id, interval, now_ + interval, nextOrder_++});
+    entries_.push_back(Entry{window, id, interval, now() + interval, nextOrder_++});
 }
 
 bool ManualClock::stop(WindowId window, UINT_PTR id) {
@@ -50,7 +50,7 @@ void ManualClock::stopAll(WindowId window) {
 }
 
 void ManualClock::advance(int64_t ms) {
-    const int64_t end = now_ + std::max<int64_t>(0, ms);
+    const int64_t end = now() + std::max<int64_t>(0, ms);
     for (;;) {
         // The next timer due; handlers may change the table, so it is searched afresh.
         auto next = entries_.end();

@@ -1,8 +1,9 @@
 // A clock that tests drive. While one exists, every window timer set from then on runs on it
 // instead of on Qt's timers and fires only inside advance(), on the calling (user-interface)
-// thread. One at a time; not thread-safe.
+// thread. One at a time; only now() may be read from another thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +20,7 @@ public:
     // time order (timers due at the same moment in the order they were set). A handler may
     // set and kill timers, its own included.
     void advance(int64_t ms);
-    int64_t now() const { return now_; }
+    int64_t now() const { return now_.load(std::memory_order_relaxed); }
 
     // The installed clock, or null.
     static ManualClock* current();
@@ -40,6 +41,6 @@ private:
     std::vector<Entry>::iterator find(WindowId window, UINT_PTR id);
 
     std::vector<Entry> entries_;
-    int64_t now_ = 0;
+    std::atomic<int64_t> now_{0};
     uint64_t nextOrder_ = 0;
 };

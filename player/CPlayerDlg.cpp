@@ -800,7 +800,7 @@ void CPlayerDlg::resetControls() {
         places.AppendFormat(" %s=%d,%d,%d,%d", name, r.left() + border, r.top() + border, r.width(),
                             r.height());
     }
-    places.AppendFormat(" row=%d", genreList->GetItemHeight());
+    places.AppendFormat(" row=%d window=%d,%d", genreList->GetItemHeight(), width(), height());
     logger.log(places);
     updateRects();
     ShowSearchDlg();

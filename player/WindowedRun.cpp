@@ -13,6 +13,7 @@
 #include "player/CPlayerDlg.h"
 #include "player/InstanceLock.h"
 #include "player/ScreenSaver.h"
+#include "player/TestControl.h"
 #include "util/AppMessageBox.h"
 #include "util/RegistryKey.h"
 #include "util/SettingsNames.h"
@@ -62,6 +63,12 @@ int runWindowed(const std::vector<std::string>& arguments) {
     std::setlocale(LC_NUMERIC, "C");
     QtPrompter prompter;
     ScopedPrompter installed(prompter);
+    std::string controlError;
+    const std::unique_ptr<TestControl> testControl = TestControl::fromEnvironment(controlError);
+    if (!controlError.empty()) {
+        std::fprintf(stderr, "jukovant: %s\n", controlError.c_str());
+        return 1;
+    }
 
     CString audioOutput;
     {

@@ -265,6 +265,7 @@ void CConfigIrman::OnFunctionButton(int key) {
 }
 
 LRESULT CConfigIrman::OnRemoteMsg(WPARAM wParam, LPARAM lParam) {
+    ScopeTrace trace("CConfigIrman::OnRemoteMsg");
     RemoteReceiver* receiver = RemoteReceiver::getReceiver();
     int index = -1;
     int more;

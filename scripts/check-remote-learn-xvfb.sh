@@ -13,7 +13,8 @@ xvfb_setup "${1:-build/player/jukovant}" "${3:-}" 4 '"Logging"=dword:00000001\n'
 emulator_start "${2:-build/tests/remote/irman-emulator}"
 xvfb_rebuild
 xvfb_start
-
+# The key delay is measured on the program's clock, which this check steps.
+manual_clock
 start_app out
 open_settings
 sheet_click 186 23
@@ -28,14 +29,16 @@ shot remote-initialized
 play=112233445566
 sheet_click 33 267
 sheet_click 339 426
+mark_log
 send "$play"
-sleep 1
+expect_log "CConfigIrman::OnRemoteMsg end" "the page never read the code"
+caught_up
 shot remote-learned
 sheet_click 178 293
 xdotool key ctrl+a
 xdotool type --delay 30 500
 xdotool key Return
-sleep 1.5
+gone settings "$sheet"
 grep -aq '^"012"=hex:11,22,33,44,55,66' "$registry" || fail "no learned Play code in the registry"
 grep -aq '^"012_desc"="Play"' "$registry" || fail "no description of the Play code"
 grep -aq '^"InterKeyDelay"=dword:000001f4' "$registry" || fail "no key delay of 500 ms"
@@ -45,10 +48,9 @@ xdotool windowfocus --sync "$window"
 queue_first_song mp3
 xdotool key alt+s
 wait_log "OnMenuStop" || fail "Alt+S did not stop"
-mark=$(wc -l <"$log")
-sleep 1
+clock_step 1000  # past the key delay since the code was learned
+mark_log
 send "$play"
-for _ in $(seq 50); do tail -n +"$mark" "$log" | grep -aq "InputOpen:" && break; sleep 0.1; done
+expect_log "OnStatusChangeWmp:Playing:" "the learned Play code did not play"
 shot playing
-tail -n +"$mark" "$log" | grep -aq "InputOpen:" || fail "the learned Play code did not play"
 echo "$name: ok ($work)"

@@ -17,7 +17,8 @@ emulator_start "${2:-build/tests/remote/irman-emulator}" \
     '"InterKeyDelay"=dword:000005dc\n"012"=hex:11,22,33,44,55,66\n"012_desc"="Play"\n'
 xvfb_rebuild
 xvfb_start
-
+# The key delay is measured on the program's clock, which this check steps.
+manual_clock
 launch_app out
 count() { grep -ac "$1" "$log" || true; }
 wait_log "Irman ready on $port" || fail "the receiver did not start on the window"
@@ -25,31 +26,29 @@ find_window
 
 # Queue the first song with a double-click, then stop: only the remote starts it again.
 queue_first_song mp3
-xdotool key alt+s
-wait_log "OnMenuStop" || fail "Alt+S did not stop"
+key_runs alt+s OnMenuStop
 [[ $(count "OnMenuPlay begin") -eq 0 ]] || fail "played before the remote said so"
-shot stopped 0.5
+shot stopped
 
 plays() { count "OnMenuPlay begin"; }
 messages() { count "OnSerialMsg  end"; }
+read_more() { [[ $(messages) -gt $1 ]]; }
 # One key: waits until the window has read it, then reports the plays so far.
 key() {
     local before
     before=$(messages)
     send "$1"
-    for _ in $(seq 50); do [[ $(messages) -gt $before ]] && break; sleep 0.1; done
-    [[ $(messages) -gt $before ]] || fail "the window never read the key $1"
+    expect "the window never read the key $1" read_more "$before"
     plays
 }
-sleep 2  # past the key delay of the start-up
-mark=$(wc -l <"$log")
+clock_step 2000  # past the key delay of the start-up
+mark_log
 [[ $(key $play) -eq 1 ]] || fail "the learned Play code did not play"
 [[ $(key $play) -eq 1 ]] || fail "a repeat within the key delay was not dropped"
-for _ in $(seq 50); do tail -n +"$mark" "$log" | grep -aq "InputOpen:" && break; sleep 0.1; done
-tail -n +"$mark" "$log" | grep -aq "InputOpen:" || fail "no InputOpen after the Play key"
-shot playing 0
-sleep 1.7
+expect_log "OnStatusChangeWmp:Playing:" "the Play key did not start the player"
+shot playing
+clock_step 1700
 [[ $(key $play$play) -eq 1 ]] || fail "twelve bytes in one write counted as a key"
-sleep 1.7
+clock_step 1700
 [[ $(key $play) -eq 2 ]] || fail "the key after the delay was dropped"
 echo "$name: ok ($work)"

@@ -24,8 +24,7 @@ shot window
 
 # Randomize fills the empty playlist from the genre (" all": a library of fewer than 100
 # songs comes whole, each song once); "Last" is saved.
-xdotool key alt+d
-sleep 1
+key_runs alt+d OnMenuRandomizePlaylist
 songs=$(grep -c . "$work/music/manifest.tsv")
 [[ $(entries "$data/playlists/Last.m3u") -eq $songs ]] ||
     fail "randomize queued $(entries "$data/playlists/Last.m3u") of the $songs songs"
@@ -38,27 +37,24 @@ box=$(appears 'playlist name')
 shot save-name
 xdotool type --delay 30 "Mine"
 xdotool key Return
-sleep 0.7
-[[ -s "$data/playlists/Mine.m3u" ]] || fail "no Mine.m3u after the named save"
+expect "no Mine.m3u after the named save" test -s "$data/playlists/Mine.m3u"
 
 # Alt+R opens the command menu; Down four times reaches Save, which names the file by the time.
 xdotool windowfocus --sync "$window"
 xdotool key alt+r
-sleep 0.7
+menu=$(appears 'command menu')
+caught_up
 shot command-menu
-for _ in 1 2 3 4; do xdotool key Down; sleep 0.1; done
-xdotool key Return
-sleep 0.7
-ls "$data/playlists" | grep -Eq '^[0-9]{6}-[0-9]{6}\.m3u$' || fail "no time-stamped playlist"
+xdotool key Down Down Down Down Return
+stamped() { ls "$data/playlists" | grep -Eq '^[0-9]{6}-[0-9]{6}\.m3u$'; }
+expect "no time-stamped playlist" stamped
+gone 'command menu' "$menu"
 
 # Shuffle keeps the entries; Clear empties the playlist but "Last" keeps the songs.
 before=$(entries "$data/playlists/Last.m3u")
-xdotool key alt+h
-sleep 0.7
+key_runs alt+h OnMenuShuffleplaylist
 [[ $(entries "$data/playlists/Last.m3u") -eq $before ]] || fail "shuffle changed the entries"
-xdotool key alt+c
-sleep 0.5
-grep -aq "OnMenuShuffleplaylist\|shufflePlaylist" "$log" || true
+key_runs alt+c OnMenuClearplaylist
 [[ $(entries "$data/playlists/Last.m3u") -eq $before ]] || fail "clear overwrote Last"
 
 # The loader (Alt+L): its Load button, at the bottom left, loads the selected "Last".
@@ -69,20 +65,18 @@ grep -aq "OnMenuLoadplaylist" "$log" || fail "the loader did not open"
 eval "$(xdotool getwindowgeometry --shell "$loader")"
 xdotool mousemove $((X + 45)) $((Y + HEIGHT - 28)) click 1
 gone loader "$loader"
-xdotool windowfocus --sync "$window"
-sleep 0.5
-grep -aq "LoadPlaylist" "$log" || fail "nothing loaded"
+wait_log "LoadPlaylist end" || fail "nothing loaded"
 
 # The menu button's menu: Music Library, Export tags (the submenu's last item).
 menu_button
 shot menu
-xdotool key Down Down Right
-sleep 0.3
+submenu Down Down Right
 xdotool key Up Return
 box=$(appears 'export')
 shot export
+mark_log
 xdotool key Return
-sleep 2
+expect_log "OnMenuExportLibrary end" "the export did not end"
 find "$HOME/JukovantExport" -name '*.csv' | grep -q . || fail "no CSV export"
 page=$(find "$HOME/JukovantExport" -name '*.htm*' | head -1)
 [[ -n "$page" ]] || fail "no HTML export"
@@ -124,11 +118,12 @@ gone about "$box"
 # The playlist editor ("&Playlist editor"): it opens and closes with Esc.
 menu_button
 xdotool key p
-sleep 1
+editor=$(appears editor)
+caught_up
 shot editor
 grep -aq "OnMenuEditPlaylist" "$log" || fail "the editor did not open"
 xdotool key Escape
-sleep 0.5
+gone editor "$editor"
 
 # The window asks the window manager for a 500 x 400 minimum (Xvfb runs none that would hold
 # a frame drag to it, so the hint itself is checked).
@@ -136,21 +131,24 @@ xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 500 by 400" ||
     fail "no 500x400 minimum: $(xprop -id "$window" WM_NORMAL_HINTS)"
 xdotool windowsize "$window" 900 700
 xdotool windowmove "$window" 120 80
-sleep 1
+resized() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [[ $WIDTH -eq 900 && $HEIGHT -eq 700 && $X -eq 120 && $Y -eq 80 ]] && laid_out
+}
+expect "the window was not moved and sized" resized
 eval "$(xdotool getwindowgeometry --shell "$window")"
 placed="$WIDTH x $HEIGHT"
 
 # The border between the genres and the artists, dragged by the strip between their titles.
 gx=$(place genres 1); gw=$(place genres 3); ax=$(place artists 1); ty=$(place genres 2)
-xdotool mousemove $((X + (gx + gw + ax) / 2)) $((Y + ty - 8)) mousedown 1
-sleep 0.2
-xdotool mousemove $((X + gx + gw + 60)) $((Y + ty - 8))
-sleep 0.3
-xdotool mousemove $((X + gx + gw + 80)) $((Y + ty - 8)) mouseup 1
-sleep 1
+xdotool mousemove $((X + (gx + gw + ax) / 2)) $((Y + ty - 8)) mousedown 1 \
+    mousemove $((X + gx + gw + 60)) $((Y + ty - 8)) \
+    mousemove $((X + gx + gw + 80)) $((Y + ty - 8)) mouseup 1
+wider() { [[ $(place genres 3) -gt $gw ]]; }
+expect "the genres column stayed $gw wide" wider
+caught_up
 shot splitter
 genres_width=$(place genres 3)
-[[ $genres_width -gt $gw ]] || fail "the genres column stayed $gw wide"
 
 # The volume set by a click a quarter of the way up its upright slider.
 volume_stored() { sed -n 's/^"Volume"=dword:\(.*\)/\1/p' "$JUKOVANT_CONFIG_DIR/registry" | tr -d '\r'; }
@@ -162,10 +160,16 @@ volume_shot() {
 volume_shot volume-before-click
 xdotool mousemove $((X + $(place volume 1) + $(place volume 3) / 2)) \
     $((Y + $(place volume 2) + $(place volume 4) * 3 / 4)) click 1
-sleep 0.7
+# volume_is WAS|SAME PICTURE: a new picture of the slider differs from / equals PICTURE.
+volume_is() {
+    volume_shot "$2-now"
+    local differing
+    differing=$(compare -metric AE "$work/$2.png" "$work/$2-now.png" null: 2>&1 || true)
+    [[ $1 == WAS ]] && [[ $differing != 0 ]] && return 0
+    [[ $1 == SAME ]] && [[ $differing == 0 ]]
+}
+expect "the volume slider did not move" volume_is WAS volume-before-click
 volume_shot volume-set
-[[ $(compare -metric AE "$work/volume-before-click.png" "$work/volume-set.png" null: 2>&1) != 0 ]] ||
-    fail "the volume slider did not move"
 
 # Exit and start again: the same place and size, the same column, the same volume.
 placed_at="$X,$Y"
@@ -177,11 +181,9 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 grep -q '"LibGenresWidth"=' "$JUKOVANT_CONFIG_DIR/registry" || fail "the splitter stored nothing"
 [[ "$WIDTH x $HEIGHT" == "$placed" ]] || fail "restarted at $WIDTH x $HEIGHT, not $placed"
 [[ "$X,$Y" == "$placed_at" ]] || fail "restarted at $X,$Y, not $placed_at"
-sleep 1
+caught_up
 [[ $(place genres 3) -eq $genres_width ]] || fail "the genres column came back $(place genres 3) wide"
-volume_shot volume-restarted
-[[ $(compare -metric AE "$work/volume-set.png" "$work/volume-restarted.png" null: 2>&1) == 0 ]] ||
-    fail "the volume slider came back elsewhere"
+expect "the volume slider came back elsewhere" volume_is SAME volume-set
 shot restarted
 echo "check-window-commands: randomize, save, command menu, shuffle, clear, loader, export," \
     "about, editor, minimum size, splitter, volume and placement checked (screenshots in $work)"

@@ -20,25 +20,27 @@ ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=30" -ar 8000 -c:
     "$work/music/Zydeco/Longplay Band/Longplay Album/01 Longplay Tune.mp3"
 xvfb_rebuild
 xvfb_start
+# The position display is refreshed by a timer of the program's clock, which this check steps.
+manual_clock
 launch_app out
 
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
-# Takes the screenshot again (for up to about 10 s) until the pixel at x, y has the colour.
-shot_until() {
-    for _ in $(seq 20); do
-        shot "$1" 0.5
-        [[ "$(pixel "$work/$1.png" "$2" "$3")" == "$4" ]] && return 0
-    done
-    return 1
+# shot_until NAME X Y COLOUR: takes the screenshot again until the pixel at x, y has the colour.
+shows() {
+    import -window root "$work/$1.png"
+    [[ "$(pixel "$work/$1.png" "$2" "$3")" == "$4" ]]
 }
+shot_until() { until_true shows "$@"; }
 
-# The splash: 500 x 250, centred on the 1280 x 1024 screen at (390, 387).
-timeout 15 xdotool search --sync --onlyvisible --name '^Jukovant$' >/dev/null || fail "no splash"
-sleep 0.3
-shot splash 0
+# The splash: 500 x 250, centred on the 1280 x 1024 screen at (390, 387): its picture in the
+# middle, the desktop where its shape cuts the corner.
+splash_drawn() {
+    import -window root "$work/splash.png"
+    middle=$(pixel "$work/splash.png" 640 512)
+    [[ "$middle" != "0,0,0" && "$middle" != "255,0,0" ]]
+}
+expect "no splash" splash_drawn
 [[ "$(pixel "$work/splash.png" 391 388)" == "0,0,0" ]] || fail "splash corner is not the desktop"
-middle=$(pixel "$work/splash.png" 640 512)
-[[ "$middle" != "0,0,0" && "$middle" != "255,0,0" ]] || fail "splash middle is $middle"
 
 # The main window, once the splash is gone.
 find_window
@@ -47,7 +49,7 @@ wx=$X
 wy=$Y
 # The screen point of row r of a list, a little in from its left edge.
 at() { row_point "$1" "$2" 30; }
-shot window 1
+shot window
 
 # The JVClassic look: the dark panel between the lists and the orange selected genre, which has
 # the focus; the other three lists show their first row selected in the unfocused colour.
@@ -69,10 +71,11 @@ shot_until click "$x" "$y" "$orange" || fail "the click did not select"
 
 # The search row (Ctrl+F until the menus come) narrows the library to the long song.
 xdotool key ctrl+f
-sleep 0.3
+caught_up
 xdotool type --delay 30 "Longplay"
 xdotool key Return
-shot search 0.5
+caught_up
+shot search
 wait_log "search: 1 song found with 'Longplay' " || fail "search did not find one song"
 
 # A double-click on the (only) song queues it; Alt+P plays it.
@@ -80,21 +83,20 @@ queue_first_song "Longplay Tune" 40
 xdotool key Escape  # swallowed: the window stays
 xdotool key alt+p
 wait_log "InputOpen:.*Longplay Tune" || fail "no InputOpen in the log"
-shot playing1 0.5
+caught_up
+shot playing1
 read -r px py pw ph <<<"$(place position 1) $(place position 2) $(place position 3) $(place position 4)"
 crop() { convert "$work/$1.png" -crop "${pw}x${ph}+$((wx + px))+$((wy + py))" +repage "$work/$1-position.png"; }
 crop playing1
-# The position text changes once a second; a loaded machine may take longer to start playing.
-advanced=
-for _ in $(seq 10); do
-    shot playing2 1
+# The position text is refreshed each second of the program's clock from where the player is;
+# the player itself plays in real time, and a loaded machine may take longer to start it.
+advanced() {
+    clock_step 1000
+    shot playing2
     crop playing2
-    if [[ "$(compare -metric AE "$work/playing1-position.png" "$work/playing2-position.png" null: 2>&1 || true)" != "0" ]]; then
-        advanced=1
-        break
-    fi
-done
-[[ -n "$advanced" ]] || fail "the position text did not advance"
+    [[ "$(compare -metric AE "$work/playing1-position.png" "$work/playing2-position.png" null: 2>&1 || true)" != "0" ]]
+}
+expect "the position text did not advance" advanced
 xdotool key alt+s
 wait_log "OnMenuStop" || fail "Alt+S did not stop"
 kill -0 "$app" || fail "the window closed (Esc?)"
@@ -103,14 +105,14 @@ kill -0 "$app" || fail "the window closed (Esc?)"
 "$jukovant" >"$work/second.log" 2>&1 &
 second=$!
 extra_pids=$second
-timeout 20 xdotool search --sync --onlyvisible --name '^Jukovant Jukovant$' >/dev/null ||
+timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Jukovant Jukovant$' >/dev/null ||
     fail "no already-running box"
-shot second 0.3
+shot second
 box=$(xdotool search --onlyvisible --name '^Jukovant Jukovant$' | head -1)
 xdotool windowfocus --sync "$box"
 xdotool key Escape
 status=0
-timeout 10 tail --pid="$second" -f /dev/null || fail "the second start did not end"
+timeout "$wait_seconds" tail --pid="$second" -f /dev/null || fail "the second start did not end"
 wait "$second" || status=$?
 extra_pids=
 [[ $status -eq 0 ]] || fail "the second start ended with $status"

@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # libraries the programs link
     libid3-3.8.3-dev zlib1g-dev libogg-dev libvorbis-dev libflac-dev libflac++-dev
-    qt6-base-dev libmpv-dev libjack-jackd2-dev
+    qt6-base-dev libxcb1-dev libmpv-dev libjack-jackd2-dev
     # tools that make and check test audio
     ffmpeg flac vorbis-tools sox
     # headless and real-window GUI checks

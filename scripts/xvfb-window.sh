@@ -41,7 +41,10 @@ xvfb_setup() {
     python3 scripts/make-library.py "$3" "$work/music" "${with_data[@]}" --formats mp3 --jobs 2 \
         >"$work/make.log" 2>&1 || fail "make-library failed: $(tail -3 "$work/make.log")"
     mkdir -p "$JUKOVANT_CONFIG_DIR" "$data"
-    printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n%b' \
+    mkfifo "$work/control.fifo"
+    export JUKOVANT_TEST_CONTROL="$work/control.fifo"
+    unset JUKOVANT_TEST_CLOCK
+    printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n"Logging"=dword:00000001\n%b' \
         "${4:-}" >"$registry"
 }
 
@@ -52,7 +55,7 @@ xvfb_start() {
     Xvfb -displayfd 5 -screen 0 1280x1024x24 -br -nolisten tcp 5>"$work/display.fifo" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!
-    read -r -t 20 number <"$work/display.fifo" || fail "Xvfb did not start"
+    read -r -t "$wait_seconds" number <"$work/display.fifo" || fail "Xvfb did not start"
     export DISPLAY=":$number"
     xvfb_display=$DISPLAY
 }
@@ -70,7 +73,7 @@ emulator_start() {
     "$1" <"$work/emulator.in" >"$work/emulator.out" 2>"$work/emulator.err" &
     emulator_pid=$!
     exec 6>"$work/emulator.in"
-    read -r -t 10 port <"$work/emulator.out" || fail "the emulator named no port"
+    read -r -t "$wait_seconds" port <"$work/emulator.out" || fail "the emulator named no port"
     printf '\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant\\Irman]\n"Port"="%s"\n%b' "$port" "${2:-}" \
         >>"$registry"
 }
@@ -78,6 +81,8 @@ send() { echo "$1" >&6; }
 
 # Starts the program (output in $work/$1.log); start_app also waits for its main window.
 launch_app() {
+    control_count=0
+    run_mark=$(grep -ac '' "$log" 2>/dev/null || echo 0)
     "$jukovant" >"$work/$1.log" 2>&1 &
     app=$!
 }
@@ -90,77 +95,147 @@ start_app() {
 exit_app() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + $(place exit 1) + 10)) $((Y + $(place exit 2) + 10)) click 1
-    timeout 10 tail --pid="$app" -f /dev/null || fail "still running after the exit button"
+    timeout "$wait_seconds" tail --pid="$app" -f /dev/null || fail "still running after the exit button"
     app_status=0
     wait "$app" || app_status=$?
     app=
 }
 
-# wait_log PATTERN [TRIES]: 0 once a line of the program's log matches, 1 after TRIES looks
-# 0.2 s apart (50 by default).
-wait_log() {
-    for _ in $(seq "${2:-50}"); do
-        grep -aq "$1" "$log" 2>/dev/null && return 0
-        sleep 0.2
+# How long any wait lasts before it counts as a fault: far longer than a loaded machine needs,
+# so that only a real fault reaches it. Nothing here sleeps for a fixed time to let the program
+# catch up: every step waits for what it needs to see.
+wait_seconds=${JV_WAIT_SECONDS:-60}
+
+# until_true CMD...: 0 as soon as CMD succeeds (tried every 0.1 s), 1 when the wait runs out.
+until_true() {
+    local end=$((SECONDS + wait_seconds))
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.1
     done
-    return 1
+}
+# expect WHAT CMD...: until_true, or a failure that names WHAT.
+expect() {
+    local what=$1
+    shift
+    until_true "$@" || fail "$what"
 }
 
-shot() { sleep "${2:-0.7}"; import -window root "$work/$1.png"; }
-# The main window: the one named Jukovant that is not the 500 x 250 splash.
+# wait_log PATTERN: 0 once any line of the program's log matches, 1 when the wait runs out.
+wait_log() { until_true grep -aqs -- "$1" "$log"; }
+# mark_log remembers how long the log is; logged PATTERN is 0 when a later line matches, and
+# expect_log PATTERN WHAT waits for one.
+mark_log() { log_mark=$(grep -ac '' "$log" 2>/dev/null || echo 0); }
+logged() { tail -n +"$((log_mark + 1))" "$log" 2>/dev/null | grep -aq -- "$1"; }
+expect_log() { expect "$2" logged "$1"; }
+# key_runs KEY HANDLER: presses KEY and waits until the program's HANDLER has run to its end.
+key_runs() {
+    mark_log
+    xdotool key "$1"
+    expect_log "$2 end" "$1 did not run $2"
+}
+
+# The program's test control, a FIFO made by xvfb_setup that the program reads lines from:
+# `caught_up` returns once the program has handled every key, click and motion sent so far, and
+# what they posted; `clock_step MS` (after `manual_clock`, before the program starts) moves its
+# clock on, which otherwise stands still. The program counts the lines of each run from 1.
+control() {
+    control_count=$((control_count + 1))
+    timeout "$wait_seconds" sh -c 'printf "%s\n" "$1" >"$2"' _ "$1" "$JUKOVANT_TEST_CONTROL" ||
+        fail "the program read no test control line"
+    expect "the program did not answer '$1'" answered "TestControl: $control_count $2"
+}
+answered() { tail -n +"$((run_mark + 1))" "$log" 2>/dev/null | grep -aq -- "$1"; }
+caught_up() { control sync synced; }
+manual_clock() {
+    export JUKOVANT_TEST_CLOCK=manual
+    clock_now=0
+}
+clock_step() {
+    clock_now=$((clock_now + $1))
+    control "step $1" "now=$clock_now"
+}
+
+# A picture of the whole screen once the program has handled what was sent to it. Checks that
+# compare pictures take them again until they see what they wait for.
+shot() {
+    caught_up
+    import -window root "$work/$1.png"
+}
+# The main window: the one named Jukovant that is not the 500 x 250 splash, once it has the
+# focus and its controls are laid out for its size (the program logs each layout).
 # The window can be made again while the program starts (a skin's frame flags), so a window
 # that is gone before it takes the focus is looked for again.
 find_window() {
     for _ in 1 2 3; do
         find_window_once
-        xdotool windowfocus --sync "$window" 2>/dev/null && { sleep 0.5; return 0; }
-        sleep 0.5
+        if xdotool windowfocus --sync "$window" 2>/dev/null; then
+            until_true laid_out && return 0
+        fi
     done
     fail "the main window did not take the focus"
 }
-find_window_once() {
-    window=
-    for _ in $(seq 200); do
-        for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
-            # The splash may go between the search and this question.
-            size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p') ||
-                continue
-            [[ "$size" != "500x250" ]] && window=$w
-        done
-        [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]] &&
-            break
-        sleep 0.2
-    done
-    [[ -n "$window" ]] || fail "no main window"
+laid_out() {
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || return 1
+    [[ "$(places)" == *" window=$WIDTH,$HEIGHT"* ]]
 }
+one_main_window() {
+    window=
+    for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
+        # The splash may go between the search and this question.
+        size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p') ||
+            continue
+        [[ -n "$size" && "$size" != "500x250" ]] && window=$w
+    done
+    [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]]
+}
+find_window_once() { until_true one_main_window || fail "no main window"; }
 places() { grep -a "places:" "$log" | tail -1; }
 # place LIST N: the Nth of the list's x, y, width and height in window coordinates.
 place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
 row_height() { sed -n 's/.* row=\([0-9]*\).*/\1/p' <<<"$(places)"; }
 entries() { grep -vc '^#' "$1" 2>/dev/null || true; }
+# The window that has the focus.
+focused() { xdotool getwindowfocus -f 2>/dev/null || true; }
 # The id of the dialog that took the focus from the main window; what is named in a failure.
 appears() {
-    for _ in $(seq 75); do
-        active=$(xdotool getwindowfocus -f 2>/dev/null || true)
-        [[ -n "$active" && "$active" != "$window" && "$active" != "${2:-}" ]] &&
-            { echo "$active"; return 0; }
-        sleep 0.2
-    done
-    fail "no $1 dialog"
+    until_true dialog_focused "${2:-}" || fail "no $1 dialog"
+    focused
+}
+dialog_focused() {
+    local active
+    active=$(focused)
+    [[ -n "$active" && "$active" != "$window" && "$active" != "$1" ]]
 }
 # The dialog $2 is no longer shown.
-gone() {
-    for _ in $(seq 150); do
-        xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$2" || return 0
-        sleep 0.2
+gone() { until_true not_shown "$2" || fail "the $1 dialog did not close"; }
+not_shown() { ! xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$1"; }
+# The pop-up menus shown now: windows of the program without a title of their own, which Qt
+# names after the program in lower case.
+popups() {
+    local n=0 w
+    for w in $(xdotool search --onlyvisible --classname '^jukovant$' 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w" 2>/dev/null) == jukovant ]] && n=$((n + 1))
     done
-    fail "the $1 dialog did not close"
+    echo "$n"
+}
+more_popups() { [[ $(popups) -gt $1 ]]; }
+fewer_popups() { [[ $(popups) -lt $1 ]]; }
+# submenu KEY...: keys that open one more pop-up menu, waited for.
+submenu() {
+    local before
+    before=$(popups)
+    xdotool key "$@"
+    expect "$* opened no menu" more_popups "$before"
 }
 menu_button() {
+    local before
+    before=$(popups)
     xdotool windowfocus --sync "$window"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + $(place menu 1) + 5)) $((Y + $(place menu 2) + 5)) click 1
-    sleep 0.7
+    expect "the menu button opened no menu" more_popups "$before"
 }
 # row_point LIST ROW [INSET]: the screen point of the row (from 0), INSET (20 by default) in
 # from the list's left edge.
@@ -169,17 +244,16 @@ row_point() {
     echo $((X + $(place "$1" 1) + ${3:-20})) \
         $((Y + $(place "$1" 2) + $2 * $(row_height) + $(row_height) / 2))
 }
-# queue_first_song PATTERN [DY]: double-clicks the first song (DY below its row's middle) until
-# the "Last" playlist holds a line with PATTERN, three times at most.
+# double_click X Y: both clicks reach the server in one write, so that it stamps them one
+# moment apart however long this machine makes a process wait.
+double_click() { python3 scripts/xtest-click.py "$1" "$2" 2; }
+# queue_first_song PATTERN [DY]: double-clicks the first song (DY below its row's middle) and
+# waits until the "Last" playlist holds a line with PATTERN.
 queue_first_song() {
     local x y
-    for _ in 1 2 3; do
-        read -r x y <<<"$(row_point songs 0 30)"
-        xdotool mousemove "$x" $((y + ${2:-0})) click --repeat 2 --delay 60 1
-        sleep 0.5
-        grep -aq "$1" "$data/playlists/Last.m3u" 2>/dev/null && return 0
-    done
-    fail "the double-click queued nothing"
+    read -r x y <<<"$(row_point songs 0 30)"
+    double_click "$x" $((y + ${2:-0}))
+    expect "the double-click queued nothing" grep -aqs -- "$1" "$data/playlists/Last.m3u"
 }
 
 # The settings sheet, from the menu button's menu; its id in $sheet.
@@ -187,7 +261,7 @@ open_settings() {
     menu_button
     xdotool key s
     sheet=$(appears settings)
-    sleep 0.7
+    caught_up
 }
 # sheet_click X Y: a click inside the settings sheet; a negative X counts from its right edge.
 sheet_click() {
@@ -195,7 +269,7 @@ sheet_click() {
     local x=$1
     ((x < 0)) && x=$((WIDTH + x))
     xdotool mousemove $((X + x)) $((Y + $2)) click 1
-    sleep 0.5
+    caught_up
 }
 
 # choose_folder CHOOSER FOLDER: picks FOLDER in the folder chooser with the keyboard. A click

@@ -1,0 +1,99 @@
+#include "player/TestControl.h"
+
+#include <QSocketNotifier>
+#include <cstdlib>
+
+#include "remote/RemoteReceiver.h"
+#include "util/Logger.h"
+
+namespace {
+
+ManualClock* stepped = nullptr;
+
+DWORD steppedTicks() {
+    return stepped ? static_cast<DWORD>(stepped->now()) : 0;
+}
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+std::unique_ptr<TestControl> TestControl::fromEnvironment(std::string& error) {
+    error.clear();
+    const std::string path = variable(kControlVariable);
+    const std::string clock = variable(kClockVariable);
+    if (!clock.empty() && clock != "manual") {
+        error = std::string(kClockVariable) + "=" + clock + ": only \"manual\" is known";
+        return nullptr;
+    }
+    if (path.empty()) {
+        if (!clock.empty())
+            error = std::string(kClockVariable) + " needs " + kControlVariable + " to step it";
+        return nullptr;
+    }
+    std::unique_ptr<TestControl> control(new TestControl(!clock.empty()));
+    if (!control->fifo_.open(path, error)) {
+        error = std::string(kControlVariable) + "=" + error;
+        return nullptr;
+    }
+    control->notifier_ = std::make_unique<QSocketNotifier>(control->fifo_.fd(),
+                                                           QSocketNotifier::Read);
+    TestControl* self = control.get();
+    QObject::connect(control->notifier_.get(), &QSocketNotifier::activated,
+                     [self] { self->readCommands(); });
+    logger.write(clock.empty() ? "TestControl: ready" : "TestControl: ready, manual clock");
+    return control;
+}
+
+TestControl::TestControl(bool manualClock) {
+    if (!manualClock)
+        return;
+    clock_ = std::make_unique<ManualClock>();
+    stepped = clock_.get();
+    RemoteReceiver::setTickSource(steppedTicks);
+}
+
+TestControl::~TestControl() {
+    notifier_.reset();
+    if (clock_) {
+        RemoteReceiver::setTickSource(nullptr);
+        stepped = nullptr;
+    }
+}
+
+void TestControl::readCommands() {
+    for (std::string& line : fifo_.readLines()) commands_.push_back(std::move(line));
+    runNext();
+}
+
+void TestControl::runNext() {
+    if (running_ || commands_.empty())
+        return;
+    running_ = true;
+    std::string command = std::move(commands_.front());
+    commands_.pop_front();
+    barrier_.pass([this, command] { finish(command); });
+}
+
+void TestControl::finish(const std::string& command) {
+    const CString counted = CString("TestControl: ") + std::to_string(++count_);
+    if (command == "sync") {
+        logger.write(counted + " synced");
+    } else if (command.rfind("step ", 0) == 0 && clock_) {
+        char* rest = nullptr;
+        const long long ms = std::strtoll(command.c_str() + 5, &rest, 10);
+        if (*rest != '\0' || ms < 0) {
+            logger.write(counted + " not a step: " + command);
+        } else {
+            clock_->advance(ms);
+            logger.write(counted + " now=" + std::to_string(clock_->now()));
+        }
+    } else {
+        logger.write(counted + " unknown command: " + command);
+    }
+    running_ = false;
+    runNext();
+}
