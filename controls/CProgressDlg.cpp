@@ -121,6 +121,7 @@ bool CProgressDlg::startTask() {
 }
 
 int CProgressDlg::DoModal() {
+    ScopeTrace trace("CProgressDlg::DoModal");
     if (!initialised_)
         OnInitDialog();
     if (task && !startTask())

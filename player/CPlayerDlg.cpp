@@ -27,6 +27,7 @@
 #include "controls/CFolderChooserDlg.h"
 #include "controls/CPlaylistDlg.h"
 #include "controls/CSplashDlg.h"
+#include "controls/ManualClock.h"
 #include "controls/CTagEditDlg.h"
 #include "controls/WinMapping.h"
 #include "platform/Paths.h"
@@ -577,8 +578,12 @@ int CPlayerDlg::OnInitDialog() {
     setStatus("");
     restoreVolume();
     if (splash) {
-        // The splash stays up a moment at least, so that a person sees it on a quick start.
-        while (splashShown.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The splash stays up a moment at least, so that a person sees it on a quick start;
+        // the moment is measured on the window timers' clock, which a check may step.
+        const ManualClock* stepped = ManualClock::current();
+        const int64_t start = stepped ? stepped->now() : 0;
+        const auto shownFor = [&] { return stepped ? stepped->now() - start : splashShown.elapsed(); };
+        while (shownFor() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
         splash.reset();
     }
     leadFirstStart();

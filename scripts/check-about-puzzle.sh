@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The About box's puzzle played from outside on an Xvfb server of its own: the about box opens
 # from the menu button's menu, its hidden button (top left) opens the puzzle, the presses the
-# solver prints for the board's cells are made with xdotool, and "Congratulations" appears.
+# solver prints for the board's cells are made through XTest, and "Congratulations" appears.
 # Screenshots land in the work folder.
 # Usage: scripts/check-about-puzzle.sh [JUKOVANT [WORK_FOLDER]]
 set -euo pipefail
@@ -23,21 +23,14 @@ puzzle=$(appears 'puzzle' "$about")
 shot puzzle
 eval "$(xdotool getwindowgeometry --shell "$puzzle")"
 python3 scripts/solve-blackout.py "$X" "$Y" >"$work/moves.txt" || fail "the solver failed"
-step=0
-while read -r kind px py dx dy; do
-    xdotool mousemove "$px" "$py"
-    if [[ $kind == press ]]; then
-        xdotool click 1
-    else
-        xdotool mousedown 1 mousemove_relative -- "$dx" "$dy" mouseup 1
-    fi
-    sleep 0.15
-    step=$((step + 1))
-    [[ $step -eq 40 ]] && shot puzzle-playing 0
-done <"$work/moves.txt"
+# The presses go to the display in two runs (the program takes them in order), with a picture
+# between them.
+head -40 "$work/moves.txt" | python3 scripts/xtest-input.py play
+shot puzzle-playing
+tail -n +41 "$work/moves.txt" | python3 scripts/xtest-input.py play
 # The box that follows the black block's slide out of the board.
 box=$(appears 'congratulations' "$puzzle")
-shot congratulations 1.5
+shot congratulations
 title=$(xdotool getwindowname "$box" 2>/dev/null || true)
 [[ $title == *Congratulations* ]] ||
     fail "the box after $(wc -l <"$work/moves.txt") moves is \"$title\" (see $work/congratulations.png)"

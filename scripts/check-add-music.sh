@@ -14,7 +14,7 @@ xvfb_start
 
 lists_filled() {
     for list in genres artists albums songs; do
-        [[ $(colours "$list") -gt 2 ]] || fail "the $list list is empty $1"
+        [[ $(colours "$list") -gt 2 ]] || return 1
     done
 }
 
@@ -23,35 +23,31 @@ for list in genres artists albums songs; do
     [[ $(colours "$list") -le 2 ]] || fail "the $list list shows something before any folder"
 done
 # The status line's text comes with the end of the start-up, just after the splash goes.
-status_colours() {
+status_says() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    import -window root -crop "$(place status 3)x$(place status 4)+$((X + $(place status 1)))+$((Y + $(place status 2)))" \
-        -format %k info:
+    [[ $(import -window root -crop "$(place status 3)x$(place status 4)+$((X + $(place status 1)))+$((Y + $(place status 2)))" \
+        -format %k info:) -gt 2 ]]
 }
-for _ in $(seq 25); do
-    [[ $(status_colours) -gt 2 ]] && break
-    sleep 0.2
-done
-[[ $(status_colours) -gt 2 ]] || fail "the status line says nothing on a first start"
+expect "the status line says nothing on a first start" status_says
 shot first-start
 
 # Music Library, Add music to Library: the chooser, the folder, OK.
 menu_button
-xdotool key Down Down Right
-sleep 0.3
+submenu Down Down Right
 xdotool key Return
 chooser=$(appears 'folder chooser')
 shot chooser-open
 choose_folder "$chooser" "$work/music"
 shot chooser-picked
-# The progress dialog is up only while the scan lasts: a watcher notes it and takes its
-# picture.
+# The progress dialog is up only while the scan lasts, which may be a moment: the log says
+# that it ran, and a watcher takes its picture when it sees it.
+progress_shown() {
+    xdotool search --onlyvisible --name '^(Searching folders|Adding music)' >/dev/null 2>&1 &&
+        import -window root "$work/progress.png"
+}
 (
-    for _ in $(seq 600); do
-        if xdotool search --onlyvisible --name '^(Searching folders|Adding music)' >/dev/null 2>&1; then
-            import -window root "$work/progress.png"
-            exit 0
-        fi
+    for _ in $(seq 1200); do
+        progress_shown && exit 0
         sleep 0.05
     done
 ) &
@@ -59,31 +55,28 @@ watcher=$!
 extra_pids="$extra_pids $watcher"
 xdotool key Return
 gone 'folder chooser' "$chooser"
-wait_log "mdb::scanDirectories end" 75 || fail "the scan did not end"
+wait_log "mdb::scanDirectories end" || fail "the scan did not end"
+kill "$watcher" 2>/dev/null || true
 wait "$watcher" 2>/dev/null || true
-[[ -s "$work/progress.png" ]] || fail "the scan ran without a progress dialog"
+grep -aq "CProgressDlg::DoModal begin" "$log" || fail "the scan ran without a progress dialog"
 # The summary box, once the progress dialog has given way to it.
-summary=
-for _ in $(seq 75); do
-    summary=$(xdotool search --onlyvisible --name 'Search Results$' 2>/dev/null | head -1 || true)
-    [[ -n $summary ]] && break
-    sleep 0.2
-done
-[[ -n $summary ]] || fail "no scan summary"
+summary_shown() { xdotool search --onlyvisible --name 'Search Results$' >/dev/null 2>&1; }
+expect "no scan summary" summary_shown
+summary=$(xdotool search --onlyvisible --name 'Search Results$' | head -1)
 xdotool windowfocus --sync "$summary"
 shot scan-summary
 xdotool key Return
 gone 'scan summary' "$summary"
 find_window
-shot added 1.5
-lists_filled "after adding the music folder"
+shot added
+expect "the lists are still empty after adding the music folder" lists_filled
 grep -aq "$work/music" "$data/Jukovant.jvdirs" 2>/dev/null ||
     fail "the music folder was not stored: $(cat "$data/Jukovant.jvdirs" 2>/dev/null)"
 
 # A second start finds the library as it was left.
 exit_app
 start_app again
-shot restarted 1.5
-lists_filled "after a restart"
+shot restarted
+expect "the lists are empty after a restart" lists_filled
 echo "$name: first start, add music through the chooser, progress, summary, lists filled," \
     "kept over a restart (screenshots in $work)"

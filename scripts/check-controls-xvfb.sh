@@ -19,29 +19,31 @@ mkfifo "$work/display.fifo"
 Xvfb -displayfd 5 -screen 0 1024x768x24 -br -nolisten tcp 5>"$work/display.fifo" \
     2>"$work/xvfb.log" &
 xvfb_pid=$!
-read -r -t 20 number <"$work/display.fifo" || { echo "check-controls-xvfb: Xvfb did not start" >&2; exit 1; }
+# Waits last far longer than a loaded machine needs, so that only a real fault reaches them.
+wait_seconds=${JV_WAIT_SECONDS:-60}
+read -r -t "$wait_seconds" number <"$work/display.fifo" || { echo "check-controls-xvfb: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
 cleanup() { [[ -n "${app:-}" ]] && kill "$app" 2>/dev/null; [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null; true; }
 trap cleanup EXIT
 fail() { echo "check-controls-xvfb: $*" >&2; echo "--- output:" >&2; cat "$work/out.log" >&2; exit 1; }
 
-"$showcase" --seconds 60 >"$work/out.log" 2>"$work/err.log" &
+"$showcase" --seconds $((wait_seconds * 2)) >"$work/out.log" 2>"$work/err.log" &
 app=$!
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Jukovant controls$' | head -1) ||
+window=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Jukovant controls$' | head -1) ||
     fail "no window"
 # No window manager runs here: the window keeps the place it asked for; give it the focus.
 xdotool windowfocus --sync "$window"
-sleep 0.3
 
 # Waits until the output holds a line matching the pattern.
 expect() {
-    for _ in $(seq 50); do
-        grep -qE "$1" "$work/out.log" && return 0
-        sleep 0.1
+    local end=$((SECONDS + wait_seconds))
+    until grep -qE "$1" "$work/out.log"; do
+        ((SECONDS < end)) || fail "no line matching '$1'"
+        sleep 0.05
     done
-    fail "no line matching '$1'"
 }
-at() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.1; }
+# The pointer to a point of the window; the events that follow reach the program after it.
+at() { xdotool mousemove --window "$window" "$1" "$2"; }
 
 at 358 62
 expect '^hover 30 '
@@ -59,7 +61,7 @@ import -window root "$work/controls.png"
 at 442 46
 xdotool click 1
 expect '^button click exit$'
-timeout 10 tail --pid="$app" -f /dev/null || fail "still running after Exit"
+timeout "$wait_seconds" tail --pid="$app" -f /dev/null || fail "still running after Exit"
 wait "$app" || fail "exit status $?"
 app=
 echo "check-controls-xvfb: hover, click, selection, key, slider and exit reached the program (screenshot in $work)"

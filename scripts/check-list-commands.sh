@@ -19,26 +19,29 @@ shot window
 context() {
     local list=$1 row=$2
     shift 2
+    local before
+    before=$(popups)
     xdotool windowfocus --sync "$window"
     # shellcheck disable=SC2046
     xdotool mousemove $(row_point "$list" "$row") click 3
-    sleep 0.7
+    expect "no context menu on the $list" more_popups "$before"
     shot "menu-$list"
-    for key in "$@"; do xdotool key "$key"; sleep 0.1; done
+    xdotool key "$@"
 }
+queued() { [[ $(entries "$data/playlists/Last.m3u") -eq $1 ]]; }
 # The file path of every entry of the "Last" playlist.
 last_paths() { grep -av '^#' "$data/playlists/Last.m3u" | tr -d '\r' || true; }
 
 # A double-click on the first song queues it; the context menu's "Add to Playlist" on the
 # second song queues that one after it.
 # shellcheck disable=SC2046
-xdotool mousemove $(row_point songs 0) click --repeat 2 --delay 60 1
-sleep 1
-[[ $(entries "$data/playlists/Last.m3u") -eq 1 ]] || fail "the double-click queued $(entries "$data/playlists/Last.m3u") songs"
+double_click $(row_point songs 0)
+expect "the double-click did not queue one song" queued 1
 first=$(last_paths)
+mark_log
 context songs 1 Down Down Return
-sleep 1
-[[ $(entries "$data/playlists/Last.m3u") -eq 2 ]] || fail "Add to Playlist left $(entries "$data/playlists/Last.m3u") songs"
+expect_log "OnAddToPlaylist end" "Add to Playlist did not run"
+queued 2 || fail "Add to Playlist left $(entries "$data/playlists/Last.m3u") songs"
 [[ $(last_paths | head -1) == "$first" ]] || fail "the first song moved"
 [[ $(last_paths | tail -1) != "$first" ]] || fail "Add to Playlist queued the first song again"
 shot queued
@@ -54,8 +57,9 @@ xdotool type --delay 30 "Blues"
 xdotool key Return
 question=$(appears 'tag edit question' "$box")
 shot tag-edit-question
+mark_log
 xdotool key Return
-sleep 2
+expect_log "OnUserEditSong end" "the tag edit did not end"
 shot tag-edited
 blues=()
 while IFS= read -r -d '' file; do
@@ -83,8 +87,9 @@ xdotool windowfocus --sync "$window"
 context albums 1 Up Return
 question=$(appears 'delete question')
 shot delete-question
+mark_log
 xdotool key Return
-sleep 2
+expect_log "OnUserEditSong end" "the delete did not end"
 shot deleted
 (cd "$work/music" && find . -type f ! -name manifest.tsv -print0 | sort -z | xargs -0 sha256sum) \
     >"$work/after.sha256"

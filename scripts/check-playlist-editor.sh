@@ -28,9 +28,9 @@ editor=$(appears editor)
 shot editor
 eval "$(xdotool getwindowgeometry --shell "$editor")"
 # Rows of the names (left) and songs (right) lists, and the buttons along the bottom edge.
-name_row() { xdotool mousemove $((X + 40)) $((Y + 36 + $1 * 15)) click 1; sleep 0.4; }
-song_row() { xdotool mousemove $((X + 215)) $((Y + 36 + $1 * 15)) click 1; sleep 0.4; }
-button() { xdotool mousemove $((X + $1)) $((Y + HEIGHT - 12)) click 1; sleep 0.5; }
+name_row() { xdotool mousemove $((X + 40)) $((Y + 36 + $1 * 15)) click 1; caught_up; }
+song_row() { xdotool mousemove $((X + 215)) $((Y + 36 + $1 * 15)) click 1; caught_up; }
+button() { xdotool mousemove $((X + $1)) $((Y + HEIGHT - 12)) click 1; caught_up; }
 rename_x=176 down_x=391 save_x=463
 
 name_row 0
@@ -47,7 +47,8 @@ button $save_x
 name_box=$(appears 'save name' "$editor")
 shot save-name
 xdotool key Return
-sleep 0.7
+gone 'save name' "$name_box"
+caught_up
 playlist "$work/A.expected" 1 0 2
 cmp -s "$lists/A.m3u" "$work/A.expected" || fail "A.m3u is not A with its first song moved down"
 name_row 1
@@ -60,7 +61,8 @@ shot save-as
 xdotool key ctrl+a
 xdotool type --delay 30 "D"
 xdotool key Return
-sleep 0.7
+gone 'save name' "$save_box"
+caught_up
 playlist "$work/D.expected" 3 5 4
 cmp -s "$lists/D.m3u" "$work/D.expected" || fail "D.m3u is not B with its last song moved up"
 playlist "$work/B.expected" 3 4 5
@@ -76,7 +78,8 @@ xdotool key Return
 overwrite=$(appears 'overwrite' "$rename_box")
 shot overwrite
 xdotool key Escape
-sleep 0.7
+gone 'overwrite' "$overwrite"
+caught_up
 cmp -s "$lists/A.m3u" "$work/A.expected" || fail "A.m3u changed after the overwrite was declined"
 playlist "$work/C.expected" 6 7 8
 cmp -s "$lists/C.m3u" "$work/C.expected" || fail "C.m3u changed after the overwrite was declined"

@@ -47,23 +47,25 @@ grep -aq "$work/music" "$data/Jukovant.jvdirs" 2>/dev/null ||
 # Music Library, Search for new/modified files: the question names the folder; OK scans.
 find_window
 menu_button
-xdotool key Down Down Right
-sleep 0.3
+submenu Down Down Right
 xdotool key Down Return
 question=$(appears 'search question')
 shot search-question
 xdotool key Return
 gone 'search question' "$question"
-wait_log "mdb::scanDirectories end" 75 || fail "the scan did not end"
+wait_log "mdb::scanDirectories end" || fail "the scan did not end"
 summary=$(appears 'scan summary')
 shot scan-summary
 xdotool key Return
 gone 'scan summary' "$summary"
 find_window
-shot after-scan 1.5
-for list in genres artists albums songs; do
-    [[ $(colours "$list") -gt 2 ]] || fail "the $list list is still empty after the scan"
-done
+lists_filled() {
+    for list in genres artists albums songs; do
+        [[ $(colours "$list") -gt 2 ]] || return 1
+    done
+}
+expect "the lists are still empty after the scan" lists_filled
+shot after-scan
 
 # A second skin: JVClassic with other list colours in its custom file, picked from the menu's
 # Skin submenu (its mnemonic k; the skins are listed by name, Crimson first) and given back.
@@ -73,19 +75,20 @@ printf 'ColorBgNormal: 160,20,20\r\nColorBgPanel: 90,0,0\r\n' >"$skins/Crimson/S
 classic_pixel=$(list_pixel)
 pick_skin() {
     menu_button
-    xdotool key k
-    sleep 0.4
+    submenu k
+    mark_log
     xdotool key "$@" Return
-    sleep 1.5
+    expect_log "resetControls end" "the skin was not applied"
     find_window
 }
+list_shows() { [[ $(list_pixel) == "$1" ]]; }
 pick_skin
+expect "the second skin's list colour is $(list_pixel)" list_shows "160,20,20"
 shot second-skin
-[[ $(list_pixel) == "160,20,20" ]] || fail "the second skin's list colour is $(list_pixel)"
 grep -aq '"SkinName"="Crimson"' "$registry" || fail "the second skin was not stored"
 pick_skin Down
+expect "JVClassic's list colour did not come back" list_shows "$classic_pixel"
 shot first-skin-again
-[[ $(list_pixel) == "$classic_pixel" ]] || fail "JVClassic's list colour did not come back"
 grep -aq '"SkinName"="JVClassic"' "$registry" || fail "JVClassic was not stored again"
 
 # The Display page: a colour changed through its button changes the sample; Cancel then
@@ -104,9 +107,9 @@ sample_before=$(sample_pixel)
 sheet_click 215 196
 shot colour-popup
 sheet_click 226 275
+sample_shows() { [[ $(sample_pixel) == "255,0,0" ]]; }
+expect "the sample does not show red after it was picked (before: $sample_before)" sample_shows
 shot sheet-display-red
-[[ $(sample_pixel) == "255,0,0" ]] ||
-    fail "the sample shows $(sample_pixel) after red was picked (before: $sample_before)"
 # On General, Hide Genre is switched too; then Escape cancels the sheet.
 sheet_click 20 23
 sheet_click 130 397
@@ -118,5 +121,6 @@ gone settings "$sheet"
 grep -av '^"ColorPicker' "$registry" >"$work/registry.after" || true
 cmp "$work/registry.after" "$work/registry.before" || fail "Cancel changed the registry"
 find_window
+caught_up
 [[ $(list_pixel) == "$classic_pixel" ]] || fail "the cancelled colour reached the window"
 echo "check-settings-xvfb: ok ($work)"

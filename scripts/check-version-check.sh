@@ -15,16 +15,15 @@ xvfb_start
 python3 scripts/version-check-server.py "$work/port" "$work/requests.log" "license=2.0.3" \
     >"$work/server.log" 2>&1 &
 extra_pids=$!
-for _ in $(seq 50); do [[ -s "$work/port" ]] && break; sleep 0.1; done
-[[ -s "$work/port" ]] || fail "the loopback server did not start"
+expect "the loopback server did not start" test -s "$work/port"
 port=$(cat "$work/port")
 touch "$work/requests.log"
 printf '"VersionCheckHost"="127.0.0.1:%s"\n' "$port" >>"$JUKOVANT_CONFIG_DIR/registry"
 requests() { grep -c . "$work/requests.log" || true; }
 
 start_app out
-for _ in $(seq 50); do [[ $(requests) -gt 0 ]] && break; sleep 0.2; done
-sleep 2
+# The reply's version read, then what it posts to the window handled.
+wait_log "pVer:" || fail "no reply was read"
 shot notice
 [[ $(requests) -eq 1 ]] || fail "$(requests) requests arrived: $(cat "$work/requests.log")"
 read -r method path length _ <"$work/requests.log"
@@ -39,8 +38,8 @@ exit_app
 # No host, and no record of a last attempt: nothing leaves.
 sed -i '/"VersionCheckHost"=/d; /"DbRev"=/d' "$JUKOVANT_CONFIG_DIR/registry"
 start_app out2
-sleep 4
 shot no-host
+# The exit waits for any request the start had begun.
 exit_app
 [[ $(requests) -eq 1 ]] || fail "a start without a host sent: $(tail -n +2 "$work/requests.log")"
 echo "$name: one POST of 84 bytes, the notice, and nothing without a host checked" \

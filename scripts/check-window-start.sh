@@ -20,7 +20,8 @@ ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=30" -ar 8000 -c:
     "$work/music/Zydeco/Longplay Band/Longplay Album/01 Longplay Tune.mp3"
 xvfb_rebuild
 xvfb_start
-# The position display is refreshed by a timer of the program's clock, which this check steps.
+# The splash's time and the position display's refresh run on the program's clock, which this
+# check steps.
 manual_clock
 launch_app out
 
@@ -34,8 +35,20 @@ shot_until() { until_true shows "$@"; }
 
 # The splash: 500 x 250, centred on the 1280 x 1024 screen at (390, 387): its picture in the
 # middle, the desktop where its shape cuts the corner.
+# A picture counts only when the splash was the one window shown before and after it.
+only_splash() {
+    local w seen=
+    for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
+        [[ $(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p') == 500x250 ]] ||
+            return 1
+        seen=1
+    done
+    [[ -n $seen ]]
+}
 splash_drawn() {
+    only_splash || return 1
     import -window root "$work/splash.png"
+    only_splash || return 1
     middle=$(pixel "$work/splash.png" 640 512)
     [[ "$middle" != "0,0,0" && "$middle" != "255,0,0" ]]
 }
@@ -102,12 +115,13 @@ wait_log "OnMenuStop" || fail "Alt+S did not stop"
 kill -0 "$app" || fail "the window closed (Esc?)"
 
 # A second start finds the first running and asks; Esc (Cancel) ends it with 0.
-"$jukovant" >"$work/second.log" 2>&1 &
+# (The test control is the first one's.)
+env -u JUKOVANT_TEST_CONTROL -u JUKOVANT_TEST_CLOCK "$jukovant" >"$work/second.log" 2>&1 &
 second=$!
 extra_pids=$second
 timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Jukovant Jukovant$' >/dev/null ||
     fail "no already-running box"
-shot second
+import -window root "$work/second.png"
 box=$(xdotool search --onlyvisible --name '^Jukovant Jukovant$' | head -1)
 xdotool windowfocus --sync "$box"
 xdotool key Escape

@@ -7,6 +7,11 @@
 # Processes the caller starts itself go in `extra_pids` so that the exit ends them too.
 # xdotool, import (ImageMagick), Xvfb and ffmpeg must be installed.
 
+# How long any wait lasts before it counts as a fault: far longer than a loaded machine needs,
+# so that only a real fault reaches it. Nothing here sleeps for a fixed time to let the program
+# catch up: every step waits for what it needs to see.
+wait_seconds=${JV_WAIT_SECONDS:-60}
+
 # A failure once the server runs leaves what the screen showed in failed.png.
 fail() {
     [[ -n "${xvfb_display:-}" ]] && { import -window root "$work/failed.png" 2>/dev/null || true; }
@@ -101,17 +106,13 @@ exit_app() {
     app=
 }
 
-# How long any wait lasts before it counts as a fault: far longer than a loaded machine needs,
-# so that only a real fault reaches it. Nothing here sleeps for a fixed time to let the program
-# catch up: every step waits for what it needs to see.
-wait_seconds=${JV_WAIT_SECONDS:-60}
-
-# until_true CMD...: 0 as soon as CMD succeeds (tried every 0.1 s), 1 when the wait runs out.
+# until_true CMD...: 0 as soon as CMD succeeds, 1 when the wait runs out.
 until_true() {
-    local end=$((SECONDS + wait_seconds))
+    local end=$((SECONDS + wait_seconds)) tries=0
     until "$@"; do
         ((SECONDS < end)) || return 1
-        sleep 0.1
+        # Most waits end within a moment: look often at first.
+        if ((tries++ < 20)); then sleep 0.02; else sleep 0.1; fi
     done
 }
 # expect WHAT CMD...: until_true, or a failure that names WHAT.
@@ -190,7 +191,14 @@ one_main_window() {
     done
     [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]]
 }
-find_window_once() { until_true one_main_window || fail "no main window"; }
+# With the program's clock stepped by the check, the splash's time is stepped away too.
+find_window_once() { until_true main_window_after_step || fail "no main window"; }
+main_window_after_step() {
+    one_main_window && return 0
+    [[ ${JUKOVANT_TEST_CLOCK:-} == manual ]] || return 1
+    clock_step 500
+    one_main_window
+}
 places() { grep -a "places:" "$log" | tail -1; }
 # place LIST N: the Nth of the list's x, y, width and height in window coordinates.
 place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
@@ -246,7 +254,7 @@ row_point() {
 }
 # double_click X Y: both clicks reach the server in one write, so that it stamps them one
 # moment apart however long this machine makes a process wait.
-double_click() { python3 scripts/xtest-click.py "$1" "$2" 2; }
+double_click() { python3 scripts/xtest-input.py click "$1" "$2" 2; }
 # queue_first_song PATTERN [DY]: double-clicks the first song (DY below its row's middle) and
 # waits until the "Last" playlist holds a line with PATTERN.
 queue_first_song() {
@@ -279,13 +287,17 @@ choose_folder() {
     local part parts
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + 70)) $((Y + 46)) click 1
-    sleep 0.3
+    caught_up
     IFS=/ read -r -a parts <<<"${2#/}"
     for part in "${parts[@]}"; do
         xdotool key Right
-        sleep 0.4
-        xdotool type --delay 40 "$part"
-        sleep 0.6
+        # The tree's keyboard search (Qt's) takes keys that come further apart than its
+        # interval, 400 ms, for the start of a new name, and the letters of one name closer
+        # together as one: the name goes out in one write, and a new one only after at least
+        # the interval (a lower bound, which a busy machine only lengthens).
+        sleep 0.5
+        python3 scripts/xtest-input.py type "${part,,}"
+        caught_up
     done
     xdotool key Up Down
 }
