@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include "platform/PlatformLog.h"
 
 namespace {
+
+std::atomic<int> liveHandles{0};
 
 void report(const char* what, const char* detail) {
     char line[512];
@@ -43,6 +46,11 @@ MpvEngine::~MpvEngine() {
     // thread of the handle before it returns.
     mpv().set_wakeup_callback(handle_, nullptr, nullptr);
     mpv().terminate_destroy(handle_);
+    liveHandles.fetch_sub(1);
+}
+
+int MpvEngine::liveHandleCount() {
+    return liveHandles.load();
 }
 
 BOOL MpvEngine::start(WakeFunction wake) {
@@ -72,6 +80,7 @@ BOOL MpvEngine::start(WakeFunction wake) {
         return 0;
     }
     handle_ = handle;
+    liveHandles.fetch_add(1);
     wake_ = std::move(wake);
     if (wake_)
         mpv().set_wakeup_callback(handle_, &MpvEngine::onWake, this);

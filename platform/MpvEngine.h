@@ -42,6 +42,9 @@ public:
     double position() override;
     bool nextEvent(EngineEvent& event) override;
 
+    // How many engines of the process hold a started mpv handle now (any thread).
+    static int liveHandleCount();
+
 private:
     static void onWake(void* engine);
     double doubleProperty(const char* name);

@@ -19,26 +19,27 @@ scripts/build.sh
 print_selfcheck_counts "${JV_BUILD_DIR:-build}"
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON
+JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON -DJV_BUILD_BENCH=OFF
 # id3lib hands out its frame iterators as a base class without a virtual destructor, and its
 # callers can only delete them through that base: the size check of delete is off for that.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Leaks inside system libraries (the window test's D-Bus connection) are not ours.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
-# The real program under Xvfb, driven with xdotool, is checked by the normal pass: its waits
-# are sized for a normal build, and the sanitizers still see the same windows in the
-# off-screen tests.
-(cd build-asan && ctest --output-on-failure --parallel "$jobs" --exclude-regex Xvfb)
+# The real program under Xvfb (the tests labelled window) is checked by the normal pass; the
+# sanitizers see the same windows in the off-screen tests, and every reader of files, replies
+# and remote codes in the quick suite.
+(cd build-asan && ctest --output-on-failure --parallel "$jobs" --label-exclude window)
 print_selfcheck_counts build-asan
 
 echo "== the threads of tag reading and scanning under ThreadSanitizer"
 # Only the tests whose threads share data are built and run here: tags read through the shared
-# handlers at once, a scan whose workers read tags for the scan thread, and a search whose
-# walk hands its songs to the filing thread. A full extra pass
+# handlers at once, a scan whose workers read tags for the scan thread, a search whose walk
+# hands its songs to the filing thread, and windows that other threads post to. A full extra pass
 # of everything would add little and take long.
 cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target jvtag_tests library_tests
+cmake --build build-tsan --parallel "$jobs" --target jvtag_tests library_tests controls_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests/JVTag/jvtag_tests --gtest_filter='ConcurrentReadTest.*'
 build-tsan/tests/library/library_tests --gtest_filter='ParallelScanTest.*:MDatabaseTest.*:ScanTest.*:SearchTreeTest.*'
+build-tsan/tests/controls/controls_tests --gtest_filter='CWndTest.*'

@@ -8,12 +8,14 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <random>
 
 #include "JVTag/Id3v2Frames.h"
 #include "JVTag/JVTag.h"
 #include "tests/JVTag/Id3TestBytes.h"
+#include "tests/support/Fixtures.h"
 
 using namespace id3test;
 
@@ -396,16 +398,27 @@ TEST_F(Mp3TagTest, AFailedWriteLeavesTheFileAndAGoodOneItsPlaceAndMode) {
         ++entries;
     EXPECT_EQ(entries, 2u);
 
-    if (geteuid() != 0) {
-        const std::string folder = dir.file("ro").str();
-        std::filesystem::create_directory(folder);
-        const std::string inside = folder + "/song.mp3";
-        TempDir::write(inside.c_str(), read(path));
-        chmod(folder.c_str(), 0555);
-        EXPECT_EQ(write(inside, {{"TIT2", "x"}}), 0);
-        chmod(folder.c_str(), 0755);
-        EXPECT_EQ(read(inside), read(path));
+    // A file anybody may write in a folder nobody may: no temporary file can be made beside
+    // it. Root writes anywhere, so the write runs as a user.
+    ASSERT_EQ(chmod(dir.path(), 0755), 0);
+    const std::string folder = dir.file("ro").str();
+    std::filesystem::create_directory(folder);
+    const std::string inside = folder + "/song.mp3";
+    TempDir::write(inside.c_str(), read(path));
+    ASSERT_EQ(chmod(inside.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    {
+        testsupport::AsUnprivilegedUser user;
+        JVTag tag(inside.c_str());
+        tag.set("TIT2", "x");
+        EXPECT_EQ(tag.write(), 0);
+        EXPECT_NE(tag.lastError().Find("Permission denied"), -1) << tag.lastError().c_str();
     }
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(read(inside), read(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
 
     // Through a symbolic link the file it names is changed; the link stays a link.
     chmod(path.c_str(), 0640);

@@ -11,6 +11,7 @@
 #include "platform/CString.h"
 #include "platform/Paths.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
@@ -62,7 +63,7 @@ protected:
     }
 
     TempDir root_;
-    testsupport::ScopedTestLog log_{root_.path() + "/test.log"};
+    testsupport::LogCapture log_{root_.path() + "/test.log"};
     ScopedEnv configEnv_;
     ScopedEnv xdgConfigEnv_;
     ScopedEnv xdgDataEnv_;

@@ -15,8 +15,10 @@
 #include "controls/CSkinButton.h"
 #include "controls/CSkinLabel.h"
 #include "controls/CSkinListBox.h"
+#include "controls/WinMapping.h"
 #include "tests/controls/DialogWorld.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/controls/Screenshot.h"
 #include "util/FileUtil.h"
 
 namespace {
@@ -483,19 +485,67 @@ TEST_F(PlaylistDlgTest, TheSizeAndTheDividerAreKeptInTheRegistry) {
     EXPECT_EQ(l.divider, (l.songsList.right - l.namesList.left) / 2);
 }
 
+// The rectangle of a list's row in a picture of its window.
+QRect rowIn(QWidget& window, const CSkinListBox& list, int row) {
+    const QRect client = list.clientRect();
+    const int height = list.GetItemHeight();
+    return QRect(
+        list.mapTo(&window, client.topLeft()) + QPoint(0, (row - list.GetTopIndex()) * height),
+        QSize(client.width(), height));
+}
+
+// A row as the picture shows it: filled with fill (its left edge is clear of the text) and
+// carrying text.
+void expectRow(const QImage& picture, QWidget& window, const CSkinListBox& list, int row,
+               const QColor& fill) {
+    const QRect area = rowIn(window, list, row);
+    EXPECT_EQ(QColor(picture.pixel(area.topLeft())), fill) << "row " << row;
+    EXPECT_GT(inkPixels(picture, area, fill.rgb()), 30) << "no text in row " << row;
+}
+
+// Pictures for a person to look at, checked where they show that the window is right.
 TEST_F(PlaylistDlgTest, Screenshots) {
     {
         auto editor = open(1);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+        editor->songsList()->setFocus();
         editor->OnSetFocusSongs();
         editor->songsList()->SetCurSel(1);
         editor->OnSelChangeSongs();
         QApplication::processEvents();
+        ASSERT_TRUE(editor->songsList()->hasFocus());
+        const QImage picture = editor->grab().toImage();
+        // The editor keeps the system's colours: the focused list's selection in the
+        // highlight, the other list's selection in the button colour, other rows on the base.
+        const QPalette colours = editor->songsList()->palette();
+        expectRow(picture, *editor, *editor->songsList(), 1, colours.color(QPalette::Highlight));
+        expectRow(picture, *editor, *editor->songsList(), 0, colours.color(QPalette::Base));
+        expectRow(picture, *editor, *editor->namesList(), 0, colours.color(QPalette::Button));
         screenshot(*editor, "playlist-editor.png");
     }
     auto chooser = open(0);
     EXPECT_EQ(chooser->windowTitle(), "Choose Playlist to Play");
     EXPECT_FALSE(chooser->saveButton()->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser.get()));
+    chooser->namesList()->setFocus();
     QApplication::processEvents();
+    ASSERT_TRUE(chooser->namesList()->hasFocus());
+    const QImage picture = chooser->grab().toImage();
+    // The chooser is in the skin's colours: the chosen playlist in the selection colour, the
+    // next one on the list colour, the first of its songs in the colour of an unfocused
+    // selection, the songs' header in the header colour.
+    JVConfig& skin = *settings_;
+    expectRow(picture, *chooser, *chooser->namesList(), 0, toQColor(skin.getColorBgSel()));
+    expectRow(picture, *chooser, *chooser->namesList(), 1, toQColor(skin.getColorBgNormal()));
+    expectRow(picture, *chooser, *chooser->songsList(), 0, toQColor(skin.getColorBgHigh()));
+    const QRect header = areaIn(*chooser, *chooser->songsHeader());
+    const QRgb headerInk = toQColor(skin.getColorFgColHdr()).rgb();
+    int headerText = 0;
+    for (int y = header.top(); y <= header.bottom(); ++y) {
+        for (int x = header.left(); x <= header.right(); ++x)
+            headerText += (picture.pixel(x, y) | 0xFF000000u) == headerInk;
+    }
+    EXPECT_GT(headerText, 30);
     screenshot(*chooser, "playlist-chooser.png");
 }
 

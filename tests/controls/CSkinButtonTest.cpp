@@ -11,8 +11,8 @@
 #include "controls/AppMessages.h"
 #include "controls/DIBSection.h"
 #include "controls/WinMapping.h"
-#include "tests/controls/CapturedLog.h"
 #include "tests/controls/RecordingOwnerWindow.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -395,23 +395,24 @@ TEST(CSkinButtonFilesTest, SkinFilesLoadAndResizeTheButton) {
 }
 
 TEST(CSkinButtonFilesTest, MissingCutOrMismatchedFilesGiveATextButtonAndALogLine) {
-    CapturedLog log;
+    TempDir dir;
+    testsupport::LogCapture log;
     ASSERT_TRUE(log.opened());
     QImage small(10, 10, QImage::Format_RGB32);
     small.fill(Qt::red);
     QImage large(12, 10, QImage::Format_RGB32);
     large.fill(Qt::red);
-    ASSERT_TRUE(small.save(toQString(log.file("small.bmp")), "BMP"));
-    ASSERT_TRUE(large.save(toQString(log.file("large.bmp")), "BMP"));
-    TempDir::write(log.file("cut.bmp"), std::string_view("BM\x36\x04\0\0", 6));
+    ASSERT_TRUE(small.save(toQString(dir.file("small.bmp")), "BMP"));
+    ASSERT_TRUE(large.save(toQString(dir.file("large.bmp")), "BMP"));
+    TempDir::write(dir.file("cut.bmp"), std::string_view("BM\x36\x04\0\0", 6));
     // Pixel rows missing at the end, though the file's own size field agrees with its length:
     // the reader takes it and fills in the rows, the button must not.
-    std::string cutShort = TempDir::read(log.file("small.bmp"));
+    std::string cutShort = TempDir::read(dir.file("small.bmp"));
     cutShort.resize(cutShort.size() - 40);
     const uint32_t size = static_cast<uint32_t>(cutShort.size());
     for (int i = 0; i < 4; ++i)
         cutShort[2 + static_cast<size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
-    TempDir::write(log.file("short.bmp"), cutShort);
+    TempDir::write(dir.file("short.bmp"), cutShort);
     struct Case {
         const char *in, *hover, *out;
     };
@@ -427,7 +428,7 @@ TEST(CSkinButtonFilesTest, MissingCutOrMismatchedFilesGiveATextButtonAndALogLine
         button.resize(60, 20);
         // Pictures from before are dropped too.
         ASSERT_EQ(button.setBitmaps(picture(kIn), kKey, QImage(), 0, QImage(), 0), 0);
-        EXPECT_EQ(button.loadBitmaps(log.file(c.in), kKey, log.file(c.hover), kKey, log.file(c.out),
+        EXPECT_EQ(button.loadBitmaps(dir.file(c.in), kKey, dir.file(c.hover), kKey, dir.file(c.out),
                                      kKey),
                   0);
         EXPECT_TRUE(button.image(CSkinButton::kImageIn).isNull()) << c.hover << " " << c.out;

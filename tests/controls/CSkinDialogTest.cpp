@@ -7,8 +7,8 @@
 #include <QPainter>
 
 #include "controls/WinMapping.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "util/Logger.h"
 #include "util/RegistryKey.h"
 
 namespace {
@@ -211,24 +211,23 @@ TEST_F(CSkinDialogTest, BrokenSkinBitmapsAreRefusedWithALogLine) {
         {"text.bmp", "just some text, not a picture"},
         {"huge.bmp", huge},
     };
-    ASSERT_TRUE(logger.open(work.file("Jukovant.log"), 1));
-    logger.level = 1;
+    testsupport::LogCapture log;
+    ASSERT_TRUE(log.opened());
     const RECT whole = rect(0, 0, 200, 100);
     dialog->addLayerBitmap(solid(4, 4, kBlue), &whole, 0, "");
     for (const auto& [name, bytes] : files) {
         TempDir::write(work.file(name), bytes);
         EXPECT_EQ(dialog->addLayerFile(work.file(name), &whole, 0, name), 1) << name;
     }
-    logger.close();
     EXPECT_EQ(dialog->layerCount(), 1);
     dialog->composeBackground();
     EXPECT_EQ(at(dialog->windowBitmap(), 100, 50), kBlue);
-    const std::string log = TempDir::read(work.file("Jukovant.log"));
+    const std::string text = log.text();
     for (const auto& [name, bytes] : files)
-        EXPECT_NE(log.find(std::string("DIBSection::LoadFile ") + work.file(name).str()),
+        EXPECT_NE(text.find(std::string("DIBSection::LoadFile ") + work.file(name).str()),
                   std::string::npos)
             << name << "\n"
-            << log;
+            << text;
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include "controls/ManualClock.h"
 #include "controls/SkinScrollStrip.h"
 #include "controls/WinMapping.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "util/Logger.h"
 
 namespace {
 
@@ -684,17 +684,16 @@ TEST_F(CSkinListBoxTest, SkinScrollImagesAndTheirFallbacks) {
               QColor(Qt::white).rgb());
 
     // Unreadable, truncated and oversized files give the built-in images and a log line.
-    const CString logPath = dir.file("log.txt");
-    ASSERT_TRUE(logger.open(logPath, 1));
+    testsupport::LogCapture log;
+    ASSERT_TRUE(log.opened());
     auto fallback = std::make_unique<TestListBox>(1, "Playlist", 1, nullptr);
     fallback->resize(120, 200);
     for (int i = 0; i < 40; ++i) fallback->AddString("entry");
     fallback->loadScrollBitmaps(1, dir.file("missing.bmp"), 0, dir.file("truncated.bmp"), 0,
                                 dir.file("huge.bmp"), 0, nullptr, 0);
-    logger.close();
     EXPECT_EQ(fallback->scrollWidth(), 16);
     EXPECT_EQ(fallback->partHeight(), 16);
-    const std::string lines = TempDir::read(logPath);
+    const std::string lines = log.text();
     for (const char* name : {"missing.bmp", "truncated.bmp", "huge.bmp", "(none)"})
         EXPECT_NE(lines.find(name), std::string::npos) << name;
     fallback->grab();

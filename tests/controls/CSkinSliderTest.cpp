@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "controls/AppMessages.h"
-#include "tests/controls/CapturedLog.h"
 #include "tests/controls/RecordingOwnerWindow.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -246,14 +246,15 @@ TEST_F(CSkinSliderTest, ChannelAndKnobShowTheParentThroughTheirKeyColour) {
 }
 
 TEST(CSkinSliderBadInputTest, NoRangeNoPicturesAndUnreadableFiles) {
-    CapturedLog log;
+    TempDir dir;
+    testsupport::LogCapture log;
     ASSERT_TRUE(log.opened());
-    TempDir::write(log.file("cut.bmp"), "BM\x36\x04");
+    TempDir::write(dir.file("cut.bmp"), "BM\x36\x04");
 
     RecordingOwnerWindow owner;
     CSkinSlider slider(&owner);
     slider.resize(60, 12);
-    EXPECT_EQ(slider.loadBitmaps(log.file("cut.bmp"), kKey, log.file("missing.bmp"), kKey), 0);
+    EXPECT_EQ(slider.loadBitmaps(dir.file("cut.bmp"), kKey, dir.file("missing.bmp"), kKey), 0);
     EXPECT_EQ(slider.size(), QSize(60, 12));  // no channel: the size it was given
     // No range: every position is 0, clicks and drags included.
     slider.setPos(7, TRUE);

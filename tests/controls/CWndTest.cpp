@@ -5,7 +5,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,18 +111,109 @@ TEST(CWndTest, PostsToAWindowThatIsGoneAreDropped) {
     EXPECT_TRUE(other.messages.empty());
 }
 
+// A window whose deliveries are written to a list that outlives it.
+class DeliveryLogWindow : public QWidget, public CWnd {
+public:
+    explicit DeliveryLogWindow(std::vector<WPARAM>& delivered)
+        : CWnd(this), delivered_(delivered) {}
+
+protected:
+    LRESULT onAppMessage(const AppMessage& message) override {
+        delivered_.push_back(message.wParam);
+        return 0;
+    }
+
+private:
+    std::vector<WPARAM>& delivered_;
+};
+
+// Qt hands a posted event to the user-interface thread under a lock inside Qt, which
+// ThreadSanitizer cannot see unless Qt itself was built with it. Posts made through post()
+// hold a lock of the test's own, and the filter takes that lock before Qt delivers any event,
+// so the sanitizer sees the order Qt's lock makes anyway; everything else it still checks.
+class VisibleHandOff : public QObject {
+public:
+    VisibleHandOff() { QCoreApplication::instance()->installEventFilter(this); }
+    ~VisibleHandOff() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    BOOL post(WindowId target, WPARAM wParam) {
+        std::lock_guard<std::mutex> lock(lock_);
+        return postAppMessage(target, WM_APP_PROGRESS, wParam);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        return false;
+    }
+
+private:
+    std::mutex lock_;
+};
+
+// Another thread posts without pause while the window is destroyed. Each post is either
+// queued (TRUE) or refused (FALSE); once the window is gone every post is refused. What was
+// queued is delivered in order while the window lives or dropped with it, never delivered
+// after it.
 TEST(CWndTest, WindowDestroyedWhileAnotherThreadPostsToIt) {
+    // Posts delivered first, then posts still queued when the window goes.
+    constexpr int kStep = 100;
+    // Far more than are posted while the window is destroyed; past it the poster only waits,
+    // so that a slow user-interface thread does not pile up posts.
+    constexpr WPARAM kMostPosts = 200000;
+    VisibleHandOff handOff;
     for (int round = 0; round < 20; ++round) {
-        auto window = std::make_unique<RecordingWindow>();
+        SCOPED_TRACE(round);
+        std::vector<WPARAM> delivered;
+        auto window = std::make_unique<DeliveryLogWindow>(delivered);
         const WindowId id = window->windowId();
-        std::thread poster([id] {
-            for (int i = 0; i < 2000; ++i)
-                postAppMessage(id, WM_APP_PROGRESS, static_cast<WPARAM>(i));
+        std::atomic<int> posted{0};
+        std::atomic<bool> gone{false};
+        std::vector<bool> queued;  // the poster's alone until it is joined
+        bool lateRefused = false;
+        std::thread poster([&] {
+            WPARAM next = 0;
+            auto post = [&] {
+                queued.push_back(handOff.post(id, next++) != FALSE);
+                posted.store(static_cast<int>(next));
+                return queued.back();
+            };
+            while (!gone.load() && next < kMostPosts) post();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!gone.load() && std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+            // A post that starts after the window is gone.
+            lateRefused = gone.load() && !post();
         });
+        // Some posts are delivered; the window goes while the next ones are still coming.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto waitForPosts = [&](int count) {
+            while (posted.load() < count && std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+        };
+        waitForPosts(kStep);
         drainEvents();
+        waitForPosts(posted.load() + kStep);
         window.reset();
+        gone.store(true);
         poster.join();
+        const size_t deliveredWhileAlive = delivered.size();
         drainEvents();
+        EXPECT_EQ(delivered.size(), deliveredWhileAlive) << "delivered after the window went";
+
+        EXPECT_TRUE(lateRefused) << "the post made after the window went was not refused";
+        // The queued posts are the first ones: after the first refusal nothing is queued.
+        const size_t queuedCount =
+            static_cast<size_t>(std::find(queued.begin(), queued.end(), false) - queued.begin());
+        EXPECT_EQ(std::count(queued.begin() + static_cast<std::ptrdiff_t>(queuedCount),
+                             queued.end(), true),
+                  0);
+        // Delivered are the first queued posts, each once and in order; the rest were dropped.
+        EXPECT_GE(deliveredWhileAlive, static_cast<size_t>(kStep));
+        EXPECT_GE(queuedCount, deliveredWhileAlive + kStep);
+        std::vector<WPARAM> firstPosts(deliveredWhileAlive);
+        std::iota(firstPosts.begin(), firstPosts.end(), WPARAM{0});
+        EXPECT_TRUE(delivered == firstPosts) << "posts delivered out of order or twice";
     }
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "util/Logger.h"
 
 namespace {
 
@@ -92,23 +92,15 @@ BmpSpec small24() {
 
 class DIBSectionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        oldStamp_ = logger.stamp;
-        logger.stamp = 0;
-        ASSERT_TRUE(logger.open(dir_.file("trace.log"), 1));
-    }
-    void TearDown() override {
-        logger.close();
-        logger.stamp = oldStamp_;
-    }
-    std::string log() const { return TempDir::read(dir_.file("trace.log")); }
+    void SetUp() override { ASSERT_TRUE(log_.opened()); }
+    std::string log() const { return log_.text(); }
     BOOL load(const std::vector<BYTE>& bytes) {
         return dib_.LoadFromMemory(bytes.data(), bytes.size());
     }
 
     TempDir dir_;
+    testsupport::LogCapture log_;
     DIBSection dib_;
-    int oldStamp_ = 1;
 };
 
 }  // namespace

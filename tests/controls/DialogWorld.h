@@ -16,6 +16,7 @@
 #include "config/PlayerCallbacks.h"
 #include "library/MusicLib.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
@@ -30,7 +31,6 @@ protected:
           xdgDataEnv_("XDG_DATA_HOME", (root_.path() + "/xdg-data").c_str()),
           homeEnv_("HOME", root_.path().c_str()),
           prompterScope_(prompter_) {
-        ScopeTrace::resetLevel();
         std::filesystem::create_directories(dataDir().str());
         setRegString("DbLocation", dataDir());
         settings_ = std::make_unique<JVConfig>("Configuration", nullptr, 0);
@@ -55,7 +55,7 @@ protected:
     CString playlistFile(const char* name) const {
         return dataDir() + "/playlists/" + name + ".m3u";
     }
-    std::string logText() const { return TempDir::read(root_.path() + "/test.log"); }
+    std::string logText() const { return log_.text(); }
 
     static void setRegString(const char* name, const CString& value) {
         RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
@@ -104,7 +104,7 @@ protected:
     }
 
     TempDir root_;
-    testsupport::ScopedTestLog log_{root_.path() + "/test.log"};
+    testsupport::LogCapture log_{root_.path() + "/test.log"};
     ScopedEnv configEnv_;
     ScopedEnv xdgConfigEnv_;
     ScopedEnv xdgDataEnv_;

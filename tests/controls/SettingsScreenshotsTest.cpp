@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QTreeWidgetItem>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "controls/DriveCache.h"
 #include "controls/WinMapping.h"
 #include "tests/config/ConfigFixture.h"
+#include "tests/controls/Screenshot.h"
 
 namespace {
 
@@ -41,6 +43,12 @@ protected:
         const QImage image = widget->grab().toImage();
         EXPECT_TRUE(image.save(toQString(out + "/" + name + ".png")));
         return image;
+    }
+    // The right end of a view's row (its rectangle in the view) in a picture of window,
+    // clear of the row's text.
+    static QPoint rowEnd(QWidget& window, const QAbstractItemView& view, const QRect& row) {
+        return view.viewport()->mapTo(&window,
+                                      QPoint(view.viewport()->width() - 3, row.center().y()));
     }
     static int colourCount(const QImage& image, const QRect& area) {
         std::set<QRgb> colours;
@@ -68,7 +76,13 @@ TEST_F(ScreenshotTest, TheSettingsWindows) {
     sheet.showPage(0);
     sheet.show();
     sheet.resize(sheet.sizeHint());
-    save(&sheet, "settings-general");
+    const QImage generalPage = save(&sheet, "settings-general");
+    // The two folders are listed; the list of excluded files is empty.
+    const QRgb listBase = general.folderList()->palette().color(QPalette::Base).rgb();
+    EXPECT_GT(inkPixels(generalPage, areaIn(sheet, *general.folderList()->viewport()), listBase),
+              100);
+    EXPECT_EQ(inkPixels(generalPage, areaIn(sheet, *general.excludeList()->viewport()), listBase),
+              0);
     ASSERT_TRUE(sheet.showPage(1));
     const QImage page = save(&sheet, "settings-display");
     // The sample stands on the skin's library background, not on a plain fill.
@@ -82,7 +96,18 @@ TEST_F(ScreenshotTest, TheSettingsWindows) {
     faces->setCurrentIndex(faces->findText("Monospace"));
     faces->showPopup();
     QApplication::processEvents();
-    save(faces->view()->window(), "font-list");
+    QWidget* list = faces->view()->window();
+    const QImage fonts = save(list, "font-list");
+    // The current face is the highlighted row; the face after it is not.
+    const QModelIndex current = faces->view()->currentIndex();
+    ASSERT_EQ(current.data().toString(), "Monospace");
+    const QModelIndex next = current.sibling(current.row() + 1, 0);
+    const QPalette listColours = faces->view()->palette();
+    const QAbstractItemView& faceView = *faces->view();
+    EXPECT_TRUE(sameShade(fonts.pixel(rowEnd(*list, faceView, faceView.visualRect(current))),
+                          listColours.color(QPalette::Highlight).rgb()));
+    EXPECT_EQ(fonts.pixel(rowEnd(*list, faceView, faceView.visualRect(next))) | 0xFF000000u,
+              listColours.color(QPalette::Base).rgb());
     faces->hidePopup();
 
     CColorButton* colour = display.backButton(1);
@@ -93,7 +118,17 @@ TEST_F(ScreenshotTest, TheSettingsWindows) {
     popup.move(CColorPopup::placement(QRect(colour->mapToGlobal(QPoint(0, 0)), colour->size()),
                                       popup.size(), QRect(0, 0, 4000, 4000)));
     popup.show();
-    save(&popup, "colour-popup");
+    const QImage cells = save(&popup, "colour-popup");
+    // The current colour's cell is framed in black; the others stand on the pop-up's own
+    // colour.
+    const int marked = popup.markedCell();
+    ASSERT_GE(marked, 0);
+    const QRect redCell = popup.cell(marked)->geometry();
+    EXPECT_EQ(cells.pixel(redCell.center()) | 0xFF000000u, qRgb(255, 0, 0));
+    EXPECT_EQ(cells.pixel(redCell.topLeft() - QPoint(1, 1)) | 0xFF000000u, qRgb(0, 0, 0));
+    const QRect other = popup.cell(marked == 0 ? 1 : 0)->geometry();
+    EXPECT_EQ(cells.pixel(other.topLeft() - QPoint(1, 1)) | 0xFF000000u,
+              popup.palette().color(QPalette::Window).rgb());
     popup.hide();
     sheet.pressCancel();
 
@@ -113,7 +148,19 @@ TEST_F(ScreenshotTest, TheSettingsWindows) {
     QTreeWidgetItem* music = home->child(1);
     chooser.tree()->clickSelect(music->child(0), Qt::NoModifier);
     chooser.tree()->clickSelect(music->child(2), Qt::ShiftModifier);
-    save(&chooser, "folder-chooser");
+    const QImage picked = save(&chooser, "folder-chooser");
+    // The three music folders are highlighted across the tree; the films are not.
+    const CMultiTree& folderView = *chooser.tree();
+    const QPalette treeColours = folderView.palette();
+    for (int i = 0; i < 3; ++i) {
+        const QRect row = folderView.visualItemRect(music->child(i));
+        EXPECT_EQ(picked.pixel(rowEnd(chooser, folderView, row)) | 0xFF000000u,
+                  treeColours.color(QPalette::Highlight).rgb())
+            << i;
+    }
+    const QRect films = folderView.visualItemRect(home->child(0));
+    EXPECT_EQ(picked.pixel(rowEnd(chooser, folderView, films)) | 0xFF000000u,
+              treeColours.color(QPalette::Base).rgb());
     chooser.reject();
 }
 

@@ -14,6 +14,7 @@
 #include "library/MDatabase.h"
 #include "platform/CString.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
@@ -88,7 +89,7 @@ protected:
     }
 
     TempDir root_;
-    testsupport::ScopedTestLog log_{root_.path() + "/test.log"};
+    testsupport::LogCapture log_{root_.path() + "/test.log"};
     ScopedEnv configEnv_;
     ScopedEnv xdgDataEnv_;
     ScriptedPrompter prompter_;

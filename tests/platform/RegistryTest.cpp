@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/PlatformLog.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -16,17 +16,7 @@ constexpr const char* kKey = "Software\\Jukovant";
 
 class RegistryTest : public ::testing::Test {
 protected:
-    RegistryTest() : env_("JUKOVANT_CONFIG_DIR", dir_.path().c_str()) {
-        previousSink_ = platform::setLogSink(&RegistryTest::capture);
-        logged().clear();
-    }
-    ~RegistryTest() override { platform::setLogSink(previousSink_); }
-
-    static std::string& logged() {
-        static std::string lines;
-        return lines;
-    }
-    static void capture(const char* line) { logged() += std::string(line) + "\n"; }
+    RegistryTest() : env_("JUKOVANT_CONFIG_DIR", dir_.path().c_str()) {}
 
     CString storeFile() const { return dir_.file("registry"); }
 
@@ -60,7 +50,7 @@ protected:
 
     TempDir dir_;
     ScopedEnv env_;
-    platform::LogSink previousSink_ = nullptr;
+    testsupport::LogCapture log_;
 };
 
 }  // namespace
@@ -147,13 +137,14 @@ TEST_F(RegistryTest, ADamagedFileIsReportedAndNeverOverwritten) {
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
         TempDir::write(storeFile(), text);
-        logged().clear();
+        const size_t logged = log_.text().size();
         HKEY key = nullptr;
         EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, "", 0, KEY_ALL_ACCESS, nullptr, &key,
                                  nullptr),
                   ERROR_INVALID_DATA);
         EXPECT_EQ(key, nullptr);
-        EXPECT_NE(logged().find("is damaged"), std::string::npos) << logged();
+        const std::string reported = log_.text().substr(logged);
+        EXPECT_NE(reported.find("is damaged"), std::string::npos) << reported;
         EXPECT_EQ(TempDir::read(storeFile()), text);
     }
 }

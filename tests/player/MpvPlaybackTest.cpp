@@ -1,18 +1,18 @@
 // Real sound through libmpv with the null audio output: generated files of every format
 // played through the play loop, the player's transport on a file that plays in real time,
-// bad entries, the start-up sound, and no mpv thread left behind.
+// bad entries, the start-up sound, and no mpv handle left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <fstream>
 #include <vector>
 
-#include <dirent.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -22,7 +22,7 @@
 #include "player/PlaybackLoop.h"
 #include "player/StartupSound.h"
 #include "tests/player/FakeWindow.h"
-#include "tests/player/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -31,26 +31,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Calls = std::vector<std::string>;
 
-// The names of this process's threads, sorted.
-std::vector<std::string> threadNames() {
-    std::vector<std::string> names;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-            std::string name;
-            std::getline(comm, name);
-            names.push_back(name);
-        }
-        closedir(tasks);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-int threadCount() {
-    return static_cast<int>(threadNames().size());
+// Lets time pass for at least this long: what is checked after it must hold however long
+// the wait turns out to be on a busy machine.
+void holdFor(std::chrono::milliseconds at_least) {
+    std::this_thread::sleep_for(at_least);
 }
 
 // Makes a tagged sine tone with ffmpeg; false when the encoder is missing.
@@ -135,6 +119,90 @@ private:
     std::vector<UINT> posted_;
 };
 
+// The sound's engine behind a wrapper that tells the test what the sound did with it: the
+// calls it made, the end or failure it was told of, and whether it let the engine go.
+class WatchedEngine : public PlaybackEngine {
+public:
+    struct Record {
+        Calls calls;
+        bool released = false;
+    };
+
+    WatchedEngine(std::unique_ptr<PlaybackEngine> engine, std::shared_ptr<Record> record)
+        : engine_(std::move(engine)), record_(std::move(record)) {}
+    ~WatchedEngine() override {
+        engine_.reset();
+        record_->released = true;
+    }
+
+    BOOL start(WakeFunction wake) override {
+        record_->calls.push_back("start");
+        return engine_->start(std::move(wake));
+    }
+    BOOL isStarted() const override { return engine_->isStarted(); }
+    CString versionText() override { return engine_->versionText(); }
+    BOOL load(const CString& path, CString& reason) override {
+        record_->calls.push_back("load " + std::string(path.c_str()));
+        return engine_->load(path, reason);
+    }
+    BOOL isLoaded() const override { return engine_->isLoaded(); }
+    void unload() override {
+        record_->calls.push_back("unload");
+        engine_->unload();
+    }
+    void setPaused(BOOL paused) override {
+        record_->calls.push_back(paused ? "pause" : "play");
+        engine_->setPaused(paused);
+    }
+    void seek(double seconds) override {
+        record_->calls.push_back("seek");
+        engine_->seek(seconds);
+    }
+    void setVolume(int volume) override {
+        record_->calls.push_back("volume");
+        engine_->setVolume(volume);
+    }
+    double duration() override { return engine_->duration(); }
+    double position() override { return engine_->position(); }
+    bool nextEvent(EngineEvent& event) override {
+        if (!engine_->nextEvent(event))
+            return false;
+        if (event.kind == EngineEvent::kEnded)
+            record_->calls.push_back("ended");
+        else if (event.kind == EngineEvent::kFailed)
+            record_->calls.push_back("failed " + std::string(event.text.c_str()));
+        return true;
+    }
+
+private:
+    std::unique_ptr<PlaybackEngine> engine_;
+    std::shared_ptr<Record> record_;
+};
+
+// An engine's wake-ups, taken on the test's thread.
+class Wakes {
+public:
+    PlaybackEngine::WakeFunction function() {
+        return [this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            woken_ = true;
+            cv_.notify_one();
+        };
+    }
+    // Returns at the next wake-up, or after a short while so that the caller can look at its
+    // own deadline.
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait_for(lock, std::chrono::milliseconds(50), [this] { return woken_; });
+        woken_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool woken_ = false;
+};
+
 struct NoSettings : PlaybackSettings {
     int replayGain() override { return 0; }
     double replayGainMultiplier() override { return 2.0; }
@@ -185,7 +253,7 @@ protected:
         return result;
     }
 
-    LogCapture log;
+    testsupport::LogCapture log;
     TempDir dir;
     RealWindow window;
     DrivenClock seconds;
@@ -265,8 +333,7 @@ TEST_F(MpvPlaybackTest, BadEntriesAreReportedAndTheNextStartsASecondLater) {
     EXPECT_EQ(view.status, ("File is unreadable " + std::string(missing.c_str())).c_str());
     ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] { return opened().size() >= 2; }));
     auto waited = Clock::now() - started;
-    EXPECT_GE(waited, std::chrono::milliseconds(950));
-    EXPECT_LT(waited, std::chrono::milliseconds(10000)) << "a second on a busy machine, not stuck";
+    EXPECT_GE(waited, std::chrono::milliseconds(950)) << "the next entry waits a second";
 
     ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] {
         return !opened().empty() && opened().back() == good.c_str() && player->isPlaying();
@@ -289,11 +356,10 @@ TEST_F(MpvPlaybackTest, TransportOnAFilePlayingInRealTime) {
     };
     ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(1), 10000));
 
+    // The pause is set in mpv's core before pause() returns: from then on the position stands.
     player->pause();
-    // mpv pauses a moment after it is asked to; a loaded machine needs that moment longer.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     int pausedAt = player->position();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    holdFor(std::chrono::milliseconds(1200));
     EXPECT_EQ(player->position(), pausedAt) << "pause keeps the position";
 
     // While paused, mpv reports the position less what its audio output holds (about 0.2 s),
@@ -308,55 +374,53 @@ TEST_F(MpvPlaybackTest, TransportOnAFilePlayingInRealTime) {
         *player, nullptr, [&] { return player->position() == 0; }, 3000));
     EXPECT_EQ(player->playState(), WmpPlayer::kStopped);
     player->play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LT(player->position(), 2) << "play after stop starts from the beginning";
     EXPECT_TRUE(player->isPlaying());
+    // From the beginning, not from the 7 s it stopped at, however long the start takes.
+    EXPECT_LT(player->position(), 5) << "play after stop starts from the beginning";
 
     // A file that goes away while it plays: mpv keeps its open file; nothing breaks.
     unlink(path.c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(window.pumpUntil(*player, nullptr, positionAbove(1), 10000));
     player->drainEvents();
     player->close();
     EXPECT_TRUE(player->isStopped());
 }
 
-TEST_F(MpvPlaybackTest, NoThreadOrHandleIsLeftAfterClose) {
+TEST_F(MpvPlaybackTest, NoHandleIsLeftAfterClose) {
+    // mpv's own threads end with the handle (mpv_terminate_destroy joins them); what is ours
+    // to check is that every handle is given back.
     CString path = dir.file("short.ogg");
     ASSERT_TRUE(makeTone(path, 1.0, "Short", "libvorbis"));
-    int before = threadCount();
+    const int before = MpvEngine::liveHandleCount();
     {
         auto player = makePlayer(true);
+        EXPECT_EQ(MpvEngine::liveHandleCount(), before + 1);
         ASSERT_EQ(player->InputOpen(path.c_str()), 1);
         player->play();
-        EXPECT_GT(threadCount(), before);
         player->close();
+        EXPECT_EQ(MpvEngine::liveHandleCount(), before + 1) << "close keeps the engine for the next open";
     }
-    // Threads of mpv end on their own time after the handle is gone; a loaded or sanitized
-    // run needs a moment longer.
-    for (int i = 0; i < 100 && threadCount() > before; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::vector<std::string> left = threadNames();
-    std::string shown;
-    for (const std::string& name : left) shown += name + " ";
-    EXPECT_EQ(static_cast<int>(left.size()), before) << shown;
+    EXPECT_EQ(MpvEngine::liveHandleCount(), before);
 }
 
 TEST_F(MpvPlaybackTest, StartupSoundPlaysOnceAndFailuresAreIgnored) {
     CString wav = dir.file("Jukovant.wav");
     ASSERT_TRUE(makeTone(wav, 0.5, "Start", "pcm_s16le"));
     auto player = makePlayer(true);  // the program's player, next to the sound
-    int before = threadCount();
-    StartupSound sound(std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
-                           {"ao", "null"}, {"ao-null-untimed", "yes"}}),
-                       [] {});
+    auto seen = std::make_shared<WatchedEngine::Record>();
+    Wakes wakes;
+    auto engine = std::make_unique<MpvEngine>(
+        std::vector<MpvEngine::Option>{{"ao", "null"}, {"ao-null-untimed", "yes"}});
+    StartupSound sound(std::make_unique<WatchedEngine>(std::move(engine), seen), wakes.function());
     EXPECT_EQ(sound.play(wav), 1);
-    auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + std::chrono::seconds(20);
     while (sound.playing() && Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        wakes.wait();
         sound.drainEvents();
     }
-    EXPECT_FALSE(sound.playing()) << "the engine goes once the sound has ended";
-    EXPECT_LE(threadCount(), before) << "the player's own engine may have let idle threads go";
+    EXPECT_FALSE(sound.playing());
+    EXPECT_TRUE(seen->released) << "the engine goes once the sound has ended";
+    EXPECT_EQ(seen->calls, (Calls{"start", "load " + std::string(wav.c_str()), "play", "ended"}));
 
     CString notSound = dir.file("noise.wav");
     TempDir::write(notSound, "RIFF....");

@@ -6,7 +6,7 @@
 
 #include "tests/player/FakeEngine.h"
 #include "tests/player/FakeWindow.h"
-#include "tests/player/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -90,7 +90,7 @@ protected:
         return result;
     }
 
-    LogCapture log;
+    testsupport::LogCapture log;
     TempDir dir;
     DrivenClock clock;
     FakeTimers timers;

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "player/AsyncVersionCheck.h"
-#include "tests/player/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 #include "util/RegistryKey.h"
@@ -65,7 +65,7 @@ protected:
     ScopedEnv settingsEnv{"JUKOVANT_CONFIG_DIR", settingsDir.path().c_str()};
 
     void SetUp() override { setLastAttempt(0); }
-    LogCapture log;
+    testsupport::LogCapture log;
 };
 
 TEST(VersionNumberTest, DottedTextsAsNumbers) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/player/FakeEngine.h"
-#include "tests/player/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -41,7 +41,7 @@ protected:
         engine->take();
     }
 
-    LogCapture log;
+    testsupport::LogCapture log;
     TempDir dir;
     CString song;
     FakeEngine* engine = nullptr;

@@ -15,6 +15,7 @@
 #include "remote/RemotePageRules.h"
 #include "remote/RemotePageWindow.h"
 #include "remote/UsbUirt.h"
+#include "tests/controls/Screenshot.h"
 #include "tests/remote/FakeUuirt.h"
 #include "tests/remote/RemoteFixture.h"
 #include "util/KVMap.h"
@@ -268,6 +269,19 @@ TEST_F(CConfigIrmanTest, APortRadioSetsTheRunningReceiversPort) {
     EXPECT_EQ(key.readCString("Port", ""), "COM3");
 }
 
+// The right end of a row of the type list in a picture of the page, clear of the row's text.
+QPoint rowEnd(RemotePageWindow& w, int row) {
+    const QRect item = w.typeList->visualItemRect(w.typeList->item(row));
+    return w.typeList->viewport()->mapTo(&w, QPoint(item.right() - 2, item.center().y()));
+}
+
+// The ink of what a widget shows inside its frame, on the widget's own background.
+int inkInside(const QImage& picture, RemotePageWindow& w, const QWidget& widget) {
+    const QRect inside = areaIn(w, widget).adjusted(3, 3, -3, -3);
+    return inkPixels(picture, inside, picture.pixel(inside.topLeft()));
+}
+
+// Pictures of the page for a person to look at, checked where they show what the page holds.
 TEST_F(CConfigIrmanTest, Screenshot) {
     {
         RegistryKey key(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
@@ -277,16 +291,35 @@ TEST_F(CConfigIrmanTest, Screenshot) {
     }
     setStoredType(2);
     RemotePageWindow* w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host_));
     w->learnRadio->click();
     w->adjustSize();
     QDir().mkpath(JV_SCREENSHOT_DIR);
-    const QImage image = w->grab().toImage();
+    const QPalette colours = w->typeList->palette();
+    const QRgb highlight = colours.color(QPalette::Active, QPalette::Highlight).rgb();
+    const QRgb base = colours.color(QPalette::Active, QPalette::Base).rgb();
+
+    // The running USB-UIRT picked, its learned key named and marked, the next key empty.
+    QImage image = w->grab().toImage();
     EXPECT_TRUE(image.save(QString(JV_SCREENSHOT_DIR) + "/remote-page.png"));
     EXPECT_EQ(text(w->learnedLabels[0]), "learned");
+    EXPECT_TRUE(sameShade(image.pixel(rowEnd(*w, 2)), highlight));
+    EXPECT_TRUE(sameShade(image.pixel(rowEnd(*w, 1)), base));
+    EXPECT_GT(inkInside(image, *w, *w->descEdits[0]), 30) << "no \"Arrow up\"";
+    EXPECT_EQ(inkInside(image, *w, *w->descEdits[1]), 0);
+    EXPECT_GT(inkInside(image, *w, *w->learnedLabels[0]), 30) << "no \"learned\"";
+    EXPECT_EQ(inkInside(image, *w, *w->learnedLabels[1]), 0);
 
+    // Irman picked: its row marked, the key names cleared, its ports shown.
     w->typeList->setCurrentRow(1);
     w->portRadios[2]->click();
-    EXPECT_TRUE(w->grab().toImage().save(QString(JV_SCREENSHOT_DIR) + "/remote-page-irman.png"));
+    image = w->grab().toImage();
+    EXPECT_TRUE(image.save(QString(JV_SCREENSHOT_DIR) + "/remote-page-irman.png"));
+    EXPECT_TRUE(sameShade(image.pixel(rowEnd(*w, 1)), highlight));
+    EXPECT_TRUE(sameShade(image.pixel(rowEnd(*w, 2)), base));
+    EXPECT_EQ(inkInside(image, *w, *w->descEdits[0]), 0);
+    ASSERT_TRUE(w->portGroup->isVisible());
+    EXPECT_GT(inkInside(image, *w, *w->portRadios[2]), 30);
 }
 
 }  // namespace

@@ -57,16 +57,24 @@ public:
     }
     bool waitFor(const std::string& what) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(5), [&] {
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] {
             for (const Event& e : events_)
                 if (e.what == what)
                     return true;
             return false;
         });
     }
-    // Sends bytes to the receiver in one write.
+    // Sends bytes to the receiver in one write. It returns once all of them are in the pty;
+    // when the pty is full that waits for the receiver to read.
     void send(const std::string& bytes) {
         [[maybe_unused]] ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    }
+    // Whether bytes sent are waiting on the receiver's side, unread. A poll of a terminal
+    // first hands over what the terminal layer still carries, so bytes on their way count as
+    // waiting too.
+    bool hasUnread() const {
+        pollfd waiting{keepSlave_, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
     }
     // The device goes away: the receiver's side sees a hang-up. The emulator stops first, so
     // it never reads a closed descriptor.

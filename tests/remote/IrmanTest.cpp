@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <QCoreApplication>
 #include <QWidget>
+#include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "controls/AppMessages.h"
 #include "tests/remote/IrmanEmulator.h"
@@ -19,6 +22,7 @@ class ReadingWindow : public QWidget, public CWnd {
 public:
     ReadingWindow() : CWnd(this) {}
     int notices = 0;
+    bool hangUpNoticed = false;
     std::vector<int> dispatched;
 
 protected:
@@ -26,6 +30,8 @@ protected:
         if (m.message != WM_APP_REMOTE_KEY)
             return 0;
         ++notices;
+        if ((m.wParam & 0xFFFF) & SerialPort::kEventError)
+            hangUpNoticed = true;
         int index = -1;
         RemoteReceiver::getReceiver()->read(m.wParam, m.lParam, &index);
         if (index != -1)
@@ -70,16 +76,18 @@ protected:
     }
     Irman* startReady() {
         Irman* r = start(emulator_.port().c_str());
-        if (r)
-            waitFor([r] { return r->isOpen(); });
+        if (r) {
+            EXPECT_TRUE(waitFor([r] { return r->isOpen(); })) << "no OK from the device";
+        }
         return r;
     }
     // Sends bytes and waits until the window has read them.
     void sendAndRead(const std::string& bytes) {
-        const int before = window_.notices;
         emulator_.send(bytes);
-        waitFor([&] { return window_.notices > before; });
+        EXPECT_TRUE(waitFor([&] { return !emulator_.hasUnread(); })) << "the bytes stay unread";
     }
+    // Delivers the notices already posted; a listener that has ended posts no more.
+    static void deliverPosted() { QCoreApplication::sendPostedEvents(); }
 
     IrmanEmulator emulator_;
     ReadingWindow window_;
@@ -161,16 +169,21 @@ TEST_F(IrmanTest, AFloodOfGarbageDispatchesNothingAndTheNextCodeStillWorks) {
 
     std::string garbage;
     for (int i = 0; i < 20000; ++i) garbage += static_cast<char>(0x80 | (i * 7 % 127));
-    // From a thread of its own: the pty holds far less than this, and the reads that make
-    // room run on this thread.
-    std::thread sender([&] { emulator_.send(garbage); });
-    // Drained once a quiet spell passes with nothing new read.
-    int seen = -1;
-    while (seen != window_.notices) {
-        seen = window_.notices;
-        waitFor([&] { return window_.notices > seen; }, 300);
-    }
+    const int before = window_.notices;
+    // From a thread of its own: the pty holds less than this, and the reads that make room
+    // run on this thread.
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        emulator_.send(garbage);
+        sent = true;
+    });
+    // Drained once every byte is in the pty and none is left unread: each read takes at most
+    // 50 bytes, so it took at least 400 notices.
+    const bool written = waitFor([&] { return sent.load(); });
     sender.join();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(waitFor([&] { return !emulator_.hasUnread(); }));
+    EXPECT_GE(window_.notices - before, 20000 / 50);
     EXPECT_TRUE(window_.dispatched.empty());
 
     ticks() += 100;
@@ -182,17 +195,17 @@ TEST_F(IrmanTest, TheDeviceVanishingMidReadEndsTheListenerQuietly) {
     Irman* r = startReady();
     ASSERT_NE(r, nullptr);
     r->learn(0);
-    const int before = window_.notices;
     emulator_.send(kPlay.substr(0, 3));
     emulator_.hangUp();
-    ASSERT_TRUE(waitFor([&] {
-        return logText().find("the device hung up") != std::string::npos &&
-               window_.notices > before;
-    }));
-    waitFor([] { return false; }, 200);  // nothing more arrives
+    // The hang-up is the listener's last notice; once it is read the listener has ended.
+    ASSERT_TRUE(waitFor([&] { return window_.hangUpNoticed; }));
+    EXPECT_NE(logText().find("the device hung up"), std::string::npos);
     EXPECT_TRUE(window_.dispatched.empty());
     EXPECT_EQ(r->learnIndex(), 0);
-    RemoteReceiver::deleteReceiver();
+    const int notices = window_.notices;
+    RemoteReceiver::deleteReceiver();  // joins the listener
+    deliverPosted();
+    EXPECT_EQ(window_.notices, notices) << "a notice after the hang-up";
 }
 
 TEST_F(IrmanTest, SetPortClosesThePort) {
@@ -200,9 +213,11 @@ TEST_F(IrmanTest, SetPortClosesThePort) {
     ASSERT_NE(r, nullptr);
     r->setPort("COM2");
     EXPECT_FALSE(r->isOpen());
+    // The listener went with the port: the code is neither told of nor read.
     emulator_.send(kPlay);
-    waitFor([] { return false; }, 200);
+    deliverPosted();
     EXPECT_EQ(window_.notices, 1);  // only the "OK"
+    EXPECT_TRUE(emulator_.hasUnread());
     RegistryKey key(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
     EXPECT_EQ(key.readCString("Port", ""), "COM2");
 }

@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "remote/RemoteReceiver.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
@@ -48,8 +49,9 @@ protected:
         key.writeDWORD("RemoteReceiverType", type);
     }
 
-    // Runs the event loop until done() holds or the time is up.
-    static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    // Runs the event loop until done() holds or the time is up. The bound only ends a test
+    // that has gone wrong, so it is generous for a loaded machine.
+    static bool waitFor(const std::function<bool()>& done, int ms = 30000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
@@ -63,7 +65,7 @@ protected:
 
     TempDir root_;
     ScopedEnv configEnv_;
-    testsupport::ScopedTestLog log_;
+    testsupport::LogCapture log_;
     ScriptedPrompter prompter_;
     ScopedPrompter prompterScope_;
 };

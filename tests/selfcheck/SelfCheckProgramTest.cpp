@@ -12,10 +12,10 @@
 
 #include "selfcheck/SelfCheckRegistry.h"
 #include "tests/selfcheck/SelfCheckRunner.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 #include "util/AppMessageBox.h"
-#include "util/Logger.h"
 #include "util/ScriptedPrompter.h"
 
 #ifdef JV_SELFCHECK_JVTAG
@@ -42,17 +42,12 @@ public:
             makeTestdata();
         previous_ = fs::current_path();
         fs::current_path(work());
-        logger.open(log(), 1);
-        logger.level = 1;
     }
-    ~CheckTree() {
-        logger.close();
-        fs::current_path(previous_);
-    }
+    ~CheckTree() { fs::current_path(previous_); }
     std::string work() const { return std::string(dir_.path()) + "/work"; }
     std::string testdata() const { return std::string(dir_.path()) + "/testdata"; }
     std::string flac() const { return testdata() + "/1.flac"; }
-    std::string log() const { return std::string(dir_.path()) + "/selfcheck.log"; }
+    std::string logText() const { return log_.text(); }
 
 private:
     void makeTestdata() {
@@ -72,6 +67,7 @@ private:
     }
 
     TempDir dir_;
+    testsupport::LogCapture log_{dir_.path() + "/selfcheck.log"};
     fs::path previous_;
 };
 
@@ -85,8 +81,7 @@ CheckRun runEveryCheck(CheckTree& tree) {
     ScopedPrompter scoped(prompter);
     CheckRun run;
     runAllChecks(SelfCheckRegistry::instance(), run.result);
-    logger.close();
-    run.log = TempDir::read(CString(tree.log()));
+    run.log = tree.logText();
     std::printf("%s self-checks: checks %d, runs %d, failures %d\n", JV_SELFCHECK_PROGRAM,
                 SelfCheckRegistry::instance().size(), run.result.runs, run.result.failures);
     return run;

@@ -6,8 +6,6 @@
 #include <cstdlib>
 
 #include "tests/support/Process.h"
-#include "tests/support/TempDir.h"
-#include "util/Logger.h"
 
 std::string fixture(const char* name) {
     return testsupport::dataPath(std::string("audio/") + name);
@@ -39,23 +37,6 @@ AsUnprivilegedUser::~AsUnprivilegedUser() {
     if (wasRoot_) {
         EXPECT_EQ(seteuid(0), 0);
     }
-}
-
-ScopedTestLog::ScopedTestLog(const CString& path)
-    : path_(path), oldStamp_(logger.stamp), oldLevel_(logger.level) {
-    logger.stamp = 0;
-    logger.level = 1;
-    logger.open(path, 1);
-}
-
-ScopedTestLog::~ScopedTestLog() {
-    logger.close();
-    logger.stamp = oldStamp_;
-    logger.level = oldLevel_;
-}
-
-std::string ScopedTestLog::text() const {
-    return TempDir::read(path_);
 }
 
 }  // namespace testsupport

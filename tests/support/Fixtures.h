@@ -1,10 +1,8 @@
-// What many test programs share: where the committed fixtures are, a scope that runs as an
-// ordinary user, and a scope with the main log written to a file of the test's own.
+// What many test programs share: where the committed fixtures are and a scope that runs as an
+// ordinary user. The main log's capture is in tests/support/LogCapture.h.
 #pragma once
 
 #include <string>
-
-#include "platform/CString.h"
 
 // The path of a fixture in tests/data/audio.
 std::string fixture(const char* name);
@@ -30,23 +28,6 @@ public:
 
 private:
     bool wasRoot_;
-};
-
-// Opens the main log on path without time stamps at level 1 for the rest of a scope, then
-// closes it and puts the old stamp and level back.
-class ScopedTestLog {
-public:
-    explicit ScopedTestLog(const CString& path);
-    ScopedTestLog(const ScopedTestLog&) = delete;
-    ScopedTestLog& operator=(const ScopedTestLog&) = delete;
-    ~ScopedTestLog();
-
-    std::string text() const;
-
-private:
-    CString path_;
-    int oldStamp_;
-    int oldLevel_;
 };
 
 }  // namespace testsupport

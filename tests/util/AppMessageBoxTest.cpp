@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/TempDir.h"
+#include "tests/support/LogCapture.h"
 #include "util/Logger.h"
 #include "util/ScriptedPrompter.h"
 
@@ -14,19 +14,10 @@ namespace {
 
 class AppMessageBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        oldStamp_ = logger.stamp;
-        logger.stamp = 0;
-        ASSERT_TRUE(logger.open(dir_.file("main.log"), 1));
-    }
-    void TearDown() override {
-        logger.close();
-        logger.stamp = oldStamp_;
-    }
-    std::string log() const { return TempDir::read(dir_.file("main.log")); }
+    void SetUp() override { ASSERT_TRUE(log_.opened()); }
+    std::string log() const { return log_.text(); }
 
-    TempDir dir_;
-    int oldStamp_ = 1;
+    testsupport::LogCapture log_;
 };
 
 }  // namespace

@@ -5,34 +5,13 @@
 #include <string>
 
 #include "platform/Random.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/LogCapture.h"
 #include "util/Logger.h"
 
-namespace {
-
-// Sends the main log to a file of the test and gives back what was written.
-class CapturedLog {
-public:
-    CapturedLog() {
-        stamp_ = logger.stamp;
-        logger.stamp = 0;
-        logger.open(dir_.file("log"), 1);
-    }
-    ~CapturedLog() {
-        logger.close();
-        logger.stamp = stamp_;
-    }
-    std::string text() const { return TempDir::read(dir_.file("log")); }
-
-private:
-    TempDir dir_;
-    int stamp_;
-};
-
-}  // namespace
+using testsupport::LogCapture;
 
 TEST(BaseCTest, SingleDigits) {
-    CapturedLog log;
+    LogCapture log;
     EXPECT_EQ(BaseC::DecToSixtyTwoDigit(0), '0');
     EXPECT_EQ(BaseC::DecToSixtyTwoDigit(35), 'Z');
     EXPECT_EQ(BaseC::DecToSixtyTwoDigit(61), 'z');
@@ -84,7 +63,7 @@ TEST(BaseCTest, Strings) {
 }
 
 TEST(BaseCTest, BadDigitsAndOverflowAreLogged) {
-    CapturedLog log;
+    LogCapture log;
     logger.level = 0;  // the digit lines go through log(), the summaries through write()
     EXPECT_EQ(BaseC::HexStringToSixtyTwoString("ffffffffffffffff"), "");
     EXPECT_EQ(BaseC::HexStringToSixtyTwoString("1" + std::string(16, '0')), "");

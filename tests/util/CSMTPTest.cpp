@@ -8,10 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
-#include "tests/support/TempDir.h"
 #include "util/KVMap.h"
-#include "util/Logger.h"
 
 using testsupport::LoopbackPort;
 using testsupport::LoopbackServer;
@@ -48,18 +47,11 @@ void writeInPieces(LoopbackServer::Connection& c, const std::string& bytes, size
 class CSMTPTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldStamp_ = logger.stamp;
-        logger.stamp = 0;
-        ASSERT_TRUE(logger.open(dir_.file("test.log"), 1));
+        ASSERT_TRUE(log_.opened());
         headerLines_.Add("kept header");
         bodyLines_.Add("kept body");
     }
-    void TearDown() override {
-        logger.close();
-        logger.stamp = oldStamp_;
-    }
-
-    std::string log() const { return TempDir::read(dir_.file("test.log")); }
+    std::string log() const { return log_.text(); }
 
     // A request to server whose reply fails; the line arrays must stay as they were.
     void expectFailure(CSMTP& client, const std::string& hostPort, const CString& body,
@@ -72,8 +64,7 @@ protected:
         EXPECT_FALSE(client.IsOpen());
     }
 
-    TempDir dir_;
-    int oldStamp_ = 1;
+    testsupport::LogCapture log_;
     CStringArray headerLines_;
     CStringArray bodyLines_;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "util/String.h"
 
@@ -25,26 +26,6 @@ protected:
 
     TempDir dir;
     Logger log;
-};
-
-// Points the main logger at a file of the test for the traces, and back afterwards.
-class MainLogRedirect {
-public:
-    explicit MainLogRedirect(const CString& path)
-        : oldStamp_(logger.stamp), oldLevel_(logger.level) {
-        logger.stamp = 0;
-        logger.level = 1;
-        logger.open(path, 1);
-    }
-    ~MainLogRedirect() {
-        logger.close();
-        logger.stamp = oldStamp_;
-        logger.level = oldLevel_;
-    }
-
-private:
-    int oldStamp_;
-    int oldLevel_;
 };
 
 }  // namespace
@@ -165,33 +146,27 @@ TEST_F(LoggerTest, EightThreadsNeverMixInsideALine) {
 }
 
 TEST(ScopeTraceTest, TwentyTwoNestedTracesWrapTheirIndentation) {
-    TempDir dir;
-    ScopeTrace::resetLevel();
+    testsupport::LogCapture log;
     {
-        MainLogRedirect redirect(dir.file("trace.log"));
         std::vector<std::unique_ptr<ScopeTrace>> traces;
         for (int i = 1; i <= 22; ++i) {
             traces.push_back(std::make_unique<ScopeTrace>(CString("t" + std::to_string(i))));
         }
         while (!traces.empty()) traces.pop_back();
     }
-    std::istringstream in(TempDir::read(dir.file("trace.log")));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = log.lines();
     ASSERT_EQ(lines.size(), 44u);
-    EXPECT_EQ(lines[0], "t1 begin\r");
-    EXPECT_EQ(lines[20], std::string(20, ' ') + "t21 begin\r");
-    EXPECT_EQ(lines[21], "t22 begin\r");  // level 20 wrapped to 0
-    EXPECT_EQ(lines[22], "t22 end\r");
-    EXPECT_EQ(lines[23], "t21 end\r");  // the wrap's own end line is at level 0 too
-    EXPECT_EQ(lines[24], "t20 end\r");  // and stays there: the level cannot go below 0
+    EXPECT_EQ(lines[0], "t1 begin");
+    EXPECT_EQ(lines[20], std::string(20, ' ') + "t21 begin");
+    EXPECT_EQ(lines[21], "t22 begin");  // level 20 wrapped to 0
+    EXPECT_EQ(lines[22], "t22 end");
+    EXPECT_EQ(lines[23], "t21 end");  // the wrap's own end line is at level 0 too
+    EXPECT_EQ(lines[24], "t20 end");  // and stays there: the level cannot go below 0
     EXPECT_EQ(ScopeTrace::currentLevel(), 0);
 }
 
 TEST(ScopeTraceTest, LevelMovesEvenWhenLinesAreOff) {
-    TempDir dir;
-    ScopeTrace::resetLevel();
-    MainLogRedirect redirect(dir.file("trace.log"));
+    testsupport::LogCapture log;
     logger.level = 0;
     {
         ScopeTrace outer("outer");
@@ -199,5 +174,5 @@ TEST(ScopeTraceTest, LevelMovesEvenWhenLinesAreOff) {
         logger.level = 1;
         ScopeTrace inner("inner");
     }
-    EXPECT_EQ(TempDir::read(dir.file("trace.log")), " inner begin\r\n inner end\r\nouter end\r\n");
+    EXPECT_EQ(log.text(), " inner begin\r\n inner end\r\nouter end\r\n");
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempDir.h"
+#include "tests/support/LogCapture.h"
 #include "util/Logger.h"
 
 namespace {
@@ -194,19 +194,12 @@ TEST(MiscTest, FormatHMS) {
 }
 
 TEST(MiscTest, LogHexDumpWritesOneLogLine) {
-    TempDir dir;
-    const int oldStamp = logger.stamp;
-    const int oldLevel = logger.level;
-    logger.stamp = 0;
-    logger.level = 1;
-    ASSERT_TRUE(logger.open(dir.file("hex.log"), 1));
+    testsupport::LogCapture log;
+    ASSERT_TRUE(log.opened());
     const char bytes[] = {0x00, 0x7F, static_cast<char>(0x80), static_cast<char>(0xFF)};
     LogHexDump(bytes, 4);
     LogHexDump(bytes, 0);
     logger.level = 0;
     LogHexDump(bytes, 4);
-    logger.close();
-    logger.stamp = oldStamp;
-    logger.level = oldLevel;
-    EXPECT_EQ(TempDir::read(dir.file("hex.log")), "00 7f 80 ff \r\n\r\n");
+    EXPECT_EQ(log.text(), "00 7f 80 ff \r\n\r\n");
 }

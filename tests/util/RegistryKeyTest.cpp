@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/PlatformLog.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -16,14 +16,11 @@ constexpr const char* kKey = "Software\\Jukovant";
 // A registry store of the test's own: every key opened in the fixture lives in its folder.
 class RegistryModeTest : public ::testing::Test {
 protected:
-    RegistryModeTest() : env_("JUKOVANT_CONFIG_DIR", dir_.path().c_str()) {
-        previousSink_ = platform::setLogSink([](const char*) {});
-    }
-    ~RegistryModeTest() override { platform::setLogSink(previousSink_); }
+    RegistryModeTest() : env_("JUKOVANT_CONFIG_DIR", dir_.path().c_str()) {}
 
     TempDir dir_;
     ScopedEnv env_;
-    platform::LogSink previousSink_ = nullptr;
+    testsupport::LogCapture log_;
 };
 
 }  // namespace
@@ -281,6 +278,9 @@ TEST_F(RegistryModeTest, AKeyThatCannotBeOpenedGivesDefaultsAndWritesNothing) {
     EXPECT_EQ(key.readCString("SkinName", "d"), "d");
     EXPECT_EQ(key.readDWORD("Logging", 3), 3u);
     EXPECT_EQ(TempDir::read(dir_.file("registry")), damaged);
+    EXPECT_NE(log_.text().find("registry: " + dir_.file("registry").str() + " is damaged"),
+              std::string::npos)
+        << log_.text();
 }
 
 TEST_F(RegistryModeTest, SetFileLeavesRegistryMode) {

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/PlatformLog.h"
+#include <filesystem>
+#include <iterator>
+
+#include "tests/support/Fixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "util/String.h"
 
-namespace {
-
-void quiet(const char*) {}
-
-}  // namespace
+using testsupport::LogCapture;
 
 TEST(StringArrayFileTest, WritesTheArchiveFormAndReadsItBack) {
     TempDir dir;
@@ -39,7 +38,7 @@ TEST(StringArrayFileTest, WritesTheArchiveFormAndReadsItBack) {
 
 TEST(StringArrayFileTest, MissingOrDamagedFilesKeepTheCallersArray) {
     TempDir dir;
-    const platform::LogSink old = platform::setLogSink(quiet);
+    LogCapture log;
     CStringArray kept;
     kept.Add("keep me");
     EXPECT_EQ(String::CStringArrayFromFile(kept, dir.file("absent")), -1);
@@ -52,25 +51,42 @@ TEST(StringArrayFileTest, MissingOrDamagedFilesKeepTheCallersArray) {
     EXPECT_EQ(String::CStringArrayFromFile(kept, dir.file("empty")), 0);
     ASSERT_EQ(kept.GetSize(), 1);
     EXPECT_EQ(kept[0], "keep me");
-    platform::setLogSink(old);
+    // A missing file is no failure; each damaged one is reported.
+    EXPECT_EQ(log.linesStarting("cannot read string list").size(), 2u) << log.text();
 }
 
 TEST(StringArrayFileTest, AFailedWriteLeavesTheOldFile) {
     TempDir dir;
-    const platform::LogSink old = platform::setLogSink(quiet);
+    LogCapture log;
     CStringArray folders;
     folders.Add("/music");
     EXPECT_FALSE(String::CStringArray2File(dir.file("no/such/folder/list"), folders));
-    if (geteuid() != 0) {
-        const CString path = dir.file("list");
-        ASSERT_TRUE(String::CStringArray2File(path, folders));
-        chmod(dir.path(), 0500);
-        folders.Add("/more");
+
+    // A folder nobody may write into; root writes anywhere, so the write runs as a user.
+    ASSERT_EQ(chmod(dir.path(), 0755), 0);
+    const CString folder = dir.file("lists");
+    ASSERT_EQ(mkdir(folder, 0755), 0);
+    const CString path = folder + "/list";
+    ASSERT_TRUE(String::CStringArray2File(path, folders));
+    const std::string written = TempDir::read(path);
+    ASSERT_EQ(chmod(folder, 0555), 0);
+    folders.Add("/more");
+    {
+        testsupport::AsUnprivilegedUser user;
         EXPECT_FALSE(String::CStringArray2File(path, folders));
-        chmod(dir.path(), 0700);
-        CStringArray back;
-        EXPECT_EQ(String::CStringArrayFromFile(back, path), 1);
-        EXPECT_EQ(back.GetSize(), 1);
     }
-    platform::setLogSink(old);
+    ASSERT_EQ(chmod(folder, 0755), 0);
+    EXPECT_EQ(TempDir::read(path), written);
+    CStringArray back;
+    EXPECT_EQ(String::CStringArrayFromFile(back, path), 1);
+    ASSERT_EQ(back.GetSize(), 1);
+    EXPECT_EQ(back[0], "/music");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.str()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left beside the list";
+    // Both failures are reported with their reason.
+    EXPECT_EQ(log.linesStarting("cannot create a temporary file").size(), 2u) << log.text();
+    EXPECT_TRUE(log.has("cannot create a temporary file for " + path.str() + ": Permission denied"))
+        << log.text();
 }
