@@ -20,6 +20,7 @@
 #include "controls/QtPrompter.h"
 #include "controls/WinMapping.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST(CMessageDlgTest, FocusGoesBackToTheWidgetThatHadIt) {
     layout->addWidget(second);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kWaitMs));
     second->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), second);
 
@@ -296,17 +297,17 @@ TEST(CMessageDlgTest, FocusGoesBackToTheWidgetThatHadIt) {
     ScopedPrompter scoped(prompter);
     bool focusLeft = false;
     whenModal<CMessageDlg>([&](CMessageDlg& box) {
-        focusLeft = QTest::qWaitFor([second] { return QApplication::focusWidget() != second; });
+        focusLeft = QTest::qWaitFor([second] { return QApplication::focusWidget() != second; }, kWaitMs);
         box.navSelect();
     });
     EXPECT_EQ(AppMessageBox("Notice", "text", FALSE, FALSE, 0), 1);
     EXPECT_TRUE(focusLeft);
-    EXPECT_TRUE(QTest::qWaitFor([second] { return QApplication::focusWidget() == second; }));
+    EXPECT_TRUE(QTest::qWaitFor([second] { return QApplication::focusWidget() == second; }, kWaitMs));
 
     // A widget that went away while the box was up is left alone (the sanitizer run would
     // catch a use after free).
     first->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([first] { return QApplication::focusWidget() == first; }));
+    ASSERT_TRUE(QTest::qWaitFor([first] { return QApplication::focusWidget() == first; }, kWaitMs));
     whenModal<CMessageDlg>([first](CMessageDlg& box) {
         delete first;
         box.navSelect();

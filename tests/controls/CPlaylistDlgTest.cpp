@@ -20,6 +20,7 @@
 #include "tests/controls/ModalDriver.h"
 #include "tests/controls/Screenshot.h"
 #include "util/FileUtil.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -507,7 +508,7 @@ void expectRow(const QImage& picture, QWidget& window, const CSkinListBox& list,
 TEST_F(PlaylistDlgTest, Screenshots) {
     {
         auto editor = open(1);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get(), kWaitMs));
         editor->songsList()->setFocus();
         editor->OnSetFocusSongs();
         editor->songsList()->SetCurSel(1);
@@ -526,7 +527,7 @@ TEST_F(PlaylistDlgTest, Screenshots) {
     auto chooser = open(0);
     EXPECT_EQ(chooser->windowTitle(), "Choose Playlist to Play");
     EXPECT_FALSE(chooser->saveButton()->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser.get(), kWaitMs));
     chooser->namesList()->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(chooser->namesList()->hasFocus());

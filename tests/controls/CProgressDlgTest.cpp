@@ -17,6 +17,7 @@
 #include "controls/WinMapping.h"
 #include "tests/controls/ModalDriver.h"
 #include "util/WorkerThread.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST(CProgressDlgTest, AbortClickLeavesDialogOpenUntilTheWorkerFinishes) {
     dialog->task = task.get();
     bool openAfterClick = false;
     whenModal<CProgressDlg>([&](CProgressDlg& shown) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return bar(shown)->value() > 0; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar(shown)->value() > 0; }, kWaitMs));
         auto* abort = shown.findChild<QPushButton*>("582");
         EXPECT_TRUE(abort->isVisible() && abort->isEnabled());
         QTest::mouseClick(abort, Qt::LeftButton);

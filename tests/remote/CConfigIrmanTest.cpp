@@ -19,6 +19,7 @@
 #include "tests/remote/FakeUuirt.h"
 #include "tests/remote/RemoteFixture.h"
 #include "util/KVMap.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ TEST_F(CConfigIrmanTest, Screenshot) {
     }
     setStoredType(2);
     RemotePageWindow* w = open();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host_));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host_, kWaitMs));
     w->learnRadio->click();
     w->adjustSize();
     QDir().mkpath(JV_SCREENSHOT_DIR);
