@@ -7,7 +7,7 @@
 #include <QStyleOptionFrame>
 #include <QValidator>
 
-#include "controls/WinMapping.h"
+#include "controls/window/WinMapping.h"
 
 namespace {
 

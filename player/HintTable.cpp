@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 
 namespace HintTable {
 

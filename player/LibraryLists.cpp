@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 
 LibraryLists::LibraryLists(LibraryListView& genres, LibraryListView& artists,
                            LibraryListView& albums, LibraryListView& songs, LibrarySource& source,

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/Misc.h"

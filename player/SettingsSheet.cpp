@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "config/JVConfig.h"
-#include "controls/CConfigDisplayPage.h"
-#include "controls/CConfigFilesPage.h"
-#include "controls/CConfigSheet.h"
+#include "controls/settings/CConfigDisplayPage.h"
+#include "controls/settings/CConfigFilesPage.h"
+#include "controls/settings/CConfigSheet.h"
 #include "remote/CConfigIrman.h"
 
 SettingsSheet::SettingsSheet(JVConfig& config, CWnd* owner) : config_(config), owner_(owner) {}

@@ -1,6 +1,6 @@
 #include "player/StatusLine.h"
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 
 StatusLine::StatusLine(PlayerView& view, TimerHost& timers, const SecondsClock& clock)
     : view_(view), timers_(timers), clock_(clock) {}

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "controls/DisplayBarrier.h"
-#include "controls/ManualClock.h"
+#include "controls/window/DisplayBarrier.h"
+#include "controls/window/ManualClock.h"
 #include "platform/CommandFifo.h"
 
 class QSocketNotifier;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "controls/CProgressDlg.h"
-#include "controls/QtPrompter.h"
+#include "controls/dialogs/CProgressDlg.h"
+#include "controls/window/QtPrompter.h"
 #include "platform/MpvEngine.h"
 #include "player/CPlayerDlg.h"
 #include "player/InstanceLock.h"

@@ -12,7 +12,7 @@
 #include <QString>
 #include <array>
 
-#include "controls/SheetPage.h"
+#include "controls/settings/SheetPage.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "remote/RemoteFunction.h"

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 #include "remote/CConfigIrman.h"
 
 namespace {

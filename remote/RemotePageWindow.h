@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <array>
 
-#include "controls/CWnd.h"
+#include "controls/window/CWnd.h"
 #include "remote/RemoteFunction.h"
 
 class CConfigIrman;

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 #include "platform/Registry.h"
 #include "remote/Irman.h"
 #include "remote/Tira.h"

@@ -20,7 +20,7 @@
 #include <mutex>
 #include <vector>
 
-#include "controls/CWnd.h"
+#include "controls/window/CWnd.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 

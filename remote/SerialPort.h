@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-#include "controls/CWnd.h"
+#include "controls/window/CWnd.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 

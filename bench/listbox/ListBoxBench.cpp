@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/CSkinListBox.h"
+#include "controls/widgets/CSkinListBox.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/DIBSection.h"
-#include "controls/SkinBlit.h"
+#include "controls/window/DIBSection.h"
+#include "controls/window/SkinBlit.h"
 
 namespace {
 

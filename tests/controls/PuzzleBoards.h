@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/PuzzleModel.h"
+#include "controls/dialogs/PuzzleModel.h"
 
 inline const std::vector<std::string> kStartBoard = {"0112", "0112", "3445", "3675", "8..9"};
 

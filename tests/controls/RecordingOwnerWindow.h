@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "controls/CWnd.h"
+#include "controls/window/CWnd.h"
 
 class RecordingOwnerWindow : public QWidget, public CWnd {
 public:

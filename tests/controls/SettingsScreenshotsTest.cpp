@@ -13,16 +13,16 @@
 #include <set>
 
 #include "config/JVConfig.h"
-#include "controls/CColorButton.h"
-#include "controls/CConfigDisplayPage.h"
-#include "controls/CConfigFilesPage.h"
-#include "controls/CConfigSheet.h"
-#include "controls/CFolderChooserDlg.h"
-#include "controls/CFontCombo.h"
-#include "controls/CMultiTree.h"
-#include "controls/ColorPalette.h"
-#include "controls/DriveCache.h"
-#include "controls/WinMapping.h"
+#include "controls/widgets/CColorButton.h"
+#include "controls/settings/CConfigDisplayPage.h"
+#include "controls/settings/CConfigFilesPage.h"
+#include "controls/settings/CConfigSheet.h"
+#include "controls/dialogs/CFolderChooserDlg.h"
+#include "controls/widgets/CFontCombo.h"
+#include "controls/widgets/CTreeCtrlEx.h"
+#include "controls/widgets/ColorPalette.h"
+#include "controls/dialogs/DriveCache.h"
+#include "controls/window/WinMapping.h"
 #include "tests/config/ConfigFixture.h"
 #include "tests/controls/Screenshot.h"
 
@@ -150,7 +150,7 @@ TEST_F(ScreenshotTest, TheSettingsWindows) {
     chooser.tree()->clickSelect(music->child(2), Qt::ShiftModifier);
     const QImage picked = save(&chooser, "folder-chooser");
     // The three music folders are highlighted across the tree; the films are not.
-    const CMultiTree& folderView = *chooser.tree();
+    const CTreeCtrlEx& folderView = *chooser.tree();
     const QPalette treeColours = folderView.palette();
     for (int i = 0; i < 3; ++i) {
         const QRect row = folderView.visualItemRect(music->child(i));

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "controls/DIBSection.h"
-#include "controls/SkinBlit.h"
+#include "controls/window/DIBSection.h"
+#include "controls/window/SkinBlit.h"
 
 namespace {
 

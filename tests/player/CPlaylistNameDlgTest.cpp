@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "controls/WinMapping.h"
+#include "controls/window/WinMapping.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/controls/Screenshot.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 #include "player/PlaybackLoop.h"
 #include "player/PlayerView.h"
 #include "player/PlaylistModel.h"

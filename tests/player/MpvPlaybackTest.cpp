@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 #include "library/MusicLib.h"
 #include "platform/MpvEngine.h"
 #include "player/PlaybackLoop.h"

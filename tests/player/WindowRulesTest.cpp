@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 #include "player/ColumnSplitter.h"
 #include "player/FrameHitTest.h"
 #include "player/HintTable.h"

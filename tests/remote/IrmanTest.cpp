@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 #include "tests/remote/IrmanEmulator.h"
 #include "tests/remote/RemoteFixture.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 #include "tests/controls/RecordingOwnerWindow.h"
 #include "tests/remote/FakeUuirt.h"
 #include "tests/remote/RemoteFixture.h"

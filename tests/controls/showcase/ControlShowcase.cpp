@@ -22,17 +22,17 @@
 #include <optional>
 #include <string>
 
-#include "controls/AppMessages.h"
-#include "controls/CExtentListBox.h"
-#include "controls/CLinkLabel.h"
-#include "controls/CPictureView.h"
-#include "controls/CSkinButton.h"
-#include "controls/CSkinDialog.h"
-#include "controls/CSkinLabel.h"
-#include "controls/CSkinListBox.h"
-#include "controls/CSkinSlider.h"
-#include "controls/ManualClock.h"
-#include "controls/WinMapping.h"
+#include "controls/window/AppMessages.h"
+#include "controls/widgets/CExtentListBox.h"
+#include "controls/widgets/CLinkLabel.h"
+#include "controls/widgets/CPictureView.h"
+#include "controls/widgets/CSkinButton.h"
+#include "controls/widgets/CSkinDialog.h"
+#include "controls/widgets/CSkinLabel.h"
+#include "controls/widgets/CSkinListBox.h"
+#include "controls/widgets/CSkinSlider.h"
+#include "controls/window/ManualClock.h"
+#include "controls/window/WinMapping.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/AppMessages.h"
+#include "controls/window/AppMessages.h"
 
 namespace {
 

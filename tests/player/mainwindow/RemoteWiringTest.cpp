@@ -12,7 +12,7 @@
 #include <QTest>
 #include <sstream>
 
-#include "controls/CConfigSheet.h"
+#include "controls/settings/CConfigSheet.h"
 #include "player/CPlayerDlg.h"
 #include "remote/CConfigIrman.h"
 #include "remote/Irman.h"

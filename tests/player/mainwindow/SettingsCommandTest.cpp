@@ -13,14 +13,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "controls/CColorButton.h"
-#include "controls/CConfigDisplayPage.h"
-#include "controls/CConfigFilesPage.h"
-#include "controls/CConfigSheet.h"
-#include "controls/CFolderChooserDlg.h"
-#include "controls/CFontCombo.h"
-#include "controls/CMultiTree.h"
-#include "controls/WinMapping.h"
+#include "controls/widgets/CColorButton.h"
+#include "controls/settings/CConfigDisplayPage.h"
+#include "controls/settings/CConfigFilesPage.h"
+#include "controls/settings/CConfigSheet.h"
+#include "controls/dialogs/CFolderChooserDlg.h"
+#include "controls/widgets/CFontCombo.h"
+#include "controls/widgets/CTreeCtrlEx.h"
+#include "controls/window/WinMapping.h"
 #include "player/CPlayerDlg.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/player/mainwindow/WindowOptions.h"

@@ -1,0 +1,823 @@
+#include "controls/dialogs/CPlaylistDlg.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "config/JVConfig.h"
+#include "config/PlayerCallbacks.h"
+#include "controls/window/AppMessages.h"
+#include "controls/dialogs/CGetTextFieldDlg.h"
+#include "controls/widgets/CSkinButton.h"
+#include "controls/widgets/CSkinLabel.h"
+#include "controls/widgets/CSkinListBox.h"
+#include "library/MusicLib.h"
+#include "util/AppMessageBox.h"
+#include "util/Logger.h"
+
+namespace {
+
+// The dialog the list boxes' owner slots answer with; one editor is open at a time.
+CPlaylistDlg* g_openEditor = nullptr;
+
+CWnd* ownerWindow() {
+    return g_openEditor;
+}
+CPlaylistDlg* playlistEditor() {
+    return g_openEditor;
+}
+JVConfig* (*g_settingsSlot)() = nullptr;
+JVConfig* listSettings() {
+    return g_settingsSlot ? g_settingsSlot() : nullptr;
+}
+void ignoreInputFlag(int) {}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QRect qrect(const RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+const char* const kQuote = "\"";
+
+// Background modes of the skin pictures: the main picture takes 1 to 3, the panel 1 and 3.
+int mainMode(RegistryKey& skin) {
+    int mode = static_cast<int>(skin.readDWORD("BackgroundMainType", static_cast<DWORD>(-1)));
+    if (mode == -1)
+        mode = static_cast<int>(skin.readDWORD("BackgroundType", 1));
+    return mode >= 1 && mode <= 3 ? mode : 0;
+}
+int panelMode(RegistryKey& skin) {
+    const int mode = static_cast<int>(skin.readDWORD("BackgroundPanelType", 0));
+    return mode == 1 || mode == 3 ? mode : 0;
+}
+
+}  // namespace
+
+CPlaylistDlg::CPlaylistDlg(PlayerCallbacks* callbacks, QWidget* parent, BOOL editMode)
+    : CSkinDialog(parent),
+      callbacks_(callbacks),
+      listCallbacks_(new PlayerCallbacks),
+      editMode_(editMode) {
+    setObjectName("159");
+    if (callbacks_ && callbacks_->getSettings)
+        settings_ = callbacks_->getSettings();
+    if (callbacks_ && callbacks_->getMusicLib)
+        lib_ = callbacks_->getMusicLib();
+    g_settingsSlot = callbacks_ ? callbacks_->getSettings : nullptr;
+    listCallbacks_->getSettings = listSettings;
+    listCallbacks_->getOwnerWindow = ownerWindow;
+    listCallbacks_->getPlaylistEditor = playlistEditor;
+    listCallbacks_->setInputFlag = ignoreInputFlag;
+    g_openEditor = this;
+    if (settings_) {
+        const CString definition = settings_->getSkinFile("SkinDef.jvsd");
+        if (!definition.IsEmpty()) {
+            skinDef_.setFile(definition);
+            skinDef_.readFile();
+            const CString customPath = settings_->getSkinFile("SkinDefCustom.jvsd");
+            if (!customPath.IsEmpty()) {
+                RegistryKey custom(customPath);
+                custom.readFile();
+                skinDef_.copyFrom(custom);
+            }
+        }
+    }
+    if (!skinDef_.isFileMode())
+        skinDef_.setFile("");
+    buildControls();
+}
+
+CPlaylistDlg::~CPlaylistDlg() {
+    if (g_openEditor == this)
+        g_openEditor = nullptr;
+    delete listCallbacks_;
+}
+
+void CPlaylistDlg::buildControls() {
+    QWidget* area = clientArea();
+    auto button = [area](const char* id, const char* text) {
+        auto* b = new CSkinButton(TRUE, area);
+        b->setObjectName(id);
+        b->setText(text);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto label = [area](const char* id) {
+        auto* l = new CSkinLabel(area);
+        l->setObjectName(id);
+        return l;
+    };
+    namesList_ = new CSkinListBox(0, "playlists", FALSE, listCallbacks_, area);
+    namesList_->setObjectName("208");
+    songsList_ = new CSkinListBox(0, "playlist songs", FALSE, listCallbacks_, area);
+    songsList_->setObjectName("218");
+    loadButton_ = button("432", "Load");
+    closeButton_ = button("2", "Cancel");
+    renameButton_ = button("255", "Rename");
+    deleteButton_ = button("246", "Delete");
+    upButton_ = button("433", "Up");
+    downButton_ = button("435", "Down");
+    saveButton_ = button("436", "Save");
+    statusLabel_ = label("434");
+    namesHeader_ = label("556");
+    songsHeader_ = label("557");
+    titleLabel_ = label("352");
+    exitButton_ = button("263", "");
+    dragLine_ = new QFrame(area);
+    dragLine_->setFrameShape(QFrame::VLine);
+    dragLine_->setLineWidth(1);
+    dragLine_->hide();
+
+    for (CSkinListBox* list : {namesList_, songsList_}) list->installEventFilter(this);
+    area->installEventFilter(this);
+    area->setMouseTracking(true);
+
+    connect(namesList_, &CSkinListBox::dblClk, this, [this] { loadAndPlay(); });
+    connect(namesList_, &CSkinListBox::selChange, this, [this] { showPlaylistSongs(); });
+    connect(songsList_, &CSkinListBox::selChange, this, [this] { OnSelChangeSongs(); });
+    connect(exitButton_, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(loadButton_, &QPushButton::clicked, this, [this] { OnLoadButton(); });
+    connect(renameButton_, &QPushButton::clicked, this, [this] { OnRenameButton(); });
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { OnDeleteButton(); });
+    connect(upButton_, &QPushButton::clicked, this, [this] { OnUpButton(); });
+    connect(downButton_, &QPushButton::clicked, this, [this] { OnDownButton(); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { OnSaveButton(); });
+}
+
+int CPlaylistDlg::DoModal() {
+    OnInitDialog();
+    return exec();
+}
+
+void CPlaylistDlg::OnInitDialog() {
+    if (editMode_) {
+        // The editor is an ordinary captioned, sizeable window; the chooser stays frameless.
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
+        titleLabel_->hide();
+        exitButton_->hide();
+    }
+    setMinimumSize(kMinWidth, kMinHeight);
+    DWORD width = 500;
+    DWORD height = 400;
+    JVConfig::readDword("LoadPlaylistWidth", &width, 500);
+    JVConfig::readDword("LoadPlaylistHeight", &height, 400);
+    layeredKey_ = skinDef_.readDWORD("ColorTransparentMain", 254);
+    panelKey_ = skinDef_.readDWORD("ColorTransparentPanel", 253);
+    if (!editMode_)
+        setTransparency(layeredKey_, panelKey_, TRUE);
+
+    namesList_->ResetContent();
+    songsList_->ResetContent();
+    statusLabel_->scrollEnabled = TRUE;
+    for (CSkinButton* b : {loadButton_, closeButton_, renameButton_, deleteButton_, upButton_,
+                           downButton_, saveButton_}) {
+        b->resetColors(TRUE);
+        b->setHoverTracking(FALSE, TRUE);
+        b->setBorder(TRUE, TRUE);
+    }
+    deleteButton_->setTooltipText("Delete selected playlist", TRUE);
+    loadButton_->setTooltipText("Load selected playlist and play", TRUE);
+    closeButton_->setTooltipText("Exit", TRUE);
+    upButton_->setTooltipText("Move selected song up in playlist", TRUE);
+    downButton_->setTooltipText("Move selected song down in playlist", TRUE);
+    saveButton_->setTooltipText("Save playlist", TRUE);
+    renameButton_->setTooltipText("Rename playlist", TRUE);
+    titleLabel_->setText(editMode_ ? "Playlist Editor " : "Playlist Loader ", 0);
+
+    if (editMode_) {
+        for (CSkinListBox* list : {namesList_, songsList_}) {
+            list->loadScrollBitmaps(0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+            list->setFrame3d(TRUE);
+        }
+        namesHeader_->useParentFont();
+        songsHeader_->useParentFont();
+    } else {
+        applySkinColours();
+    }
+
+    namesHeader_->setText("Playlists", 0);
+    songsHeader_->setText("Songs in playlist", 0);
+    if (editMode_) {
+        setWindowTitle("Playlist Editor");
+    } else {
+        for (CSkinButton* b : {deleteButton_, upButton_, downButton_, saveButton_, renameButton_})
+            b->hide();
+        setWindowTitle("Choose Playlist to Play");
+    }
+    resize(std::max<int>(static_cast<int>(width), kMinWidth),
+           std::max<int>(static_cast<int>(height), kMinHeight));
+    saveButton_->setEnabled(false);
+    initialised_ = true;
+    layoutControls();
+    fillPlaylistNames();
+    songsList_->reorderEnabled = 1;
+    namesList_->setFocus();
+    OnSetFocusNames();
+}
+
+void CPlaylistDlg::applySkinColours() {
+    RegistryKey& s = skinDef_;
+    titleLabel_->setColors(s.readDWORD("OtherColorFg", 0xFFFFFF), s.readDWORD("OtherColorBg", 0), 0,
+                           0, 0, 0, FALSE);
+    const COLORREF fgHover = s.readDWORD("OtherColorBtnFgHover", 0);
+    const COLORREF bgHover = s.readDWORD("OtherColorBtnBgHover", 0x969696);
+    const COLORREF fgOut = s.readDWORD("OtherColorBtnFgOut", 0);
+    const COLORREF bgOut = s.readDWORD("OtherColorBtnBgOut", 0x969696);
+    const COLORREF fgIn = s.readDWORD("OtherColorBtnFgIn", fgHover);
+    const COLORREF bgIn = s.readDWORD("OtherColorBtnBgIn", bgHover);
+    const BOOL hover = s.readDWORD("OtherBtnHover", 0) != 0;
+    const BOOL border = s.readDWORD("OtherBtn3d", 0) != 0;
+    for (CSkinButton* b : {loadButton_, closeButton_, renameButton_, deleteButton_, upButton_,
+                           downButton_, saveButton_}) {
+        b->setHoverTracking(hover, TRUE);
+        b->setBorder(border, TRUE);
+        b->setColors(fgHover, bgHover, fgOut, bgOut, fgIn, bgIn);
+    }
+    if (!settings_)
+        return;
+    JVConfig& c = *settings_;
+    namesList_->setFont(c.getFontTitles());
+    songsList_->setFont(c.getFontTitles());
+    namesHeader_->setFont(c.getFontColHdr());
+    songsHeader_->setFont(c.getFontColHdr());
+    auto edges = [&s](const char* group, COLORREF out[4]) {
+        const char* names[] = {"InUL", "InLR", "OutUL", "OutLR"};
+        for (int i = 0; i < 4; ++i) out[i] = s.readDWORD(CString("Color3d") + group + names[i], 0);
+    };
+    COLORREF hdr[4], status[4], data[4];
+    edges("ColHdr", hdr);
+    edges("Status", status);
+    edges("Data", data);
+    for (CSkinLabel* l : {namesHeader_, songsHeader_})
+        l->setColors(c.getColorFgColHdr(), c.getColorBgColHdr(), hdr[0], hdr[1], hdr[2], hdr[3],
+                     s.readDWORD("3dColHdrs", 0));
+    statusLabel_->setColors(c.getColorFgColHdr(), c.getColorBgColHdr(), status[0], status[1],
+                            status[2], status[3], s.readDWORD("3dStatus", 0));
+    for (CSkinListBox* list : {namesList_, songsList_}) {
+        list->setColors(c.getColorBgNormal(), c.getColorBgHigh(), c.getColorBgSel(),
+                        c.getColorFgNormal(), c.getColorFgHigh(), c.getColorFgSel(),
+                        s.readDWORD("3dDataWindows", 0), data[0], data[1], data[2], data[3]);
+        list->loadScrollBitmaps(0, c.getSkinFile("ScrollUpArrow.bmp"), panelKey_,
+                                c.getSkinFile("ScrollDownArrow.bmp"), panelKey_,
+                                c.getSkinFile("ScrollButton.bmp"), panelKey_,
+                                c.getSkinFile("ScrollBackground.bmp"), panelKey_);
+    }
+    exitButton_->loadBitmaps(c.getSkinFile("ButtonExitIn.bmp"), panelKey_,
+                             c.getSkinFile("ButtonExitHover.bmp"), panelKey_,
+                             c.getSkinFile("ButtonExitOut.bmp"), panelKey_);
+}
+
+void CPlaylistDlg::layoutControls() {
+    if (!initialised_)
+        return;
+    const int borderWidth = settings_ ? settings_->getBorderWidth() : 0;
+    const int borderHorz = settings_ ? settings_->getBorderHorz() : 5;
+    const int borderVert = settings_ ? settings_->getBorderVert() : 5;
+    PlaylistLayoutInput in;
+    in.clientWidth = clientArea()->width();
+    in.clientHeight = clientArea()->height();
+    in.editMode = editMode_;
+    in.borderWidth = borderWidth;
+    in.borderHorz = borderHorz;
+    in.borderVert = borderVert;
+    in.borderPanel = static_cast<int>(skinDef_.readDWORD("BorderPanel", 5));
+    const QFontMetrics buttonFont(loadButton_->font());
+    int buttonWidth = 0;
+    for (const char* text : {"Load", "Cancel", "Rename", "Delete", "Save"})
+        buttonWidth = std::max(buttonWidth, buttonFont.horizontalAdvance(text));
+    // The seven buttons share one row, so they never grow wider than a seventh of it.
+    const int rowWidth = in.clientWidth - (editMode_ ? 0 : 2 * (borderWidth + in.borderPanel));
+    buttonWidth = std::min(buttonWidth + 16, (rowWidth - 6 * borderHorz) / 7);
+    in.button = SIZE{buttonWidth, buttonFont.height() + 10};
+    in.statusHeight =
+        std::max(statusLabel_->getLineHeight(), QFontMetrics(statusLabel_->labelFont()).height()) +
+        6;
+    in.titleText = titleLabel_->textExtent("Playlist Loader ");
+    const QSize exitSize = exitButton_->sizeHint();
+    in.exitButton = SIZE{exitSize.width(), exitSize.height()};
+    in.headerTextHeight = namesHeader_->textExtent("Playlists").cy;
+    DWORD pct = 25;
+    JVConfig::readDword("LoadPlaylistNamesWidthPct", &pct, 25);
+    in.namesWidthPct = static_cast<int>(pct);
+    layout_ = layoutPlaylistDialog(in);
+
+    if (!editMode_)
+        composeChooserBackground();
+    JVConfig::writeDword("LoadPlaylistWidth", static_cast<DWORD>(width()));
+    JVConfig::writeDword("LoadPlaylistHeight", static_cast<DWORD>(height()));
+
+    CSkinButton* buttons[7] = {loadButton_, closeButton_, renameButton_, deleteButton_,
+                               upButton_,   downButton_,  saveButton_};
+    for (int i = 0; i < 7; ++i) buttons[i]->setGeometry(qrect(layout_.buttons[i]));
+    titleLabel_->setGeometry(qrect(layout_.title));
+    exitButton_->setGeometry(qrect(layout_.exitButton));
+    statusLabel_->setGeometry(qrect(layout_.status));
+    namesHeader_->setGeometry(qrect(layout_.namesHeader));
+    songsHeader_->setGeometry(qrect(layout_.songsHeader));
+    namesList_->setGeometry(qrect(layout_.namesList));
+    songsList_->setGeometry(qrect(layout_.songsList));
+    if (!editMode_) {
+        titleLabel_->setBackgroundFrom(&clientBitmap(), &layout_.title, panelKey_);
+        exitButton_->setAlign(3, FALSE);
+        exitButton_->useParentBackground(FALSE);
+        exitButton_->setBackgroundFrom(&clientBitmap());
+    }
+    for (CSkinListBox* list : {namesList_, songsList_}) {
+        list->rebuildBackground();
+        list->refresh();
+    }
+    update();
+}
+
+void CPlaylistDlg::composeChooserBackground() {
+    clearLayers();
+    if (!settings_)
+        return;
+    const RECT window{0, 0, width(), height()};
+    addLayerFile(settings_->getSkinFile("BackgroundMain.bmp"), &window, mainMode(skinDef_),
+                 "frame");
+    addLayerFile(settings_->getSkinFile("BackgroundPlaylist.bmp"), &layout_.panel,
+                 panelMode(skinDef_), "play panel");
+    composeBackground();
+}
+
+void CPlaylistDlg::resizeEvent(QResizeEvent* event) {
+    CSkinDialog::resizeEvent(event);
+    layoutControls();
+}
+
+void CPlaylistDlg::applyDivider(int x) {
+    DWORD pct = 25;
+    JVConfig::readDword("LoadPlaylistNamesWidthPct", &pct, 25);
+    pct = dividerPercent(x, layout_.namesList.left, clientArea()->width(), pct);
+    JVConfig::writeDword("LoadPlaylistNamesWidthPct", pct);
+    layoutControls();
+}
+
+bool CPlaylistDlg::clientMouse(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const QRect divider = qrect(layout_.dividerRect);
+    const QRect grip(clientArea()->width() - 20, clientArea()->height() - 20, 20, 20);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            if (divider.contains(at)) {
+                onDivider_ = dragging_ = true;
+                return true;
+            }
+            if (grip.contains(at)) {
+                resizing_ = true;
+                resizeStart_ = mouse->globalPosition().toPoint();
+                resizeStartSize_ = size();
+                return true;
+            }
+            return false;
+        case QEvent::MouseMove:
+            if (dragging_) {
+                const QRect column = qrect(layout_.namesColumn);
+                const int x = std::clamp(at.x(), column.left() + layout_.minNamesWidth,
+                                         column.left() + layout_.maxNamesWidth);
+                dragLine_->setGeometry(x, column.top() + 4, 1, column.height() - 4);
+                dragLine_->show();
+                dragLine_->raise();
+                return true;
+            }
+            if (resizing_) {
+                const QPoint moved = mouse->globalPosition().toPoint() - resizeStart_;
+                resize(std::max(kMinWidth, resizeStartSize_.width() + moved.x()),
+                       std::max(kMinHeight, resizeStartSize_.height() + moved.y()));
+                return true;
+            }
+            clientArea()->setCursor(divider.contains(at) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (dragging_) {
+                dragging_ = onDivider_ = false;
+                dragLine_->hide();
+                applyDivider(at.x());
+                return true;
+            }
+            if (resizing_) {
+                resizing_ = false;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool CPlaylistDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == clientArea()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+            event->type() == QEvent::MouseButtonRelease)
+            return clientMouse(event);
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == namesList_)
+            OnSetFocusNames();
+        else if (watched == songsList_)
+            OnSetFocusSongs();
+    } else if (event->type() == QEvent::FocusOut) {
+        static_cast<CSkinListBox*>(watched)->refresh();
+    } else if (event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        OnDeleteButton();
+        return true;
+    }
+    return false;
+}
+
+void CPlaylistDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Delete:
+            OnDeleteButton();
+            return;
+        case Qt::Key_Escape:
+            OnCancel();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The dialog has no OK of its own: Enter ends it without the question.
+            endDialog(1);
+            return;
+        default:
+            CSkinDialog::keyPressEvent(event);
+    }
+}
+
+void CPlaylistDlg::reject() {
+    OnCancel();
+}
+
+LRESULT CPlaylistDlg::onAppMessage(const AppMessage& message) {
+    if (message.message == WM_APP_MOVE_ENTRY_UP)
+        OnMoveSongUp(static_cast<int>(message.wParam));
+    else if (message.message == WM_APP_MOVE_ENTRY_DOWN)
+        OnMoveSongDown(static_cast<int>(message.wParam));
+    return 0;
+}
+
+void CPlaylistDlg::endDialog(int code) {
+    if (g_openEditor == this)
+        g_openEditor = nullptr;
+    done(code);
+}
+
+CString CPlaylistDlg::selectedName() const {
+    CString name;
+    const int row = namesList_->GetCurSel();
+    if (row >= 0)
+        namesList_->GetText(row, name);
+    return name;
+}
+
+void CPlaylistDlg::selectName(const CString& name) {
+    for (int i = 0; i < namesList_->GetCount(); ++i) {
+        CString text;
+        namesList_->GetText(i, text);
+        if (text == name) {
+            namesList_->SetCurSel(i);
+            return;
+        }
+    }
+}
+
+int CPlaylistDlg::askText(const CString& title, CString& value) {
+    CGetTextFieldDlg dialog(this);
+    return dialog.askText(title, value) == 1 ? 1 : 0;
+}
+
+int CPlaylistDlg::confirm(const CString& title, const CString& prompt) {
+    CGetTextFieldDlg dialog(this);
+    return dialog.confirm(title, prompt) == 1 ? 1 : 0;
+}
+
+int CPlaylistDlg::askSaveFirst(const CString& name) {
+    return AppMessageBox("Confirmation",
+                         CString("You have made changes to your ") + kQuote + name + kQuote +
+                             " playlist.\r\nDo you wish to first save it?",
+                         FALSE, TRUE, 0);
+}
+
+void CPlaylistDlg::markChanged() {
+    changed_ = 1;
+    saveButton_->setEnabled(true);
+}
+
+void CPlaylistDlg::fillPlaylistNames() {
+    WaitCursor wait;
+    namesList_->ResetContent();
+    CStringArray names;
+    if (lib_)
+        lib_->getPlaylistNames(names);
+    for (int i = 0; i < names.GetSize(); ++i) namesList_->AddString(names[i]);
+    namesList_->SetCurSel(0);
+    showPlaylistSongs();
+    songsList_->SetCurSel(0);
+}
+
+void CPlaylistDlg::showPlaylistSongs() {
+    WaitCursor wait;
+    songsList_->ResetContent();
+    if (namesList_->GetCurSel() < 0)
+        return;
+    CString name = selectedName();
+    if (name != currentName_) {
+        bool load = true;
+        if (changed_) {
+            name = currentName_;
+            if (askSaveFirst(currentName_) == 1) {
+                selectName(currentName_);
+                load = false;
+            }
+        }
+        if (load) {
+            descriptions_.RemoveAll();
+            paths_.RemoveAll();
+            lengths_.clear();
+            if (lib_)
+                lib_->getSongsInPlaylist(name, descriptions_, paths_, lengths_);
+            // The three lists are kept one entry a row, whatever the library gave.
+            const int rows = std::min(
+                {descriptions_.GetSize(), paths_.GetSize(), static_cast<int>(lengths_.size())});
+            while (descriptions_.GetSize() > rows) descriptions_.RemoveAt(rows);
+            while (paths_.GetSize() > rows) paths_.RemoveAt(rows);
+            lengths_.resize(static_cast<size_t>(rows));
+            changed_ = 0;
+            saveButton_->setEnabled(false);
+            selectName(name);
+        }
+    }
+    for (int i = 0; i < descriptions_.GetSize(); ++i) songsList_->AddString(descriptions_[i]);
+    namesList_->refresh();
+    songsList_->refresh();
+    statusLabel_->setText(name, 0);
+    currentName_ = name;
+    songsHeader_->setText(songsHeaderText(lengths_.data(), static_cast<int>(lengths_.size())), 0);
+    update();
+}
+
+void CPlaylistDlg::OnSelChangeSongs() {
+    const int row = songsList_->GetCurSel();
+    if (row >= 0) {
+        CString text;
+        songsList_->GetText(row, text);
+        statusLabel_->setText(text, 0);
+    }
+    songsList_->refresh();
+}
+
+void CPlaylistDlg::OnSetFocusNames() {
+    navList_ = namesList_;
+    statusLabel_->setText(selectedName(), 0);
+    loadButton_->setEnabled(true);
+    deleteButton_->setEnabled(true);
+    upButton_->setEnabled(false);
+    downButton_->setEnabled(false);
+    deleteButton_->setTooltipText("Delete selected playlist", TRUE);
+    namesList_->refresh();
+}
+
+void CPlaylistDlg::OnSetFocusSongs() {
+    loadButton_->setEnabled(true);
+    upButton_->setEnabled(true);
+    downButton_->setEnabled(true);
+    navList_ = songsList_;
+    OnSelChangeSongs();
+    deleteButton_->setTooltipText("Delete selected song from playlist", TRUE);
+    songsList_->SetCurSel(0);
+    songsList_->refresh();
+}
+
+void CPlaylistDlg::loadAndPlay() {
+    WaitCursor wait;
+    if (namesList_->GetCurSel() < 0)
+        return;
+    if (load_)
+        load_(selectedName());
+    endDialog(0);
+}
+
+void CPlaylistDlg::OnLoadButton() {
+    if (changed_) {
+        if (namesList_->GetCurSel() < 0)
+            return;
+        if (askSaveFirst(selectedName()) == 1)
+            return;
+    }
+    loadAndPlay();
+}
+
+void CPlaylistDlg::OnCancel() {
+    if (changed_) {
+        if (namesList_->GetCurSel() < 0)
+            return;
+        if (askSaveFirst(selectedName()) == 1)
+            return;
+    }
+    endDialog(0);
+}
+
+NavTarget* CPlaylistDlg::Nav::navTarget() {
+    if (dialog_.navList_)
+        target_.setList(dialog_.navList_);
+    else
+        target_.clear();
+    return &target_;
+}
+
+void CPlaylistDlg::navExit() {
+    OnCancel();
+}
+
+void CPlaylistDlg::navSelect() {
+    if (navList_ == namesList_)
+        showPlaylistSongs();
+    else if (navList_ == songsList_)
+        OnSelChangeSongs();
+}
+
+void CPlaylistDlg::navActivate() {
+    if (navList_ == namesList_)
+        loadAndPlay();
+}
+
+void CPlaylistDlg::navPage(bool up) {
+    if (!navList_)
+        return;
+    const int itemHeight = std::max(1, navList_->GetItemHeight());
+    const int step = navList_->height() / itemHeight - 1;
+    const int count = navList_->GetCount();
+    if (count == 0)
+        return;
+    const int row = std::max(0, navList_->GetCurSel());
+    navList_->SetCurSel(std::clamp(up ? row - step : row + step, 0, count - 1));
+    navSelect();
+}
+
+void CPlaylistDlg::navPageUp() {
+    navPage(true);
+}
+
+void CPlaylistDlg::navPageDown() {
+    navPage(false);
+}
+
+void CPlaylistDlg::moveEntry(int from, int to) {
+    if (from < 0 || from >= paths_.GetSize())
+        return;
+    to = std::clamp(to, 0, paths_.GetSize() - 1);
+    const CString description = descriptions_[from];
+    const CString path = paths_[from];
+    const int length = lengths_[static_cast<size_t>(from)];
+    descriptions_.RemoveAt(from);
+    paths_.RemoveAt(from);
+    lengths_.erase(lengths_.begin() + from);
+    descriptions_.InsertAt(to, description);
+    paths_.InsertAt(to, path);
+    lengths_.insert(lengths_.begin() + to, length);
+    markChanged();
+}
+
+void CPlaylistDlg::OnMoveSongUp(int index) {
+    moveEntry(index, std::max(index - 1, 0));
+}
+
+void CPlaylistDlg::OnMoveSongDown(int index) {
+    moveEntry(index, std::min(index + 1, songsList_->GetCount()));
+}
+
+void CPlaylistDlg::moveSelectedSong(bool up) {
+    if (navList_ != songsList_)
+        return;
+    const int row = songsList_->GetCurSel();
+    int to = -1;
+    if (row >= 0) {
+        CString text;
+        songsList_->GetText(row, text);
+        songsList_->DeleteString(row);
+        if (up) {
+            OnMoveSongUp(row);
+            to = std::max(row - 1, 0);
+        } else {
+            OnMoveSongDown(row);
+            to = std::min(row + 1, songsList_->GetCount());
+        }
+        songsList_->InsertString(to, text);
+        markChanged();
+    }
+    songsList_->SetCurSel(to);
+}
+
+void CPlaylistDlg::OnUpButton() {
+    moveSelectedSong(true);
+}
+
+void CPlaylistDlg::OnDownButton() {
+    moveSelectedSong(false);
+}
+
+void CPlaylistDlg::OnSaveButton() {
+    if (namesList_->GetCurSel() < 0 || !lib_)
+        return;
+    CString name = selectedName();
+    if (askText("Playlist Name", name) != 1)
+        return;
+    if (!mdb::MusicLib::isPlaylistName(name)) {
+        AppMessageBox("Error",
+                      "\"" + name +
+                          "\" cannot be a playlist name: a name must not be empty, "
+                          "hold \"/\" or start with \".\".",
+                      FALSE, FALSE, 0);
+        return;
+    }
+    // A playlist that could not be written keeps its changes, so that nothing is lost.
+    if (lib_->savePlaylist(paths_, name) != 1)
+        return;
+    changed_ = 0;
+    saveButton_->setEnabled(false);
+}
+
+void CPlaylistDlg::OnRenameButton() {
+    if (namesList_->GetCurSel() < 0 || !lib_)
+        return;
+    // Renaming reloads the names and the first playlist, which would drop unsaved edits.
+    if (changed_ && askSaveFirst(currentName_) == 1)
+        return;
+    const CString oldName = selectedName();
+    CString newName = oldName;
+    if (askText(CString("New name for Playlist ") + kQuote + oldName + kQuote, newName) != 1 ||
+        newName == oldName)
+        return;
+    if (!mdb::MusicLib::isPlaylistName(newName)) {
+        AppMessageBox("Error",
+                      "\"" + newName +
+                          "\" cannot be a playlist name: a name must not be empty, "
+                          "hold \"/\" or start with \".\".",
+                      FALSE, FALSE, 0);
+        return;
+    }
+    int renamed = lib_->renamePlaylist(oldName, newName, 0);
+    if (renamed == 0) {
+        if (confirm("Rename playlist " + oldName + " to " + newName,
+                    "Playlist " + newName + " exists. Overwrite?") == 1)
+            renamed = lib_->renamePlaylist(oldName, newName, 1);
+        else
+            newName = oldName;
+    }
+    if (renamed < 0)
+        AppMessageBox("Error", "Unable to rename playlist " + oldName + " to " + newName, TRUE,
+                      FALSE, 0);
+    changed_ = 0;
+    saveButton_->setEnabled(false);
+    fillPlaylistNames();
+    selectName(renamed > 0 ? newName : oldName);
+}
+
+void CPlaylistDlg::OnDeleteButton() {
+    if (navList_ == namesList_) {
+        int row = namesList_->GetCurSel();
+        if (row < 0)
+            return;
+        const CString name = selectedName();
+        if (!name.IsEmpty() && lib_ &&
+            confirm("Confirmation", "Delete playlist " + name + "?") == 1) {
+            namesList_->DeleteString(row);
+            row = std::min(row, namesList_->GetCount() - 1);
+            lib_->deletePlaylist(name);
+            fillPlaylistNames();
+        }
+        namesList_->SetCurSel(row);
+        namesList_->setFocus();
+        showPlaylistSongs();
+    } else if (navList_ == songsList_) {
+        int row = songsList_->GetCurSel();
+        if (row < 0 || row >= paths_.GetSize())
+            return;
+        songsList_->DeleteString(row);
+        descriptions_.RemoveAt(row);
+        paths_.RemoveAt(row);
+        lengths_.erase(lengths_.begin() + row);
+        row = std::min(row, songsList_->GetCount() - 1);
+        songsList_->setFocus();
+        songsList_->SetCurSel(row);
+        markChanged();
+    }
+    update();
+}

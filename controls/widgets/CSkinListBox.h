@@ -1,0 +1,187 @@
+// The list of the skinned windows (the main window's library and playlist lists, the playlist
+// editor's lists, the Display page's sample). It holds its rows itself and paints only the
+// rows in view into a window-sized buffer, in three colour pairs: normal, selected while the
+// list has no focus, selected while it has the focus. Its own scroll bar, drawn from skin or
+// built-in images, stands at the right edge inside the optional two-line 3-D frame.
+//
+// It reaches its owner only by posted messages, the Qt signals selChange and dblClk (the list
+// box notifications of a user's selection and double click), and the PlayerCallbacks slots:
+// 5 or 15 with the selected row while it is drawn with the focus (when reportSelection), 8 at
+// every key press and pointer hit test, 11 or 13 after a wheel step, 12 for the window that
+// receives the focus moves of Left/Right and the row-move notices WM_APP+0x13/0x14 (wParam
+// and lParam the row's old index), 14 before each paint (non-zero skips it). The record may be
+// null and is not owned. User-interface thread only.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "controls/window/CWnd.h"
+#include "controls/widgets/ListRowModel.h"
+#include "controls/widgets/SkinScrollStrip.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+struct PlayerCallbacks;
+class CPlayerDlg;
+class CPlaylistDlg;
+class QPainter;
+
+class CSkinListBox : public QWidget, public CWnd {
+    Q_OBJECT
+
+public:
+    // The first argument plays no part. The font starts as the widget's own (useParentFont).
+    CSkinListBox(int unused, const CString& name, BOOL reportSelection, PlayerCallbacks* callbacks,
+                 QWidget* parent = nullptr);
+    ~CSkinListBox() override;
+
+    // The selection handlers a wheel step runs: the main window's (reached through slot 11)
+    // and, without one, the playlist editor's (slot 13). Those windows install them; a null
+    // handler skips the call.
+    using MainWindowWheelHandler = void (*)(CPlayerDlg*);
+    using PlaylistEditorWheelHandler = void (*)(CPlaylistDlg*);
+    static void setWheelHandlers(MainWindowWheelHandler mainWindow,
+                                 PlaylistEditorWheelHandler playlistEditor);
+
+    // The ordinary list-box calls. Rows are never sorted; the indexes and LB_ERR results are
+    // those of a list box. Changing rows repaints.
+    int AddString(const CString& text);
+    int InsertString(int index, const CString& text);
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const { return rows_.count(); }
+    // The row's text length, or LB_ERR (text left as it was).
+    int GetText(int index, CString& text) const;
+    int GetTextLen(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;
+    int GetCurSel() const { return rows_.selection(); }
+    // Selects the row and scrolls it into view; -1 clears. LB_ERR when no row is selected.
+    int SetCurSel(int index);
+    int GetSel(int index) const;
+    int GetTopIndex() const { return rows_.top(); }
+    // The top row, kept so that the last page is full; LB_ERR for an index out of range.
+    int SetTopIndex(int index);
+    int GetItemHeight() const { return rowHeight_; }
+    // Makes room for rows about to be added.
+    void InitStorage(int rows);
+
+    BOOL reorderEnabled = 0;
+
+    void useParentFont();
+    // Null does nothing.
+    void setFont(const LOGFONT* font);
+    void setColors(COLORREF bgNormal, COLORREF bgHigh, COLORREF bgSel, COLORREF fgNormal,
+                   COLORREF fgHigh, COLORREF fgSel, BOOL frame3d, COLORREF innerTopLeft,
+                   COLORREF innerBottomRight, COLORREF outerTopLeft, COLORREF outerBottomRight);
+    void setFrame3d(BOOL on);
+    // Loads the four scroll-bar images (drawn opaque; the colours play no part). A null upArrow
+    // selects the built-in images; a file that cannot be read or is wrongly sized is replaced
+    // by the built-in image of that part, with a log line. Returns 0.
+    virtual int loadScrollBitmaps(int unused, const char* upArrow, COLORREF upKey,
+                                  const char* downArrow, COLORREF downKey, const char* thumb,
+                                  COLORREF thumbKey, const char* track, COLORREF trackKey);
+    int setScrollBitmaps(const char* upArrow, COLORREF upKey, const char* downArrow,
+                         COLORREF downKey, const char* thumb, COLORREF thumbKey, const char* track,
+                         COLORREF trackKey);
+    void rebuildBackground();
+    void refresh();
+    void centerSelection();
+    // Selects the nearest row above (below) the selection whose first character differs from
+    // the selected row's, ignoring ASCII case. No notification is sent.
+    void prevInitial();
+    void nextInitial();
+    // The top index plus the point's row in the client area; LB_ERR for a null point.
+    int itemFromScreenPoint(const POINT* screen) const;
+
+    const CString& name() const { return name_; }
+    // The rows' area inside the frame, left of the scroll bar while it is shown.
+    QRect clientRect() const;
+    bool barShown() const;
+    int visibleRows() const;
+    // The scroll bar as it stands now (thumb placed for the list or the drag).
+    SkinScrollStrip scrollStrip() const;
+    int scrollWidth() const { return scrollWidth_; }
+    int partHeight() const { return partHeight_; }
+    bool skinImages() const { return skinImages_; }
+    bool dragging() const { return dragging_; }
+    int pressedPart() const { return pressedPart_; }
+
+signals:
+    void selChange();
+    void dblClk();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void onTimer(UINT_PTR id) override;
+
+    // Paints one row into the buffer and reports it when it is the focused selection.
+    virtual void drawItem(QPainter& dc, int index, const QRect& rect, bool selected, bool focused);
+    // Whether selected rows are drawn in the focused pair; a seam for headless tests.
+    virtual bool listHasFocus() const { return hasFocus(); }
+
+    // TRUE when the key was handled.
+    BOOL OnKeyDown(int key);
+    BOOL OnSysKeyDown(int key);
+    BOOL OnMouseWheel(int delta);
+    void OnVScroll(int code);
+    void OnNcLButtonDown(const QPoint& point);
+
+private:
+    int edgeWidth() const { return frame3d_ ? 2 : 0; }
+    QRect innerRect() const;
+    void paintBuffer();
+    void drawScrollBar(QImage& buffer, const SkinScrollStrip& strip);
+    void moveSelectedRow(int key);
+    void moveDialogFocus(bool previous);
+    // The list box's own keys: Up/Left, Down/Right, Page Up/Down, Home, End and a character
+    // (the next row starting with it). false for keys it does not take.
+    bool defaultKeyDown(int key, const QString& text);
+    int rowStartingWith(const CString& character) const;
+    // Selects row and tells the owner (selChange) when the selection changed.
+    void selectByKey(int row);
+    void ensureVisible(int row);
+    int maxTop() const;
+    int hitTest(const QPoint& point);
+    // The left button went down at point (a double click counts the same): a scroll-bar part
+    // is pressed, or the row under the pointer is selected. The row, or -1 for none.
+    int pressAt(const QPoint& point);
+    void rowsChanged();
+    void endDrag();
+
+    CString name_;
+    BOOL reportSelection_;
+    PlayerCallbacks* callbacks_;
+    ListRowModel rows_;
+
+    COLORREF bgNormal_, fgNormal_, bgHigh_, fgHigh_, bgSel_, fgSel_;
+    COLORREF innerTopLeft_, innerBottomRight_, outerTopLeft_, outerBottomRight_;
+    BOOL frame3d_ = 0;
+    QFont font_;
+    int rowHeight_ = 0;
+
+    QImage buffer_;
+    QImage upImage_, downImage_, thumbImage_, trackImage_;
+    bool skinImages_ = false;
+    int scrollWidth_ = 10;
+    int partHeight_ = 10;
+
+    int pressedPart_ = kNoScrollPart;
+    bool buttonHeld_ = false;
+    bool dragging_ = false;
+    int dragOffset_ = 0;
+    int dragThumbTop_ = 0;
+    int wheelRemainder_ = 0;
+    bool repaintRequested_ = false;
+};

@@ -1,0 +1,17 @@
+#include "controls/window/MainWindowLink.h"
+
+namespace {
+
+MainWindowLink* installed = nullptr;
+
+}  // namespace
+
+MainWindowLink* mainWindowLink() {
+    return installed;
+}
+
+MainWindowLink* setMainWindowLink(MainWindowLink* link) {
+    MainWindowLink* previous = installed;
+    installed = link;
+    return previous;
+}

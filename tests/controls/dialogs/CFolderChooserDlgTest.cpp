@@ -1,0 +1,168 @@
+#include "controls/dialogs/CFolderChooserDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QTreeWidgetItem>
+#include <filesystem>
+
+#include "controls/widgets/CTreeCtrlEx.h"
+#include "controls/dialogs/DriveCache.h"
+#include "controls/window/WinMapping.h"
+#include "platform/CStringList.h"
+#include "tests/controls/ModalDriver.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class ChooserTest : public ::testing::Test {
+protected:
+    ChooserTest() {
+        for (const char* folder : {"music/Zed", "music/alpha", "music/.hidden", "music/Beta/deep",
+                                   "music/(1999) Live", "only-files", "empty"})
+            std::filesystem::create_directories((tree.path() + "/" + folder).str());
+        for (const char* file :
+             {"music/b.mp3", "music/A.flac", "music/.secret", "only-files/x.ogg"})
+            TempDir::write(tree.path() + "/" + file, "x");
+        // The test tree is the one drive, so that the tests never walk the machine's disks.
+        DriveCache::write(DriveCache::path(data.path()),
+                          {DriveCache::makeDrive(tree.path(), "Test")});
+    }
+
+    static QStringList texts(QTreeWidgetItem* item) {
+        QStringList out;
+        for (int i = 0; i < item->childCount(); ++i) out << item->child(i)->text(0);
+        return out;
+    }
+    static QTreeWidgetItem* child(QTreeWidgetItem* item, const char* text) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            if (item->child(i)->text(0) == text)
+                return item->child(i);
+        }
+        return nullptr;
+    }
+
+    TempDir tree;
+    TempDir data;
+};
+
+TEST_F(ChooserTest, OpensDownToTheStartFolderWithFoldersFirstAndNoHiddenFiles) {
+    CFolderChooserDlg dialog(nullptr, tree.path() + "/music", data.path());
+    dialog.prepare();
+    QTreeWidget* view = dialog.tree();
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+    QTreeWidgetItem* drive = view->topLevelItem(0);
+    EXPECT_EQ(drive->text(0).toStdString(), "(" + tree.path().str() + ") Test");
+    EXPECT_TRUE(drive->isExpanded());
+    QTreeWidgetItem* music = child(drive, "music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->isExpanded());
+    EXPECT_FALSE(music->isSelected()) << "the start folder is shown, not chosen";
+    EXPECT_EQ(texts(music),
+              QStringList({"(1999) Live", ".hidden", "alpha", "Beta", "Zed", "A.flac", "b.mp3"}));
+    EXPECT_EQ(CFolderChooserDlg::itemPath(child(music, "(1999) Live")),
+              tree.path() + "/music/(1999) Live");
+}
+
+TEST_F(ChooserTest, FoldersAreReadWhenFirstOpenedAndFilesOnlyWhenAsked) {
+    CFolderChooserDlg dialog(nullptr, "", data.path());
+    dialog.setShowFiles(FALSE);
+    dialog.prepare();
+    QTreeWidgetItem* drive = dialog.tree()->topLevelItem(0);
+    EXPECT_EQ(drive->childCount(), 0) << "nothing is read before the drive is opened";
+    drive->setExpanded(true);
+    EXPECT_EQ(texts(drive), QStringList({"empty", "music", "only-files"}));
+    EXPECT_EQ(child(drive, "only-files")->childIndicatorPolicy(),
+              QTreeWidgetItem::DontShowIndicator);
+    EXPECT_EQ(child(drive, "music")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    // Read once: a folder made later shows after Refresh.
+    std::filesystem::create_directories((tree.path() + "/later").str());
+    drive->setExpanded(false);
+    drive->setExpanded(true);
+    EXPECT_EQ(child(drive, "later"), nullptr);
+
+    CFolderChooserDlg withFiles(nullptr, "", data.path());
+    withFiles.prepare();
+    QTreeWidgetItem* top = withFiles.tree()->topLevelItem(0);
+    top->setExpanded(true);
+    EXPECT_EQ(child(top, "only-files")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+}
+
+TEST_F(ChooserTest, OkReturnsTheShownPicksInTreeOrderAndCancelNothing) {
+    CFolderChooserDlg dialog(nullptr, tree.path() + "/music", data.path());
+    whenModal<CFolderChooserDlg>([this](CFolderChooserDlg& shown) {
+        QTreeWidgetItem* music = child(shown.tree()->topLevelItem(0), "music");
+        shown.tree()->clickSelect(child(music, "Zed"), Qt::NoModifier);
+        shown.tree()->clickSelect(child(music, "alpha"), Qt::ControlModifier);
+        shown.accept();
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    CStringList picks;
+    dialog.getSelection(picks);
+    ASSERT_EQ(picks.GetCount(), 2);
+    EXPECT_EQ(picks.GetHead(), tree.path() + "/music/alpha");
+    EXPECT_EQ(picks.GetTail(), tree.path() + "/music/Zed");
+
+    whenModal<CFolderChooserDlg>([](CFolderChooserDlg& shown) { shown.reject(); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    dialog.getSelection(picks);
+    EXPECT_TRUE(picks.IsEmpty());
+    EXPECT_GE(dialog.minimumWidth(), CFolderChooserDlg::kMinimumSize);
+    EXPECT_GE(dialog.minimumHeight(), CFolderChooserDlg::kMinimumSize);
+}
+
+TEST_F(ChooserTest, AFolderThatVanishedShowsNoChildren) {
+    CFolderChooserDlg dialog(nullptr, "", data.path());
+    dialog.prepare();
+    QTreeWidgetItem* drive = dialog.tree()->topLevelItem(0);
+    drive->setExpanded(true);
+    QTreeWidgetItem* gone = child(drive, "music");
+    std::filesystem::remove_all((tree.path() + "/music").str());
+    gone->setExpanded(true);
+    EXPECT_EQ(gone->childCount(), 0);
+    EXPECT_EQ(gone->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+}
+
+TEST(DriveCacheTest, BytesAreTheArchiveFormOfTheEntries) {
+    const std::vector<DriveCache::Drive> drives = {DriveCache::makeDrive("/", "System"),
+                                                   DriveCache::makeDrive("/media/a,b", "")};
+    const std::string bytes = DriveCache::encode(drives);
+    const std::string expected =
+        std::string("\x02\x00", 2) + "\x0c" + "/,(/) System" + "\x18" + "/media/a,b,(/media/a,b) ";
+    EXPECT_EQ(bytes, expected);
+    std::vector<DriveCache::Drive> back;
+    CString error;
+    ASSERT_TRUE(DriveCache::decode(bytes, back, error)) << error.str();
+    EXPECT_EQ(back, drives);
+}
+
+TEST(DriveCacheTest, ADamagedCacheIsNeverTrusted) {
+    const std::string good = DriveCache::encode({DriveCache::makeDrive("/", "x")});
+    const std::string damaged[] = {
+        "",                                            // empty file
+        good.substr(0, good.size() - 1),               // cut short
+        good + "junk",                                 // bytes after the last entry
+        std::string("\x01\x00\x03", 3) + "abc",        // not a drive entry
+        std::string("\x01\x00\x09", 3) + "/x,(/y) z",  // roots that disagree
+        std::string("\x00\x00", 2),                    // no drives at all
+    };
+    for (const std::string& bytes : damaged) {
+        std::vector<DriveCache::Drive> drives = {DriveCache::makeDrive("/kept", "")};
+        CString error;
+        EXPECT_FALSE(DriveCache::decode(bytes, drives, error)) << bytes;
+        EXPECT_EQ(drives.size(), 1u);
+        EXPECT_FALSE(error.IsEmpty());
+    }
+
+    TempDir data;
+    TempDir::write(DriveCache::path(data.path()), good + "junk");
+    CFolderChooserDlg dialog(nullptr, "", data.path());
+    dialog.prepare();
+    ASSERT_GT(dialog.tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(CFolderChooserDlg::itemPath(dialog.tree()->topLevelItem(0)), "/");
+    std::vector<DriveCache::Drive> rewritten;
+    EXPECT_TRUE(DriveCache::read(DriveCache::path(data.path()), rewritten))
+        << "rescanned and written";
+}
+
+}  // namespace
