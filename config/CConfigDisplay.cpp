@@ -4,6 +4,7 @@
 
 #include "config/BmpFile.h"
 #include "config/ShippedSkins.h"
+#include "config/SkinDefinition.h"
 #include "config/SkinRules.h"
 #include "platform/CFileFind.h"
 #include "platform/Paths.h"
@@ -171,16 +172,11 @@ void CConfigDisplay::loadSkin() {
 }
 
 void CConfigDisplay::readDefinition(bool withCustom) {
-    m_skinDef.setFile(skinFile("SkinDef.jvsd", TRUE));
-    m_skinDef.readFile();
-    if (!withCustom)
-        return;
-    const CString customPath = skinFile("SkinDefCustom.jvsd", TRUE);
-    if (customPath.IsEmpty())
-        return;
-    RegistryKey custom(customPath);
-    custom.readFile();
-    m_skinDef.copyFrom(custom);
+    SkinDefinition::read(skinFolder(), m_skinDef, withCustom);
+}
+
+CString CConfigDisplay::skinFolder() const {
+    return m_skinsDir + "/" + m_skinName;
 }
 
 void CConfigDisplay::ReadReg(RegistryKey& store) {

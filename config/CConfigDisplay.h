@@ -50,6 +50,8 @@ public:
 
     // 1 when the skin's files, keys and values are all there and sound. Otherwise 0, the
     // report written to the log and, with showReport, shown in a "Bad skin" box.
+    // The folder of the current skin.
+    CString skinFolder() const;
     int checkSkin(const CString& skin, BOOL showReport);
     // Applies the value rules to every pair of store (in key order), crossing each key off
     // m_requiredKeys and appending a line to report for each failing pair; 1 when all pass.

@@ -72,6 +72,7 @@ public:
     CString getSkinName() { return m_displayPage->m_skinName; }
     // The file's path in the current skin's folder; "" when it does not exist.
     CString getSkinFile(const CString& file) { return m_displayPage->skinFile(file, TRUE); }
+    CString getSkinFolder() { return m_displayPage->skinFolder(); }
     void getSkins(CStringList& skins) { m_displayPage->getSkins(skins); }
     int setSkin(const CString& name) { return m_displayPage->setSkin(name); }
     int checkSkin(const CString& name, BOOL showReport) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/FileOpen.h"
 #include "platform/PathName.h"
 
 namespace platform {
@@ -20,7 +21,7 @@ CString folderOf(const CString& path) {
 }
 
 void syncFolder(const CString& folder) {
-    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = platform::openFile(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         ::close(fd);
@@ -42,7 +43,7 @@ bool AtomicFile::open() {
     std::string pattern = path_.str() + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    fd_ = platform::makeTemporaryFile(name.data(), O_CLOEXEC);
     if (fd_ < 0)
         return fail("create a temporary file for");
     temp_ = name.data();

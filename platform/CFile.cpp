@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/FileOpen.h"
 #include "platform/PathName.h"
 
 BOOL CFile::Open(const char* path, UINT flags) {
@@ -31,9 +32,7 @@ BOOL CFile::Open(const char* path, UINT flags) {
         if (!(flags & modeNoTruncate))
             oflags |= O_TRUNC;
     }
-    do {
-        fd_ = ::open(path, oflags, 0666);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = platform::openFile(path, oflags, 0666);
     if (fd_ < 0) {
         fail("open");
         return FALSE;

@@ -7,13 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileOpen.h"
+
 CommandFifo::~CommandFifo() {
     if (fd_ >= 0)
         close(fd_);
 }
 
 bool CommandFifo::open(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::openFile(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = path + ": " + std::strerror(errno);
         return false;

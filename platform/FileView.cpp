@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileOpen.h"
+
 namespace platform {
 
 int openRegularFile(const char* path, struct stat& st, CString& error) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     st = {};
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         error.Format("cannot open %s: %s", path, std::strerror(errno));
         return -1;

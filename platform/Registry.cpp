@@ -12,6 +12,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CString.h"
+#include "platform/FileOpen.h"
 #include "platform/Paths.h"
 #include "platform/PlatformLog.h"
 #include "platform/RegistryFile.h"
@@ -42,7 +43,7 @@ public:
         const CString folder = storePath.Left(std::max(storePath.ReverseFind('/'), 0));
         if (exclusive && !folder.IsEmpty())
             platform::makeFolders(folder);
-        fd_ = ::open(storePath + ".lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = platform::openFile(storePath + ".lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
             while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
             }

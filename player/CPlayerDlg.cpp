@@ -508,9 +508,10 @@ int CPlayerDlg::OnInitDialog() {
         AppMessageBox("Alert", kNoSkins, TRUE, FALSE, 0);
         return 0;
     }
-    loadSkinDef();
+    skin_.load(settings.getSkinFolder());
     transparentMain = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
+    webAddress_ = readWebAddress();
 
     if (options_.playStartupSound && options_.engine) {
         // The sound plays on while the window starts; it lives as long as the window. Its
@@ -636,16 +637,17 @@ int CPlayerDlg::takeInstanceLock() {
     return answer == 1 ? 1 : 0;
 }
 
-void CPlayerDlg::loadSkinDef() {
-    skinDef.setFile(skinFile("SkinDef.jvsd"));
-    skinDef.readFile();
-    RegistryKey custom(skinFile("SkinDefCustom.jvsd"));
-    if (FileUtil::Exists(skinFile("SkinDefCustom.jvsd")) && custom.readFile())
-        skinDef.copyFrom(custom);
+int CPlayerDlg::skinNumber(const char* key, int defaultValue) {
+    return static_cast<int>(skin_.number(key, static_cast<DWORD>(defaultValue)));
 }
 
-int CPlayerDlg::skinNumber(const char* key, int defaultValue) {
-    return static_cast<int>(skinDef.readDWORD(key, static_cast<DWORD>(defaultValue)));
+void CPlayerDlg::readColumnFractions() {
+    const char* names[3] = {"LibGenresWidth", "LibArtistsWidth", "LibAlbumsWidth"};
+    for (int i = 0; i < 3; ++i) {
+        CString text;
+        JVConfig::readString(names[i], text, ".25");
+        columnFractions_[i] = std::atof(text.c_str());
+    }
 }
 
 void CPlayerDlg::init() {
@@ -719,8 +721,9 @@ void CPlayerDlg::saveWindowPos() {
 
 void CPlayerDlg::resizeEvent(QResizeEvent* event) {
     CSkinDialog::resizeEvent(event);
+    // A resize only moves the controls: the skin and the settings were read when they changed.
     if (layoutReady_ && !notResizeable)
-        resetControls();
+        layoutControls();
 }
 
 void CPlayerDlg::resetControls() {
@@ -739,10 +742,11 @@ void CPlayerDlg::resetControls() {
         QApplication::exit(0);
         return;
     }
-    loadSkinDef();
-    settings.readSkinValues(skinDef);
+    skin_.load(settings.getSkinFolder());
+    settings.readSkinValues(skin_.definition());
     settings.checkCurrentSkin();
-    defaultAlbumArt = skinFile("AlbumArtDefault.bmp");
+    readColumnFractions();
+    defaultAlbumArt = skin_.file("AlbumArtDefault.bmp");
     if (loop_)
         loop_->albumArt().setDefaultAlbumArt(defaultAlbumArt);
 
@@ -750,7 +754,7 @@ void CPlayerDlg::resetControls() {
     const int mainMode =
         mainLayerMode(skinNumber("BackgroundMainType", -1), skinNumber("BackgroundType", 1));
     if (mainMode == 2) {
-        const QImage main(QString::fromStdString(skinFile("BackgroundMain.bmp").str()));
+        const QImage& main = skin_.picture("BackgroundMain.bmp");
         if (!main.isNull()) {
             // Moving and sizing the window lays it out again from resizeEvent; not twice.
             layoutReady_ = false;
@@ -764,30 +768,51 @@ void CPlayerDlg::resetControls() {
     }
     transparentMain = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
+    clearLayers();
     setTransparency(transparentMain, transparentPanel, 1);
     setFont();
     setColors();
+    const char* scrollNames[4] = {"ScrollUpArrow.bmp", "ScrollDownArrow.bmp", "ScrollButton.bmp",
+                                  "ScrollBackground.bmp"};
+    const QImage scrollPictures[4] = {skin_.picture(scrollNames[0]), skin_.picture(scrollNames[1]),
+                                      skin_.picture(scrollNames[2]), skin_.picture(scrollNames[3])};
+    for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList})
+        list->useScrollPictures(true, scrollPictures, scrollNames);
+    layoutCount_++;
+    CString line;
+    line.Format("resetControls %d\r\n", layoutCount_);
+    logger.log(line);
+    layoutControls();
+    // A new skin brings its own default picture.
+    if (loop_)
+        loop_->showAlbumArt("", "");
+}
+
+void CPlayerDlg::layoutControls() {
     placeControls();
     composeLayers();
-
-    for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList}) {
-        list->loadScrollBitmaps(0, skinFile("ScrollUpArrow.bmp"), transparentPanel,
-                                skinFile("ScrollDownArrow.bmp"), transparentPanel,
-                                skinFile("ScrollButton.bmp"), transparentPanel,
-                                skinFile("ScrollBackground.bmp"), transparentPanel);
+    for (CSkinListBox* list : {genreList, artistList, albumList, songList, playlistList})
         list->refresh();
-    }
     volumeSlider_->layout(this);
     positionSlider_->layout(this);
     static_cast<CSkinButton*>(control(ctl::kLogoButton))->setBackgroundFrom(&clientBitmap());
     static_cast<CSkinButton*>(control(ctl::kMenuButton))->setBackgroundFrom(&clientBitmap());
     for (const auto& [id, button] : bitmapButtons_) button->setBackgroundFrom(&clientBitmap());
-    layoutCount_++;
-    CString line;
-    line.Format("resetControls %d\r\n", layoutCount_);
-    logger.log(line);
-    // Where the lists went, in window coordinates: for a person reading the log, and for
-    // scripts that drive the window from outside.
+    logPlaces();
+    updateRects();
+    ShowSearchDlg();
+    const RECT labelPlace = searchRow_.label;
+    searchLabel->setBackgroundFrom(&clientBitmap(), &labelPlace, transparentPanel);
+    volumeSlider_->setPos(volumeSlider_->getPos(), FALSE);
+    const QRect frame = geometry();
+    windowRect_ =
+        RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    update();
+}
+
+// Where the lists went, in window coordinates: for a person reading the log, and for scripts
+// that drive the window from outside.
+void CPlayerDlg::logPlaces() {
     CString places = "places:";
     const int border = frameWidth();
     for (const auto& [id, name] :
@@ -807,15 +832,6 @@ void CPlayerDlg::resetControls() {
     }
     places.AppendFormat(" row=%d window=%d,%d", genreList->GetItemHeight(), width(), height());
     logger.log(places);
-    updateRects();
-    ShowSearchDlg();
-    const RECT labelPlace = searchRow_.label;
-    searchLabel->setBackgroundFrom(&clientBitmap(), &labelPlace, transparentPanel);
-    volumeSlider_->setPos(volumeSlider_->getPos(), FALSE);
-    const QRect frame = geometry();
-    windowRect_ =
-        RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
-    update();
 }
 
 void CPlayerDlg::setFont() {
@@ -838,9 +854,9 @@ void CPlayerDlg::setFont() {
 void CPlayerDlg::setColors() {
     ScopeTrace trace("setColors");
     auto colour = [this](const char* key, COLORREF defaultValue = 0) {
-        return static_cast<COLORREF>(skinDef.readDWORD(key, defaultValue));
+        return static_cast<COLORREF>(skin_.number(key, defaultValue));
     };
-    auto flag = [this](const char* key) { return skinDef.readDWORD(key, 0) != 0 ? 1 : 0; };
+    auto flag = [this](const char* key) { return skin_.number(key, 0) != 0 ? 1 : 0; };
     for (CSkinLabel* label : {genreTitle, artistTitle, albumTitle, songTitle, playlistTitle})
         label->setColors(settings.getColorFgColHdr(), settings.getColorBgColHdr(),
                          colour("Color3dColHdrInUL"), colour("Color3dColHdrInLR"),
@@ -872,19 +888,19 @@ void CPlayerDlg::setColors() {
     }
     for (const auto& [id, button] : bitmapButtons_) {
         const CString name = "Button" + buttonNames_[id];
-        button->loadBitmaps(skinFile(name + "In.bmp"), transparentPanel,
-                            skinFile(name + "Hover.bmp"), transparentPanel,
-                            skinFile(name + "Out.bmp"), transparentPanel);
+        button->usePictures(skin_.picture(name + "In.bmp"), transparentPanel,
+                            skin_.picture(name + "Hover.bmp"), transparentPanel,
+                            skin_.picture(name + "Out.bmp"), transparentPanel, name);
         button->useParentBackground(TRUE);
         button->setFocusAsHover(0);
     }
     for (UINT id : {ctl::kMinimizeButton, ctl::kMaximizeButton, ctl::kExitButton,
                     ctl::kRestoreButton, ctl::kStopButton, ctl::kPlayButton, ctl::kPauseButton})
         static_cast<CSkinButton*>(control(id))->setAlign(3, TRUE);
-    volumeSlider_->loadBitmaps(skinFile("ButtonVolumeBackground.bmp"), transparentPanel,
-                               skinFile("ButtonVolumeKnob.bmp"), transparentPanel);
-    positionSlider_->loadBitmaps(skinFile("ButtonProgressBackground.bmp"), transparentPanel,
-                                 skinFile("ButtonProgressKnob.bmp"), transparentPanel);
+    volumeSlider_->setBitmaps(skin_.picture("ButtonVolumeBackground.bmp"), transparentPanel,
+                              skin_.picture("ButtonVolumeKnob.bmp"), transparentPanel);
+    positionSlider_->setBitmaps(skin_.picture("ButtonProgressBackground.bmp"), transparentPanel,
+                                skin_.picture("ButtonProgressKnob.bmp"), transparentPanel);
     positionSlider_->setHorizontal(TRUE);
     const struct {
         UINT id;
@@ -932,17 +948,12 @@ void CPlayerDlg::placeControls() {
     in.titleHeight = QFontMetrics(fontFromLogFont(*settings.getFontColHdr())).height() + 4;
     in.rowHeight = QFontMetrics(fontFromLogFont(*settings.getFontPanel())).height() + 6;
     in.positionTextWidth = positionLabel->textExtent(kPositionSample).cx;
-    const QImage logo(QString::fromStdString(skinFile("ButtonLogoOut.bmp").str()));
+    const QImage& logo = skin_.picture("ButtonLogoOut.bmp");
     in.logoBitmap = SIZE{logo.width(), logo.height()};
     in.hideGenre = settings.getHideGenre() != 0;
-    auto fraction = [](const char* name) {
-        CString text;
-        JVConfig::readString(name, text, ".25");
-        return std::atof(text.c_str());
-    };
-    in.genreFraction = fraction("LibGenresWidth");
-    in.artistFraction = fraction("LibArtistsWidth");
-    in.albumFraction = fraction("LibAlbumsWidth");
+    in.genreFraction = columnFractions_[0];
+    in.artistFraction = columnFractions_[1];
+    in.albumFraction = columnFractions_[2];
     const struct {
         UINT id;
         const char* key;
@@ -963,11 +974,10 @@ void CPlayerDlg::placeControls() {
     }
     layout_ = ::placeControls(in);
     for (const auto& [id, place] : layout_.places) moveControl(id, place.rect, place.labelHeight);
-    JVConfig::writeString("LibSongsWidth", DoubleToString(layout_.songsFraction));
 }
 
 void CPlayerDlg::composeLayers() {
-    clearLayers();
+    dropLayers();
     const int mainMode =
         mainLayerMode(skinNumber("BackgroundMainType", -1), skinNumber("BackgroundType", 1));
     const int panelMode = panelLayerMode(skinNumber("BackgroundPanelType", 0));
@@ -975,13 +985,11 @@ void CPlayerDlg::composeLayers() {
     const RECT window{-frame, -frame, clientArea()->width() + frame,
                       clientArea()->height() + frame};
     for (const LayerPlan& plan : backgroundLayers(layout_, window, mainMode, panelMode)) {
-        const CString path = skinFile(plan.bitmap);
-        if (FileUtil::Exists(path))
-            addLayerFile(path, &plan.rect, plan.mode, plan.bitmap);
+        const QImage& picture = skin_.picture(plan.bitmap);
+        if (!picture.isNull())
+            addLayerPicture(picture, &plan.rect, plan.mode, plan.bitmap);
     }
     composeBackground();
-    if (loop_)
-        loop_->showAlbumArt("", "");
 }
 
 void CPlayerDlg::updateRects() {
@@ -1895,6 +1903,7 @@ void CPlayerDlg::OnMenuOptions() {
     if (settings.getReplayGain())
         restoreVolume();
     logger.level = settings.getLogging();
+    webAddress_ = readWebAddress();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Colour and 3-D edits not kept with OK are dropped here, however the sheet closed.
     settings.reloadSkin();
@@ -1911,7 +1920,7 @@ void CPlayerDlg::OnMenuOptions() {
         resetControls();
     if (loop_)
         loop_->clearStatus();
-    defaultAlbumArt = skinFile("AlbumArtDefault.bmp");
+    defaultAlbumArt = skin_.file("AlbumArtDefault.bmp");
     startRemoteReceiver();
     if (settings.getSortOrGenreChanged()) {
         resetControls();
@@ -2119,10 +2128,14 @@ void CPlayerDlg::OnButtonMenu() {
         chosen->trigger();
 }
 
+CString CPlayerDlg::readWebAddress() {
+    CString address;
+    JVConfig::readString(kWebAddressSetting, address, CAboutDlg::kWebAddress);
+    return address;
+}
+
 LRESULT CPlayerDlg::OnHint(UINT message) {
-    CString webAddress;
-    JVConfig::readString(kWebAddressSetting, webAddress, CAboutDlg::kWebAddress);
-    const CString text = HintTable::text(message, playlistList->GetCount() > 0, webAddress);
+    const CString text = HintTable::text(message, playlistList->GetCount() > 0, webAddress_);
     // The leave message's empty text lets the saved status come back after its delay.
     if (!text.IsEmpty() || message == WM_APP_HOVER_FIRST)
         showMessage(text);
@@ -2257,7 +2270,9 @@ void CPlayerDlg::splitterDropped() {
     splitterDrag = 0;
     for (const ColumnSplitter::Fraction& fraction : drop.fractions)
         JVConfig::writeString(fraction.name, fraction.value);
-    resetControls();
+    readColumnFractions();
+    layoutControls();
+    JVConfig::writeString("LibSongsWidth", DoubleToString(layout_.songsFraction));
 }
 
 void CPlayerDlg::OnSkinPic(UINT id) {

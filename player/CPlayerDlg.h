@@ -26,6 +26,7 @@
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
 #include "controls/widgets/CSkinSlider.h"
+#include "controls/window/Skin.h"
 #include "controls/window/MainWindowLink.h"
 #include "controls/window/NavRouter.h"
 #include "controls/window/NavTarget.h"
@@ -325,7 +326,10 @@ private:
     CSkinButton* addButton(UINT id, const char* skinName);
     void registerControl(UINT id, QWidget* widget, QWidget* companion = nullptr);
     int takeInstanceLock();
-    void loadSkinDef();
+    void readColumnFractions();
+    void layoutControls();
+    void logPlaces();
+    static CString readWebAddress();
     void setFont();
     void setColors();
     void placeControls();
@@ -346,10 +350,11 @@ private:
     QWidget* dragBar_ = nullptr;
     std::unique_ptr<AsyncVersionCheck> versionCheck_;
     void rescan(int newOnly);
-    CString skinFile(const char* name) { return settings.getSkinFile(name); }
 
     Options options_;
-    RegistryKey skinDef;
+    Skin skin_;
+    double columnFractions_[3] = {.25, .25, .25};
+    CString webAddress_;
     std::unique_ptr<ListView> genreView_, artistView_, albumView_, songView_;
     std::unique_ptr<LibrarySourceAdapter> source_;
     std::unique_ptr<LibraryLists> lists_;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/FileOpen.h"
+
 bool InstanceLock::anotherInstance(Outcome machine, Outcome user) {
     if (machine != kUnavailable)
         return machine == kHeldByOther;
@@ -30,7 +32,7 @@ InstanceLock::Outcome InstanceLock::tryLock(const CString& path, CString& log) {
         log += "lock file: no folder for it\r\n";
         return kUnavailable;
     }
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = platform::openFile(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         log += "lock file " + path + ": " + std::strerror(errno) + "\r\n";
         return kUnavailable;

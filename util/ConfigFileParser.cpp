@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/FileOpen.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
 
@@ -185,7 +186,7 @@ int ConfigFileParser::scan(std::FILE* input) {
 void ParseConfigFile(const char* fileName, kvstack& stack) {
     if (!fileName)
         return;
-    std::FILE* input = std::fopen(fileName, "rb");
+    std::FILE* input = platform::openStream(fileName, "rb");
     if (!input)
         return;
     kvstack* const previous = currentStack;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileOpen.h"
 #include "platform/PathName.h"
 #include "util/KVMap.h"
 #include "util/String.h"
@@ -80,7 +81,7 @@ BOOL FileUtil::Exists(const CString& path) {
 
 BOOL FileUtil::IsWritable(const CString& path) {
     // O_NONBLOCK keeps a FIFO without a reader from blocking the caller.
-    const int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = platform::openFile(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return FALSE;
     ::close(fd);

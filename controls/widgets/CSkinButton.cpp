@@ -113,6 +113,24 @@ int CSkinButton::loadBitmaps(const char* inPath, COLORREF inKey, const char* hov
     return setBitmaps(pictures[0], inKey, pictures[1], hoverKey, pictures[2], outKey);
 }
 
+int CSkinButton::usePictures(const QImage& in, COLORREF inKey, const QImage& hover,
+                             COLORREF hoverKey, const QImage& out, COLORREF outKey,
+                             const char* name) {
+    const QImage* pictures[] = {&in, &hover, &out};
+    for (const QImage* picture : pictures) {
+        const char* reason = picture->isNull()                ? "is missing or unreadable"
+                             : picture->size() != in.size() ? "differs in size from the In picture"
+                                                              : nullptr;
+        if (reason) {
+            logger.write("CSkinButton::usePictures:", name ? name : "(no name)", reason,
+                         "- drawn as a text button");
+            setBitmaps(QImage(), 0, QImage(), 0, QImage(), 0);
+            return 0;
+        }
+    }
+    return setBitmaps(in, inKey, hover, hoverKey, out, outKey);
+}
+
 int CSkinButton::setBitmaps(const QImage& in, COLORREF inKey, const QImage& hover,
                             COLORREF hoverKey, const QImage& out, COLORREF outKey) {
     dropImages();

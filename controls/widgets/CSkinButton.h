@@ -59,6 +59,10 @@ public:
     // still returns 0. Otherwise the result of setBitmaps.
     int loadBitmaps(const char* inPath, COLORREF inKey, const char* hoverPath, COLORREF hoverKey,
                     const char* outPath, COLORREF outKey);
+    // The same from pictures already read (the skin's); name is what the log calls them. Any
+    // picture missing, or of another size than the In one, draws a text button (0).
+    int usePictures(const QImage& in, COLORREF inKey, const QImage& hover, COLORREF hoverKey,
+                    const QImage& out, COLORREF outKey, const char* name);
     // A null In image leaves the button without images; null Hover or Out images are left out.
     // 0 on success, 1 when a picture cannot be described, 2 when a mask cannot be made (both
     // failures drop every image). Sizes the button to the In image.

@@ -61,7 +61,7 @@ void CSkinDialog::forgetShapingLookup() {
     shapingAvailable = false;
 }
 
-void CSkinDialog::resetSkin() {
+void CSkinDialog::dropLayers() {
     for (int i = 0; i < kMaxLayers; ++i) {
         layers_[i].reset();
         bitmaps_[i].reset();
@@ -71,6 +71,10 @@ void CSkinDialog::resetSkin() {
     clientBitmap_ = QImage();
     dragByClient_ = 1;
     hasBackground_ = 0;
+}
+
+void CSkinDialog::resetSkin() {
+    dropLayers();
     if (!shapingLookedUp) {
         shapingLookedUp = true;
         shapingAvailable = true;
@@ -106,6 +110,13 @@ int CSkinDialog::addLayerFile(const char* path, const RECT* placement, int mode,
     if (picture.LoadFile(path))
         bitmap = std::make_unique<QImage>(picture.image());
     return addLayerBitmap(std::move(bitmap), placement, mode, label);
+}
+
+int CSkinDialog::addLayerPicture(const QImage& picture, const RECT* placement, int mode,
+                                 const CString& label) {
+    if (picture.isNull())
+        return addLayerBitmap(nullptr, placement, mode, label);
+    return addLayerBitmap(std::make_unique<QImage>(picture), placement, mode, label);
 }
 
 int CSkinDialog::addLayerBitmap(std::unique_ptr<QImage> bitmap, const RECT* placement, int mode,

@@ -39,6 +39,8 @@ public:
     // DisableLayeredWindows again, whose non-zero value switches shaping off for the rest of the
     // run.
     void resetSkin();
+    // Frees the layers and the composed pictures only, for a new layout of the same skin.
+    void dropLayers();
     // Stores blitKey (always) and, when shaping is available, cuts (on) or stops cutting
     // (off) the window's pixels of layeredKey. 1 when the window's shaping was changed, 0
     // when shaping is unavailable.
@@ -49,6 +51,10 @@ public:
     // Loads a .bmp file and appends it as the next layer. A file that cannot be loaded adds
     // nothing and still gives 1.
     int addLayerFile(const char* path, const RECT* placement, int mode, const CString& label);
+    // Appends a picture already read (the skin's) as the next layer; a null picture adds
+    // nothing and still gives 1.
+    int addLayerPicture(const QImage& picture, const RECT* placement, int mode,
+                        const CString& label);
     // Appends a layer that owns bitmap; a null bitmap adds nothing. 1, or 0 for an empty
     // picture (all layers are then cleared) or an eleventh layer (refused).
     int addLayerBitmap(std::unique_ptr<QImage> bitmap, const RECT* placement, int mode,

@@ -265,28 +265,39 @@ void CSkinListBox::setFrame3d(BOOL on) {
 int CSkinListBox::loadScrollBitmaps(int, const char* upArrow, COLORREF, const char* downArrow,
                                     COLORREF, const char* thumb, COLORREF, const char* track,
                                     COLORREF) {
+    QImage pictures[4];
+    const char* files[] = {upArrow, downArrow, thumb, track};
+    for (int i = 0; upArrow && i < 4; ++i) {
+        DIBSection picture;
+        if (files[i] && picture.LoadFile(files[i]))
+            pictures[i] = picture.image();
+    }
+    return useScrollPictures(upArrow != nullptr, pictures, files);
+}
+
+int CSkinListBox::useScrollPictures(bool skinned, const QImage (&pictures)[4],
+                                    const char* const (&names)[4]) {
     const QPalette colours = palette();
     QImage* targets[] = {&upImage_, &downImage_, &thumbImage_, &trackImage_};
     const QImage builtIn[] = {arrowImage(colours, true), arrowImage(colours, false),
                               raisedButton(colours), trackPattern(colours)};
-    const char* files[] = {upArrow, downArrow, thumb, track};
-    skinImages_ = upArrow != nullptr;
+    skinImages_ = skinned;
     for (int i = 0; i < 4; ++i) {
         *targets[i] = builtIn[i];
         if (!skinImages_)
             continue;
-        DIBSection picture;
+        const QImage& picture = pictures[i];
         const char* problem = nullptr;
-        if (!files[i] || !picture.LoadFile(files[i]))
+        if (picture.isNull())
             problem = "cannot be read";
         else if (picture.width() > kMaxScrollImageSide || picture.height() > kMaxScrollImageSide)
             problem = "is too large";
         if (problem)
             logger.write("List box", name_,
-                         CString("scroll image ") + (files[i] ? files[i] : "(none)"), problem,
+                         CString("scroll image ") + (names[i] ? names[i] : "(none)"), problem,
                          "- the built-in image is drawn");
         else
-            *targets[i] = picture.image();
+            *targets[i] = picture;
     }
     scrollWidth_ = std::max({scrollWidth_, upImage_.width(), downImage_.width(),
                              thumbImage_.width(), trackImage_.width()});

@@ -82,6 +82,9 @@ public:
     virtual int loadScrollBitmaps(int unused, const char* upArrow, COLORREF upKey,
                                   const char* downArrow, COLORREF downKey, const char* thumb,
                                   COLORREF thumbKey, const char* track, COLORREF trackKey);
+    // The same from pictures already read (the skin's: up, down, thumb, track, each named for
+    // the log); skinned false selects the built-in images.
+    int useScrollPictures(bool skinned, const QImage (&pictures)[4], const char* const (&names)[4]);
     int setScrollBitmaps(const char* upArrow, COLORREF upKey, const char* downArrow,
                          COLORREF downKey, const char* thumb, COLORREF thumbKey, const char* track,
                          COLORREF trackKey);

@@ -61,7 +61,15 @@ protected:
         };
         o.machineLockPath = home_.file("machine.lock");
         o.userLockPath = home_.file("user.lock");
+        options_ = o;
         window = std::make_unique<CPlayerDlg>(o);
+    }
+
+    // The window started again, as after a restart of the program.
+    void restart() {
+        window.reset();
+        window = std::make_unique<CPlayerDlg>(options_);
+        ASSERT_EQ(window->OnInitDialog(), -1);
     }
 
     void SetUp() override { ASSERT_EQ(window->OnInitDialog(), -1); }
@@ -115,6 +123,7 @@ protected:
     ScopedEnv data_;
     ScriptedPrompter prompter{{}, 1};
     ScopedPrompter installed_;
+    CPlayerDlg::Options options_;
     std::unique_ptr<CPlayerDlg> window;
 };
 
@@ -481,8 +490,10 @@ TEST_F(MainWindowCommandsTest, HintsFollowThePlaylistAndTheLeaveMessageClearsThe
     EXPECT_NE(window->statusText(), emptyHint);
     EXPECT_FALSE(emptyHint.IsEmpty());
 
+    // The logo's address is a setting, read at the start (a hover reads no file).
     RegistryKey(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE)
         .writeString("WebAddress", "https://music.example.org/");
+    restart();
     window->OnHint(WM_APP + 0x1F);
     EXPECT_EQ(window->statusText(), CString("https://music.example.org/"));
     window->OnHint(WM_APP + 0x1E);
