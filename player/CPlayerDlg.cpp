@@ -20,15 +20,15 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "controls/window/AppMessages.h"
 #include "controls/dialogs/CAboutDlg.h"
 #include "controls/dialogs/CCommandMenuDlg.h"
 #include "controls/dialogs/CExportDlg.h"
 #include "controls/dialogs/CFolderChooserDlg.h"
 #include "controls/dialogs/CPlaylistDlg.h"
 #include "controls/dialogs/CSplashDlg.h"
-#include "controls/window/ManualClock.h"
 #include "controls/dialogs/CTagEditDlg.h"
+#include "controls/window/AppMessages.h"
+#include "controls/window/ManualClock.h"
 #include "controls/window/WinMapping.h"
 #include "platform/Paths.h"
 #include "player/CPlaylistNameDlg.h"
@@ -583,7 +583,9 @@ int CPlayerDlg::OnInitDialog() {
         // the moment is measured on the window timers' clock, which a check may step.
         const ManualClock* stepped = ManualClock::current();
         const int64_t start = stepped ? stepped->now() : 0;
-        const auto shownFor = [&] { return stepped ? stepped->now() - start : splashShown.elapsed(); };
+        const auto shownFor = [&] {
+            return stepped ? stepped->now() - start : splashShown.elapsed();
+        };
         while (shownFor() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
         splash.reset();
     }

@@ -26,11 +26,11 @@
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
 #include "controls/widgets/CSkinSlider.h"
-#include "controls/window/Skin.h"
 #include "controls/window/MainWindowLink.h"
 #include "controls/window/NavRouter.h"
 #include "controls/window/NavTarget.h"
 #include "controls/window/NavWindow.h"
+#include "controls/window/Skin.h"
 #include "library/MusicLib.h"
 #include "platform/PlaybackEngine.h"
 #include "player/AsyncVersionCheck.h"
@@ -254,6 +254,7 @@ public:
     // MainWindowLink.
     LOGFONT fontTitles() override;
     RECT lastLayoutRect() override { return windowRect_; }
+    Skin* skin() override { return &skin_; }
     void navWindowOpened(CWnd* window) override;
     void navWindowClosed(CWnd* window) override;
 

@@ -39,8 +39,8 @@ std::unique_ptr<TestControl> TestControl::fromEnvironment(std::string& error) {
         error = std::string(kControlVariable) + "=" + error;
         return nullptr;
     }
-    control->notifier_ = std::make_unique<QSocketNotifier>(control->fifo_.fd(),
-                                                           QSocketNotifier::Read);
+    control->notifier_ =
+        std::make_unique<QSocketNotifier>(control->fifo_.fd(), QSocketNotifier::Read);
     TestControl* self = control.get();
     QObject::connect(control->notifier_.get(), &QSocketNotifier::activated,
                      [self] { self->readCommands(); });

@@ -9,9 +9,9 @@
 
 #include <QDialog>
 
+#include "controls/dialogs/PuzzleModel.h"
 #include "controls/window/AppMessages.h"
 #include "controls/window/CWnd.h"
-#include "controls/dialogs/PuzzleModel.h"
 
 class CBlackOutBoard;
 

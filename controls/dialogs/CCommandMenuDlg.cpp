@@ -45,15 +45,7 @@ int CCommandMenuDlg::panelLayerMode(int backgroundPanelType) {
 }
 
 CCommandMenuDlg::CCommandMenuDlg(QWidget* parent, PlayerCallbacks* callbacks)
-    : CSkinDialog(parent), callbacks_(callbacks) {
-    skinDef_.setFile(skinFile("SkinDef.jvsd"));
-    skinDef_.readFile();
-    const CString customPath = skinFile("SkinDefCustom.jvsd");
-    if (!customPath.IsEmpty()) {
-        RegistryKey custom(customPath);
-        custom.readFile();
-        skinDef_.copyFrom(custom);
-    }
+    : CSkinDialog(parent), callbacks_(callbacks), skin_(settingsOf(callbacks)) {
     QWidget* client = clientArea();
     for (int i = 0; i < kButtons; ++i) {
         const Entry& entry = kEntries[static_cast<size_t>(i)];
@@ -79,13 +71,8 @@ CCommandMenuDlg::CCommandMenuDlg(QWidget* parent, PlayerCallbacks* callbacks)
 
 CCommandMenuDlg::~CCommandMenuDlg() = default;
 
-CString CCommandMenuDlg::skinFile(const char* name) const {
-    JVConfig* settings = settingsOf(callbacks_);
-    return settings ? settings->getSkinFile(name) : CString();
-}
-
 DWORD CCommandMenuDlg::skinValue(const char* name, DWORD defaultValue) {
-    return skinDef_.readDWORD(name, defaultValue);
+    return skin_->number(name, defaultValue);
 }
 
 int CCommandMenuDlg::DoModal() {
@@ -126,10 +113,10 @@ void CCommandMenuDlg::OnInitDialog() {
     const RECT panel{whole.left + borderWidth, whole.top + borderWidth, whole.right - borderWidth,
                      whole.bottom - borderWidth};
     clearLayers();
-    addLayerFile(skinFile("BackgroundMain.bmp").c_str(), &whole,
-                 mainLayerMode(mainType, backgroundType), "frame");
-    addLayerFile(skinFile("BackgroundPlaylist.bmp").c_str(), &panel, panelLayerMode(panelType),
-                 "play panel");
+    addLayerPicture(skin_->picture("BackgroundMain.bmp"), &whole,
+                    mainLayerMode(mainType, backgroundType), "frame");
+    addLayerPicture(skin_->picture("BackgroundPlaylist.bmp"), &panel, panelLayerMode(panelType),
+                    "play panel");
     composeBackground();
     paintBorder();
 

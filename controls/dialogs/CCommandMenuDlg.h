@@ -19,6 +19,7 @@
 #include <array>
 
 #include "controls/widgets/CSkinDialog.h"
+#include "controls/window/DialogSkin.h"
 #include "controls/window/NavTarget.h"
 #include "controls/window/NavWindow.h"
 #include "util/RegistryKey.h"
@@ -98,7 +99,7 @@ public:
     void navExit() override { OnExit(); }
 
     CSkinButton* button(int index) const { return buttons_[static_cast<size_t>(index)]; }
-    const RegistryKey& skinDef() const { return skinDef_; }
+    RegistryKey& skinDef() { return skin_->definition(); }
     const QFont& buttonFont() const { return buttonFont_; }
     // Lays the menu out from the skin as DoModal does before it shows it.
     void OnInitDialog();
@@ -110,14 +111,13 @@ protected:
 
 private:
     DWORD skinValue(const char* name, DWORD defaultValue);
-    CString skinFile(const char* name) const;
     void stepFocus(bool next);
     // The button that has the dialog's focus; -1 when none has.
     int focusedIndex() const;
 
     std::array<CSkinButton*, kButtons> buttons_{};
-    RegistryKey skinDef_;
     PlayerCallbacks* callbacks_;
+    DialogSkin skin_;
     QFont buttonFont_;
     NavTarget navTarget_;
 };

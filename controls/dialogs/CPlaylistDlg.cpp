@@ -9,11 +9,11 @@
 
 #include "config/JVConfig.h"
 #include "config/PlayerCallbacks.h"
-#include "controls/window/AppMessages.h"
 #include "controls/dialogs/CGetTextFieldDlg.h"
 #include "controls/widgets/CSkinButton.h"
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
+#include "controls/window/AppMessages.h"
 #include "library/MusicLib.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
@@ -79,21 +79,7 @@ CPlaylistDlg::CPlaylistDlg(PlayerCallbacks* callbacks, QWidget* parent, BOOL edi
     listCallbacks_->getPlaylistEditor = playlistEditor;
     listCallbacks_->setInputFlag = ignoreInputFlag;
     g_openEditor = this;
-    if (settings_) {
-        const CString definition = settings_->getSkinFile("SkinDef.jvsd");
-        if (!definition.IsEmpty()) {
-            skinDef_.setFile(definition);
-            skinDef_.readFile();
-            const CString customPath = settings_->getSkinFile("SkinDefCustom.jvsd");
-            if (!customPath.IsEmpty()) {
-                RegistryKey custom(customPath);
-                custom.readFile();
-                skinDef_.copyFrom(custom);
-            }
-        }
-    }
-    if (!skinDef_.isFileMode())
-        skinDef_.setFile("");
+    skin_ = std::make_unique<DialogSkin>(settings_);
     buildControls();
 }
 
@@ -173,8 +159,8 @@ void CPlaylistDlg::OnInitDialog() {
     DWORD height = 400;
     JVConfig::readDword("LoadPlaylistWidth", &width, 500);
     JVConfig::readDword("LoadPlaylistHeight", &height, 400);
-    layeredKey_ = skinDef_.readDWORD("ColorTransparentMain", 254);
-    panelKey_ = skinDef_.readDWORD("ColorTransparentPanel", 253);
+    layeredKey_ = skin().number("ColorTransparentMain", 254);
+    panelKey_ = skin().number("ColorTransparentPanel", 253);
     if (!editMode_)
         setTransparency(layeredKey_, panelKey_, TRUE);
 
@@ -228,7 +214,7 @@ void CPlaylistDlg::OnInitDialog() {
 }
 
 void CPlaylistDlg::applySkinColours() {
-    RegistryKey& s = skinDef_;
+    RegistryKey& s = skin().definition();
     titleLabel_->setColors(s.readDWORD("OtherColorFg", 0xFFFFFF), s.readDWORD("OtherColorBg", 0), 0,
                            0, 0, 0, FALSE);
     const COLORREF fgHover = s.readDWORD("OtherColorBtnFgHover", 0);
@@ -269,14 +255,15 @@ void CPlaylistDlg::applySkinColours() {
         list->setColors(c.getColorBgNormal(), c.getColorBgHigh(), c.getColorBgSel(),
                         c.getColorFgNormal(), c.getColorFgHigh(), c.getColorFgSel(),
                         s.readDWORD("3dDataWindows", 0), data[0], data[1], data[2], data[3]);
-        list->loadScrollBitmaps(0, c.getSkinFile("ScrollUpArrow.bmp"), panelKey_,
-                                c.getSkinFile("ScrollDownArrow.bmp"), panelKey_,
-                                c.getSkinFile("ScrollButton.bmp"), panelKey_,
-                                c.getSkinFile("ScrollBackground.bmp"), panelKey_);
+        const char* names[4] = {"ScrollUpArrow.bmp", "ScrollDownArrow.bmp", "ScrollButton.bmp",
+                                "ScrollBackground.bmp"};
+        const QImage pictures[4] = {skin().picture(names[0]), skin().picture(names[1]),
+                                    skin().picture(names[2]), skin().picture(names[3])};
+        list->useScrollPictures(true, pictures, names);
     }
-    exitButton_->loadBitmaps(c.getSkinFile("ButtonExitIn.bmp"), panelKey_,
-                             c.getSkinFile("ButtonExitHover.bmp"), panelKey_,
-                             c.getSkinFile("ButtonExitOut.bmp"), panelKey_);
+    exitButton_->usePictures(skin().picture("ButtonExitIn.bmp"), panelKey_,
+                             skin().picture("ButtonExitHover.bmp"), panelKey_,
+                             skin().picture("ButtonExitOut.bmp"), panelKey_, "ButtonExit");
 }
 
 void CPlaylistDlg::layoutControls() {
@@ -292,7 +279,7 @@ void CPlaylistDlg::layoutControls() {
     in.borderWidth = borderWidth;
     in.borderHorz = borderHorz;
     in.borderVert = borderVert;
-    in.borderPanel = static_cast<int>(skinDef_.readDWORD("BorderPanel", 5));
+    in.borderPanel = static_cast<int>(skin().number("BorderPanel", 5));
     const QFontMetrics buttonFont(loadButton_->font());
     int buttonWidth = 0;
     for (const char* text : {"Load", "Cancel", "Rename", "Delete", "Save"})
@@ -346,10 +333,10 @@ void CPlaylistDlg::composeChooserBackground() {
     if (!settings_)
         return;
     const RECT window{0, 0, width(), height()};
-    addLayerFile(settings_->getSkinFile("BackgroundMain.bmp"), &window, mainMode(skinDef_),
-                 "frame");
-    addLayerFile(settings_->getSkinFile("BackgroundPlaylist.bmp"), &layout_.panel,
-                 panelMode(skinDef_), "play panel");
+    addLayerPicture(skin().picture("BackgroundMain.bmp"), &window, mainMode(skin().definition()),
+                    "frame");
+    addLayerPicture(skin().picture("BackgroundPlaylist.bmp"), &layout_.panel,
+                    panelMode(skin().definition()), "play panel");
     composeBackground();
 }
 

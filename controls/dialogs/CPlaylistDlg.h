@@ -13,12 +13,14 @@
 
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "controls/dialogs/PlaylistDlgLayout.h"
 #include "controls/widgets/CSkinDialog.h"
+#include "controls/window/DialogSkin.h"
 #include "controls/window/NavTarget.h"
 #include "controls/window/NavWindow.h"
-#include "controls/dialogs/PlaylistDlgLayout.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
 #include "util/RegistryKey.h"
@@ -147,7 +149,8 @@ private:
     BOOL editMode_;
     JVConfig* settings_ = nullptr;
     mdb::MusicLib* lib_ = nullptr;
-    RegistryKey skinDef_;
+    std::unique_ptr<DialogSkin> skin_;
+    Skin& skin() { return skin_->get(); }
     std::function<void(const CString&)> load_;
 
     CSkinListBox* namesList_;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "controls/window/AppMessages.h"
 #include "controls/widgets/CSkinLabel.h"
+#include "controls/window/AppMessages.h"
 #include "controls/window/MainWindowLink.h"
 #include "controls/window/WinMapping.h"
 #include "util/Logger.h"

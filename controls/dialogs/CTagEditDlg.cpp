@@ -11,8 +11,8 @@
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
-#include "controls/widgets/CExtentListBox.h"
 #include "controls/dialogs/CTagViewDlg.h"
+#include "controls/widgets/CExtentListBox.h"
 #include "platform/CStringList.h"
 #include "util/String.h"
 

@@ -118,9 +118,9 @@ int CSkinButton::usePictures(const QImage& in, COLORREF inKey, const QImage& hov
                              const char* name) {
     const QImage* pictures[] = {&in, &hover, &out};
     for (const QImage* picture : pictures) {
-        const char* reason = picture->isNull()                ? "is missing or unreadable"
+        const char* reason = picture->isNull()              ? "is missing or unreadable"
                              : picture->size() != in.size() ? "differs in size from the In picture"
-                                                              : nullptr;
+                                                            : nullptr;
         if (reason) {
             logger.write("CSkinButton::usePictures:", name ? name : "(no name)", reason,
                          "- drawn as a text button");

@@ -16,9 +16,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include "controls/window/CWnd.h"
 #include "controls/widgets/ListRowModel.h"
 #include "controls/widgets/SkinScrollStrip.h"
+#include "controls/window/CWnd.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 

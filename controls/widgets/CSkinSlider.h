@@ -12,9 +12,9 @@
 
 #include <QWidget>
 
+#include "controls/widgets/SliderTrack.h"
 #include "controls/window/CWnd.h"
 #include "controls/window/MaskedBitmap.h"
-#include "controls/widgets/SliderTrack.h"
 
 class CSkinSlider : public QWidget, public CWnd {
 public:

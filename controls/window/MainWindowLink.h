@@ -1,13 +1,14 @@
 // What the dialogs need of the main window while it exists: the titles font of the settings,
-// the window rectangle of its last layout, and the navigation router that the remote control
-// drives. The main window installs its link when it is constructed and removes it when it is
-// destroyed; until then (start-up, tests, the window-less run) there is none and the dialogs
-// use their built-in font and a 640 x 480 bound. User-interface thread only.
+// the window rectangle of its last layout, the navigation router that the remote control
+// drives, and the skin. The main window installs its link when it is constructed and removes it
+// when it is destroyed; until then (start-up, tests, the window-less run) there is none and the
+// dialogs use their built-in font and a 640 x 480 bound. User-interface thread only.
 #pragma once
 
 #include "platform/WinTypes.h"
 
 class CWnd;
+class Skin;
 
 class MainWindowLink {
 public:
@@ -21,6 +22,8 @@ public:
     // or closed (the main window is active again).
     virtual void navWindowOpened(CWnd* window) = 0;
     virtual void navWindowClosed(CWnd* window) = 0;
+    // The skin in force, which the dialogs draw with; null when the link has none.
+    virtual Skin* skin() { return nullptr; }
 };
 
 // The installed link, or null when there is no main window.

@@ -13,15 +13,15 @@
 #include <set>
 
 #include "config/JVConfig.h"
-#include "controls/widgets/CColorButton.h"
+#include "controls/dialogs/CFolderChooserDlg.h"
+#include "controls/dialogs/DriveCache.h"
 #include "controls/settings/CConfigDisplayPage.h"
 #include "controls/settings/CConfigFilesPage.h"
 #include "controls/settings/CConfigSheet.h"
-#include "controls/dialogs/CFolderChooserDlg.h"
+#include "controls/widgets/CColorButton.h"
 #include "controls/widgets/CFontCombo.h"
 #include "controls/widgets/CTreeCtrlEx.h"
 #include "controls/widgets/ColorPalette.h"
-#include "controls/dialogs/DriveCache.h"
 #include "controls/window/WinMapping.h"
 #include "tests/config/ConfigFixture.h"
 #include "tests/controls/Screenshot.h"

@@ -398,7 +398,8 @@ TEST_F(MpvPlaybackTest, NoHandleIsLeftAfterClose) {
         ASSERT_EQ(player->InputOpen(path.c_str()), 1);
         player->play();
         player->close();
-        EXPECT_EQ(MpvEngine::liveHandleCount(), before + 1) << "close keeps the engine for the next open";
+        EXPECT_EQ(MpvEngine::liveHandleCount(), before + 1)
+            << "close keeps the engine for the next open";
     }
     EXPECT_EQ(MpvEngine::liveHandleCount(), before);
 }

@@ -18,8 +18,8 @@
 #include "tests/controls/Screenshot.h"
 #include "tests/remote/FakeUuirt.h"
 #include "tests/remote/RemoteFixture.h"
-#include "util/KVMap.h"
 #include "tests/support/Wait.h"
+#include "util/KVMap.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cctype>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>

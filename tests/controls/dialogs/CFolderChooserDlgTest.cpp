@@ -5,8 +5,8 @@
 #include <QTreeWidgetItem>
 #include <filesystem>
 
-#include "controls/widgets/CTreeCtrlEx.h"
 #include "controls/dialogs/DriveCache.h"
+#include "controls/widgets/CTreeCtrlEx.h"
 #include "controls/window/WinMapping.h"
 #include "platform/CStringList.h"
 #include "tests/controls/ModalDriver.h"

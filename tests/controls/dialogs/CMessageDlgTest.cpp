@@ -297,12 +297,14 @@ TEST(CMessageDlgTest, FocusGoesBackToTheWidgetThatHadIt) {
     ScopedPrompter scoped(prompter);
     bool focusLeft = false;
     whenModal<CMessageDlg>([&](CMessageDlg& box) {
-        focusLeft = QTest::qWaitFor([second] { return QApplication::focusWidget() != second; }, kWaitMs);
+        focusLeft =
+            QTest::qWaitFor([second] { return QApplication::focusWidget() != second; }, kWaitMs);
         box.navSelect();
     });
     EXPECT_EQ(AppMessageBox("Notice", "text", FALSE, FALSE, 0), 1);
     EXPECT_TRUE(focusLeft);
-    EXPECT_TRUE(QTest::qWaitFor([second] { return QApplication::focusWidget() == second; }, kWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([second] { return QApplication::focusWidget() == second; }, kWaitMs));
 
     // A widget that went away while the box was up is left alone (the sanitizer run would
     // catch a use after free).

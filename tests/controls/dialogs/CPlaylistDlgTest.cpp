@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "controls/window/AppMessages.h"
 #include "controls/widgets/CSkinButton.h"
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
+#include "controls/window/AppMessages.h"
 #include "controls/window/WinMapping.h"
 #include "tests/controls/DialogWorld.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/controls/Screenshot.h"
-#include "util/FileUtil.h"
 #include "tests/support/Wait.h"
+#include "util/FileUtil.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <chrono>
 #include <thread>
 
-#include "controls/window/AppMessages.h"
 #include "controls/widgets/CSkinLabel.h"
+#include "controls/window/AppMessages.h"
 #include "controls/window/MainWindowLink.h"
 #include "controls/window/WinMapping.h"
 #include "tests/controls/ModalDriver.h"
-#include "util/WorkerThread.h"
 #include "tests/support/Wait.h"
+#include "util/WorkerThread.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "JVTag/JVTag.h"
-#include "controls/widgets/CExtentListBox.h"
 #include "controls/dialogs/CTagViewDlg.h"
+#include "controls/widgets/CExtentListBox.h"
 #include "tests/controls/DialogWorld.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/support/Process.h"

@@ -22,7 +22,6 @@
 #include <optional>
 #include <string>
 
-#include "controls/window/AppMessages.h"
 #include "controls/widgets/CExtentListBox.h"
 #include "controls/widgets/CLinkLabel.h"
 #include "controls/widgets/CPictureView.h"
@@ -31,6 +30,7 @@
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
 #include "controls/widgets/CSkinSlider.h"
+#include "controls/window/AppMessages.h"
 #include "controls/window/ManualClock.h"
 #include "controls/window/WinMapping.h"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "config/PlayerCallbacks.h"
-#include "controls/window/AppMessages.h"
 #include "controls/widgets/ListRowModel.h"
-#include "controls/window/ManualClock.h"
 #include "controls/widgets/SkinScrollStrip.h"
+#include "controls/window/AppMessages.h"
+#include "controls/window/ManualClock.h"
 #include "controls/window/WinMapping.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"

@@ -65,8 +65,7 @@ TEST(CWndTest, PostsFromManyThreadsArriveInEachThreadsOrder) {
             for (int i = 0; i < kPerThread; ++i)
                 postAppMessage(id, WM_APP_PROGRESS, static_cast<WPARAM>(t * kPerThread + i));
         });
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     drainEvents();
 
     ASSERT_EQ(window.params.size(), static_cast<size_t>(kThreads * kPerThread));
@@ -277,8 +276,7 @@ TEST(CWndTest, QtTimersRunWhenNoManualClockIsInstalled) {
     EXPECT_TRUE(window.KillTimer(kTimerMarquee));
     const size_t seen = window.ticks.size();
     elapsed.restart();
-    while (elapsed.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (elapsed.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(window.ticks.size(), seen);
 }
 

@@ -15,9 +15,9 @@
 #include <fstream>
 
 #include "config/FolderChooser.h"
-#include "controls/window/AppMessages.h"
 #include "controls/dialogs/CPlaylistDlg.h"
 #include "controls/dialogs/CTagEditDlg.h"
+#include "controls/window/AppMessages.h"
 #include "player/CPlayerDlg.h"
 #include "player/CPlaylistNameDlg.h"
 #include "tests/player/FakeEngine.h"

@@ -39,8 +39,8 @@ TEST(QuietWindowTest, ResizesAndHoversOpenNoFileAndWriteNoSetting) {
     const CString registry = home.path() + "/config/registry";
     const struct stat before = statusOf(registry);
     const uint64_t opensBefore = platform::fileOpenCount();
-    for (const QSize size : {QSize(900, 700), QSize(1200, 800), QSize(640, 480), QSize(1000, 760),
-                             QSize(1100, 780)}) {
+    for (const QSize size :
+         {QSize(900, 700), QSize(1200, 800), QSize(640, 480), QSize(1000, 760), QSize(1100, 780)}) {
         window.resize(size);
         QApplication::processEvents();
     }

@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "controls/widgets/CColorButton.h"
+#include "controls/dialogs/CFolderChooserDlg.h"
 #include "controls/settings/CConfigDisplayPage.h"
 #include "controls/settings/CConfigFilesPage.h"
 #include "controls/settings/CConfigSheet.h"
-#include "controls/dialogs/CFolderChooserDlg.h"
+#include "controls/widgets/CColorButton.h"
 #include "controls/widgets/CFontCombo.h"
 #include "controls/widgets/CTreeCtrlEx.h"
 #include "controls/window/WinMapping.h"

@@ -1,0 +1,25 @@
+// The skin a dialog draws with: the main window's while there is one (the dialog borrows it,
+// so that opening a dialog reads no skin file again), else one of the dialog's own, read from
+// the settings' skin folder (a dialog shown without a main window, as tests show them).
+#pragma once
+
+#include <memory>
+
+#include "controls/window/Skin.h"
+
+class JVConfig;
+
+class DialogSkin {
+public:
+    // settings may be null: an own skin is then empty.
+    explicit DialogSkin(JVConfig* settings);
+    DialogSkin(const DialogSkin&) = delete;
+    DialogSkin& operator=(const DialogSkin&) = delete;
+
+    Skin& get() { return *skin_; }
+    Skin* operator->() { return skin_; }
+
+private:
+    std::unique_ptr<Skin> own_;
+    Skin* skin_ = nullptr;
+};
