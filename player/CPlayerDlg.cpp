@@ -675,7 +675,7 @@ void CPlayerDlg::checkDbChanged() {
 }
 
 void CPlayerDlg::saveVolumeAndPosition() {
-    const int volume = settings.getReplayGain() && loop_ ? loop_->baseVolume : volumeSlider();
+    const int volume = settings.getReplayGain() && loop_ ? loop_->baseVolume() : volumeSlider();
     JVConfig::writeDword("Volume", static_cast<DWORD>(volume));
     saveWindowPos();
 }
@@ -684,9 +684,8 @@ void CPlayerDlg::restoreVolume() {
     if (!loop_)
         return;
     DWORD volume = 0;
-    JVConfig::readDword("Volume", &volume, static_cast<DWORD>(loop_->baseVolume));
-    loop_->setVolume(static_cast<int>(volume));
-    loop_->baseVolume = static_cast<int>(volume);
+    JVConfig::readDword("Volume", &volume, static_cast<DWORD>(loop_->baseVolume()));
+    loop_->restoreVolume(static_cast<int>(volume));
 }
 
 void CPlayerDlg::readWindowPos(BOOL& maximized, RECT& rect) {
@@ -1289,12 +1288,8 @@ void CPlayerDlg::OnSelchangePlaylist() {
 
 void CPlayerDlg::OnDblclkPlaylist() {
     ScopeTrace trace("OnDblclkPlaylist");
-    if (!loop_)
-        return;
-    loop_->playlistIndex = playlistList->GetCurSel() - 1;
-    loop_->Stop();
-    loop_->stoppedByUser = 0;
-    loop_->PlayLoop();
+    if (loop_)
+        loop_->playRow(playlistList->GetCurSel());
 }
 
 void CPlayerDlg::updatePlaylist(BOOL save) {
@@ -1303,12 +1298,8 @@ void CPlayerDlg::updatePlaylist(BOOL save) {
     musicLib.displayPlaylist(rows);
     ListView(*playlistList).fill(rows);
     playlistList->SetCurSel(playlistList->GetCount() - 1);
-    if (loop_) {
-        loop_->stoppedByUser = 0;
-        loop_->calcDuration();
-        updateWindow();
-        loop_->PlayLoop();
-    }
+    if (loop_)
+        loop_->playlistChanged();
     playlistList->refresh();
     if (save)
         SavePlaylist("Last");
@@ -1386,11 +1377,7 @@ void CPlayerDlg::OnDelete() {
         const int row = playlistList->GetCurSel();
         if (row < 0 || !loop_)
             return;
-        const PlaylistDelete change =
-            afterPlaylistDelete(row, loop_->playlistIndex, playlistList->GetCount());
-        if (change.restart)
-            loop_->Stop();
-        loop_->playlistIndex = change.playlistIndex;
+        const PlaylistDelete change = loop_->entryDeleted(row, playlistList->GetCount());
         if (change.restart)
             PostMessage(WM_APP_PLAYLOOP, 0, 0);
         auto* node = reinterpret_cast<SongListNode*>(playlistList->GetItemData(row));
@@ -1401,9 +1388,8 @@ void CPlayerDlg::OnDelete() {
             playlistList->GetText(change.selection, curPlaylistEntry);
             showMessage(curPlaylistEntry);
         } else {
-            loop_->clearStatus();
+            loop_->playlistEmptied();
             curPlaylistEntry = "";
-            loop_->stoppedByUser = 0;
         }
         loop_->calcDuration();
         lists_->lastAddedKey = "";
@@ -1592,16 +1578,9 @@ void CPlayerDlg::OnMenuClearplaylist() {
     ScopeTrace trace("OnMenuClearplaylist");
     musicLib.playlist.removeAll();
     if (loop_)
-        loop_->playlistIndex = -1;
+        loop_->playlistCleared();
     updatePlaylist(0);
     setPlaylistTitle("Playlist");
-    if (loop_) {
-        loop_->Stop();
-        loop_->InputClose();
-        loop_->resetPosition();
-        loop_->clearStatus();
-        loop_->stoppedByUser = 0;
-    }
     curPlaylistEntry = "";
     lists_->lastAddedKey = "";
 }
@@ -1620,11 +1599,8 @@ void CPlayerDlg::OnMenuShuffleplaylist() {
     musicLib.shufflePlaylist();
     refillAfterReorder();
     SavePlaylist("Last");
-    if (loop_) {
-        loop_->Stop();
-        loop_->playlistIndex = -1;
-        loop_->PlayLoop();
-    }
+    if (loop_)
+        loop_->restartFromTop();
 }
 
 void CPlayerDlg::OnMenuRandomizePlaylist() {
@@ -1635,13 +1611,9 @@ void CPlayerDlg::OnMenuRandomizePlaylist() {
     else
         musicLib.getRandomPlaylist(lists_->curGenre);
     refillAfterReorder();
-    if (loop_) {
-        loop_->Stop();
-        loop_->playlistIndex = -1;
-    }
     SavePlaylist("Last");
     if (loop_) {
-        loop_->PlayLoop();
+        loop_->restartFromTop();
         loop_->calcDuration();
     }
     QApplication::restoreOverrideCursor();
@@ -1720,23 +1692,13 @@ void CPlayerDlg::OnMenuSaveplaylist() {
     askPlaylistName = 1;
 }
 
-int CPlayerDlg::indexAfterSwap(int playlistIndex, int row) {
-    if (row <= 0)
-        return playlistIndex;
-    if (playlistIndex == row)
-        return row - 1;
-    if (playlistIndex == row - 1)
-        return row;
-    return playlistIndex;
-}
-
 void CPlayerDlg::movePlaylistUp(int row) {
     ScopeTrace trace("movePlaylistUp");
     if (row <= 0 || row >= musicLib.playlist.count)
         return;
     musicLib.movePlaylistUp(row);
     if (loop_)
-        loop_->playlistIndex = indexAfterSwap(loop_->playlistIndex, row);
+        loop_->entriesSwapped(row);
 }
 
 void CPlayerDlg::OnAddToPlaylist() {
@@ -1783,23 +1745,8 @@ void CPlayerDlg::OnQuickPlay() {
     }
     if (file.IsEmpty() || !song || !FileUtil::Exists(file))
         return;
-    const bool entryPlaying = !player_->isStopped();
-    loop_->Stop();
-    loop_->InputClose();
-    player_->InputOpen(file.c_str());
-    loop_->Play();
-    loop_->applyVolume();
-    loop_->setStatus(song->get("TIT2", TRUE) + " by " + song->get("TPE1", TRUE) + " on " +
-                     song->get("TALB", TRUE) + " in " + song->get("TCON", TRUE));
-    loop_->quickPlayActive = 1;
-    loop_->playlistIndex = indexAfterQuickPlay(loop_->playlistIndex, entryPlaying);
-}
-
-int CPlayerDlg::indexAfterQuickPlay(int playlistIndex, bool entryPlaying) {
-    // Stepping back makes the loop replay the interrupted entry once the quick song ends;
-    // with nothing playing there is nothing to return to, and the step would skip an entry
-    // (or leave the index below -1).
-    return entryPlaying && playlistIndex >= 0 ? playlistIndex - 1 : playlistIndex;
+    loop_->quickPlay(file, song->get("TIT2", TRUE) + " by " + song->get("TPE1", TRUE) + " on " +
+                               song->get("TALB", TRUE) + " in " + song->get("TCON", TRUE));
 }
 
 void CPlayerDlg::OnUserEditSong() {

@@ -162,11 +162,6 @@ public:
     // Rows r and r - 1 of the playlist were swapped on screen: the playlist follows, and the
     // play index stays on the entry it named.
     void movePlaylistUp(int row);
-    // The play index after rows row and row - 1 swap places.
-    static int indexAfterSwap(int playlistIndex, int row);
-    // The play index after a quick play started while entryPlaying told whether a playlist
-    // entry was playing or paused.
-    static int indexAfterQuickPlay(int playlistIndex, bool entryPlaying);
     // The name a Save without asking gives the playlist: local time as yymmdd-hhmmss.
     static CString timeStampName(const QDateTime& when);
     // Opens the user guide (F1) or the help's start page; 0 when the file is missing or no

@@ -33,10 +33,10 @@ PlaybackLoop::PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerVie
 void PlaybackLoop::PlayLoop() {
     ScopeTrace trace("PlayLoop");
     int count = playlist_.entryCount();
-    if (player_.isStopped() && count > 0 && !stoppedByUser) {
+    if (player_.isStopped() && count > 0 && !stoppedByUser_) {
         advance(count);
-    } else if (player_.isStopped() && quickPlayActive) {
-        quickPlayActive = 0;
+    } else if (player_.isStopped() && quickPlayActive_) {
+        quickPlayActive_ = 0;
         clearStatus();
         resetPosition();
         InputClose();
@@ -51,12 +51,12 @@ void PlaybackLoop::advance(int entryCount) {
         resetPosition();
         InputClose();
     }
-    playlistIndex++;
-    if (playlistIndex >= entryCount || playlistIndex < 0)
-        playlistIndex = 0;
-    view_.selectPlaylistRow(playlistIndex);
+    playlistIndex_++;
+    if (playlistIndex_ >= entryCount || playlistIndex_ < 0)
+        playlistIndex_ = 0;
+    view_.selectPlaylistRow(playlistIndex_);
 
-    SongPtr song = playlist_.entryAt(playlistIndex);
+    SongPtr song = playlist_.entryAt(playlistIndex_);
     CString file = song ? song->get("FILE", 1) : CString();
     BOOL exists = !file.IsEmpty() && FileUtil::Exists(file);
     if (exists) {
@@ -106,16 +106,16 @@ void PlaybackLoop::Stop() {
 
 void PlaybackLoop::Pause() {
     ScopeTrace trace("Pause");
-    if (paused) {
-        paused = 0;
+    if (paused_) {
+        paused_ = 0;
         startPositionTimer();
     } else {
-        paused = 1;
+        paused_ = 1;
         stopPositionTimer();
     }
     applyVolume();
     player_.pause();
-    stoppedByUser = 0;
+    stoppedByUser_ = 0;
     view_.setPositionText("Pause", PlayerView::kCentre);
 }
 
@@ -136,33 +136,33 @@ void PlaybackLoop::OnPlayButton() {
     if (player_.isPlaying())
         return;
     Play();
-    stoppedByUser = 0;
-    paused = 0;
+    stoppedByUser_ = 0;
+    paused_ = 0;
 }
 
 void PlaybackLoop::OnStopButton() {
     ScopeTrace trace("OnStopButton");
     Stop();
-    stoppedByUser = 1;
-    paused = 0;
+    stoppedByUser_ = 1;
+    paused_ = 0;
 }
 
 void PlaybackLoop::OnNextSong() {
     ScopeTrace trace("OnNextSong");
     Stop();
-    stoppedByUser = 0;
-    paused = 0;
+    stoppedByUser_ = 0;
+    paused_ = 0;
     PlayLoop();
 }
 
 void PlaybackLoop::OnPreviousSong() {
     ScopeTrace trace("OnPreviousSong");
-    int index = playlistIndex;
+    int index = playlistIndex_;
     if (index <= 0)
         index = view_.playlistRowCount();
-    playlistIndex = index - 2;
-    stoppedByUser = 0;
-    paused = 0;
+    playlistIndex_ = index - 2;
+    stoppedByUser_ = 0;
+    paused_ = 0;
     OnNextSong();
 }
 
@@ -236,9 +236,9 @@ void PlaybackLoop::setVolume(int volume) {
 void PlaybackLoop::applyReplayGain(double gain) {
     if (!settings_.replayGain())
         return;
-    int volume = static_cast<int>(settings_.replayGainMultiplier() * gain + baseVolume);
+    int volume = static_cast<int>(settings_.replayGainMultiplier() * gain + baseVolume_);
     char line[128];
-    snprintf(line, sizeof line, "VGA %u + (2*%f) = %d", static_cast<unsigned>(baseVolume), gain,
+    snprintf(line, sizeof line, "VGA %u + (2*%f) = %d", static_cast<unsigned>(baseVolume_), gain,
              volume);
     logger.log(line);
     setVolume(volume);
@@ -267,7 +267,7 @@ void PlaybackLoop::calcDuration() {
         int value = atoi(length.c_str());
         total += value > 999 ? value / 1000 : value;
     });
-    playlistSeconds = total;
+    playlistSeconds_ = total;
     CString title = "Playlist";
     int count = playlist_.entryCount();
     if (count > 0) {
@@ -308,9 +308,9 @@ LRESULT PlaybackLoop::OnStatusTimeout() {
 
 LRESULT PlaybackLoop::OnVolumeSlider() {
     applyVolume();
-    baseVolume = view_.volumeSlider();
+    baseVolume_ = view_.volumeSlider();
     char text[16];
-    snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(baseVolume));
+    snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(baseVolume_));
     showMessage(text);
     return 0;
 }
@@ -381,4 +381,84 @@ void PlaybackLoop::OnSwitchedToPlayerApplicationWmp() {
 
 void PlaybackLoop::OnEndOfStreamWmp(long) {
     logger.log("OnEndOfStreamWmp:" + player_.fileName());
+}
+
+void PlaybackLoop::playRow(int row) {
+    playlistIndex_ = row - 1;
+    Stop();
+    stoppedByUser_ = 0;
+    PlayLoop();
+}
+
+void PlaybackLoop::playlistChanged() {
+    stoppedByUser_ = 0;
+    calcDuration();
+    view_.updateWindow();
+    PlayLoop();
+}
+
+void PlaybackLoop::playlistCleared() {
+    playlistIndex_ = -1;
+    Stop();
+    InputClose();
+    resetPosition();
+    clearStatus();
+    stoppedByUser_ = 0;
+}
+
+void PlaybackLoop::restartFromTop() {
+    Stop();
+    playlistIndex_ = -1;
+    PlayLoop();
+}
+
+void PlaybackLoop::entriesSwapped(int row) {
+    playlistIndex_ = indexAfterSwap(playlistIndex_, row);
+}
+
+PlaylistDelete PlaybackLoop::entryDeleted(int row, int count) {
+    const PlaylistDelete change = afterPlaylistDelete(row, playlistIndex_, count);
+    if (change.restart)
+        Stop();
+    playlistIndex_ = change.playlistIndex;
+    return change;
+}
+
+void PlaybackLoop::playlistEmptied() {
+    clearStatus();
+    stoppedByUser_ = 0;
+}
+
+void PlaybackLoop::quickPlay(const CString& file, const CString& statusText) {
+    const bool entryPlaying = !player_.isStopped();
+    Stop();
+    InputClose();
+    player_.InputOpen(file.c_str());
+    Play();
+    applyVolume();
+    setStatus(statusText);
+    quickPlayActive_ = 1;
+    playlistIndex_ = indexAfterQuickPlay(playlistIndex_, entryPlaying);
+}
+
+void PlaybackLoop::restoreVolume(int volume) {
+    setVolume(volume);
+    baseVolume_ = volume;
+}
+
+int PlaybackLoop::indexAfterSwap(int playlistIndex, int row) {
+    if (row <= 0)
+        return playlistIndex;
+    if (playlistIndex == row)
+        return row - 1;
+    if (playlistIndex == row - 1)
+        return row;
+    return playlistIndex;
+}
+
+int PlaybackLoop::indexAfterQuickPlay(int playlistIndex, bool entryPlaying) {
+    // Stepping back makes the loop replay the interrupted entry once the quick song ends;
+    // with nothing playing there is nothing to return to, and the step would skip an entry
+    // (or leave the index below -1).
+    return entryPlaying && playlistIndex >= 0 ? playlistIndex - 1 : playlistIndex;
 }

@@ -21,6 +21,7 @@
 #include "player/AlbumArt.h"
 #include "player/PlaybackSettings.h"
 #include "player/PlayerView.h"
+#include "player/PlaylistDelete.h"
 #include "player/PlaylistModel.h"
 #include "player/SecondsClock.h"
 #include "player/StatusLine.h"
@@ -102,12 +103,40 @@ public:
     void OnSwitchedToPlayerApplicationWmp() override;
     void OnEndOfStreamWmp(long result) override;
 
-    int playlistIndex = -1;
-    BOOL stoppedByUser = 0;
-    BOOL paused = 0;
-    BOOL quickPlayActive = 0;
-    int baseVolume = kDefaultVolume;
-    int playlistSeconds = 0;
+    // What the window does to the playlist, and what the loop makes of it.
+    // Plays the entry at row from its start.
+    void playRow(int row);
+    // Entries were added or the playlist was replaced: the loop may play again, the total
+    // time is counted anew, and a stopped player starts the next entry.
+    void playlistChanged();
+    // The playlist was emptied: the player is stopped and closed, the lines cleared.
+    void playlistCleared();
+    // The playlist was reordered: it is played again from its first entry.
+    void restartFromTop();
+    // Rows row and row - 1 swapped places: the play index stays on the entry it named.
+    void entriesSwapped(int row);
+    // Row was deleted from a playlist of count entries: what the window must do about the
+    // selection and whether the loop must run again (posted by the window).
+    PlaylistDelete entryDeleted(int row, int count);
+    // The last entry was deleted.
+    void playlistEmptied();
+    // Plays a song that is not in the playlist; the playlist goes on after it.
+    void quickPlay(const CString& file, const CString& statusText);
+    // The user's volume as stored; it becomes the base of ReplayGain.
+    void restoreVolume(int volume);
+
+    // The play index after rows row and row - 1 swap places.
+    static int indexAfterSwap(int playlistIndex, int row);
+    // The play index after a quick play started while entryPlaying told whether a playlist
+    // entry was playing or paused.
+    static int indexAfterQuickPlay(int playlistIndex, bool entryPlaying);
+
+    int playlistIndex() const { return playlistIndex_; }
+    bool stoppedByUser() const { return stoppedByUser_ != 0; }
+    bool isPaused() const { return paused_ != 0; }
+    bool quickPlayActive() const { return quickPlayActive_ != 0; }
+    int baseVolume() const { return baseVolume_; }
+    int playlistSeconds() const { return playlistSeconds_; }
 
 private:
     void advance(int entryCount);
@@ -124,4 +153,10 @@ private:
     UINT_PTR playTimer = 0;
     UINT_PTR positionTimer = 0;
     bool firstPlayLoop = true;
+    int playlistIndex_ = -1;
+    BOOL stoppedByUser_ = 0;
+    BOOL paused_ = 0;
+    BOOL quickPlayActive_ = 0;
+    int baseVolume_ = kDefaultVolume;
+    int playlistSeconds_ = 0;
 };

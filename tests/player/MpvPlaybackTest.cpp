@@ -305,7 +305,7 @@ TEST_F(MpvPlaybackTest, PlaysEveryFormatThroughTheLoopAndWraps) {
             states.push_back(line.substr(21, line.find(':', 21) - 21));
     EXPECT_EQ(Calls(states.begin(), states.begin() + 4), (Calls{"10", "3", "8", "1"}));
     EXPECT_EQ(view.history[0], "Tone tone.mp3 by Tester on Tones in Test");
-    EXPECT_EQ(loop.stoppedByUser, 1);
+    EXPECT_TRUE(loop.stoppedByUser());
 }
 
 TEST_F(MpvPlaybackTest, BadEntriesAreReportedAndTheNextStartsASecondLater) {

@@ -121,7 +121,7 @@ TEST_F(PlaybackLoopTest, PlaysThroughThePlaylistAndWraps) {
     endMedia();
     EXPECT_EQ(opened(), (Calls{file(0), file(1), file(2), file(0)}));
     EXPECT_EQ(view.selectedRows, (std::vector<int>{0, 1, 2, 0}));
-    EXPECT_EQ(loop->playlistIndex, 0);
+    EXPECT_EQ(loop->playlistIndex(), 0);
     EXPECT_TRUE(log.has("OnPlayStateChangeWmp:8:" + file(2)));
 }
 
@@ -140,7 +140,7 @@ TEST_F(PlaybackLoopTest, UnplayableEntriesAreShownAndSkippedASecondLater) {
     EXPECT_EQ(view.status, ("Unable to play " + file(1)).c_str());
     timers.advance(1000);
     EXPECT_TRUE(player->isPlaying());
-    EXPECT_EQ(loop->playlistIndex, 2);
+    EXPECT_EQ(loop->playlistIndex(), 2);
     EXPECT_FALSE(timers.running(kTimerNextEntry)) << "timer 1 is one-shot";
 
     // A playlist of nothing but failures keeps trying, one entry a second.
@@ -165,8 +165,7 @@ TEST_F(PlaybackLoopTest, TheLoopRestsWhileThePlayerIsNotStopped) {
     loop->PlayLoop();
     EXPECT_EQ(opened().size(), 1u) << "stopped by the user";
     playlist.songs.clear();
-    loop->stoppedByUser = 0;
-    loop->PlayLoop();
+    loop->playlistChanged();
     EXPECT_EQ(opened().size(), 1u) << "an empty playlist";
 }
 
@@ -180,12 +179,12 @@ TEST_F(PlaybackLoopTest, StopThenPlayRestartsStopThenNextMovesOn) {
     EXPECT_EQ(view.positionText, "Stop");
     EXPECT_EQ(view.positionAlign, PlayerView::kCentre);
     EXPECT_FALSE(timers.running(kTimerPosition));
-    EXPECT_EQ(loop->stoppedByUser, 1);
+    EXPECT_TRUE(loop->stoppedByUser());
     loop->OnPlayButton();
     EXPECT_EQ(engine->take(), (Calls{"resume", "volume 75"}));
     EXPECT_TRUE(player->isPlaying());
-    EXPECT_EQ(loop->playlistIndex, 0);
-    EXPECT_EQ(loop->stoppedByUser, 0);
+    EXPECT_EQ(loop->playlistIndex(), 0);
+    EXPECT_FALSE(loop->stoppedByUser());
 
     loop->OnStopButton();
     loop->OnNextSong();
@@ -198,11 +197,11 @@ TEST_F(PlaybackLoopTest, PauseTwiceResumesTheDisplayNotThePlayer) {
     loop->PlayLoop();
     engine->take();
     loop->Pause();
-    EXPECT_EQ(loop->paused, 1);
+    EXPECT_TRUE(loop->isPaused());
     EXPECT_FALSE(timers.running(kTimerPosition));
     EXPECT_EQ(view.positionText, "Pause");
     loop->Pause();
-    EXPECT_EQ(loop->paused, 0);
+    EXPECT_FALSE(loop->isPaused());
     EXPECT_TRUE(timers.running(kTimerPosition));
     EXPECT_EQ(engine->take(), (Calls{"volume 75", "pause", "volume 75", "pause"}));
     EXPECT_FALSE(player->isPlaying());
@@ -223,11 +222,10 @@ TEST_F(PlaybackLoopTest, PreviousSong) {
     for (const Case& c : cases) {
         playlist.songs.clear();
         makePlaylist(c.entries);
-        loop->playlistIndex = c.playing - 1;
-        loop->OnNextSong();
-        ASSERT_EQ(loop->playlistIndex, c.playing);
+        loop->playRow(c.playing);
+        ASSERT_EQ(loop->playlistIndex(), c.playing);
         loop->OnPreviousSong();
-        EXPECT_EQ(loop->playlistIndex, c.expected) << c.entries << " entries from " << c.playing;
+        EXPECT_EQ(loop->playlistIndex(), c.expected) << c.entries << " entries from " << c.playing;
         EXPECT_TRUE(player->isPlaying());
     }
 }
@@ -279,14 +277,14 @@ TEST_F(PlaybackLoopTest, VolumeSliderStepsAndReplayGain) {
 
     view.volume = 40;
     loop->OnVolumeSlider();
-    EXPECT_EQ(loop->baseVolume, 40);
+    EXPECT_EQ(loop->baseVolume(), 40);
     EXPECT_EQ(view.status, "40%");
     loop->OnVolumeUp();
-    EXPECT_EQ(loop->baseVolume, 40) << "the keys leave the user's volume alone";
+    EXPECT_EQ(loop->baseVolume(), 40) << "the keys leave the user's volume alone";
 
-    loop->baseVolume = 75;
+    loop->restoreVolume(75);
     loop->applyReplayGain(-6.5);
-    EXPECT_EQ(view.volume, 41) << "ReplayGain off: nothing";
+    EXPECT_EQ(view.volume, 75) << "ReplayGain off: nothing";
     settings.gainOn = 1;
     loop->applyReplayGain(-6.5);
     EXPECT_EQ(view.volume, 62);
@@ -377,7 +375,7 @@ TEST_F(PlaybackLoopTest, PlaylistTitleFromTheLengths) {
         song->set("TLEN", c.length);
         playlist.songs.push_back(song);
         loop->calcDuration();
-        EXPECT_EQ(loop->playlistSeconds, c.seconds) << c.length;
+        EXPECT_EQ(loop->playlistSeconds(), c.seconds) << c.length;
     }
     playlist.songs.clear();
     for (int i = 0; i < 12; i++) {
@@ -439,7 +437,7 @@ TEST_F(PlaybackLoopTest, PlayerErrorsStopCloseAndMoveOn) {
     EXPECT_EQ(player->playState(), WmpPlayer::kUndefined) << "closed";
     EXPECT_FALSE(timers.running(kTimerPosition));
     timers.advance(1000);
-    EXPECT_EQ(loop->playlistIndex, 1);
+    EXPECT_EQ(loop->playlistIndex(), 1);
     EXPECT_TRUE(player->isPlaying());
 
     // A device-sync error is logged and nothing else.
@@ -465,11 +463,12 @@ TEST_F(PlaybackLoopTest, TimerIdsAndQuickPlayEnd) {
 
     // A quick-play song ends with an empty playlist: the line is cleared and the player
     // closed.
+    loop->quickPlay(file(0), "quick");
+    EXPECT_TRUE(loop->quickPlayActive());
     playlist.songs.clear();
-    loop->quickPlayActive = 1;
     loop->OnStopButton();
     loop->PlayLoop();
-    EXPECT_EQ(loop->quickPlayActive, 0);
+    EXPECT_FALSE(loop->quickPlayActive());
     EXPECT_EQ(player->playState(), WmpPlayer::kUndefined);
     EXPECT_EQ(view.status, "");
     loop->killTimers();

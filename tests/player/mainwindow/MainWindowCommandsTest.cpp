@@ -177,25 +177,25 @@ TEST(MainWindowIndexRules, SwapAndQuickPlayKeepThePlayingEntry) {
     // Rows row - 1 and row trade places; the index follows the entry it named.
     for (const Swap& c : {Swap{3, 3, 2}, Swap{2, 3, 3}, Swap{1, 3, 1}, Swap{4, 3, 4},
                           Swap{-1, 1, -1}, Swap{0, 0, 0}})
-        EXPECT_EQ(CPlayerDlg::indexAfterSwap(c.index, c.row), c.expected) << c.index << c.row;
+        EXPECT_EQ(PlaybackLoop::indexAfterSwap(c.index, c.row), c.expected) << c.index << c.row;
 
     // A quick play steps back so the interrupted entry plays again afterwards; with nothing
     // playing the index stays (never below -1).
-    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(2, true), 1);
-    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(2, false), 2);
-    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(-1, true), -1);
-    EXPECT_EQ(CPlayerDlg::indexAfterQuickPlay(-1, false), -1);
+    EXPECT_EQ(PlaybackLoop::indexAfterQuickPlay(2, true), 1);
+    EXPECT_EQ(PlaybackLoop::indexAfterQuickPlay(2, false), 2);
+    EXPECT_EQ(PlaybackLoop::indexAfterQuickPlay(-1, true), -1);
+    EXPECT_EQ(PlaybackLoop::indexAfterQuickPlay(-1, false), -1);
 }
 
 TEST_F(MainWindowCommandsTest, MovingAnEntryKeepsThePlayIndexOnIt) {
     queueTwoSongs();
-    window->loop()->playlistIndex = 1;
+    window->loop()->playRow(1);
     const CString second = window->musicLib.playlist.songAt(1)->get("FILE", FALSE);
     window->movePlaylistUp(1);
     EXPECT_EQ(window->musicLib.playlist.songAt(0)->get("FILE", FALSE), second);
-    EXPECT_EQ(window->loop()->playlistIndex, 0);
+    EXPECT_EQ(window->loop()->playlistIndex(), 0);
     window->movePlaylistUp(2);  // beyond the entries: nothing moves
-    EXPECT_EQ(window->loop()->playlistIndex, 0);
+    EXPECT_EQ(window->loop()->playlistIndex(), 0);
 }
 
 TEST_F(MainWindowCommandsTest, LoaderRegistersWithTheRouterAndLoadsWithProblemsShown) {
