@@ -8,12 +8,20 @@
 #include "platform/WinTypes.h"
 
 class CWnd;
-class CPlayerDlg;
-class CPlaylistDlg;
 class JVConfig;
 namespace mdb {
 class MusicLib;
 }
+
+// A window whose list boxes move its selection when the mouse wheel turns over them: the main
+// window, the playlist editor.
+class WheelListener {
+public:
+    virtual void wheelMoved() = 0;
+
+protected:
+    ~WheelListener() = default;
+};
 
 struct PlayerCallbacks {
     void (*redraw)() = nullptr;                         // 0: lay out and redraw from the skin
@@ -27,9 +35,9 @@ struct PlayerCallbacks {
     void (*setInputFlag)(int flag) = nullptr;           // 8
     JVConfig* (*getSettings)() = nullptr;               // 9
     mdb::MusicLib* (*getMusicLib)() = nullptr;          // 10
-    CPlayerDlg* (*getMainWindow)() = nullptr;           // 11
+    WheelListener* (*getMainWindow)() = nullptr;        // 11
     CWnd* (*getOwnerWindow)() = nullptr;                // 12
-    CPlaylistDlg* (*getPlaylistEditor)() = nullptr;     // 13
+    WheelListener* (*getPlaylistEditor)() = nullptr;    // 13
     int (*refillList)() = nullptr;                      // 14
     void (*showSongHint)(CString text, DWORD itemData) = nullptr;  // 15
 };

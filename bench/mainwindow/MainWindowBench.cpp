@@ -111,13 +111,14 @@ int main(int argc, char** argv) {
     if (window.OnInitDialog() >= 0)
         return 1;
     window.show();
-    while (window.songList->GetCount() == 0 && msSince(start) < 60000)
+    while (window.controls().songList()->GetCount() == 0 && msSince(start) < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     window.repaint();
     const double painted = msSince(start);
     settle(window);
     std::printf("start to painted window   %8.1f ms (%d genres, songs list %d rows)\n", painted,
-                window.genreList->GetCount(), window.songList->GetCount());
+                window.controls().genreList()->GetCount(),
+                window.controls().songList()->GetCount());
     std::printf("resident memory           %8ld kB with the window (%ld kB before Qt)\n",
                 residentKb(), before);
 
@@ -140,19 +141,21 @@ int main(int argc, char** argv) {
             settle(window);
         }
         std::printf("refill after %-13s %8.2f ms mean, %.2f ms worst (artists %d, albums %d)\n",
-                    what, total / rounds, worst, window.artistList->GetCount(),
-                    window.albumList->GetCount());
+                    what, total / rounds, worst, window.controls().artistList()->GetCount(),
+                    window.controls().albumList()->GetCount());
     };
     refill("genre change", [&](int i) {
-        window.genreList->SetCurSel(1 + i % (window.genreList->GetCount() - 1));
+        window.controls().genreList()->SetCurSel(
+            1 + i % (window.controls().genreList()->GetCount() - 1));
         window.lists().OnSelchangeGenres();
     });
     refill("artist change", [&](int i) {
-        window.artistList->SetCurSel(1 + i % (window.artistList->GetCount() - 1));
+        window.controls().artistList()->SetCurSel(
+            1 + i % (window.controls().artistList()->GetCount() - 1));
         window.lists().OnSelchangeArtists();
     });
     refill("' all' genre", [&](int) {
-        window.genreList->SetCurSel(0);
+        window.controls().genreList()->SetCurSel(0);
         window.lists().OnSelchangeGenres();
         window.lists().curGenre = "";
     });

@@ -26,7 +26,7 @@ CPlaylistDlg* g_openEditor = nullptr;
 CWnd* ownerWindow() {
     return g_openEditor;
 }
-CPlaylistDlg* playlistEditor() {
+WheelListener* playlistEditor() {
     return g_openEditor;
 }
 JVConfig* (*g_settingsSlot)() = nullptr;

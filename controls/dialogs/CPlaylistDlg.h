@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "config/PlayerCallbacks.h"
 #include "controls/dialogs/PlaylistDlgLayout.h"
 #include "controls/widgets/CSkinDialog.h"
 #include "controls/window/DialogSkin.h"
@@ -25,7 +26,6 @@
 #include "platform/CStringArray.h"
 #include "util/RegistryKey.h"
 
-struct PlayerCallbacks;
 class CSkinButton;
 class CSkinLabel;
 class CSkinListBox;
@@ -35,7 +35,7 @@ namespace mdb {
 class MusicLib;
 }
 
-class CPlaylistDlg : public CSkinDialog {
+class CPlaylistDlg : public CSkinDialog, public WheelListener {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 500;
@@ -67,7 +67,8 @@ public:
     NavWindow* navWindow() { return &navWindow_; }
     // What a wheel step on one of the dialog's lists runs (the list boxes' editor handler,
     // installed by whoever installs the main window's).
-    static void wheelStep(CPlaylistDlg* dialog) { dialog->navSelect(); }
+    // The wheel over one of its lists moved the selection: as the remote's Select.
+    void wheelMoved() override { navSelect(); }
 
     // The dialog's operations, as the buttons, keys and list notifications run them.
     void fillPlaylistNames();

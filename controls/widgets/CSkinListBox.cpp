@@ -28,9 +28,6 @@ constexpr int kRepeatMs = 100;
 constexpr int kMaxScrollImageSide = 256;
 constexpr int kWheelDelta = 120;
 
-CSkinListBox::MainWindowWheelHandler mainWindowWheelHandler = nullptr;
-CSkinListBox::PlaylistEditorWheelHandler playlistEditorWheelHandler = nullptr;
-
 int rowHeightOf(const LOGFONT& font) {
     const int height = (std::abs(font.lfHeight) + 3) & 0xFFFF;
     return height > 0 ? height : kFallbackRowHeight;
@@ -139,12 +136,6 @@ CSkinListBox::CSkinListBox(int, const CString& name, BOOL reportSelection,
 }
 
 CSkinListBox::~CSkinListBox() = default;
-
-void CSkinListBox::setWheelHandlers(MainWindowWheelHandler mainWindow,
-                                    PlaylistEditorWheelHandler playlistEditor) {
-    mainWindowWheelHandler = mainWindow;
-    playlistEditorWheelHandler = playlistEditor;
-}
 
 int CSkinListBox::AddString(const CString& text) {
     const int index = rows_.add(text);
@@ -651,12 +642,11 @@ BOOL CSkinListBox::OnMouseWheel(int delta) {
     if (!callbacks_)
         return TRUE;
     if (callbacks_->getMainWindow) {
-        if (CPlayerDlg* window = callbacks_->getMainWindow(); window && mainWindowWheelHandler)
-            mainWindowWheelHandler(window);
+        if (WheelListener* window = callbacks_->getMainWindow())
+            window->wheelMoved();
     } else if (callbacks_->getPlaylistEditor) {
-        if (CPlaylistDlg* editor = callbacks_->getPlaylistEditor();
-            editor && playlistEditorWheelHandler)
-            playlistEditorWheelHandler(editor);
+        if (WheelListener* editor = callbacks_->getPlaylistEditor())
+            editor->wheelMoved();
     }
     return TRUE;
 }

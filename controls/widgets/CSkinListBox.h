@@ -23,8 +23,6 @@
 #include "platform/WinTypes.h"
 
 struct PlayerCallbacks;
-class CPlayerDlg;
-class CPlaylistDlg;
 class QPainter;
 
 class CSkinListBox : public QWidget, public CWnd {
@@ -35,14 +33,6 @@ public:
     CSkinListBox(int unused, const CString& name, BOOL reportSelection, PlayerCallbacks* callbacks,
                  QWidget* parent = nullptr);
     ~CSkinListBox() override;
-
-    // The selection handlers a wheel step runs: the main window's (reached through slot 11)
-    // and, without one, the playlist editor's (slot 13). Those windows install them; a null
-    // handler skips the call.
-    using MainWindowWheelHandler = void (*)(CPlayerDlg*);
-    using PlaylistEditorWheelHandler = void (*)(CPlaylistDlg*);
-    static void setWheelHandlers(MainWindowWheelHandler mainWindow,
-                                 PlaylistEditorWheelHandler playlistEditor);
 
     // The ordinary list-box calls. Rows are never sorted; the indexes and LB_ERR results are
     // those of a list box. Changing rows repaints.

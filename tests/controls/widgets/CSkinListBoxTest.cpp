@@ -44,8 +44,19 @@ struct CallbackLog {
 };
 CallbackLog* callLog = nullptr;
 
-CPlayerDlg* const kMainWindow = reinterpret_cast<CPlayerDlg*>(0x1000);
-CPlaylistDlg* const kPlaylistEditor = reinterpret_cast<CPlaylistDlg*>(0x2000);
+// The windows the wheel reaches through the records: each notes its name in the call log.
+struct NamedWheelListener : WheelListener {
+    explicit NamedWheelListener(const char* name) : name(name) {}
+    void wheelMoved() override;
+    const char* name;
+};
+NamedWheelListener mainWindowListener("main");
+NamedWheelListener playlistEditorListener("editor");
+WheelListener* const kMainWindow = &mainWindowListener;
+WheelListener* const kPlaylistEditor = &playlistEditorListener;
+void NamedWheelListener::wheelMoved() {
+    callLog->wheelCalls.push_back(name);
+}
 
 PlayerCallbacks fullCallbacks() {
     PlayerCallbacks callbacks;
@@ -120,18 +131,8 @@ protected:
         callLog = &log;
         callbacks = fullCallbacks();
         log.owner = &owner;
-        CSkinListBox::setWheelHandlers(
-            [](CPlayerDlg* window) {
-                callLog->wheelCalls.push_back(window == kMainWindow ? "main" : "?");
-            },
-            [](CPlaylistDlg* editor) {
-                callLog->wheelCalls.push_back(editor == kPlaylistEditor ? "editor" : "?");
-            });
     }
-    void TearDown() override {
-        CSkinListBox::setWheelHandlers(nullptr, nullptr);
-        callLog = nullptr;
-    }
+    void TearDown() override { callLog = nullptr; }
 
     // A list of `rows` rows "row N", sized for `fit` whole rows, with the test colours, the
     // built-in scroll images (16 x 16) and no frame.

@@ -80,29 +80,29 @@ protected:
         fs::create_directories(music());
         for (const char* name : {"tagged-v23.mp3", "tagged.flac"}) {
             fs::copy_file(fixture(name), music() + "/" + name);
-            ASSERT_EQ(window->musicLib.addFileToPlaylist((music() + "/" + name).c_str()), 1);
+            ASSERT_EQ(window->musicLib().addFileToPlaylist((music() + "/" + name).c_str()), 1);
         }
         window->show();
         window->initDb();
-        window->updatePlaylist(0);
-        ASSERT_EQ(window->playlistList->GetCount(), 2);
+        window->playlist().updatePlaylist(0);
+        ASSERT_EQ(window->controls().playlistList()->GetCount(), 2);
     }
 
     // Selects artist and album in the library lists as a person's clicks would.
     void selectAlbum(const char* genre, const char* artist, const char* album) {
-        const int genreRow = rowOf(window->genreList, genre);
+        const int genreRow = rowOf(window->controls().genreList(), genre);
         ASSERT_GE(genreRow, 0) << genre;
-        window->genreList->SetCurSel(genreRow);
+        window->controls().genreList()->SetCurSel(genreRow);
         window->lists().OnSelchangeGenres();
         QApplication::processEvents();
-        const int artistRow = rowOf(window->artistList, artist);
+        const int artistRow = rowOf(window->controls().artistList(), artist);
         ASSERT_GE(artistRow, 0) << artist;
-        window->artistList->SetCurSel(artistRow);
+        window->controls().artistList()->SetCurSel(artistRow);
         window->lists().OnSelchangeArtists();
         QApplication::processEvents();
-        const int albumRow = rowOf(window->albumList, album);
+        const int albumRow = rowOf(window->controls().albumList(), album);
         ASSERT_GE(albumRow, 0) << album;
-        window->albumList->SetCurSel(albumRow);
+        window->controls().albumList()->SetCurSel(albumRow);
         window->lists().OnSelchangeAlbums();
         QApplication::processEvents();
     }
@@ -131,13 +131,13 @@ TEST_F(MainWindowCommandsTest, AFirstStartLeadsToAddingMusicUntilAFolderIsSet) {
     EXPECT_EQ(window->statusText(), CString(CPlayerDlg::kFirstStartLead));
     CStringArray folders;
     folders.Add(home_.path() + "/music");
-    window->settings.addFolders(folders);
-    EXPECT_EQ(window->leadFirstStart(), FALSE);
+    window->settings().addFolders(folders);
+    EXPECT_EQ(window->startup().leadFirstStart(), FALSE);
 }
 
 TEST_F(MainWindowCommandsTest, SaveRefusesAnEmptyPlaylistAndNamesUnaskedSavesByTheClock) {
     int dialogs = 0;
-    window->runNameDialog = [&](CPlaylistNameDlg&) { return ++dialogs, 0; };
+    window->playlist().runNameDialog = [&](CPlaylistNameDlg&) { return ++dialogs, 0; };
     window->runCommand(MainCommand::kSavePlaylist);
     EXPECT_EQ(window->statusText(), CString("No Playlist to save!"));
     EXPECT_EQ(dialogs, 0);
@@ -146,7 +146,6 @@ TEST_F(MainWindowCommandsTest, SaveRefusesAnEmptyPlaylistAndNamesUnaskedSavesByT
     queueTwoSongs();
     // The remote's Save asks nothing and names the file by the time; the next Save asks.
     window->runCommand(MainCommand::kSavePlaylistUnasked);
-    EXPECT_EQ(window->askPlaylistName, 1);
     const std::vector<std::string> saved = playlistFiles();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_TRUE(QRegularExpression("^\\d{6}-\\d{6}\\.m3u$")
@@ -154,7 +153,7 @@ TEST_F(MainWindowCommandsTest, SaveRefusesAnEmptyPlaylistAndNamesUnaskedSavesByT
                     .hasMatch())
         << saved[0];
 
-    window->runNameDialog = [&](CPlaylistNameDlg& dialog) {
+    window->playlist().runNameDialog = [&](CPlaylistNameDlg& dialog) {
         ++dialogs;
         dialog.edit()->setText("Party");
         dialog.accept();
@@ -167,7 +166,7 @@ TEST_F(MainWindowCommandsTest, SaveRefusesAnEmptyPlaylistAndNamesUnaskedSavesByT
 
 TEST(MainWindowTimeStamp, IsTwoDigitYearMonthDayDashTime) {
     const QDateTime when(QDate(2007, 1, 6), QTime(9, 5, 3));
-    EXPECT_EQ(CPlayerDlg::timeStampName(when), CString("070106-090503"));
+    EXPECT_EQ(PlaylistCommands::timeStampName(when), CString("070106-090503"));
 }
 
 TEST(MainWindowIndexRules, SwapAndQuickPlayKeepThePlayingEntry) {
@@ -190,26 +189,26 @@ TEST(MainWindowIndexRules, SwapAndQuickPlayKeepThePlayingEntry) {
 TEST_F(MainWindowCommandsTest, MovingAnEntryKeepsThePlayIndexOnIt) {
     queueTwoSongs();
     window->loop()->playRow(1);
-    const CString second = window->musicLib.playlist.songAt(1)->get("FILE", FALSE);
-    window->movePlaylistUp(1);
-    EXPECT_EQ(window->musicLib.playlist.songAt(0)->get("FILE", FALSE), second);
+    const CString second = window->musicLib().playlist.songAt(1)->get("FILE", FALSE);
+    window->playlist().movePlaylistUp(1);
+    EXPECT_EQ(window->musicLib().playlist.songAt(0)->get("FILE", FALSE), second);
     EXPECT_EQ(window->loop()->playlistIndex(), 0);
-    window->movePlaylistUp(2);  // beyond the entries: nothing moves
+    window->playlist().movePlaylistUp(2);  // beyond the entries: nothing moves
     EXPECT_EQ(window->loop()->playlistIndex(), 0);
 }
 
 TEST_F(MainWindowCommandsTest, LoaderRegistersWithTheRouterAndLoadsWithProblemsShown) {
     queueTwoSongs();
-    window->SavePlaylist("Two");
+    window->playlist().SavePlaylist("Two");
     // A playlist with an entry that is gone.
     std::ofstream(playlists() + "/Two.m3u", std::ios::app) << music() << "/gone.mp3\n";
     window->runCommand(MainCommand::kClearPlaylist);
-    ASSERT_EQ(window->playlistList->GetCount(), 0);
+    ASSERT_EQ(window->controls().playlistList()->GetCount(), 0);
 
     NavRouter::Active during = NavRouter::kNone;
-    window->runPlaylistDialog = [&](CPlaylistDlg& dialog) {
-        during = window->navRouter.active();
-        EXPECT_EQ(window->playlistDialog, &dialog);
+    window->playlist().runPlaylistDialog = [&](CPlaylistDlg& dialog) {
+        during = window->navRouter().active();
+        EXPECT_EQ(window->playlist().openDialog(), &dialog);
         dialog.OnInitDialog();
         // The router's Select on the names list loads the chosen playlist.
         const int row = rowOf(dialog.namesList(), "Two");
@@ -217,14 +216,14 @@ TEST_F(MainWindowCommandsTest, LoaderRegistersWithTheRouterAndLoadsWithProblemsS
         dialog.namesList()->SetCurSel(row);
         dialog.namesList()->setFocus();
         dialog.OnSetFocusNames();
-        window->navRouter.select();
+        window->navRouter().select();
         return 0;
     };
     window->runCommand(MainCommand::kLoadPlaylist);
     EXPECT_EQ(during, NavRouter::kPlaylistDialog);
-    EXPECT_EQ(window->navRouter.active(), NavRouter::kMainWindow);
-    EXPECT_EQ(window->playlistDialog, nullptr);
-    EXPECT_EQ(window->playlistList->GetCount(), 2);
+    EXPECT_EQ(window->navRouter().active(), NavRouter::kMainWindow);
+    EXPECT_EQ(window->playlist().openDialog(), nullptr);
+    EXPECT_EQ(window->controls().playlistList()->GetCount(), 2);
     ASSERT_GE(prompter.count(), 1u);
     EXPECT_EQ(prompter.last().caption, CString("alert"));
     EXPECT_NE(prompter.last().text.Find("gone.mp3"), -1) << prompter.last().text;
@@ -237,14 +236,14 @@ TEST_F(MainWindowCommandsTest, TheRemoteDrivesTheCommandMenuAndTheChoiceRuns) {
     // reaches the main window meanwhile.
     NavRouter::Active during = NavRouter::kNone;
     QTimer::singleShot(0, [&] {
-        during = window->navRouter.active();
+        during = window->navRouter().active();
         window->HandleIRMessage(1);
         window->HandleIRMessage(1);
         window->runCommand(MainCommand::kNavSelect);
     });
     EXPECT_EQ(window->runCommandMenu(), 12);
     EXPECT_EQ(during, NavRouter::kCommandMenu);
-    EXPECT_EQ(window->navRouter.active(), NavRouter::kMainWindow);
+    EXPECT_EQ(window->navRouter().active(), NavRouter::kMainWindow);
 
     QTimer::singleShot(0, [&] { window->runCommand(MainCommand::kNavExit); });
     EXPECT_EQ(window->runCommandMenu(), 10);
@@ -255,38 +254,36 @@ TEST_F(MainWindowCommandsTest, TheRemoteDrivesTheCommandMenuAndTheChoiceRuns) {
         window->runCommand(MainCommand::kNavSelect);
     });
     window->OnMenuButton();
-    EXPECT_EQ(window->playlistList->GetCount(), 0);
+    EXPECT_EQ(window->controls().playlistList()->GetCount(), 0);
 }
 
 TEST_F(MainWindowCommandsTest, LibraryDeleteRemovesTheAlbumButNotItsFilesAndExcludesThem) {
     queueTwoSongs();
     window->show();
-    window->albumList->setFocus();
+    window->controls().albumList()->setFocus();
     QApplication::processEvents();
     selectAlbum("Test Genre", "Flac Artist", "Flac Album");
     ASSERT_EQ(window->lists().curAlbum, CString("Flac Album"));
 
-    window->OnDelete();  // the keyboard's Delete on a library list
-    EXPECT_EQ(window->deleting, 0);
+    // The keyboard's Delete on a library list.
+    window->navigation().OnDelete(CommandSource::kWindow);
     EXPECT_EQ(window->lists().listsLocked, 0);
-    EXPECT_EQ(rowOf(window->genreList, "Test Genre"), -1);
-    EXPECT_GE(rowOf(window->genreList, "Jazz"), 0);
+    EXPECT_EQ(rowOf(window->controls().genreList(), "Test Genre"), -1);
+    EXPECT_GE(rowOf(window->controls().genreList(), "Jazz"), 0);
     EXPECT_TRUE(fs::exists(music() + "/tagged.flac"));
     // The playlist keeps its entries: only the library forgets the album.
-    EXPECT_EQ(window->playlistList->GetCount(), 2);
+    EXPECT_EQ(window->controls().playlistList()->GetCount(), 2);
 }
 
 TEST_F(MainWindowCommandsTest, TagEditIsRefusedForThePlaylistAndForAllGenresAndArtists) {
     int dialogs = 0;
-    window->runTagEditDialog = [&](CTagEditDlg&) { return ++dialogs, IDCANCEL; };
-    window->contextList = 5;
-    window->OnUserEditSong();
+    window->library().runTagEditDialog = [&](CTagEditDlg&) { return ++dialogs, IDCANCEL; };
+    window->library().editTags(ListKind::kPlaylist);
     EXPECT_EQ(window->statusText(), CString("not allowed"));
     window->setStatus("");
-    window->contextList = 1;
     window->lists().curGenre = LibraryLists::kAll;
     window->lists().curArtist = LibraryLists::kAll;
-    window->OnUserEditSong();
+    window->library().editTags(ListKind::kGenres);
     EXPECT_EQ(window->statusText(), CString("not allowed"));
     EXPECT_EQ(dialogs, 0);
 }
@@ -294,14 +291,13 @@ TEST_F(MainWindowCommandsTest, TagEditIsRefusedForThePlaylistAndForAllGenresAndA
 TEST_F(MainWindowCommandsTest, TagEditOfAnAlbumWritesTheFilesAndRefillsTheLists) {
     queueTwoSongs();
     selectAlbum("Jazz", "Sine Artist", "Sine Album");
-    window->contextList = 3;
-    window->runTagEditDialog = [](CTagEditDlg& dialog) {
+    window->library().runTagEditDialog = [](CTagEditDlg& dialog) {
         dialog.OnInitDialog();
         dialog.newEdit(CTagEditDlg::kAlbum)->setText("Renamed Album");
         dialog.OnOK();
         return dialog.result();
     };
-    window->OnUserEditSong();
+    window->library().editTags(ListKind::kAlbums);
     selectAlbum("Jazz", "Sine Artist", "Renamed Album");
     const SongPtr reread = mdb::MusicLib::createSongFromFile((music() + "/tagged-v23.mp3").c_str());
     EXPECT_EQ(reread->get("TALB", FALSE), CString("Renamed Album"));
@@ -309,7 +305,7 @@ TEST_F(MainWindowCommandsTest, TagEditOfAnAlbumWritesTheFilesAndRefillsTheLists)
 
 TEST_F(MainWindowCommandsTest, HelpOpensTheGuideThroughTheSeamAndTheLogoItsAddress) {
     std::vector<QUrl> opened;
-    window->openUrl = [&](const QUrl& url) { return opened.push_back(url), true; };
+    window->setUrlOpener([&](const QUrl& url) { return opened.push_back(url), true; });
     EXPECT_EQ(window->HelpInfo(1), 1);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].isLocalFile());
@@ -358,30 +354,30 @@ TEST_F(MainWindowCommandsTest, AnAbortedAddMusicTakesBackOnlyTheFoldersItAdded) 
     fs::create_directories(music() + "/new");
     CStringArray configured;
     configured.Add((music() + "/old").c_str());
-    window->settings.addFolders(configured);
+    window->settings().addFolders(configured);
 
     CString title;
-    window->folderChooser = [&](const CString&) -> std::unique_ptr<FolderChooser> {
+    window->library().folderChooser = [&](const CString&) -> std::unique_ptr<FolderChooser> {
         return std::make_unique<AnsweringChooser>(
             std::vector<CString>{(music() + "/old").c_str(), (music() + "/new").c_str()}, &title);
     };
-    window->musicLib.setProgressDialogs([](BOOL) -> std::unique_ptr<ProgressDialog> {
+    window->musicLib().setProgressDialogs([](BOOL) -> std::unique_ptr<ProgressDialog> {
         return std::make_unique<AbortedProgress>();
     });
-    window->OnMenuAddMusic();
+    window->library().OnMenuAddMusic();
     EXPECT_EQ(title, CString("Add music to Jukovant library"));
 
     CStringArray folders, excludes;
-    window->settings.getFolders(folders, excludes, window->musicLib.getDbLocation());
+    window->settings().getFolders(folders, excludes, window->musicLib().getDbLocation());
     ASSERT_EQ(folders.GetSize(), 1);
     EXPECT_EQ(folders[0], CString((music() + "/old").c_str()));
 
     // A cancelled chooser changes nothing.
-    window->folderChooser = [&](const CString&) -> std::unique_ptr<FolderChooser> {
+    window->library().folderChooser = [&](const CString&) -> std::unique_ptr<FolderChooser> {
         return std::make_unique<AnsweringChooser>(std::vector<CString>{}, &title);
     };
     window->setStatus("as it was");
-    window->OnMenuAddMusic();
+    window->library().OnMenuAddMusic();
     EXPECT_EQ(window->statusText(), CString("as it was"));
 }
 
@@ -389,7 +385,7 @@ TEST(MainWindowAddedFolders, AreTheChosenOnesNotConfiguredBeforeEachOnce) {
     CStringArray before, chosen;
     before.Add("/m/a");
     for (const char* path : {"/m/a", "/m/b", "/m/b", "/m/c"}) chosen.Add(path);
-    const CStringArray added = CPlayerDlg::foldersAddedBy(before, chosen);
+    const CStringArray added = LibraryCommands::foldersAddedBy(before, chosen);
     ASSERT_EQ(added.GetSize(), 2);
     EXPECT_EQ(added[0], CString("/m/b"));
     EXPECT_EQ(added[1], CString("/m/c"));
@@ -409,7 +405,7 @@ TEST_F(MainWindowCommandsTest, TheContextMenuOffersByListAndItsChoiceRuns) {
     queueTwoSongs();
     std::vector<std::string> shown;
     QString choose;
-    window->execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+    window->menus().execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
         shown = itemsOf(menu);
         for (QAction* action : menu.actions())
             if (action->text() == choose)
@@ -417,44 +413,47 @@ TEST_F(MainWindowCommandsTest, TheContextMenuOffersByListAndItsChoiceRuns) {
         return nullptr;
     };
     // Over the first album row: Add to Playlist queues the album's song.
-    const int row = rowOf(window->genreList, "Jazz");
+    const int row = rowOf(window->controls().genreList(), "Jazz");
     ASSERT_GE(row, 0);
-    window->genreList->SetCurSel(row);
+    window->controls().genreList()->SetCurSel(row);
     window->lists().OnSelchangeGenres();
     QApplication::processEvents();
-    const QRect first =
-        window->albumList->rect().adjusted(0, 0, 0, -window->albumList->height() + 4);
+    const QRect first = window->controls().albumList()->rect().adjusted(
+        0, 0, 0, -window->controls().albumList()->height() + 4);
     choose = "Add to Playlist";
-    window->OnContextMenu(window->albumList, window->albumList->mapToGlobal(first.center()));
-    EXPECT_EQ(window->contextList, 3);
+    window->menus().OnContextMenu(window->controls().albumList(),
+                                  window->controls().albumList()->mapToGlobal(first.center()));
+    EXPECT_EQ(window->navigation().focusedKind(), ListKind::kAlbums);
     EXPECT_EQ(shown, (std::vector<std::string>{"Edit Audio Tag", "-", "Add to Playlist",
                                                "Quick Play (off)", "-", "Delete from Library",
                                                "Delete from Playlist (off)"}));
     QApplication::processEvents();
-    EXPECT_EQ(window->playlistList->GetCount(), 3);
+    EXPECT_EQ(window->controls().playlistList()->GetCount(), 3);
 
     // Below the rows of a library list nothing is shown.
     shown.clear();
-    window->OnContextMenu(
-        window->albumList,
-        window->albumList->mapToGlobal(window->albumList->rect().bottomLeft() + QPoint(5, -2)));
+    window->menus().OnContextMenu(
+        window->controls().albumList(),
+        window->controls().albumList()->mapToGlobal(
+            window->controls().albumList()->rect().bottomLeft() + QPoint(5, -2)));
     EXPECT_TRUE(shown.empty());
 
     // Over the playlist's empty space: the menu for the selected entry, which is deleted.
-    window->playlistList->SetCurSel(0);
+    window->controls().playlistList()->SetCurSel(0);
     choose = "Delete from Playlist";
-    window->OnContextMenu(window->playlistList,
-                          window->playlistList->mapToGlobal(
-                              window->playlistList->rect().bottomLeft() + QPoint(5, -2)));
+    window->menus().OnContextMenu(
+        window->controls().playlistList(),
+        window->controls().playlistList()->mapToGlobal(
+            window->controls().playlistList()->rect().bottomLeft() + QPoint(5, -2)));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0], "Edit Audio Tag (off)");
-    EXPECT_EQ(window->playlistList->GetCount(), 2);
+    EXPECT_EQ(window->controls().playlistList()->GetCount(), 2);
 }
 
 TEST_F(MainWindowCommandsTest, TheMenuButtonsMenuListsTheSkinsWithTheCurrentChecked) {
     QMenu* skins = nullptr;
     QStringList top;
-    window->execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+    window->menus().execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
         for (QAction* action : menu.actions()) {
             top << action->text();
             if (action->text() == "S&kin")
@@ -469,14 +468,14 @@ TEST_F(MainWindowCommandsTest, TheMenuButtonsMenuListsTheSkinsWithTheCurrentChec
                 if (skin->isChecked()) {
                     ++checked;
                     EXPECT_EQ(skin->text().toStdString(),
-                              std::string(window->settings.getSkinName().c_str()));
+                              std::string(window->settings().getSkinName().c_str()));
                 }
             }
             EXPECT_EQ(checked, 1);
         }
         return nullptr;
     };
-    window->OnButtonMenu();
+    window->menus().OnButtonMenu();
     EXPECT_EQ(top,
               (QStringList{"Open...", "", "Music Library", "S&kin", "Player", "&Playlist editor",
                            "&Settings", "", "S&earch", "&Help", "&About", "E&xit"}));
@@ -513,21 +512,20 @@ TEST_F(MainWindowCommandsTest, TheWindowKeepsItsMinimumAndASplitterDropIsStored)
     QApplication::processEvents();
 
     RECT gaps[3];
-    window->columnGaps(gaps);
+    window->frame().columnGaps(gaps);
     ASSERT_GT(gaps[0].right, gaps[0].left);
-    const int before = window->genreList->width();
-    window->clientPressed(
+    const int before = window->controls().genreList()->width();
+    window->frame().clientPressed(
         QPoint((gaps[0].left + gaps[0].right) / 2, (gaps[0].top + gaps[0].bottom) / 2));
-    ASSERT_EQ(window->splitterActive, 1);
-    ASSERT_EQ(window->splitterDrag, 1);
-    const int left = window->genreList->mapTo(window->clientArea(), QPoint(0, 0)).x();
+    ASSERT_EQ(window->frame().splitterDragged(), 1);
+    const int left = window->controls().genreList()->mapTo(window->clientArea(), QPoint(0, 0)).x();
     // Ten pixels from the column's edge: the column keeps its 50-pixel minimum.
-    window->splitterMoved(left + 10);
+    window->frame().splitterMoved(left + 10);
     EXPECT_NE(window->statusText().Find("%"), -1);
-    window->splitterDropped();
-    EXPECT_EQ(window->splitterActive, 0);
-    EXPECT_NE(window->genreList->width(), before);
-    EXPECT_NEAR(window->genreList->width(), 50, 2);
+    window->frame().splitterDropped();
+    EXPECT_EQ(window->frame().splitterDragged(), 0);
+    EXPECT_NE(window->controls().genreList()->width(), before);
+    EXPECT_NEAR(window->controls().genreList()->width(), 50, 2);
     CString stored;
     JVConfig::readString("LibGenresWidth", stored, "");
     EXPECT_FALSE(stored.IsEmpty());
@@ -535,7 +533,7 @@ TEST_F(MainWindowCommandsTest, TheWindowKeepsItsMinimumAndASplitterDropIsStored)
 }
 
 TEST_F(MainWindowCommandsTest, TheVersionCheckSendsOnlyWithAHostAndShowsTheNotice) {
-    EXPECT_EQ(window->startVersionCheck(), FALSE);  // no host by default: nothing is sent
+    EXPECT_EQ(window->startup().startVersionCheck(), FALSE);  // no host by default: nothing is sent
 
     std::atomic<int> requests{0};
     LoopbackServer server([&](LoopbackServer::Connection& c) {
@@ -546,7 +544,7 @@ TEST_F(MainWindowCommandsTest, TheVersionCheckSendsOnlyWithAHostAndShowsTheNotic
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
     key.writeString(settings::kVersionCheckHost, server.hostPort().c_str());
     key.writeDWORD("DbRev", 0);
-    ASSERT_EQ(window->startVersionCheck(), TRUE);
+    ASSERT_EQ(window->startup().startVersionCheck(), TRUE);
     QElapsedTimer waited;
     waited.start();
     while (window->statusText().Find("New version available") < 0 && waited.elapsed() < 10000)
@@ -554,7 +552,7 @@ TEST_F(MainWindowCommandsTest, TheVersionCheckSendsOnlyWithAHostAndShowsTheNotic
     EXPECT_NE(window->statusText().Find(server.hostPort().c_str()), -1) << window->statusText();
     EXPECT_EQ(requests.load(), 1);
     // Within the 30 days nothing more is sent.
-    EXPECT_EQ(window->startVersionCheck(), FALSE);
+    EXPECT_EQ(window->startup().startVersionCheck(), FALSE);
 }
 
 }  // namespace

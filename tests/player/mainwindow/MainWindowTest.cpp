@@ -56,13 +56,15 @@ TEST_F(MainWindowTest, OpensOnAMissingOrDamagedLibraryWithEmptyLists) {
         }
         CPlayerDlg window(options());
         EXPECT_EQ(window.OnInitDialog(), -1) << damaged;
-        EXPECT_EQ(window.genreList->GetCount(), 0) << damaged;
-        EXPECT_EQ(window.playlistList->GetCount(), 0);
+        EXPECT_EQ(window.controls().genreList()->GetCount(), 0) << damaged;
+        EXPECT_EQ(window.controls().playlistList()->GetCount(), 0);
         // The skin is laid out: lists placed below the control box, songs to the right.
-        EXPECT_GT(window.songList->geometry().left(), window.albumList->geometry().right());
-        EXPECT_GT(window.genreList->geometry().top(), window.playlistList->geometry().bottom());
+        EXPECT_GT(window.controls().songList()->geometry().left(),
+                  window.controls().albumList()->geometry().right());
+        EXPECT_GT(window.controls().genreList()->geometry().top(),
+                  window.controls().playlistList()->geometry().bottom());
         EXPECT_GT(window.layerCount(), 0);
-        EXPECT_EQ(window.navRouter.active(), NavRouter::kMainWindow);
+        EXPECT_EQ(window.navRouter().active(), NavRouter::kMainWindow);
         EXPECT_EQ(CPlayerDlg::mainWindow(), &window);
     }
     EXPECT_EQ(CPlayerDlg::mainWindow(), nullptr);
@@ -81,8 +83,8 @@ TEST_F(MainWindowTest, EscNeverClosesTheWindow) {
     CPlayerDlg window(options());
     ASSERT_EQ(window.OnInitDialog(), -1);
     window.show();
-    window.genreList->setFocus();
-    QTest::keyClick(window.genreList, Qt::Key_Escape);
+    window.controls().genreList()->setFocus();
+    QTest::keyClick(window.controls().genreList(), Qt::Key_Escape);
     QTest::keyClick(&window, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(window.isVisible());
@@ -97,7 +99,7 @@ TEST_F(MainWindowTest, ARunningInstanceIsAskedAbout) {
         prompter.addAnswer(0);  // Cancel: this start ends with 0
         CPlayerDlg window(options());
         EXPECT_EQ(window.OnInitDialog(), 0);
-        EXPECT_TRUE(window.instanceWarned);
+        EXPECT_TRUE(window.startup().instanceWarned());
         EXPECT_NE(prompter.last().text.Find("already running"), -1);
     }
     prompter.addAnswer(1);  // OK: the second instance starts all the same
@@ -136,24 +138,21 @@ TEST_F(MainWindowTest, RemoteFunctionsResetTheScreenSaverAndUnknownOnesDoNothing
     ASSERT_EQ(window.OnInitDialog(), -1);
     for (int unknown : {-1, 26, 99}) window.HandleIRMessage(unknown);
     EXPECT_EQ(saver.resets, 0);
-    EXPECT_EQ(window.inRemoteCommand, 0);
     // Up, Down, Vol Up and Pg Dn: each a dispatch of its own with its reset.
     for (int function : {0, 1, 8, 11}) window.HandleIRMessage(function);
     EXPECT_EQ(saver.resets, 4);
-    EXPECT_EQ(window.inRemoteCommand, 0);
 
     // The remote's Delete on a library list does nothing; the keyboard's starts the library
     // delete, which has nothing to delete with no song selected.
     window.show();
-    window.songList->setFocus();
+    window.controls().songList()->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(window.navTarget()->list(), window.songList);
+    ASSERT_EQ(window.navTarget()->list(), window.controls().songList());
     window.setStatus("");
     window.HandleIRMessage(7);
     EXPECT_EQ(window.statusText(), CString(""));
-    window.OnDelete();
+    window.navigation().OnDelete(CommandSource::kWindow);
     EXPECT_EQ(window.statusText(), CString(""));
-    EXPECT_EQ(window.deleting, 0);
 }
 
 TEST_F(MainWindowTest, AnUnknownSkinFallsBackToAShippedOne) {
@@ -162,7 +161,7 @@ TEST_F(MainWindowTest, AnUnknownSkinFallsBackToAShippedOne) {
         << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n\"SkinName\"=\"NoSuchSkin\"\n";
     CPlayerDlg window(options());
     EXPECT_EQ(window.OnInitDialog(), -1);
-    EXPECT_NE(window.settings.getSkinName(), CString("NoSuchSkin"));
+    EXPECT_NE(window.settings().getSkinName(), CString("NoSuchSkin"));
     EXPECT_GT(window.layerCount(), 0);
 }
 
@@ -171,17 +170,17 @@ TEST_F(MainWindowTest, ACopiedMainBackgroundFixesTheWindowSize) {
     {
         CPlayerDlg first(options());
         ASSERT_EQ(first.OnInitDialog(), -1);
-        EXPECT_EQ(first.notResizeable, 0);
-        custom = first.settings.getSkinFile("SkinDef.jvsd");  // beside it: the custom file
+        EXPECT_TRUE(first.frame().resizable());
+        custom = first.settings().getSkinFile("SkinDef.jvsd");  // beside it: the custom file
         custom = custom.Left(custom.GetLength() - 12) + "SkinDefCustom.jvsd";
     }
     std::ofstream(custom.str()) << "BackgroundMainType: 2\n";
     CPlayerDlg window(options());
     ASSERT_EQ(window.OnInitDialog(), -1);
     const QImage main(
-        QString::fromStdString(window.settings.getSkinFile("BackgroundMain.bmp").str()));
+        QString::fromStdString(window.settings().getSkinFile("BackgroundMain.bmp").str()));
     ASSERT_FALSE(main.isNull());
-    EXPECT_EQ(window.notResizeable, 1);
+    EXPECT_FALSE(window.frame().resizable());
     EXPECT_EQ(window.clientArea()->size(), main.size());
 }
 

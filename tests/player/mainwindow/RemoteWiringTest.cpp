@@ -100,8 +100,8 @@ TEST_F(RemoteWiringTest, AKeyLearnedInSettingsPlaysAndRepeatsAreFiltered) {
     EXPECT_EQ(RemoteReceiver::getReceiver()->window(), window.windowId());
 
     // A playlist plays as soon as it is filled; stopped by hand, it waits for the remote.
-    window.musicLib.addFileToPlaylist(JV_CLASSIC_SKIN_DIR "/../../../tests/data/audio/cbr.mp3");
-    window.updatePlaylist(1);
+    window.musicLib().addFileToPlaylist(JV_CLASSIC_SKIN_DIR "/../../../tests/data/audio/cbr.mp3");
+    window.playlist().updatePlaylist(1);
     ASSERT_TRUE(waitFor([&] { return logCount("InputOpen:") == 1; }));
     window.runCommand(MainCommand::kStop);
     ASSERT_FALSE(window.player()->isPlaying());
@@ -145,8 +145,8 @@ TEST_F(RemoteWiringTest, AUsbUirtCodeFromTheDriverThreadPlays) {
     CPlayerDlg window(options());
     ASSERT_EQ(window.OnInitDialog(), -1);
     ASSERT_TRUE(RemoteReceiver::getReceiver()->isOpen());
-    window.musicLib.addFileToPlaylist(JV_CLASSIC_SKIN_DIR "/../../../tests/data/audio/cbr.mp3");
-    window.updatePlaylist(1);
+    window.musicLib().addFileToPlaylist(JV_CLASSIC_SKIN_DIR "/../../../tests/data/audio/cbr.mp3");
+    window.playlist().updatePlaylist(1);
     ASSERT_TRUE(waitFor([&] { return logCount("InputOpen:") == 1; }));
     window.runCommand(MainCommand::kStop);
 

@@ -54,7 +54,7 @@ protected:
         return image;
     }
     static QRgb listBackground(CPlayerDlg& window) {
-        const QImage image = window.genreList->grab().toImage();
+        const QImage image = window.controls().genreList()->grab().toImage();
         return image.pixel(image.width() - 20, image.height() - 5);
     }
     // Opens the chooser's tree down to path, one folder at a time as a person would, and
@@ -102,7 +102,7 @@ TEST_F(SettingsCommandTest, AFolderPickedInTheChooserIsScannedIntoTheLists) {
     CPlayerDlg window(options());
     ASSERT_EQ(window.OnInitDialog(), -1);
     window.resize(1100, 780);
-    EXPECT_EQ(window.genreList->GetCount(), 0);
+    EXPECT_EQ(window.controls().genreList()->GetCount(), 0);
     shot(&window, "settings-before-scan");
 
     bool picked = false;
@@ -125,19 +125,19 @@ TEST_F(SettingsCommandTest, AFolderPickedInTheChooserIsScannedIntoTheLists) {
 
     // The library's "Search for new/modified files" over the folders now stored.
     CStringArray folders, excludes;
-    window.settings.getFolders(folders, excludes, window.settings.getDbLocation());
+    window.settings().getFolders(folders, excludes, window.settings().getDbLocation());
     ASSERT_EQ(folders.GetSize(), 1);
     EXPECT_EQ(folders[0], music);
-    ASSERT_EQ(window.musicLib.Scan(folders, excludes, 1, 0), 1);
+    ASSERT_EQ(window.musicLib().Scan(folders, excludes, 1, 0), 1);
     window.init();
-    EXPECT_GT(window.genreList->GetCount(), 0);
+    EXPECT_GT(window.controls().genreList()->GetCount(), 0);
     shot(&window, "settings-after-scan");
 }
 
 TEST_F(SettingsCommandTest, ASkinPickedOnTheDisplayPageTakesOverTheWindowAndBack) {
     CPlayerDlg window(options());
     ASSERT_EQ(window.OnInitDialog(), -1);
-    const CString classic = window.settings.getSkinName();
+    const CString classic = window.settings().getSkinName();
     fs::copy(fs::path((skinsFolder() + "/" + classic).c_str()),
              fs::path((skinsFolder() + "/Crimson").c_str()), fs::copy_options::recursive);
     std::ofstream(skinsFolder() + "/Crimson/SkinDefCustom.jvsd")
@@ -152,7 +152,7 @@ TEST_F(SettingsCommandTest, ASkinPickedOnTheDisplayPageTakesOverTheWindowAndBack
             sheet.pressOk();
         });
         window.OnMenuOptions();
-        EXPECT_EQ(window.settings.getSkinName(), skin);
+        EXPECT_EQ(window.settings().getSkinName(), skin);
         if (skin == classic) {
             EXPECT_EQ(listBackground(window), before);
         } else {

@@ -1,0 +1,50 @@
+// Carries out the main window's commands, whatever chose them: the Alt keys, the buttons, the
+// command menu, the menu button's Player menu and the remote's keys (through the navigation
+// router where the remote moves through a window). The keys the window takes before its
+// focused control are decided here too. User-interface thread.
+#pragma once
+
+#include <QKeyEvent>
+#include <functional>
+#include <memory>
+
+#include "controls/window/NavRouter.h"
+#include "player/ListNavigation.h"
+#include "player/MainCommands.h"
+#include "player/MainMenus.h"
+#include "player/PlaybackLoop.h"
+#include "player/PlaylistCommands.h"
+#include "player/SearchRow.h"
+
+class CommandDispatch {
+public:
+    // What only the window itself does.
+    struct WindowActions {
+        std::function<void()> commandMenu;   // the remote's command menu
+        std::function<void()> remoteHelp;    // the box of the remote's keys
+        std::function<void()> userGuide;     // F1
+        std::function<void()> relayout;      // F5: the skin and settings read again
+        std::function<void()> checkLibrary;  // F6: the library read again when it changed
+    };
+    // All outlive the dispatch.
+    CommandDispatch(const std::unique_ptr<PlaybackLoop>& loop, PlaylistCommands& playlist,
+                    MainMenus& menus, SearchRow& search, ListNavigation& navigation,
+                    NavRouter& router, WindowActions actions);
+
+    void runCommand(MainCommand command);
+    // A key pressed in the window, before its focused control sees it; true when taken.
+    bool keyPressed(QKeyEvent* event);
+
+private:
+    bool runPlayerCommand(MainCommand command);
+    bool runPlaylistCommand(MainCommand command);
+    bool runNavigationCommand(MainCommand command);
+
+    const std::unique_ptr<PlaybackLoop>& loop_;
+    PlaylistCommands& playlist_;
+    MainMenus& menus_;
+    SearchRow& search_;
+    ListNavigation& navigation_;
+    NavRouter& router_;
+    WindowActions actions_;
+};

@@ -1,0 +1,211 @@
+#include "player/FramelessFrame.h"
+
+#include <QMouseEvent>
+#include <QWindow>
+
+#include "player/ColumnSplitter.h"
+#include "player/FrameHitTest.h"
+#include "player/MainControls.h"
+#include "util/Logger.h"
+#include "util/NumberText.h"
+
+namespace {
+
+RECT rectIn(const QWidget* widget, const QWidget* client) {
+    const QRect r(widget->mapTo(client, QPoint(0, 0)), widget->size());
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+constexpr const char* kNotResizeable = "This skin is not resizeable";
+
+}  // namespace
+
+FramelessFrame::FramelessFrame(CSkinDialog& window, MainWindowControls& controls,
+                               MainPlacement& placement, Skin& skin, JVConfig& settings,
+                               LibraryListsHost& host, std::function<void()> relayout)
+    : window_(window),
+      controls_(controls),
+      placement_(placement),
+      skin_(skin),
+      settings_(settings),
+      host_(host),
+      relayout_(std::move(relayout)) {}
+
+void FramelessFrame::OnButtonMaximize() {
+    ScopeTrace trace("OnButtonMaximize");
+    if (fixedSize_) {
+        host_.showMessage(kNotResizeable);
+        return;
+    }
+    maximized_ = !maximized_;
+    controls_.control(ctl::kMaximizeButton)->setVisible(!maximized_);
+    controls_.control(ctl::kRestoreButton)->setVisible(maximized_);
+    if (maximized_)
+        window_.showMaximized();
+    else
+        window_.showNormal();
+}
+
+void FramelessFrame::readWindowPos(BOOL& maximized, RECT& rect) {
+    DWORD value = 0;
+    JVConfig::readDword("Maximized", &value, 0);
+    maximized = value != 0;
+    DWORD left = 0, top = 0, right = 0, bottom = 0;
+    JVConfig::readDword("TopLeftx", &left, 0);
+    JVConfig::readDword("TopLefty", &top, 0);
+    JVConfig::readDword("BottomRightx", &right, 0);
+    JVConfig::readDword("BottomRighty", &bottom, 0);
+    rect = RECT{static_cast<LONG>(static_cast<int32_t>(left)),
+                static_cast<LONG>(static_cast<int32_t>(top)),
+                static_cast<LONG>(static_cast<int32_t>(right)),
+                static_cast<LONG>(static_cast<int32_t>(bottom))};
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        rect = RECT{};
+}
+
+void FramelessFrame::restoreWindowPos() {
+    BOOL maximized = 0;
+    RECT saved{};
+    readWindowPos(maximized, saved);
+    QWidget* maximize = controls_.control(ctl::kMaximizeButton);
+    QWidget* restore = controls_.control(ctl::kRestoreButton);
+    if (maximized) {
+        maximized_ = true;
+        window_.setWindowState(Qt::WindowMaximized);
+        maximize->hide();
+        restore->show();
+    } else if (saved.left != 0) {
+        window_.setGeometry(saved.left, saved.top, saved.right - saved.left,
+                            saved.bottom - saved.top);
+        maximized_ = false;
+        maximize->show();
+        restore->hide();
+    } else {
+        restore->hide();
+    }
+}
+
+void FramelessFrame::saveWindowPos() {
+    JVConfig::writeDword("Maximized", maximized_ ? 1 : 0);
+    if (maximized_)
+        return;
+    const QRect place = window_.geometry();
+    JVConfig::writeDword("TopLeftx", static_cast<DWORD>(place.left()));
+    JVConfig::writeDword("TopLefty", static_cast<DWORD>(place.top()));
+    JVConfig::writeDword("BottomRightx", static_cast<DWORD>(place.left() + place.width()));
+    JVConfig::writeDword("BottomRighty", static_cast<DWORD>(place.top() + place.height()));
+}
+
+void FramelessFrame::columnGaps(RECT (&gaps)[3]) const {
+    const QWidget* client = window_.clientArea();
+    const CSkinLabel* titles[4] = {controls_.genreTitle(), controls_.artistTitle(),
+                                   controls_.albumTitle(), controls_.songTitle()};
+    for (int i = 0; i < 3; ++i) {
+        gaps[i] = RECT{};
+        if (!titles[i]->isVisible() || !titles[i + 1]->isVisible())
+            continue;
+        const RECT left = rectIn(titles[i], client);
+        const RECT right = rectIn(titles[i + 1], client);
+        if (right.left > left.right)
+            gaps[i] = RECT{left.right, left.top, right.left, left.bottom};
+    }
+}
+
+void FramelessFrame::columnRects(RECT (&columns)[4]) const {
+    const auto lists = controls_.libraryLists();
+    for (int i = 0; i < 4; ++i)
+        columns[i] = rectIn(lists[static_cast<size_t>(i)], window_.clientArea());
+}
+
+bool FramelessFrame::clientMouse(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint point = mouse->position().toPoint();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            return mouse->button() == Qt::LeftButton && clientPressed(point);
+        case QEvent::MouseMove:
+            if (!splitterActive_)
+                return false;
+            splitterMoved(point.x());
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!splitterActive_)
+                return false;
+            splitterMoved(point.x());
+            splitterDropped();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool FramelessFrame::clientPressed(const QPoint& client) {
+    RECT gaps[3];
+    columnGaps(gaps);
+    const QWidget* area = window_.clientArea();
+    const POINT point{client.x(), client.y()};
+    switch (FrameHitTest::hitTest(area->width(), area->height(), point, gaps)) {
+        case FrameHitTest::Hit::Outside:
+        case FrameHitTest::Hit::Caption:
+            // The skinned dialog moves the window (itself where no window manager does).
+            return false;
+        case FrameHitTest::Hit::ResizeGrip:
+            if (fixedSize_)
+                host_.showMessage(kNotResizeable);
+            else if (window_.windowHandle())
+                window_.windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+            return true;
+        case FrameHitTest::Hit::ColumnGap:
+            splitterDrag_ = ColumnSplitter::splitterAt(point, gaps);
+            splitterActive_ = splitterDrag_ != 0;
+            return true;
+    }
+    return false;
+}
+
+void FramelessFrame::splitterMoved(int x) {
+    if (!splitterActive_)
+        return;
+    RECT columns[4];
+    columnRects(columns);
+    const int first = settings_.getHideGenre() ? 1 : 0;
+    const std::optional<int> bar =
+        ColumnSplitter::dragX(x, splitterDrag_, columns, columns[first].left, columns[3].right);
+    if (!bar)
+        return;
+    if (!dragBar_) {
+        dragBar_ = new QWidget(window_.clientArea());
+        dragBar_->setAutoFillBackground(true);
+        QPalette palette = dragBar_->palette();
+        palette.setColor(QPalette::Window, Qt::gray);
+        dragBar_->setPalette(palette);
+    }
+    const RECT& left = columns[splitterDrag_ - 1];
+    dragBar_->setGeometry(*bar - 1, left.top, 3, left.bottom - left.top);
+    dragBar_->show();
+    dragBar_->raise();
+    dropPoint_ = POINT{*bar, left.top};
+    host_.showMessage(
+        ColumnSplitter::percentText(*bar, left.left, placement_.layout().libraryWidth));
+}
+
+void FramelessFrame::splitterDropped() {
+    if (!splitterActive_)
+        return;
+    splitterActive_ = false;
+    if (dragBar_)
+        dragBar_->hide();
+    RECT columns[4];
+    columnRects(columns);
+    const int width = window_.clientArea()->width() -
+                      2 * static_cast<int>(skin_.number("BorderPanel", 5)) -
+                      2 * settings_.getBorderWidth() - 3 * settings_.getBorderHorz();
+    const ColumnSplitter::Drop drop =
+        ColumnSplitter::drop(splitterDrag_, dropPoint_.x, columns, width);
+    splitterDrag_ = 0;
+    for (const ColumnSplitter::Fraction& fraction : drop.fractions)
+        JVConfig::writeString(fraction.name, fraction.value);
+    placement_.readColumnFractions();
+    relayout_();
+    JVConfig::writeString("LibSongsWidth", DoubleToString(placement_.layout().songsFraction));
+}

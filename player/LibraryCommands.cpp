@@ -1,0 +1,225 @@
+#include "player/LibraryCommands.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include "controls/dialogs/CExportDlg.h"
+#include "controls/dialogs/CFolderChooserDlg.h"
+#include "controls/dialogs/CTagEditDlg.h"
+#include "player/OpenFileFilter.h"
+#include "util/AppMessageBox.h"
+#include "util/FileUtil.h"
+#include "util/Logger.h"
+#include "util/String.h"
+
+namespace {
+
+// The list's number as the tag editor knows it: 1 genres to 5 the playlist.
+int levelOf(ListKind list) {
+    switch (list) {
+        case ListKind::kGenres:
+            return 1;
+        case ListKind::kArtists:
+            return 2;
+        case ListKind::kAlbums:
+            return 3;
+        case ListKind::kSongs:
+            return 4;
+        case ListKind::kPlaylist:
+            return 5;
+        case ListKind::kNone:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+LibraryCommands::LibraryCommands(const Parts& parts) : parts_(parts) {}
+
+CStringArray LibraryCommands::foldersAddedBy(const CStringArray& before,
+                                             const CStringArray& chosen) {
+    CStringArray added;
+    for (int i = 0; i < chosen.GetSize(); ++i) {
+        bool known = false;
+        for (int j = 0; j < before.GetSize() && !known; ++j) known = before[j] == chosen[i];
+        for (int j = 0; j < added.GetSize() && !known; ++j) known = added[j] == chosen[i];
+        if (!known)
+            added.Add(chosen[i]);
+    }
+    return added;
+}
+
+void LibraryCommands::OnMenuAddMusic() {
+    parts_.search.OnSearchClear();
+    CStringArray folders, exclusions;
+    mdb::MusicLib& library = parts_.library;
+    parts_.settings.getFolders(folders, exclusions, library.getDbLocation());
+    const CString start =
+        folders.GetSize() > 0 ? String::UpDir(folders[folders.GetSize() - 1]) : CString();
+    std::unique_ptr<FolderChooser> chooser =
+        folderChooser ? folderChooser(start)
+                      : std::make_unique<CFolderChooserDlg>(parts_.dialogParent, start,
+                                                            library.getDbLocation());
+    chooser->setTitle("Add music to Jukovant library");
+    chooser->setPrompt("Select file(s)/folder(s) to be added.");
+    if (chooser->DoModal() != IDOK)
+        return;
+    CStringList selection;
+    chooser->getSelection(selection);
+    CStringArray chosen;
+    String::list2Array(chosen, selection);
+    if (chosen.GetSize() == 0)
+        return;
+    // A failed add takes back only what it added: a folder configured before stays.
+    const CStringArray added = foldersAddedBy(folders, chosen);
+    parts_.settings.addFolders(chosen);
+    if (library.Scan(chosen, exclusions, 0, 1)) {
+        parts_.lists.initDb();
+    } else {
+        parts_.reinit();
+        parts_.settings.removeFolder(added);
+    }
+    if (loop())
+        loop()->clearStatus();
+    parts_.host.setStatus(library.getStatistics());
+    parts_.view.updateWindow();
+}
+
+void LibraryCommands::rescan(int newOnly) {
+    parts_.search.OnSearchClear();
+    CStringArray folders, exclusions;
+    mdb::MusicLib& library = parts_.library;
+    parts_.settings.getFolders(folders, exclusions, library.getDbLocation());
+    if (library.Scan(folders, exclusions, newOnly, 0))
+        parts_.lists.initDb();
+    else
+        parts_.reinit();
+    if (loop())
+        loop()->clearStatus();
+    parts_.host.setStatus(library.getStatistics());
+    parts_.view.updateWindow();
+}
+
+void LibraryCommands::OnMenuSearchNew() {
+    rescan(1);
+}
+
+void LibraryCommands::OnMenuCompleteRebuild() {
+    rescan(0);
+}
+
+SongPtr LibraryCommands::songFor(ListKind list) {
+    LibraryLists& lists = parts_.lists;
+    SongPtr song(new CSong());
+    if (list == ListKind::kSongs) {
+        CSkinListBox* songs = parts_.controls.songList();
+        const int row = songs->GetCurSel();
+        SongPtr found;
+        if (row >= 0)
+            found =
+                parts_.library.library.getSongAtRecord(static_cast<int>(songs->GetItemData(row)));
+        if (!found)
+            return SongPtr();
+        const CString file = found->get("FILE", FALSE);
+        if (!FileUtil::Exists(file)) {
+            AppMessageBox("Error", "unable to open " + file, TRUE, FALSE, 0);
+            return SongPtr();
+        }
+        return found;
+    }
+    if (list == ListKind::kAlbums) {
+        song->set("TALB", lists.curAlbum);
+        CString title;
+        CSkinListBox* songs = parts_.controls.songList();
+        if (songs->GetCurSel() >= 0)
+            songs->GetText(songs->GetCurSel(), title);
+        if (const SongPtr found =
+                parts_.library.findSong(lists.curGenre, lists.curArtist, lists.curAlbum, title))
+            song->set("TYER", found->get("TYER", FALSE));
+    }
+    if (list == ListKind::kArtists || list == ListKind::kAlbums)
+        song->set("TPE1", lists.curArtist);
+    song->set("TCON", lists.curGenre);
+    return song;
+}
+
+void LibraryCommands::editTags(ListKind list) {
+    ScopeTrace trace("OnUserEditSong");
+    if (list == ListKind::kPlaylist || list == ListKind::kNone) {
+        parts_.host.showMessage("not allowed");
+        return;
+    }
+    const SongPtr song = songFor(list);
+    if (!song)
+        return;
+    const LibraryLists& lists = parts_.lists;
+    if (levelOf(list) < 3 && lists.curGenre == LibraryLists::kAll &&
+        lists.curArtist == LibraryLists::kAll) {
+        parts_.host.showMessage("not allowed");
+        return;
+    }
+    CStringArray genres;
+    parts_.library.getGenresForEdit(genres);
+    CTagEditDlg dialog(&genres, song, levelOf(list));
+    const int answer = runTagEditDialog ? runTagEditDialog(dialog) : dialog.DoModal();
+    if (answer == IDOK)
+        changeSongs(song, false, &dialog);
+}
+
+void LibraryCommands::deleteFromLibrary(ListKind list) {
+    ScopeTrace trace("OnUserEditSong");
+    if (list == ListKind::kPlaylist || list == ListKind::kNone) {
+        parts_.host.showMessage("not allowed");
+        return;
+    }
+    if (const SongPtr song = songFor(list))
+        changeSongs(song, true, nullptr);
+}
+
+void LibraryCommands::changeSongs(const SongPtr& song, bool deleting, CTagEditDlg* dialog) {
+    LibraryLists& lists = parts_.lists;
+    lists.listsLocked = 1;
+    parts_.search.OnSearchClear();
+    CStringArray files;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const BOOL ok = deleting ? parts_.library.preDeleteSong(song, &files)
+                             : parts_.library.preModifyID3(song, dialog->edits);
+    if (ok) {
+        lists.initDb();
+        lists.OnSelchangeGenres();
+        parts_.playlist.updatePlaylistPostEdit();
+        if (deleting)
+            parts_.settings.addExcludes(files);
+    }
+    lists.listsLocked = 0;
+    QApplication::restoreOverrideCursor();
+}
+
+void LibraryCommands::OnMenuExportLibrary() {
+    ScopeTrace trace("OnMenuExportLibrary");
+    CExportDlg dialog(parts_.dialogParent);
+    int answer;
+    do {
+        dialog.showAgain = FALSE;
+        answer = runExportDialog ? runExportDialog(dialog) : dialog.DoModal();
+    } while (dialog.showAgain);
+    if (answer != IDOK || !dialog.exportWanted)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    parts_.library.preExport(dialog.options());
+    QApplication::restoreOverrideCursor();
+}
+
+void LibraryCommands::OnOpenFileButton() {
+    ScopeTrace trace("OnOpenFileButton");
+    std::vector<CString> extensions;
+    for (POSITION pos = parts_.library.extensions.GetHeadPosition(); pos;)
+        extensions.push_back(parts_.library.extensions.GetNext(pos));
+    const QString path = QFileDialog::getOpenFileName(nullptr, "Open", QString(),
+                                                      qtFileFilter(openFileFilter(extensions)));
+    if (path.isEmpty())
+        return;
+    parts_.library.addFileToPlaylist(path.toStdString().c_str());
+    parts_.playlist.updatePlaylist(1);
+}

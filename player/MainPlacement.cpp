@@ -1,0 +1,122 @@
+#include "player/MainPlacement.h"
+
+#include <QFontMetrics>
+#include <cstdlib>
+
+#include "controls/window/WinMapping.h"
+#include "player/MainControls.h"
+#include "util/Logger.h"
+
+namespace {
+
+constexpr const char* kPositionSample = "00:00  /  00:00";
+
+}  // namespace
+
+MainPlacement::MainPlacement(MainWindowControls& controls, Skin& skin, JVConfig& settings,
+                             CSkinDialog& window)
+    : controls_(controls), skin_(skin), settings_(settings), window_(window) {}
+
+void MainPlacement::readColumnFractions() {
+    const char* names[3] = {"LibGenresWidth", "LibArtistsWidth", "LibAlbumsWidth"};
+    for (int i = 0; i < 3; ++i) {
+        CString text;
+        JVConfig::readString(names[i], text, ".25");
+        fractions_[i] = std::atof(text.c_str());
+    }
+}
+
+LayoutInput MainPlacement::input() {
+    auto number = [this](const CString& key, int defaultValue) {
+        return static_cast<int>(skin_.number(key, static_cast<DWORD>(defaultValue)));
+    };
+    LayoutInput in;
+    const QWidget* client = window_.clientArea();
+    in.clientWidth = client->width();
+    in.clientHeight = client->height();
+    in.borderWidth = settings_.getBorderWidth();
+    in.borderHorz = settings_.getBorderHorz();
+    in.borderVert = settings_.getBorderVert();
+    in.borderPanel = number("BorderPanel", 5);
+    in.controlBoxWidth = number("ControlBoxWidth", 0);
+    in.controlBoxHeight = number("ControlBoxHeight", 0);
+    in.titleHeight = QFontMetrics(fontFromLogFont(*settings_.getFontColHdr())).height() + 4;
+    in.rowHeight = QFontMetrics(fontFromLogFont(*settings_.getFontPanel())).height() + 6;
+    in.positionTextWidth = controls_.positionLabel()->textExtent(kPositionSample).cx;
+    const QImage& logo = skin_.picture("ButtonLogoOut.bmp");
+    in.logoBitmap = SIZE{logo.width(), logo.height()};
+    in.hideGenre = settings_.getHideGenre() != 0;
+    in.genreFraction = fractions_[0];
+    in.artistFraction = fractions_[1];
+    in.albumFraction = fractions_[2];
+    const struct {
+        UINT id;
+        const char* key;
+    } box[] = {
+        {ctl::kStopButton, "Stop"},       {ctl::kPlayButton, "Play"},
+        {ctl::kPauseButton, "Pause"},     {ctl::kReverseButton, "Reverse"},
+        {ctl::kForwardButton, "Forward"}, {ctl::kRandomButton, "Random"},
+        {ctl::kShuffleButton, "Shuffle"}, {ctl::kClearButton, "Clear"},
+        {ctl::kLoadButton, "Load"},       {ctl::kSaveButton, "Save"},
+        {ctl::kVolumeSlider, "Volume"},   {ctl::kPositionSlider, "Progress"},
+    };
+    for (const auto& entry : box)
+        in.boxOffsets[entry.id] =
+            POINT{number(CString(entry.key) + "X", 0), number(CString(entry.key) + "Y", 0)};
+    for (const auto& [id, widget] : controls_.all()) {
+        const QSize size = widget->size();
+        in.sizes[id] = SIZE{size.width(), size.height()};
+    }
+    return in;
+}
+
+void MainPlacement::place() {
+    layout_ = placeControls(input());
+    for (const auto& [id, place] : layout_.places)
+        controls_.move(id, place.rect, place.labelHeight);
+    composeLayers();
+    for (CSkinListBox* list : controls_.allLists()) list->refresh();
+    controls_.volumeSlider()->layout(&window_);
+    controls_.positionSlider()->layout(&window_);
+    for (const auto& [id, name] : controls_.pictureButtons())
+        controls_.button(id)->setBackgroundFrom(&window_.clientBitmap());
+}
+
+void MainPlacement::composeLayers() {
+    window_.dropLayers();
+    const int mainMode = mainLayerMode(static_cast<int>(skin_.number("BackgroundMainType", -1)),
+                                       static_cast<int>(skin_.number("BackgroundType", 1)));
+    const int panelMode = panelLayerMode(static_cast<int>(skin_.number("BackgroundPanelType", 0)));
+    const int frame = window_.frameWidth();
+    const QWidget* client = window_.clientArea();
+    const RECT whole{-frame, -frame, client->width() + frame, client->height() + frame};
+    for (const LayerPlan& plan : backgroundLayers(layout_, whole, mainMode, panelMode)) {
+        const QImage& picture = skin_.picture(plan.bitmap);
+        if (!picture.isNull())
+            window_.addLayerPicture(picture, &plan.rect, plan.mode, plan.bitmap);
+    }
+    window_.composeBackground();
+}
+
+void MainPlacement::logPlaces() const {
+    CString places = "places:";
+    const int border = window_.frameWidth();
+    for (const auto& [id, name] :
+         std::initializer_list<std::pair<UINT, const char*>>{{ctl::kGenreList, "genres"},
+                                                             {ctl::kArtistList, "artists"},
+                                                             {ctl::kAlbumList, "albums"},
+                                                             {ctl::kSongList, "songs"},
+                                                             {ctl::kPlaylistList, "playlist"},
+                                                             {ctl::kExitButton, "exit"},
+                                                             {ctl::kMenuButton, "menu"},
+                                                             {ctl::kPositionLabel, "position"},
+                                                             {ctl::kStatusLabel, "status"},
+                                                             {ctl::kVolumeSlider, "volume"}}) {
+        const QRect r = controls_.control(id)->geometry();
+        places.AppendFormat(" %s=%d,%d,%d,%d", name, r.left() + border, r.top() + border, r.width(),
+                            r.height());
+    }
+    places.AppendFormat(" row=%d window=%d,%d", controls_.genreList()->GetItemHeight(),
+                        window_.width(), window_.height());
+    logger.log(places);
+}

@@ -1,0 +1,41 @@
+// Places the main window's controls for the size of its client area: gathers what the layout
+// needs (the skin's geometry, the display settings, the fonts, the column widths the user
+// dragged), moves the controls to the result and composes the skinned background behind them.
+// It reads no file and writes no setting: the skin's pictures are the Skin's, and the column
+// widths are read when the skin is applied and after a drop. User-interface thread.
+#pragma once
+
+#include "config/JVConfig.h"
+#include "controls/widgets/CSkinDialog.h"
+#include "controls/window/Skin.h"
+#include "player/MainLayout.h"
+#include "player/MainWindowControls.h"
+
+class MainPlacement {
+public:
+    // All outlive the placement; window is the dialog whose client area holds the controls.
+    MainPlacement(MainWindowControls& controls, Skin& skin, JVConfig& settings,
+                  CSkinDialog& window);
+
+    // The column widths the user chose, from the settings.
+    void readColumnFractions();
+    // Moves every control and composes the background.
+    void place();
+    // The places as the last place() left them (the search row moves the columns).
+    LayoutResult& layout() { return layout_; }
+    const LayoutResult& layout() const { return layout_; }
+    // Where the lists went, in window coordinates, logged: for a person reading the log and
+    // for scripts that drive the window from outside.
+    void logPlaces() const;
+
+private:
+    LayoutInput input();
+    void composeLayers();
+
+    MainWindowControls& controls_;
+    Skin& skin_;
+    JVConfig& settings_;
+    CSkinDialog& window_;
+    LayoutResult layout_;
+    double fractions_[3] = {.25, .25, .25};
+};

@@ -1,0 +1,101 @@
+#include "player/MainStartup.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "controls/dialogs/CSplashDlg.h"
+#include "controls/window/CWnd.h"
+#include "controls/window/ManualClock.h"
+#include "player/CPlayerDlg.h"
+#include "util/AppMessageBox.h"
+#include "util/KVMap.h"
+#include "util/Logger.h"
+
+namespace {
+
+constexpr const char* kAlreadyRunning =
+    "It looks like Jukovant is already running.\r\nYou should only run one instance at a "
+    "time.\r\nContinue at your own risk.\r\n";
+// The splash's least time on screen, in milliseconds.
+constexpr int64_t kSplashMs = 1500;
+
+}  // namespace
+
+MainStartup::MainStartup(JVConfig& settings, mdb::MusicLib& library, CWnd& window,
+                         LibraryListsHost& host)
+    : settings_(settings), library_(library), window_(window), host_(host) {}
+
+MainStartup::~MainStartup() = default;
+
+bool MainStartup::showSplashAndCheckSkin(bool showSplash) {
+    if (showSplash) {
+        splash_ = std::make_unique<CSplashDlg>(nullptr, RGB(255, 0, 0));
+        splash_->show();
+        QApplication::processEvents();
+    }
+    if (!settings_.checkSkin(settings_.getSkinName(), FALSE) && !settings_.useFallbackSkin()) {
+        splash_.reset();
+        AppMessageBox("Alert", kNoSkins, TRUE, FALSE, 0);
+        return false;
+    }
+    return true;
+}
+
+int MainStartup::takeInstanceLock(const CString& machineLockPath, const CString& userLockPath) {
+    CString log;
+    const bool alone = instanceLock_.acquire(machineLockPath, userLockPath, log);
+    if (!log.IsEmpty())
+        logger.write(log);
+    if (alone)
+        return 1;
+    instanceWarned_ = true;
+    const int answer = AppMessageBox("Jukovant", kAlreadyRunning, TRUE, TRUE, 0);
+    logger.write(answer == 1 ? "user continued" : "user aborted");
+    return answer == 1 ? 1 : 0;
+}
+
+// The moment is measured on the window timers' clock, which a check may step.
+void MainStartup::holdSplash() {
+    if (!splash_)
+        return;
+    const ManualClock* stepped = ManualClock::current();
+    QElapsedTimer shown;
+    shown.start();
+    const int64_t start = stepped ? stepped->now() : 0;
+    const auto shownFor = [&] { return stepped ? stepped->now() - start : shown.elapsed(); };
+    while (shownFor() < kSplashMs) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    splash_.reset();
+}
+
+BOOL MainStartup::leadFirstStart() {
+    CStringArray folders, exclusions;
+    settings_.getFolders(folders, exclusions, library_.getDbLocation());
+    if (folders.GetSize() > 0)
+        return FALSE;
+    host_.setStatus(CPlayerDlg::kFirstStartLead);
+    return TRUE;
+}
+
+BOOL MainStartup::startVersionCheck() {
+    const CString host = VersionCheck::configuredHost();
+    if (host.IsEmpty())
+        return FALSE;
+    // The settings are read here, on the user-interface thread; the request's thread only
+    // copies the two values it sends.
+    KVMap dump;
+    settings_.getSettings(dump);
+    const CString remoteType = dump.get("RemoteType");
+    const CString skin = dump.get("Skin");
+    auto check = std::make_unique<VersionCheck>(
+        [remoteType, skin](KVMap& out) {
+            out.set("RemoteType", remoteType);
+            out.set("Skin", skin);
+        },
+        host);
+    versionCheck_ = std::make_unique<AsyncVersionCheck>();
+    const WindowId target = window_.windowId();
+    return versionCheck_->start(std::move(check), [target](BOOL newer) {
+        if (newer)
+            postAppMessage(target, kVersionNoticeMessage);
+    });
+}

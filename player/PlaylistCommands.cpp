@@ -1,0 +1,247 @@
+#include "player/PlaylistCommands.h"
+
+#include <QApplication>
+
+#include "controls/dialogs/CPlaylistDlg.h"
+#include "controls/window/AppMessages.h"
+#include "player/CPlaylistNameDlg.h"
+#include "player/ListBoxView.h"
+#include "util/AppMessageBox.h"
+#include "util/FileUtil.h"
+#include "util/Logger.h"
+
+PlaylistCommands::PlaylistCommands(const Parts& parts) : parts_(parts) {}
+
+void PlaylistCommands::fill() {
+    ListRows rows;
+    parts_.library.displayPlaylist(rows);
+    ListBoxView(*parts_.controls.playlistList()).fill(rows);
+}
+
+void PlaylistCommands::updatePlaylist(BOOL save) {
+    ScopeTrace trace("void CPlayerDlg::updatePlaylist");
+    CSkinListBox* list = parts_.controls.playlistList();
+    fill();
+    list->SetCurSel(list->GetCount() - 1);
+    if (loop())
+        loop()->playlistChanged();
+    list->refresh();
+    if (save)
+        SavePlaylist("Last");
+}
+
+void PlaylistCommands::updatePlaylistPostEdit() {
+    ScopeTrace trace("void CPlayerDlg::updatePlaylistPostEdit");
+    CSkinListBox* list = parts_.controls.playlistList();
+    const int row = list->GetCurSel();
+    fill();
+    list->SetCurSel(row);
+    list->refresh();
+}
+
+void PlaylistCommands::SavePlaylist(const CString& name) {
+    ScopeTrace trace("SavePlaylist");
+    if (parts_.controls.playlistList()->GetCount() > 0)
+        parts_.library.savePlaylist(name);
+}
+
+void PlaylistCommands::OnMenuClearplaylist() {
+    ScopeTrace trace("OnMenuClearplaylist");
+    parts_.library.playlist.removeAll();
+    if (loop())
+        loop()->playlistCleared();
+    updatePlaylist(0);
+    parts_.view.setPlaylistTitle("Playlist");
+    currentEntry_ = "";
+    parts_.lists.lastAddedKey = "";
+}
+
+void PlaylistCommands::refillAfterReorder() {
+    CSkinListBox* list = parts_.controls.playlistList();
+    fill();
+    list->SetCurSel(0);
+    list->refresh();
+    parts_.view.updateWindow();
+}
+
+void PlaylistCommands::OnMenuShuffleplaylist() {
+    ScopeTrace trace("OnMenuShuffleplaylist");
+    parts_.library.shufflePlaylist();
+    refillAfterReorder();
+    SavePlaylist("Last");
+    if (loop())
+        loop()->restartFromTop();
+}
+
+void PlaylistCommands::OnMenuRandomizePlaylist() {
+    ScopeTrace trace("OnMenuRandomizePlaylist");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (parts_.library.playlist.count > 0)
+        parts_.library.RandomizePlaylist();
+    else
+        parts_.library.getRandomPlaylist(parts_.lists.curGenre);
+    refillAfterReorder();
+    SavePlaylist("Last");
+    if (loop()) {
+        loop()->restartFromTop();
+        loop()->calcDuration();
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void PlaylistCommands::openPlaylistDialog(BOOL editMode) {
+    if (openDialog_)
+        return;
+    CPlaylistDlg dialog(&parts_.callbacks, parts_.dialogParent, editMode);
+    dialog.setLoadHandler([this](const CString& name) { LoadPlaylist(name); });
+    openDialog_ = &dialog;
+    parts_.router.setPlaylistDialog(dialog.navWindow());
+    if (runPlaylistDialog)
+        runPlaylistDialog(dialog);
+    else
+        dialog.DoModal();
+    openDialog_ = nullptr;
+    parts_.router.setMainWindow(&parts_.mainWindow);
+}
+
+void PlaylistCommands::OnMenuLoadplaylist() {
+    ScopeTrace trace("OnMenuLoadplaylist");
+    openPlaylistDialog(0);
+}
+
+void PlaylistCommands::OnMenuEditPlaylist() {
+    ScopeTrace trace("OnMenuEditPlaylist");
+    openPlaylistDialog(1);
+}
+
+void PlaylistCommands::LoadPlaylist(const CString& name) {
+    ScopeTrace trace("LoadPlaylist");
+    CSkinListBox* list = parts_.controls.playlistList();
+    list->ResetContent();
+    CString problems;
+    const int result = parts_.library.loadPlaylist(name, problems);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fill();
+    QApplication::restoreOverrideCursor();
+    list->SetCurSel(list->GetCount() - 1);
+    list->refresh();
+    parts_.view.updateWindow();
+    if (result != 0)
+        AppMessageBox("alert",
+                      "Jukovant encountered problems with your playlist\r\n\r\n" + problems, TRUE,
+                      FALSE, 0);
+    if (loop()) {
+        loop()->PlayLoop();
+        loop()->calcDuration();
+    }
+}
+
+CString PlaylistCommands::timeStampName(const QDateTime& when) {
+    return CString(when.toString("yyMMdd-HHmmss").toStdString().c_str());
+}
+
+void PlaylistCommands::OnMenuSaveplaylist(bool askName) {
+    ScopeTrace trace("OnMenuSaveplaylist");
+    if (parts_.controls.playlistList()->GetCount() == 0) {
+        parts_.host.showMessage("No Playlist to save!");
+        return;
+    }
+    if (!askName) {
+        SavePlaylist(timeStampName(QDateTime::currentDateTime()));
+        return;
+    }
+    CPlaylistNameDlg dialog([this](const CString& name) { SavePlaylist(name); },
+                            parts_.dialogParent);
+    if (runNameDialog)
+        runNameDialog(dialog);
+    else
+        dialog.exec();
+}
+
+void PlaylistCommands::movePlaylistUp(int row) {
+    ScopeTrace trace("movePlaylistUp");
+    if (row <= 0 || row >= parts_.library.playlist.count)
+        return;
+    parts_.library.movePlaylistUp(row);
+    if (loop())
+        loop()->entriesSwapped(row);
+}
+
+void PlaylistCommands::noteSelection() {
+    CSkinListBox* list = parts_.controls.playlistList();
+    const int row = list->GetCurSel();
+    if (row >= 0)
+        list->GetText(row, currentEntry_);
+}
+
+void PlaylistCommands::OnSelchangePlaylist() {
+    if (parts_.lists.listsLocked)
+        return;
+    CSkinListBox* list = parts_.controls.playlistList();
+    const int row = list->GetCurSel();
+    if (row < 0)
+        return;
+    list->GetText(row, currentEntry_);
+    list->refresh();
+    if (const SongPtr entry = parts_.library.playlist.songAt(row))
+        parts_.host.showAlbumArt(entry->get("FILE", FALSE), entry->get("TALB", FALSE));
+}
+
+void PlaylistCommands::OnDblclkPlaylist() {
+    ScopeTrace trace("OnDblclkPlaylist");
+    if (loop())
+        loop()->playRow(parts_.controls.playlistList()->GetCurSel());
+}
+
+void PlaylistCommands::deleteSelectedEntry() {
+    CSkinListBox* list = parts_.controls.playlistList();
+    const int row = list->GetCurSel();
+    if (row < 0 || !loop())
+        return;
+    const PlaylistDelete change = loop()->entryDeleted(row, list->GetCount());
+    if (change.restart)
+        parts_.window.PostMessage(WM_APP_PLAYLOOP, 0, 0);
+    auto* node = reinterpret_cast<SongListNode*>(list->GetItemData(row));
+    list->DeleteString(row);
+    parts_.library.deleteSongFromPlaylist(node);
+    if (change.selection >= 0) {
+        list->SetCurSel(change.selection);
+        list->GetText(change.selection, currentEntry_);
+        parts_.host.showMessage(currentEntry_);
+    } else {
+        loop()->playlistEmptied();
+        currentEntry_ = "";
+    }
+    loop()->calcDuration();
+    parts_.lists.lastAddedKey = "";
+    OnSelchangePlaylist();
+}
+
+void PlaylistCommands::OnQuickPlay(ListKind kind) {
+    ScopeTrace trace("OnQuickPlay");
+    if (!loop())
+        return;
+    SongPtr song;
+    CString file;
+    if (kind == ListKind::kSongs) {
+        CSkinListBox* songs = parts_.controls.songList();
+        const int row = songs->GetCurSel();
+        if (row < 0)
+            return;
+        song = parts_.library.library.getSongAtRecord(static_cast<int>(songs->GetItemData(row)));
+        if (song)
+            file = song->get("FILE", FALSE);
+    } else if (kind == ListKind::kPlaylist) {
+        const int row = parts_.controls.playlistList()->GetCurSel();
+        if (row < 0)
+            return;
+        if (const SongPtr entry = parts_.library.playlist.songAt(row)) {
+            file = entry->get("FILE", FALSE);
+            song = mdb::MusicLib::createSongFromFile(file);
+        }
+    }
+    if (file.IsEmpty() || !song || !FileUtil::Exists(file))
+        return;
+    loop()->quickPlay(file, song->get("TIT2", TRUE) + " by " + song->get("TPE1", TRUE) + " on " +
+                                song->get("TALB", TRUE) + " in " + song->get("TCON", TRUE));
+}

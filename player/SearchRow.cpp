@@ -1,0 +1,153 @@
+#include "player/SearchRow.h"
+
+#include <QFontMetrics>
+
+#include "player/MainControls.h"
+#include "util/Logger.h"
+
+namespace {
+
+RECT rectOf(const QWidget* widget) {
+    const QRect r = widget->geometry();
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+}  // namespace
+
+SearchRow::SearchRow(MainWindowControls& controls, mdb::MusicLib& library, LibraryLists& lists,
+                     JVConfig& settings, LibraryListsHost& host, CSkinDialog& window)
+    : controls_(controls),
+      library_(library),
+      lists_(lists),
+      settings_(settings),
+      host_(host),
+      window_(window) {}
+
+void SearchRow::OnSearchDlg() {
+    ScopeTrace trace("OnSearchDlg");
+    if (panel_.searchShown) {
+        OnNoSearchDlg();
+        return;
+    }
+    controls_.searchEdit()->clear();
+    controls_.searchButton()->setText("Search");
+    panel_.open();
+    library_.SearchSetup();
+    window_.paintBorder();
+    if (layout_)
+        ShowSearchDlg(*layout_);
+    host_.setStatus("");
+    window_.update();
+}
+
+void SearchRow::OnNoSearchDlg() {
+    ScopeTrace trace("OnNoSearchDlg");
+    panel_.close();
+    library_.SearchCancel();
+    controls_.genreList()->SetCurSel(0);
+    if (layout_)
+        ShowSearchDlg(*layout_);
+    lists_.forceRefill();
+    lists_.curAlbum = lists_.curSong = "";
+    lists_.initDb();
+    host_.setStatus("");
+    controls_.searchLabel()->setText("", 2);
+    controls_.genreList()->setFocus();
+}
+
+void SearchRow::OnSearchGo() {
+    ScopeTrace trace("OnSearchGo");
+    if (!panel_.searchShown)
+        return;
+    const CString text = controls_.searchEdit()->text().toStdString().c_str();
+    controls_.searchButton()->setText("Searching");
+    controls_.searchButton()->repaint();
+    const int found = library_.Search(text);
+    if (panel_.searched(found)) {
+        controls_.genreList()->SetCurSel(0);
+        lists_.forceRefill();
+        lists_.initDb();
+    }
+    controls_.searchButton()->setText("Search");
+    if (!text.IsEmpty()) {
+        host_.setStatus("");
+        const CString result = SearchPanel::resultText(found, text);
+        controls_.searchLabel()->setText(result, 2);
+        logger.log("search:", result);
+    }
+    controls_.searchEdit()->setFocus();
+}
+
+void SearchRow::OnSearchClear() {
+    ScopeTrace trace("OnSearchClear");
+    controls_.searchLabel()->setText("", 2);
+    controls_.searchEdit()->clear();
+    if (!panel_.clear())
+        return;
+    library_.SearchClear();
+    controls_.genreList()->SetCurSel(0);
+    if (layout_)
+        ShowSearchDlg(*layout_);
+    lists_.forceRefill();
+    lists_.initDb();
+    controls_.searchEdit()->setFocus();
+}
+
+void SearchRow::place(LayoutResult& layout) {
+    layout_ = &layout;
+    updateRects();
+    ShowSearchDlg(layout);
+}
+
+void SearchRow::updateRects() {
+    CSkinLabel* label = controls_.searchLabel();
+    const QFontMetrics metrics(label->labelFont());
+    const int textHeight = metrics.boundingRect("A").height();
+    RECT edit = rectOf(controls_.searchEdit());
+    if (!panel_.searchShown) {
+        const bool genresShown = controls_.genreList()->isVisible() || !settings_.getHideGenre();
+        const RECT title = rectOf(genresShown ? controls_.genreTitle() : controls_.artistTitle());
+        edit = RECT{title.left, title.top, title.left + (edit.right - edit.left),
+                    title.top + (edit.bottom - edit.top)};
+    }
+    const int widths[3] = {controls_.searchButton()->width(),
+                           controls_.searchClearButton()->width(),
+                           controls_.searchCloseButton()->width()};
+    row_ = SearchPanel::rowFrom(POINT{edit.left, edit.top}, edit.right - edit.left, textHeight,
+                                widths, rectOf(controls_.songTitle()).right);
+    editRect_ = row_.edit;
+}
+
+void SearchRow::ShowSearchDlg(LayoutResult& layout) {
+    ScopeTrace trace("ShowSearchDlg");
+    const SearchPanel::Columns columns = panel_.columns(editRect_, layout.listHeight);
+    QWidget* searchControls[] = {controls_.searchCloseButton(), controls_.searchEdit(),
+                                 controls_.searchButton(), controls_.searchClearButton(),
+                                 controls_.searchLabel()};
+    if (!panel_.searchShown)
+        for (QWidget* widget : searchControls) widget->hide();
+    const bool changed = panel_.stateChanged();
+    for (UINT id : {ctl::kGenreList, ctl::kArtistList, ctl::kAlbumList, ctl::kSongList}) {
+        auto place = layout.places.find(id);
+        if (place == layout.places.end())
+            continue;
+        Placement& p = place->second;
+        const int width = p.rect.right - p.rect.left;
+        p.rect = RECT{p.rect.left, columns.top + p.labelHeight, p.rect.left + width,
+                      columns.top + p.labelHeight + columns.height};
+        controls_.move(id, p.rect, p.labelHeight);
+    }
+    auto moveTo = [](QWidget* widget, const RECT& rect) {
+        widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    };
+    moveTo(controls_.searchCloseButton(), row_.close);
+    moveTo(controls_.searchEdit(), row_.edit);
+    moveTo(controls_.searchButton(), row_.go);
+    moveTo(controls_.searchClearButton(), row_.clear);
+    moveTo(controls_.searchLabel(), row_.label);
+    if (panel_.searchShown && changed) {
+        for (QWidget* widget : searchControls) widget->show();
+        controls_.searchEdit()->setFocus();
+    }
+    panel_.searchWasShown = panel_.searchShown;
+}

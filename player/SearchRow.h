@@ -1,0 +1,49 @@
+// The search row above the library columns: opening and closing it, searching the library
+// for its text, making the library whole again, and where its controls and the columns stand
+// while it shows. The row's state is the SearchPanel's. User-interface thread.
+#pragma once
+
+#include "config/JVConfig.h"
+#include "controls/widgets/CSkinDialog.h"
+#include "library/MusicLib.h"
+#include "player/LibraryLists.h"
+#include "player/MainLayout.h"
+#include "player/MainWindowControls.h"
+#include "player/SearchPanel.h"
+
+class SearchRow {
+public:
+    // All outlive the row; host shows the status, window is repainted when the row opens.
+    SearchRow(MainWindowControls& controls, mdb::MusicLib& library, LibraryLists& lists,
+              JVConfig& settings, LibraryListsHost& host, CSkinDialog& window);
+
+    bool shown() const { return panel_.searchShown != 0; }
+    const SearchPanel& panel() const { return panel_; }
+
+    // Opens the row (closes it when it is open).
+    void OnSearchDlg();
+    void OnNoSearchDlg();
+    void OnSearchGo();
+    void OnSearchClear();
+
+    // Places the row's controls and the columns under it in the layout's places; shows or
+    // hides the row as its state says.
+    void place(LayoutResult& layout);
+    // The row's label, where the last place() put it.
+    const RECT& labelRect() const { return row_.label; }
+
+private:
+    void updateRects();
+    void ShowSearchDlg(LayoutResult& layout);
+
+    MainWindowControls& controls_;
+    mdb::MusicLib& library_;
+    LibraryLists& lists_;
+    JVConfig& settings_;
+    LibraryListsHost& host_;
+    CSkinDialog& window_;
+    SearchPanel panel_;
+    SearchPanel::Row row_{};
+    RECT editRect_{};
+    LayoutResult* layout_ = nullptr;
+};
