@@ -7,8 +7,13 @@ AsyncVersionCheck::~AsyncVersionCheck() {
 BOOL AsyncVersionCheck::start(std::unique_ptr<VersionCheck> check,
                               std::function<void(BOOL newer)> done) {
     wait();
-    if (!check || !check->hostSet() || !check->dueNow())
+    if (!check)
         return FALSE;
+    if (!check->hostSet() || !check->dueNow()) {
+        // Nothing is sent: without a host, or when not due, the query refuses.
+        check->compare();
+        return FALSE;
+    }
     check_ = std::move(check);
     thread_ = std::thread([check = check_.get(), done = std::move(done)] {
         check->send();

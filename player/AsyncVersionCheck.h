@@ -18,7 +18,9 @@ public:
     AsyncVersionCheck& operator=(const AsyncVersionCheck&) = delete;
     ~AsyncVersionCheck();
 
-    // FALSE when nothing was sent (no host, not due); then done is never called.
+    // FALSE when nothing was sent (no host, not due); then done is never called, and the
+    // comparison is logged at once ("tVer:", "pVer:0") on the calling thread: a run always
+    // leaves both lines.
     BOOL start(std::unique_ptr<VersionCheck> check, std::function<void(BOOL newer)> done);
     void wait();
 

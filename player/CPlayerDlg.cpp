@@ -229,6 +229,7 @@ int CPlayerDlg::OnInitDialog() {
     RandomSeed();
     if (startup_->takeInstanceLock(options_.machineLockPath, options_.userLockPath) == 0)
         return 0;
+    MainStartup::logPlatform();
     musicLib_.MovePlaylistsToDir();
     musicLib_.init(0);
     startPlayer();

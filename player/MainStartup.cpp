@@ -67,6 +67,10 @@ void MainStartup::holdSplash() {
     splash_.reset();
 }
 
+void MainStartup::logPlatform() {
+    logger.write("GetVersionEx=" + CString(std::to_string(kPlatformIdentifier)));
+}
+
 BOOL MainStartup::leadFirstStart() {
     CStringArray folders, exclusions;
     settings_.getFolders(folders, exclusions, library_.getDbLocation());
@@ -78,8 +82,6 @@ BOOL MainStartup::leadFirstStart() {
 
 BOOL MainStartup::startVersionCheck() {
     const CString host = VersionCheck::configuredHost();
-    if (host.IsEmpty())
-        return FALSE;
     // The settings are read here, on the user-interface thread; the request's thread only
     // copies the two values it sends.
     KVMap dump;

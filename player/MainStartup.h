@@ -42,8 +42,14 @@ public:
     // when it did.
     BOOL leadFirstStart();
     // The new-version check: the due test here, the request on a thread of its own; a newer
-    // release posts kVersionNoticeMessage. FALSE when nothing was sent (no host set, not due).
+    // release posts kVersionNoticeMessage. FALSE when nothing was sent (no host set, not due);
+    // the versions are logged either way.
     BOOL startVersionCheck();
+    // "GetVersionEx=" and the platform's identifier, whatever the log level. Linux has no such
+    // number: the log carries kPlatformIdentifier, the number of the family of current
+    // desktop systems in the log's format, so that logs of every build read alike.
+    static constexpr int kPlatformIdentifier = 2;
+    static void logPlatform();
     // The already-running box was shown.
     bool instanceWarned() const { return instanceWarned_; }
 

@@ -38,8 +38,9 @@ exit_app
 # No host, and no record of a last attempt: nothing leaves.
 sed -i '/"VersionCheckHost"=/d; /"DbRev"=/d' "$JUKOVANT_CONFIG_DIR/registry"
 start_app out2
+# Without a host the versions are compared at once: nothing was asked, the published one is 0.
+expect "the start without a host logged no versions" answered "pVer:0"
 shot no-host
-# The exit waits for any request the start had begun.
 exit_app
 [[ $(requests) -eq 1 ]] || fail "a start without a host sent: $(tail -n +2 "$work/requests.log")"
 echo "$name: one POST of 84 bytes, the notice, and nothing without a host checked" \

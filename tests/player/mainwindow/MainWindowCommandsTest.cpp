@@ -22,8 +22,10 @@
 #include "player/CPlaylistNameDlg.h"
 #include "tests/player/FakeEngine.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "util/AppMessageBox.h"
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
@@ -533,7 +535,13 @@ TEST_F(MainWindowCommandsTest, TheWindowKeepsItsMinimumAndASplitterDropIsStored)
 }
 
 TEST_F(MainWindowCommandsTest, TheVersionCheckSendsOnlyWithAHostAndShowsTheNotice) {
-    EXPECT_EQ(window->startup().startVersionCheck(), FALSE);  // no host by default: nothing is sent
+    {
+        // No host by default: nothing is sent, and the versions are logged all the same.
+        testsupport::LogCapture log;
+        EXPECT_EQ(window->startup().startVersionCheck(), FALSE);
+        EXPECT_EQ(log.linesStarting("tVer:"), std::vector<std::string>{"tVer:5002"});
+        EXPECT_EQ(log.linesStarting("pVer:"), std::vector<std::string>{"pVer:0"});
+    }
 
     std::atomic<int> requests{0};
     LoopbackServer server([&](LoopbackServer::Connection& c) {
@@ -547,7 +555,7 @@ TEST_F(MainWindowCommandsTest, TheVersionCheckSendsOnlyWithAHostAndShowsTheNotic
     ASSERT_EQ(window->startup().startVersionCheck(), TRUE);
     QElapsedTimer waited;
     waited.start();
-    while (window->statusText().Find("New version available") < 0 && waited.elapsed() < 10000)
+    while (window->statusText().Find("New version available") < 0 && waited.elapsed() < kWaitMs)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_NE(window->statusText().Find(server.hostPort().c_str()), -1) << window->statusText();
     EXPECT_EQ(requests.load(), 1);

@@ -11,6 +11,7 @@
 
 #include "platform/Paths.h"
 #include "tests/player/FakeEngine.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "util/AppMessageBox.h"
 #include "util/ScriptedPrompter.h"
@@ -68,6 +69,20 @@ TEST_F(MainWindowTest, OpensOnAMissingOrDamagedLibraryWithEmptyLists) {
         EXPECT_EQ(CPlayerDlg::mainWindow(), &window);
     }
     EXPECT_EQ(CPlayerDlg::mainWindow(), nullptr);
+}
+
+// Whatever the log level, a start leaves the platform line and the version comparison (no
+// host is set, so nothing was asked and the published version reads 0).
+TEST_F(MainWindowTest, AStartLogsThePlatformAndTheVersions) {
+    testsupport::LogCapture log;
+    {
+        CPlayerDlg window(options());
+        ASSERT_EQ(window.OnInitDialog(), -1);
+    }
+    std::vector<std::string> found;
+    for (const char* wanted : {"GetVersionEx=", "tVer:", "pVer:"})
+        for (const std::string& line : log.linesStarting(wanted)) found.push_back(line);
+    EXPECT_EQ(found, (std::vector<std::string>{"GetVersionEx=2", "tVer:5002", "pVer:0"}));
 }
 
 TEST_F(MainWindowTest, WithoutAWorkingPlayerItSaysSoAndOpens) {
