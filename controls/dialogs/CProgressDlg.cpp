@@ -165,11 +165,53 @@ void CProgressDlg::setLine3(const CString& text) {
     setText(kProgressLine3, text);
 }
 
+template <typename Change>
+void CProgressDlg::noteChange(Change change) {
+    std::lock_guard<std::mutex> lock(latestLock_);
+    change(latest_);
+    if (latest_.queued)
+        return;
+    latest_.queued = true;
+    PostMessage(WM_APP_PROGRESS, kProgressLatest);
+}
+
 void CProgressDlg::setText(WPARAM code, const CString& text) {
-    if (threaded())
-        PostMessage(WM_APP_PROGRESS, code, 0, text);
-    else
+    if (!threaded()) {
         showText(code, text);
+        return;
+    }
+    noteChange([code, &text](Latest& latest) {
+        std::optional<CString>* slot = code == kProgressTitle   ? &latest.title
+                                       : code == kProgressLine1 ? &latest.line1
+                                       : code == kProgressLine2 ? &latest.line2
+                                                                : &latest.line3;
+        *slot = text;
+    });
+}
+
+// The latest values, in the order the task set them in kind: the title, the range (which
+// restarts the estimate), the lines, the position, and the end.
+void CProgressDlg::applyLatest() {
+    Latest latest;
+    {
+        std::lock_guard<std::mutex> lock(latestLock_);
+        latest = latest_;
+        latest_ = Latest{};
+    }
+    if (latest.title)
+        showText(kProgressTitle, *latest.title);
+    if (latest.range)
+        onRange(latest.range->first, latest.range->second);
+    for (const auto& [code, text] :
+         {std::pair{kProgressLine1, &latest.line1}, std::pair{kProgressLine2, &latest.line2},
+          std::pair{kProgressLine3, &latest.line3}}) {
+        if (*text)
+            showText(code, **text);
+    }
+    if (latest.pos)
+        onPos(*latest.pos);
+    if (latest.finish)
+        done(0);
 }
 
 void CProgressDlg::showText(WPARAM code, const CString& text) {
@@ -193,21 +235,25 @@ void CProgressDlg::showText(WPARAM code, const CString& text) {
 }
 
 void CProgressDlg::setRange(int low, int high) {
-    if (threaded())
-        PostMessage(WM_APP_PROGRESS, kProgressRange, 0, ProgressPair{low, high});
-    else
+    if (!threaded()) {
         progressBar_->setRange(low, high);
+        return;
+    }
+    noteChange([low, high](Latest& latest) {
+        latest.range = ProgressPair{low, high};
+        latest.pos.reset();  // a position of the range before means nothing in the new one
+    });
 }
 
 void CProgressDlg::setPos(int pos) {
     if (threaded())
-        PostMessage(WM_APP_PROGRESS, kProgressPos, 0, ProgressPair{pos, 0});
+        noteChange([pos](Latest& latest) { latest.pos = pos; });
     else
         setBarPos(pos);
 }
 
 void CProgressDlg::finish() {
-    PostMessage(WM_APP_PROGRESS, kProgressFinish);
+    noteChange([](Latest& latest) { latest.finish = true; });
 }
 
 LRESULT CProgressDlg::onAppMessage(const AppMessage& message) {
@@ -224,7 +270,9 @@ LRESULT CProgressDlg::onAppMessage(const AppMessage& message) {
 }
 
 void CProgressDlg::OnProgressMsg(WPARAM code, const std::any& payload) {
-    if (code == kProgressFinish) {
+    if (code == kProgressLatest) {
+        applyLatest();
+    } else if (code == kProgressFinish) {
         done(0);
     } else if (const auto* text = std::any_cast<CString>(&payload)) {
         showText(code, *text);
@@ -239,7 +287,7 @@ void CProgressDlg::OnProgressMsg(WPARAM code, const std::any& payload) {
 void CProgressDlg::onRange(int low, int high) {
     rangeHigh_ = high;
     progressBar_->setRange(low, high);
-    setLine1(kEstimating);
+    showText(kProgressLine1, kEstimating);
     lastShown_ = 0;
     rangeStart_ = clock_();
 }
@@ -254,7 +302,7 @@ void CProgressDlg::onPos(int pos) {
     const double remaining = static_cast<double>(rangeHigh_ - pos) * perItem;
     const int seconds = static_cast<int>(std::clamp(remaining, double{INT_MIN}, double{INT_MAX}));
     estimateText_ = kEstimated + String::Secs2HMS(seconds);
-    setLine1(estimateText_);
+    showText(kProgressLine1, estimateText_);
     lastShown_ = now;
 }
 

@@ -3,10 +3,12 @@
 // middle when too long), a bar and, when allowed, Abort.
 //
 // Threaded mode (a task attached): DoModal() starts the task's thread and runs the modal loop
-// until the task calls finish(). The setters may then be called from any thread: each posts a
-// WM_APP_PROGRESS message with a value payload to the dialog and returns at once; the
-// user-interface thread applies it. Direct mode (no task): the setters act at once and must be
-// called on the user-interface thread; finish() still posts, so that it ends a running loop.
+// until the task calls finish(). The setters may then be called from any thread: each notes
+// its value and returns at once; one WM_APP_PROGRESS message at a time is queued, and the
+// user-interface thread applies the latest values when it comes, so that a task of 20,000
+// files never leaves 20,000 messages behind it. Direct mode (no task): the setters act at once and
+// must be called on the user-interface thread; finish() still posts, so that it ends a running
+// loop.
 //
 // Neither Esc nor Enter nor the window manager closes the dialog; Abort only sets `aborted`,
 // and the task is expected to notice, stop and call finish(). The dialog never deletes the
@@ -18,7 +20,10 @@
 #include <any>
 #include <ctime>
 #include <functional>
+#include <mutex>
+#include <optional>
 
+#include "controls/window/AppMessages.h"
 #include "controls/window/CWnd.h"
 #include "util/ProgressDialog.h"
 
@@ -77,6 +82,10 @@ private:
     void onPos(int pos);
     void setBarPos(int pos);
     bool threaded() const { return task != nullptr; }
+    // Notes a change for the user-interface thread (any thread) and queues the one message.
+    template <typename Change>
+    void noteChange(Change change);
+    void applyLatest();
 
     CSkinLabel* line1Label_;
     CSkinLabel* line3Label_;
@@ -93,4 +102,15 @@ private:
     time_t lastShown_ = 0;  // 0 = no estimate shown since the last range
     CString estimateText_;
     int rangeHigh_ = 0;
+
+    // What the task set since the user-interface thread last looked; guarded by latestLock_.
+    struct Latest {
+        std::optional<CString> title, line1, line2, line3;
+        std::optional<ProgressPair> range;
+        std::optional<int> pos;
+        bool finish = false;
+        bool queued = false;  // a WM_APP_PROGRESS kProgressLatest is on its way
+    };
+    std::mutex latestLock_;
+    Latest latest_;
 };

@@ -47,6 +47,8 @@ enum ProgressCode : WPARAM {
     kProgressLine3 = 30,
     kProgressRange = 40,
     kProgressPos = 50,
+    // What the task set since the last such message, kept by the dialog (no payload).
+    kProgressLatest = 60,
 };
 
 // The payload of kProgressRange {low, high} and kProgressPos {position, 0}.
