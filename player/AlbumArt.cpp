@@ -2,7 +2,7 @@
 
 #include <vector>
 
-AlbumArt::AlbumArt(PlayerView& view, TrackReader& reader) : view_(view), reader_(reader) {}
+AlbumArt::AlbumArt(PlayerView& view, PictureFetcher& fetcher) : view_(view), fetcher_(fetcher) {}
 
 void AlbumArt::setLibrarySelection(const CString& genre, const CString& artist,
                                    const CString& album) {
@@ -17,6 +17,7 @@ void AlbumArt::clearAlbumArt() {
 
 void AlbumArt::showAlbumArt(const CString& file, const CString& album) {
     if (file.IsEmpty()) {
+        ++request_;
         clearAlbumArt();
         view_.loadAlbumArtFile(defaultAlbumArt);
         return;
@@ -26,9 +27,18 @@ void AlbumArt::showAlbumArt(const CString& file, const CString& album) {
     CString key = curGenre + curArtist + album;
     if (key == lastArtKey && curAlbum != " all")
         return;
+    lastArtFile = file;
+    lastArtKey = key;
+    const uint64_t request = ++request_;
+    fetcher_.fetch(file, album, [this, request](bool found, std::vector<BYTE> picture) {
+        showFetched(request, found, picture);
+    });
+}
+
+void AlbumArt::showFetched(uint64_t request, bool found, const std::vector<BYTE>& picture) {
+    if (request != request_)
+        return;  // another song was chosen while this picture was read
     clearAlbumArt();
-    std::vector<BYTE> picture;
-    bool found = reader_.readPicture(file, album, picture);
     if (!firstAlbumArt && found && static_cast<int>(picture.size()) >= kMinPictureBytes) {
         view_.loadAlbumArtMemory(picture);
     } else {
@@ -38,6 +48,4 @@ void AlbumArt::showAlbumArt(const CString& file, const CString& album) {
         else
             view_.paintAlbumArtBackground();
     }
-    lastArtFile = file;
-    lastArtKey = key;
 }

@@ -1,12 +1,17 @@
 // Chooses the album-art picture for a song: the tag's picture (or a picture file in the
 // track's folder), else the skin's default picture. The same file, or the same genre,
 // artist and album as last time, is not loaded again. The very first picture after start-up
-// is always the default one. User-interface thread.
+// is always the default one. The picture is fetched (by the window's fetcher away from the
+// user-interface thread) and shown when it comes, unless another song was chosen meanwhile.
+// User-interface thread.
 #pragma once
 
+#include <cstdint>
+#include <vector>
 #include "platform/CString.h"
+
+#include "player/PictureFetcher.h"
 #include "player/PlayerView.h"
-#include "player/TrackReader.h"
 
 class AlbumArt {
 public:
@@ -14,7 +19,7 @@ public:
     static constexpr int kMinPictureBytes = 51;
 
     // Both outlive the chooser.
-    AlbumArt(PlayerView& view, TrackReader& reader);
+    AlbumArt(PlayerView& view, PictureFetcher& fetcher);
 
     // The skin's "AlbumArtDefault.bmp"; empty when the skin has none.
     void setDefaultAlbumArt(const CString& path) { defaultAlbumArt = path; }
@@ -26,8 +31,11 @@ public:
     void clearAlbumArt();
 
 private:
+    void showFetched(uint64_t request, bool found, const std::vector<BYTE>& picture);
+
     PlayerView& view_;
-    TrackReader& reader_;
+    PictureFetcher& fetcher_;
+    uint64_t request_ = 0;  // the choice the next answer must belong to
     CString defaultAlbumArt;
     CString lastArtFile;
     CString lastArtKey;

@@ -15,6 +15,7 @@
 #include "player/ListBoxView.h"
 #include "player/MainControls.h"
 #include "player/MainWindowSlots.h"
+#include "player/ThreadPictureFetcher.h"
 #include "remote/CConfigIrman.h"
 #include "remote/RemoteReceiver.h"
 #include "util/AppMessageBox.h"
@@ -271,8 +272,9 @@ void CPlayerDlg::startPlayer() {
         engine->start([self] { postAppMessage(self, WM_APP_PLAYER_EVENTS); });
     }
     player_ = std::make_unique<WmpPlayer>(std::move(engine));
+    pictures_ = std::make_unique<ThreadPictureFetcher>(trackReader_);
     loop_ = std::make_unique<PlaybackLoop>(*player_, playlistModel_, *this, *timers_, clock_,
-                                           playbackSettings_, trackReader_);
+                                           playbackSettings_, trackReader_, pictures_.get());
     player_->setEventSink(loop_.get());
     if (player_->majorVersion() == 0)
         AppMessageBox("Alert", kNoPlayer, TRUE, FALSE, 0);

@@ -257,6 +257,8 @@ private:
     JVConfigPlaybackSettings playbackSettings_;
     TagTrackReader trackReader_;
     SecondsClock clock_;
+    // Declared before the loop: the loop, whose album art receives its answers, goes first.
+    std::unique_ptr<class ThreadPictureFetcher> pictures_;
     std::unique_ptr<PlaybackLoop> loop_;
     std::unique_ptr<StartupSound> startupSound_;
     std::unique_ptr<MainStartup> startup_;

@@ -20,7 +20,7 @@ CString format(const char* pattern, long value) {
 
 PlaybackLoop::PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerView& view,
                            TimerHost& timers, const SecondsClock& clock, PlaybackSettings& settings,
-                           TrackReader& reader)
+                           TrackReader& reader, PictureFetcher* fetcher)
     : player_(player),
       playlist_(playlist),
       view_(view),
@@ -28,7 +28,8 @@ PlaybackLoop::PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerVie
       settings_(settings),
       reader_(reader),
       status_(view, timers, clock),
-      art_(view, reader) {}
+      directFetcher_(reader),
+      art_(view, fetcher ? *fetcher : directFetcher_) {}
 
 void PlaybackLoop::PlayLoop() {
     ScopeTrace trace("PlayLoop");

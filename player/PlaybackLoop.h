@@ -38,8 +38,10 @@ public:
     static constexpr int kDefaultVolume = 75;
     static constexpr int kSeekStepPercent = 5;
 
+    // fetcher reads the album pictures (null: read at once through reader).
     PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerView& view, TimerHost& timers,
-                 const SecondsClock& clock, PlaybackSettings& settings, TrackReader& reader);
+                 const SecondsClock& clock, PlaybackSettings& settings, TrackReader& reader,
+                 PictureFetcher* fetcher = nullptr);
     PlaybackLoop(const PlaybackLoop&) = delete;
     PlaybackLoop& operator=(const PlaybackLoop&) = delete;
 
@@ -149,6 +151,7 @@ private:
     PlaybackSettings& settings_;
     TrackReader& reader_;
     StatusLine status_;
+    DirectPictureFetcher directFetcher_;
     AlbumArt art_;
     UINT_PTR playTimer = 0;
     UINT_PTR positionTimer = 0;
