@@ -1,11 +1,9 @@
 #include "JVTag/FlacTag.h"
 
 #include <FLAC++/metadata.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "JVTag/flacedit/FlacEditRun.h"
 #include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
+#include "platform/FileLock.h"
 #include "platform/FileView.h"
 #include "platform/PathName.h"
 #include "util/Logger.h"
@@ -60,6 +59,7 @@ bool isReadableFlac(const CString& path) {
 class CheckedFile {
 public:
     bool open(JVTag& tag, const CString& path) {
+        lock_.release();
         if (!view_.open(path))
             return tag.fail("FlacTag: " + view_.error());
         name_.Format("/proc/self/fd/%d", view_.fd());
@@ -73,8 +73,11 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (!open(tag, path))
                 return false;
-            if (flock(view_.fd(), LOCK_EX) != 0)
-                return tag.fail("FlacTag: cannot lock " + path + ": " + std::strerror(errno));
+            if (lock_.lock(view_.fd(), platform::FileLock::Kind::kExclusive,
+                           platform::FileLock::Wait::kBlock) !=
+                platform::FileLock::Result::kLocked) {
+                return tag.fail("FlacTag: cannot lock " + path + ": " + lock_.errorText());
+            }
             struct stat now {};
             if (stat(path, &now) == 0 && now.st_dev == view_.status().st_dev &&
                 now.st_ino == view_.status().st_ino) {
@@ -88,6 +91,8 @@ public:
 private:
     platform::FileView view_;
     CString name_;
+    // Borrows view_'s descriptor, so it is released before view_ closes or reopens it.
+    platform::FileLock lock_;
 };
 
 }  // namespace

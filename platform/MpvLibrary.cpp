@@ -1,10 +1,9 @@
 #include "platform/MpvLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 
 #include "platform/PlatformLog.h"
+#include "platform/SharedLibrary.h"
 
 namespace platform {
 
@@ -21,8 +20,8 @@ void report(const char* detail) {
 }
 
 template <typename Function>
-bool resolve(void* library, const char* name, Function& slot) {
-    slot = reinterpret_cast<Function>(dlsym(library, name));
+bool resolve(SharedLibrary& library, const char* name, Function& slot) {
+    slot = library.function<Function>(name);
     if (slot)
         return true;
     char detail[256];
@@ -32,30 +31,33 @@ bool resolve(void* library, const char* name, Function& slot) {
 }
 
 bool load(MpvApi& api) {
-    void* library = nullptr;
+    // Never deleted, so never unloaded: mpv's threads may outlive a failed engine, and the
+    // run's end must not pull the code from under them.
+    static SharedLibrary* const library = new SharedLibrary;
+    bool opened = false;
     for (const char* name : kLibraryNames) {
-        library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (library)
+        opened = library->open(name);
+        if (opened)
             break;
     }
-    if (!library) {
-        report(dlerror());
+    if (!opened) {
+        report(library->errorText().c_str());
         return false;
     }
-    bool ok = resolve(library, "mpv_client_api_version", api.client_api_version) &&
-              resolve(library, "mpv_create", api.create) &&
-              resolve(library, "mpv_initialize", api.initialize) &&
-              resolve(library, "mpv_terminate_destroy", api.terminate_destroy) &&
-              resolve(library, "mpv_error_string", api.error_string) &&
-              resolve(library, "mpv_free", api.free) &&
-              resolve(library, "mpv_set_option_string", api.set_option_string) &&
-              resolve(library, "mpv_command", api.command) &&
-              resolve(library, "mpv_set_property", api.set_property) &&
-              resolve(library, "mpv_set_property_string", api.set_property_string) &&
-              resolve(library, "mpv_get_property", api.get_property) &&
-              resolve(library, "mpv_get_property_string", api.get_property_string) &&
-              resolve(library, "mpv_wait_event", api.wait_event) &&
-              resolve(library, "mpv_set_wakeup_callback", api.set_wakeup_callback);
+    bool ok = resolve(*library, "mpv_client_api_version", api.client_api_version) &&
+              resolve(*library, "mpv_create", api.create) &&
+              resolve(*library, "mpv_initialize", api.initialize) &&
+              resolve(*library, "mpv_terminate_destroy", api.terminate_destroy) &&
+              resolve(*library, "mpv_error_string", api.error_string) &&
+              resolve(*library, "mpv_free", api.free) &&
+              resolve(*library, "mpv_set_option_string", api.set_option_string) &&
+              resolve(*library, "mpv_command", api.command) &&
+              resolve(*library, "mpv_set_property", api.set_property) &&
+              resolve(*library, "mpv_set_property_string", api.set_property_string) &&
+              resolve(*library, "mpv_get_property", api.get_property) &&
+              resolve(*library, "mpv_get_property_string", api.get_property_string) &&
+              resolve(*library, "mpv_wait_event", api.wait_event) &&
+              resolve(*library, "mpv_set_wakeup_callback", api.set_wakeup_callback);
     // The structures the engine reads (events, end-of-file reasons) are those of the major
     // version it was built against.
     if (ok && api.client_api_version() >> 16 != MPV_CLIENT_API_VERSION >> 16) {
@@ -66,7 +68,6 @@ bool load(MpvApi& api) {
         report(detail);
         ok = false;
     }
-    // The library stays open for the run: mpv's threads may outlive a failed engine.
     return ok;
 }
 

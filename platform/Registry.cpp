@@ -1,17 +1,15 @@
 #include "platform/Registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "platform/AtomicFile.h"
 #include "platform/CString.h"
+#include "platform/FileLock.h"
 #include "platform/FileOpen.h"
 #include "platform/Paths.h"
 #include "platform/PlatformLog.h"
@@ -43,22 +41,19 @@ public:
         const CString folder = storePath.Left(std::max(storePath.ReverseFind('/'), 0));
         if (exclusive && !folder.IsEmpty())
             platform::makeFolders(folder);
-        fd_ = platform::openFile(storePath + ".lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
-            while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-            }
-        }
+        result_ = lock_.lockFile(
+            storePath + ".lock",
+            exclusive ? platform::FileLock::Kind::kExclusive : platform::FileLock::Kind::kShared,
+            platform::FileLock::Wait::kBlock, platform::FileLock::Access::kOwner);
     }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-    ~StoreLock() {
-        if (fd_ >= 0)
-            ::close(fd_);  // closing releases the lock
-    }
-    bool held() const { return fd_ >= 0; }
+    // Only a lock file that cannot be opened stops a change: where the file system refuses
+    // flock itself, the store is still read and written, unlocked.
+    bool mayProceed() const { return result_ != platform::FileLock::Result::kOpenFailed; }
+    const std::string& errorText() const { return lock_.errorText(); }
 
 private:
-    int fd_ = -1;
+    platform::FileLock lock_;
+    platform::FileLock::Result result_ = platform::FileLock::Result::kOpenFailed;
 };
 
 // Reads the whole store; a missing file is an empty store.
@@ -134,8 +129,8 @@ LONG changeStore(HKEY key, Change change) {
         return ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> guard(storeMutex);
     StoreLock lock(key->storePath, true);
-    if (!lock.held()) {
-        report("cannot lock " + key->storePath + ".lock: " + std::strerror(errno));
+    if (!lock.mayProceed()) {
+        report("cannot lock " + key->storePath + ".lock: " + lock.errorText());
         return ERROR_CANTWRITE;
     }
     platform::RegistryFile store;

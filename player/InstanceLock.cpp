@@ -1,15 +1,7 @@
 #include "player/InstanceLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-
-#include "platform/FileOpen.h"
+#include <utility>
 
 bool InstanceLock::anotherInstance(Outcome machine, Outcome user) {
     if (machine != kUnavailable)
@@ -32,22 +24,16 @@ InstanceLock::Outcome InstanceLock::tryLock(const CString& path, CString& log) {
         log += "lock file: no folder for it\r\n";
         return kUnavailable;
     }
-    const int fd = platform::openFile(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        log += "lock file " + path + ": " + std::strerror(errno) + "\r\n";
-        return kUnavailable;
-    }
     // Every user's instance must be able to open the machine-wide file whatever the umask.
-    fchmod(fd, 0666);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        close(fd);
-        log += "lock file " + path + ": " + std::strerror(error) + "\r\n";
-        return error == EWOULDBLOCK ? kHeldByOther : kUnavailable;
+    platform::FileLock attempt;
+    const platform::FileLock::Result result =
+        attempt.lockFile(path.c_str(), platform::FileLock::Kind::kExclusive,
+                         platform::FileLock::Wait::kTryOnly, platform::FileLock::Access::kEveryone);
+    if (result != platform::FileLock::Result::kLocked) {
+        log += "lock file " + path + ": " + attempt.errorText() + "\r\n";
+        return result == platform::FileLock::Result::kBusy ? kHeldByOther : kUnavailable;
     }
-    if (fd_ >= 0)
-        close(fd_);
-    fd_ = fd;
+    lock_ = std::move(attempt);
     return kTaken;
 }
 
@@ -55,9 +41,4 @@ bool InstanceLock::acquire(const CString& machinePath, const CString& userPath, 
     const Outcome machine = tryLock(machinePath, log);
     const Outcome user = machine == kUnavailable ? tryLock(userPath, log) : kUnavailable;
     return !anotherInstance(machine, user);
-}
-
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0)
-        close(fd_);
 }

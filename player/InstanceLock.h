@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/FileLock.h"
 
 class InstanceLock {
 public:
@@ -24,11 +25,10 @@ public:
     static CString machineLockPath();
     static CString userLockPath();
 
-    ~InstanceLock();
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return lock_.held(); }
 
 private:
     Outcome tryLock(const CString& path, CString& log);
 
-    int fd_ = -1;
+    platform::FileLock lock_;
 };

@@ -1,5 +1,5 @@
-// A serial port on termios for the Irman receiver, with a listener thread that tells a window
-// when bytes have arrived.
+// A serial port for the Irman receiver, with a listener thread that tells a window when bytes
+// have arrived.
 //
 // The listener posts the notifying message (wParam: the event in the low word, an errno in
 // the high word; lParam 0) and then waits until the window has called read(), so that the
@@ -21,6 +21,7 @@
 
 #include "controls/window/CWnd.h"
 #include "platform/CString.h"
+#include "platform/SerialDevice.h"
 #include "platform/WinTypes.h"
 
 class SerialPort {
@@ -61,15 +62,14 @@ public:
     int read(char* buffer, int size);
     // Stops the listener and closes the port; harmless when not open.
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return device_.isOpen(); }
 
 private:
     void listen();
     // Wakes a listener that waits for the window to read.
     void readDone();
 
-    int fd_ = -1;
-    int wakeFd_ = -1;
+    platform::SerialDevice device_;
     CString path_;
     WindowId window_ = 0;
     UINT message_ = 0;

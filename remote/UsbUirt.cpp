@@ -1,7 +1,5 @@
 #include "remote/UsbUirt.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -83,9 +81,8 @@ BOOL UsbUirt::loadDLL() {
     const CString path = libraryPath();
     if (path.IsEmpty())
         return FALSE;
-    library_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!library_) {
-        logger.write("UsbUirt::loadDLL", dlerror());
+    if (!library_.open(path)) {
+        logger.write("UsbUirt::loadDLL", library_.errorText());
         return FALSE;
     }
     static constexpr const char* kEntryPoints[] = {"UUIRTOpen",
@@ -98,30 +95,26 @@ BOOL UsbUirt::loadDLL() {
                                                    "UUIRTTransmitIR",
                                                    "UUIRTLearnIR"};
     for (const char* name : kEntryPoints) {
-        if (!dlsym(library_, name)) {
+        if (!library_.symbol(name)) {
             logger.write("UsbUirt::loadDLL: missing entry point", name, "in", path);
             unLoadDLL();
             return FALSE;
         }
     }
-    getDrvInfo_ = reinterpret_cast<UUIRT_GET_DRV_INFO>(dlsym(library_, "UUIRTGetDrvInfo"));
-    open_ = reinterpret_cast<UUIRT_OPEN>(dlsym(library_, "UUIRTOpen"));
-    close_ = reinterpret_cast<UUIRT_CLOSE>(dlsym(library_, "UUIRTClose"));
-    setReceiveCallback_ =
-        reinterpret_cast<UUIRT_SET_RECEIVE_CALLBACK>(dlsym(library_, "UUIRTSetReceiveCallback"));
+    getDrvInfo_ = library_.function<UUIRT_GET_DRV_INFO>("UUIRTGetDrvInfo");
+    open_ = library_.function<UUIRT_OPEN>("UUIRTOpen");
+    close_ = library_.function<UUIRT_CLOSE>("UUIRTClose");
+    setReceiveCallback_ = library_.function<UUIRT_SET_RECEIVE_CALLBACK>("UUIRTSetReceiveCallback");
     return TRUE;
 }
 
 void UsbUirt::unLoadDLL() {
-    if (library_) {
-        if (dlclose(library_) == 0) {
+    if (library_.isOpen()) {
+        if (library_.close())
             logger.log("UsbUirt::unLoadDLL succeeded");
-        } else {
-            const char* reason = dlerror();
-            logger.write("UsbUirt::unLoadDLL failed", reason ? reason : "");
-        }
+        else
+            logger.write("UsbUirt::unLoadDLL failed", library_.errorText());
     }
-    library_ = nullptr;
     getDrvInfo_ = nullptr;
     open_ = nullptr;
     close_ = nullptr;

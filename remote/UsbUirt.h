@@ -12,6 +12,7 @@
 // no callback runs for the receiver any more.
 #pragma once
 
+#include "platform/SharedLibrary.h"
 #include "remote/RemoteReceiver.h"
 #include "remote/uuirtdrv.h"
 
@@ -37,7 +38,7 @@ public:
 
     BOOL loadDLL();
     void unLoadDLL();
-    bool isLoaded() const { return library_ != nullptr; }
+    bool isLoaded() const { return library_.isOpen(); }
 
     // The driver's thread: one received code text.
     static void receiveCallback(const char* code, void* userData);
@@ -45,7 +46,7 @@ public:
 private:
     void receive(const char* code);
 
-    void* library_ = nullptr;
+    platform::SharedLibrary library_;
     UUIRT_HANDLE device_ = UUIRT_INVALID_HANDLE;
     unsigned int driverVersion_ = 0;
     UUIRT_GET_DRV_INFO getDrvInfo_ = nullptr;

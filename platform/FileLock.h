@@ -1,0 +1,62 @@
+// An advisory whole-file lock (flock) held while the object lives.
+//
+// The lock belongs to the open file, not to the process: two separate opens of one file
+// exclude each other even within one process, while a duplicated or inherited descriptor
+// shares the lock of the one it came from. The kernel drops the lock when the last descriptor
+// of that open file closes, so a process that ends, however it ends, leaves no lock behind.
+// Only other users of flock are held off; a plain open, read or write is never refused.
+//
+// lock() borrows a descriptor that the caller keeps open at least until release(); do not
+// close it first, or the release may reach another file that was given the same number.
+// lockFile() opens (creating) the file itself and closes it on release. A wait that a signal
+// interrupts is resumed. Failures are results, with the errno in error() and its text in
+// errorText(). One object serves one thread at a time.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class FileLock {
+public:
+    enum class Kind { kShared, kExclusive };
+    enum class Wait { kBlock, kTryOnly };
+    // Who may open a lock file that lockFile() creates: its owner, or every user whatever the
+    // umask, so that processes of other users can take the same lock.
+    enum class Access { kOwner, kEveryone };
+    enum class Result {
+        kLocked,
+        kBusy,        // kTryOnly, and another open file holds a lock in the way
+        kOpenFailed,  // lockFile() could not open the file
+        kLockFailed,  // flock refused for another reason
+    };
+
+    FileLock() = default;
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock() { release(); }
+
+    // A lock already held by this object is released first. On failure nothing is held.
+    Result lock(int fd, Kind kind, Wait wait);
+    // Opens path for reading and writing (created when missing), close-on-exec, and locks it.
+    Result lockFile(const char* path, Kind kind, Wait wait, Access access);
+    // Harmless when nothing is held.
+    void release();
+
+    bool held() const { return fd_ >= 0; }
+    // 0 after a call that succeeded.
+    int error() const { return error_; }
+    const std::string& errorText() const { return errorText_; }
+
+private:
+    Result fail(Result result, int error);
+
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    int error_ = 0;
+    std::string errorText_;
+};
+
+}  // namespace platform
