@@ -1,7 +1,6 @@
 #include "remote/Irman.h"
 
 #include <cstring>
-#include <thread>
 
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
@@ -9,14 +8,17 @@
 
 namespace {
 
+struct Step {
+    SerialPort::Line line;
+    const char* what;
+};
+
+constexpr const char* kPurgeStep = "unable to PurgeComm ";
 constexpr const char* kCaption = "serial i/o error";
 constexpr int kReadBytes = 50;
 
-void systemSleep(std::chrono::milliseconds ms) {
-    std::this_thread::sleep_for(ms);
-}
-
-Irman::Sleeper sleeper = systemSleep;
+// Unset: the port's own pause, which a close cuts short.
+Irman::Sleeper sleeper = nullptr;
 
 void showError(const CString& text) {
     AppMessageBox(kCaption, text, TRUE, FALSE, 0);
@@ -48,7 +50,7 @@ Irman::~Irman() {
 }
 
 void Irman::setSleeper(Sleeper s) {
-    sleeper = s ? s : systemSleep;
+    sleeper = s;
 }
 
 BOOL Irman::init(CWnd* window, UINT message, const char*, int) {
@@ -77,7 +79,7 @@ BOOL Irman::open() {
         showError(port + " " + portStatusText(status));
         return FALSE;
     }
-    if (int e = port_.open(port, window(), message())) {
+    if (int e = port_.open(port)) {
         reportError("unable to open ", e);
         return FALSE;
     }
@@ -93,35 +95,50 @@ BOOL Irman::open() {
         reportError("unable to Setup TimeoutNonblocking", e);
         return FALSE;
     }
-    struct Step {
-        SerialPort::Line line;
-        const char* what;
-    };
     const Step drop[] = {{SerialPort::Line::ClearDtr, "unable to CLRDTR Irman "},
                          {SerialPort::Line::ClearRts, "unable to CLRRTS Irman "}};
-    const Step raise[] = {{SerialPort::Line::SetDtr, "unable to SETDTR Irman "},
-                          {SerialPort::Line::SetRts, "unable to SETRTS Irman "}};
     for (const Step& step : drop) {
         if (int e = port_.lineControl(step.line)) {
             reportError(step.what, e);
             return FALSE;
         }
     }
-    sleeper(std::chrono::milliseconds(200));
+    // The waits of the wake-up run on the port's listener, never on this thread.
+    ready_ = false;
+    failedStep_ = nullptr;
+    port_.startListening(window(), message(), [this](SerialPort& p) { return wakeUp(p); });
+    return TRUE;
+}
+
+int Irman::wakeUp(SerialPort& port) {
+    const Step raise[] = {{SerialPort::Line::SetDtr, "unable to SETDTR Irman "},
+                          {SerialPort::Line::SetRts, "unable to SETRTS Irman "}};
+    if (!pause(port, std::chrono::milliseconds(200)))
+        return 0;
     for (const Step& step : raise) {
-        if (int e = port_.lineControl(step.line)) {
-            reportError(step.what, e);
-            return FALSE;
+        if (int e = port.lineControl(step.line)) {
+            failedStep_ = step.what;
+            return e;
         }
     }
-    sleeper(std::chrono::milliseconds(100));
-    if (int e = port_.purge())
-        reportError("unable to PurgeComm ", e);
-    port_.write("I");
-    sleeper(std::chrono::milliseconds(2));
-    port_.write("R");
-    ready_ = false;
-    return TRUE;
+    if (!pause(port, std::chrono::milliseconds(100)))
+        return 0;
+    if (int e = port.purge()) {
+        failedStep_ = kPurgeStep;  // said, and the wake-up goes on
+        port.postNotice(SerialPort::kEventWakeUpFailed | (static_cast<WPARAM>(e) << 16));
+    }
+    port.write("I");
+    if (!pause(port, std::chrono::milliseconds(2)))
+        return 0;
+    port.write("R");
+    return 0;
+}
+
+bool Irman::pause(SerialPort& port, std::chrono::milliseconds time) {
+    if (!sleeper)
+        return port.pause(time);
+    sleeper(time);
+    return port.pause(std::chrono::milliseconds(0));
 }
 
 void Irman::close() {
@@ -129,8 +146,15 @@ void Irman::close() {
     setOpen(false);
 }
 
-int Irman::read(WPARAM, LPARAM, int* index) {
+int Irman::read(WPARAM wParam, LPARAM, int* index) {
     *index = -1;
+    if ((wParam & 0xFFFF) & SerialPort::kEventWakeUpFailed) {
+        const char* step = failedStep_.load();
+        reportError(step ? step : "unable to wake ", static_cast<int>(wParam >> 16));
+        if (step != kPurgeStep)
+            port_.close();
+        return 0;
+    }
     char buffer[kReadBytes];
     const int count = port_.read(buffer, kReadBytes);
     int found = -1;

@@ -1,9 +1,12 @@
 // The receiver of type 1: an Irman on a serial port. Opening wakes the device (DTR and RTS
 // dropped and raised, "I", 2 ms, "R"); the device answers "OK" and then sends one 6-byte code
-// per key press. The port's listener only posts the receiver's message; reading, lookup and
-// the repeat filter run in read(), on the user-interface thread.
+// per key press. The timed part of the wake-up runs on the port's listener, so open() returns
+// at once; the listener otherwise only posts the receiver's message. Reading, lookup and the
+// repeat filter run in read(), on the user-interface thread, which also shows a wake-up step
+// that failed.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 
 #include "remote/RemoteReceiver.h"
@@ -29,16 +32,22 @@ public:
 
     bool isReady() const { return ready_; }
 
-    // The waits of the wake-up sequence; tests leave them as they are.
+    // The waits of the wake-up sequence, called on the port's listener; null restores the
+    // port's own pause.
     using Sleeper = void (*)(std::chrono::milliseconds);
     static void setSleeper(Sleeper sleeper);
 
 private:
+    // The wake-up's timed steps, on the port's listener: 0, or the errno of the step that
+    // failed (named in failedStep_). A close in the middle ends it quietly.
+    int wakeUp(SerialPort& port);
+    static bool pause(SerialPort& port, std::chrono::milliseconds time);
     // Shows the open failure "<what><port> error [<n>] <system text>".
     void reportError(const char* what, int error);
 
     SerialPort port_;
     bool ready_ = false;
+    std::atomic<const char*> failedStep_{nullptr};
 };
 
 // The text of a port check result: -1 "Unknown Error", 0 "Port Available", 1 "Not

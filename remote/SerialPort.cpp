@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "util/Logger.h"
 
@@ -54,7 +55,7 @@ SerialPort::CheckResult SerialPort::check(const CString& port) {
     return kAvailable;
 }
 
-int SerialPort::open(const CString& port, WindowId window, UINT message) {
+int SerialPort::open(const CString& port) {
     close();
     path_ = devicePath(port);
     if (const int error = device_.open(path_); error != 0)
@@ -63,12 +64,16 @@ int SerialPort::open(const CString& port, WindowId window, UINT message) {
         device_.close();
         return error == EWOULDBLOCK ? EBUSY : error;
     }
+    return 0;
+}
+
+void SerialPort::startListening(WindowId window, UINT message, WakeUp wakeUp) {
     window_ = window;
     message_ = message;
     noticePending_ = false;
     stopping_ = false;
+    wakeUp_ = std::move(wakeUp);
     listener_ = std::thread([this] { listen(); });
-    return 0;
 }
 
 int SerialPort::setup() {
@@ -118,6 +123,16 @@ int SerialPort::read(char* buffer, int size) {
     return got;
 }
 
+bool SerialPort::pause(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex_);
+    return !readCv_.wait_for(lock, time, [this] { return stopping_; });
+}
+
+void SerialPort::postNotice(WPARAM notice) {
+    if (!postAppMessage(window_, message_, notice, 0))
+        logger.write("SerialPort listener: the window is gone", path_);
+}
+
 void SerialPort::readDone() {
     std::lock_guard lock(mutex_);
     noticePending_ = false;
@@ -138,6 +153,14 @@ void SerialPort::close() {
 }
 
 void SerialPort::listen() {
+    if (wakeUp_) {
+        const int error = wakeUp_(*this);
+        wakeUp_ = nullptr;
+        if (error != 0) {
+            postNotice(kEventWakeUpFailed | (static_cast<WPARAM>(error) << 16));
+            return;
+        }
+    }
     for (;;) {
         int error = 0;
         const platform::SerialDevice::Event event = device_.wait(error);

@@ -11,11 +11,18 @@
 // Line-control calls that the device refuses as unsupported (a pseudo-terminal has no DTR or
 // RTS line) count as done and are logged.
 //
-// Every call but read() belongs to the thread that opened the port; read() may come from the
-// thread that handles the notice.
+// A port may be opened with a wake-up: steps the listener runs before it starts listening,
+// so that their waits never hold the opening thread. While the wake-up runs, the port's other
+// calls belong to it; when a step fails the listener posts kEventWakeUpFailed with the errno in
+// the high word and stops.
+//
+// Every call but read() belongs to the thread that opened the port (or to the wake-up while it
+// runs); read() may come from the thread that handles the notice.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +35,10 @@ class SerialPort {
 public:
     static constexpr WORD kEventRxChar = 0x0001;
     static constexpr WORD kEventError = 0x0080;
+    static constexpr WORD kEventWakeUpFailed = 0x0100;
+
+    // Runs on the listener thread; 0, or the errno that ends it.
+    using WakeUp = std::function<int(SerialPort&)>;
 
     enum class Line { ClearDtr, ClearRts, SetDtr, SetRts };
     enum CheckResult { kUnknownError = -1, kAvailable = 0, kNotAvailable = 1, kInUse = 2 };
@@ -43,8 +54,15 @@ public:
     // that is no terminal is not available.
     static CheckResult check(const CString& port);
 
-    // Opens the port and starts the listener that posts message to window. 0 or an errno.
-    int open(const CString& port, WindowId window, UINT message);
+    // Opens the port. 0 or an errno.
+    int open(const CString& port);
+    // Starts the listener that posts message to window, after wakeUp when one is given.
+    void startListening(WindowId window, UINT message, WakeUp wakeUp = {});
+    // For a wake-up: waits for the time given, or less when the port is being closed; false
+    // then.
+    bool pause(std::chrono::milliseconds time);
+    // For a wake-up: tells the window notice without waiting for it to be read.
+    void postNotice(WPARAM notice);
     // 9600 baud, 8 data bits, no parity, 1 stop bit, raw bytes. 0 or an errno.
     int setup();
     // No CTS, DSR or XON/XOFF flow control. 0 or an errno.
@@ -73,6 +91,7 @@ private:
     CString path_;
     WindowId window_ = 0;
     UINT message_ = 0;
+    WakeUp wakeUp_;
     std::thread listener_;
 
     std::mutex mutex_;

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "controls/window/AppMessages.h"
 #include "tests/remote/IrmanEmulator.h"
 #include "tests/remote/RemoteFixture.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -112,6 +115,53 @@ TEST_F(IrmanTest, WakeUpSequenceThenOkMakesTheReceiverOpen) {
     EXPECT_EQ(prompter_.count(), 0u);
 }
 
+// Holds the first wait of the wake-up until the test lets it go.
+std::mutex gateMutex;
+std::condition_variable gateCv;
+bool gateOpen = false;
+bool gateReached = false;
+
+void gateSleeper(std::chrono::milliseconds ms) {
+    std::unique_lock lock(gateMutex);
+    gateReached = true;
+    gateCv.notify_all();
+    gateCv.wait(lock, [] { return gateOpen; });
+    timelineOwner->note("sleep " + std::to_string(ms.count()));
+}
+
+TEST_F(IrmanTest, OpenReturnsWhileTheWakeUpStillWaits) {
+    gateOpen = false;
+    gateReached = false;
+    Irman::setSleeper(gateSleeper);
+    Irman* r = start(emulator_.port().c_str());
+    ASSERT_NE(r, nullptr);
+    {
+        std::unique_lock lock(gateMutex);
+        ASSERT_TRUE(
+            gateCv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [] { return gateReached; }));
+        EXPECT_FALSE(r->isOpen());
+        gateOpen = true;
+        gateCv.notify_all();
+    }
+    EXPECT_TRUE(waitFor([r] { return r->isOpen(); })) << "no OK after the wake-up went on";
+    EXPECT_TRUE(emulator_.waitFor("R"));
+}
+
+TEST_F(IrmanTest, AClosingPortCutsTheWakeUpsPauseShort) {
+    SerialPort port;
+    ASSERT_EQ(port.open(emulator_.port().c_str()), 0);
+    std::atomic<bool> pausing = false;
+    std::atomic<int> pauseResult = -1;
+    port.startListening(0, WM_APP_REMOTE_KEY, [&](SerialPort& p) {
+        pausing = true;
+        pauseResult = p.pause(std::chrono::hours(1)) ? 1 : 0;
+        return 0;
+    });
+    ASSERT_TRUE(waitFor([&] { return pausing.load(); }));
+    port.close();  // would hang for the hour if the pause did not end
+    EXPECT_EQ(pauseResult, 0);
+}
+
 TEST_F(IrmanTest, LearnedCodesAreDispatchedThroughTheRepeatFilter) {
     Irman* r = startReady();
     ASSERT_NE(r, nullptr);
@@ -152,6 +202,8 @@ TEST_F(IrmanTest, CodesAreLookedUpBeforeTheDeviceHasAnswered) {
     storePort(silent.port().c_str());
     Irman* r = static_cast<Irman*>(RemoteReceiver::startReceiver(&window_));
     ASSERT_NE(r, nullptr);
+    // The wake-up goes on after open() returns; its purge would drop a code sent before it ends.
+    ASSERT_TRUE(silent.waitFor("R"));
     const int before = window_.notices;
     silent.send(kPlay);
     ASSERT_TRUE(waitFor([&] { return window_.notices > before; }));
