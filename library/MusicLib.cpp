@@ -392,12 +392,18 @@ void MusicLib::SearchSetup() {
 
 int MusicLib::Search(CString text) {
     ScopeTrace trace("mdb::Search");
+    Found found = findSongs(text);
+    return showFound(found);
+}
+
+MusicLib::Found MusicLib::findSongs(const CString& text) {
     const int words = String::fieldCount(text, " ");
     // Each word narrows what the words before it left. The trees in between are never shown,
     // so none is built: a word walks the songs of the tree before it in the order that
     // tree's walk would meet them, and only the narrowest tree with hits is built. The last
     // word files its songs as it meets them, while their records are at hand.
-    MDatabase result;
+    auto songs = std::make_unique<MDatabase>();
+    MDatabase& result = *songs;
     result.clear(TRUE);
     SongFiler filer(library, result);
     std::vector<SearchWord> later;
@@ -429,12 +435,19 @@ int MusicLib::Search(CString text) {
         // A word found nothing: the tree of the words before it stays.
         for (const FilingOrder::Song& song : kept) filer(song);
     }
-    if (filer.filed > 0) {
-        library.takeView(result);
+    if (filer.filed == 0)
+        songs.reset();
+    return Found{std::move(songs), found};
+}
+
+int MusicLib::showFound(Found& found) {
+    if (found.songs) {
+        library.takeView(*found.songs);
+        found.songs.reset();
         narrowed = true;
     }
     countStatistics();
-    return found;
+    return found.count;
 }
 
 int MusicLib::iSearch(CString word, MDatabase* source, MDatabase* target) {

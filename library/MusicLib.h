@@ -84,6 +84,15 @@ public:
     // The search narrows `library`; `wholeLibrary` keeps the whole library meanwhile.
     void SearchSetup();
     int Search(CString text);
+    // Search in two steps, so that the finding can run off the user-interface thread:
+    // findSongs only reads `library` (nothing may change it meanwhile) and may run on any
+    // thread; showFound narrows `library` to what was found, on the library's own thread.
+    struct Found {
+        std::unique_ptr<MDatabase> songs;
+        int count = 0;
+    };
+    Found findSongs(const CString& text);
+    int showFound(Found& found);
     int iSearch(CString word, MDatabase* source, MDatabase* target);
     void SearchClear();
     void SearchCancel();

@@ -9,6 +9,7 @@
 #include "controls/dialogs/CAboutDlg.h"
 #include "controls/dialogs/CCommandMenuDlg.h"
 #include "controls/window/AppMessages.h"
+#include "controls/window/WorkBesideEvents.h"
 #include "platform/Paths.h"
 #include "player/FrameHitTest.h"
 #include "player/HintTable.h"
@@ -24,6 +25,21 @@
 #include "util/Logger.h"
 
 namespace {
+
+// Posted messages that run a command of the user's, as a key or a click would.
+bool carriesCommand(UINT message) {
+    switch (message) {
+        case WM_APP_REMOTE_KEY:
+        case WM_APP_DBLCLK_GENRE:
+        case WM_APP_DBLCLK_ARTIST:
+        case WM_APP_DBLCLK_ALBUM:
+        case WM_APP_MOVE_ENTRY_UP:
+        case WM_APP_MOVE_ENTRY_DOWN:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // The product's web address the logo opens; a setting so that a packager can point it home.
 constexpr const char* kWebAddressSetting = "WebAddress";
@@ -636,6 +652,10 @@ LRESULT CPlayerDlg::OnHint(UINT message) {
 // Messages, timers and the views the play loop shows itself in.
 
 LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
+    // A command that arrives while the library is read beside the event loop waits for it.
+    if (carriesCommand(message.message) &&
+        WorkBesideEvents::holdWhileBusy(this, [this, message] { onAppMessage(message); }))
+        return 0;
     PlaybackLoop* loop = loop_.get();
     switch (message.message) {
         case WM_APP_IGNORED:

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 
+#include "controls/window/WorkBesideEvents.h"
 #include "player/MainControls.h"
 #include "util/Logger.h"
 
@@ -62,7 +63,11 @@ void SearchRow::OnSearchGo() {
     const CString text = controls_.searchEdit()->text().toStdString().c_str();
     controls_.searchButton()->setText("Searching");
     controls_.searchButton()->repaint();
-    const int found = library_.Search(text);
+    // The window keeps painting and playing while the library is searched; the user's input
+    // waits for the result.
+    mdb::MusicLib::Found songs;
+    WorkBesideEvents::run([&] { songs = library_.findSongs(text); });
+    const int found = library_.showFound(songs);
     if (panel_.searched(found)) {
         controls_.genreList()->SetCurSel(0);
         lists_.forceRefill();
