@@ -9,6 +9,7 @@
 #include "controls/dialogs/CAboutDlg.h"
 #include "controls/dialogs/CCommandMenuDlg.h"
 #include "controls/window/AppMessages.h"
+#include "controls/window/WaitCursor.h"
 #include "controls/window/WorkBesideEvents.h"
 #include "platform/Paths.h"
 #include "player/FrameHitTest.h"
@@ -23,6 +24,7 @@
 #include "util/BaseC.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
+#include "util/SettingsNames.h"
 
 namespace {
 
@@ -222,10 +224,7 @@ int CPlayerDlg::OnInitDialog() {
     settings_.m_remoteSettings = &CConfigIrman::dumpSettings;
     settings_.addPages();
     logger.level = settings_.getLogging();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack {
-        ~CursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    const WaitCursor wait;
     for (QWidget* widget :
          {control(ctl::kSearchClearButton), control(ctl::kSearchCloseButton),
           control(ctl::kSearchButton), control(ctl::kSearchEdit), control(ctl::kSearchLabel)})
@@ -272,7 +271,7 @@ int CPlayerDlg::OnInitDialog() {
     startRemoteReceiver();
     setStatus("");
     restoreVolume();
-    startup_->holdSplash();
+    startup_->closeSplash();
     startup_->leadFirstStart();
     startup_->startVersionCheck();
     return -1;
@@ -330,7 +329,7 @@ void CPlayerDlg::checkDbChanged() {
 
 void CPlayerDlg::saveVolumeAndPosition() {
     const int volume = settings_.getReplayGain() && loop_ ? loop_->baseVolume() : volumeSlider();
-    JVConfig::writeDword("Volume", static_cast<DWORD>(volume));
+    JVConfig::writeDword(settings::kVolume, static_cast<DWORD>(volume));
     frame_->saveWindowPos();
 }
 
@@ -338,7 +337,7 @@ void CPlayerDlg::restoreVolume() {
     if (!loop_)
         return;
     DWORD volume = 0;
-    JVConfig::readDword("Volume", &volume, static_cast<DWORD>(loop_->baseVolume()));
+    JVConfig::readDword(settings::kVolume, &volume, static_cast<DWORD>(loop_->baseVolume()));
     loop_->restoreVolume(static_cast<int>(volume));
 }
 
@@ -558,18 +557,19 @@ int CPlayerDlg::HandleIRMessage(int function) {
 void CPlayerDlg::OnMenuOptions() {
     ScopeTrace trace("OnMenuOptions");
     const CString oldSkin = settings_.getSkinName();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (settings_.getReplayGain())
-        saveVolumeAndPosition();
-    if (!settingsSheet_)
-        settingsSheet_ = std::make_unique<SettingsSheet>(settings_, this);
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        if (settings_.getReplayGain())
+            saveVolumeAndPosition();
+        if (!settingsSheet_)
+            settingsSheet_ = std::make_unique<SettingsSheet>(settings_, this);
+    }
     settingsSheet_->run();
     if (settings_.getReplayGain())
         restoreVolume();
     logger.level = settings_.getLogging();
     webAddress_ = readWebAddress();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     // Colour and 3-D edits not kept with OK are dropped here, however the sheet closed.
     settings_.reloadSkin();
     CString newSkin = settings_.getSkinName();
@@ -590,7 +590,6 @@ void CPlayerDlg::OnMenuOptions() {
         resetControls();
         lists_->OnSelchangeAlbums();
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void CPlayerDlg::OnMenuHelp() {

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWindow>
 
 #include "controls/dialogs/CSplashDlg.h"
 #include "controls/window/CWnd.h"
-#include "controls/window/ManualClock.h"
 #include "player/CPlayerDlg.h"
 #include "util/AppMessageBox.h"
 #include "util/KVMap.h"
@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kAlreadyRunning =
     "It looks like Jukovant is already running.\r\nYou should only run one instance at a "
     "time.\r\nContinue at your own risk.\r\n";
-// The splash's least time on screen, in milliseconds.
-constexpr int64_t kSplashMs = 1500;
+// The longest the start-up waits for the display to put the splash on screen.
+constexpr int kSplashExposeMs = 500;
 
 }  // namespace
 
@@ -31,7 +31,16 @@ bool MainStartup::showSplashAndCheckSkin(bool showSplash) {
     if (showSplash) {
         splash_ = std::make_unique<CSplashDlg>(nullptr, RGB(255, 0, 0));
         splash_->show();
+        // The start-up that follows keeps this thread: the splash is painted once it is on
+        // screen, so that it does not stand there empty.
+        QElapsedTimer waited;
+        waited.start();
+        const QWindow* handle = splash_->windowHandle();
+        while (handle && !handle->isExposed() && waited.elapsed() < kSplashExposeMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        splash_->repaint();
         QApplication::processEvents();
+        logger.log("Splash: shown");
     }
     if (!settings_.checkSkin(settings_.getSkinName(), FALSE) && !settings_.useFallbackSkin()) {
         splash_.reset();
@@ -54,17 +63,11 @@ int MainStartup::takeInstanceLock(const CString& machineLockPath, const CString&
     return answer == 1 ? 1 : 0;
 }
 
-// The moment is measured on the window timers' clock, which a check may step.
-void MainStartup::holdSplash() {
+void MainStartup::closeSplash() {
     if (!splash_)
         return;
-    const ManualClock* stepped = ManualClock::current();
-    QElapsedTimer shown;
-    shown.start();
-    const int64_t start = stepped ? stepped->now() : 0;
-    const auto shownFor = [&] { return stepped ? stepped->now() - start : shown.elapsed(); };
-    while (shownFor() < kSplashMs) QApplication::processEvents(QEventLoop::AllEvents, 50);
     splash_.reset();
+    logger.log("Splash: closed");
 }
 
 void MainStartup::logPlatform() {

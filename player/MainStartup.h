@@ -36,8 +36,8 @@ public:
     // Takes the single-instance lock; when another instance holds it the user is asked.
     // 1 to go on, 0 to end.
     int takeInstanceLock(const CString& machineLockPath, const CString& userLockPath);
-    // Keeps the splash up until it was shown a moment, then closes it.
-    void holdSplash();
+    // Closes the splash: the main window is ready.
+    void closeSplash();
     // With no music folders configured the status line tells where music is added; TRUE
     // when it did.
     BOOL leadFirstStart();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts jukovant on its own Xvfb server with a small generated library and checks what a person
-# would see and do: the splash cut to its shape, then the main window in the JVClassic skin with
+# would see and do: the splash while it starts, then the main window in the JVClassic skin with
 # the four library lists filled; keys and clicks that move through the lists, a double-click
 # that queues a song, Alt+P that plays it (audio output null) with the position advancing,
 # Alt+S that stops, the search row narrowing the library, a second start that finds the first
@@ -20,8 +20,7 @@ ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=30" -ar 8000 -c:
     "$work/music/Zydeco/Longplay Band/Longplay Album/01 Longplay Tune.mp3"
 xvfb_rebuild
 xvfb_start
-# The splash's time and the position display's refresh run on the program's clock, which this
-# check steps.
+# The position display's refresh runs on the program's clock, which this check steps.
 manual_clock
 launch_app out
 
@@ -33,27 +32,13 @@ shows() {
 }
 shot_until() { until_true shows "$@"; }
 
-# The splash: 500 x 250, centred on the 1280 x 1024 screen at (390, 387): its picture in the
-# middle, the desktop where its shape cuts the corner.
-# A picture counts only when the splash was the one window shown before and after it.
-only_splash() {
-    local w seen=
-    for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
-        [[ $(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p') == 500x250 ]] ||
-            return 1
-        seen=1
-    done
-    [[ -n $seen ]]
-}
-splash_drawn() {
-    only_splash || return 1
-    import -window root "$work/splash.png"
-    only_splash || return 1
-    middle=$(pixel "$work/splash.png" 640 512)
-    [[ "$middle" != "0,0,0" && "$middle" != "255,0,0" ]]
-}
-expect "no splash" splash_drawn
-[[ "$(pixel "$work/splash.png" 391 388)" == "0,0,0" ]] || fail "splash corner is not the desktop"
+# The splash stands while the start-up runs and goes when the main window is ready, which may
+# be quicker than a screenshot: its shown and closed lines come in that order. Its picture and
+# shape are checked off-screen (CSplashDlgTest).
+wait_log "Splash: closed" || fail "the splash did not close"
+splash_order=$(grep -aoE "Splash: (shown|closed)" "$log" | tr '\n' '/')
+[[ $splash_order == "Splash: shown/Splash: closed/" ]] ||
+    fail "the splash was not shown and then closed once: $splash_order"
 
 # The main window, once the splash is gone.
 find_window

@@ -191,14 +191,7 @@ one_main_window() {
     done
     [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]]
 }
-# With the program's clock stepped by the check, the splash's time is stepped away too.
-find_window_once() { until_true main_window_after_step || fail "no main window"; }
-main_window_after_step() {
-    one_main_window && return 0
-    [[ ${JUKOVANT_TEST_CLOCK:-} == manual ]] || return 1
-    clock_step 500
-    one_main_window
-}
+find_window_once() { until_true one_main_window || fail "no main window"; }
 places() { grep -a "places:" "$log" | tail -1; }
 # place LIST N: the Nth of the list's x, y, width and height in window coordinates.
 place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
