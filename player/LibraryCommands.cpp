@@ -1,11 +1,11 @@
 #include "player/LibraryCommands.h"
 
-#include <QApplication>
 #include <QFileDialog>
 
 #include "controls/dialogs/CExportDlg.h"
 #include "controls/dialogs/CFolderChooserDlg.h"
 #include "controls/dialogs/CTagEditDlg.h"
+#include "controls/window/WaitCursor.h"
 #include "player/OpenFileFilter.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
@@ -182,7 +182,7 @@ void LibraryCommands::changeSongs(const SongPtr& song, bool deleting, CTagEditDl
     lists.listsLocked = 1;
     parts_.search.OnSearchClear();
     CStringArray files;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     const BOOL ok = deleting ? parts_.library.preDeleteSong(song, &files)
                              : parts_.library.preModifyID3(song, dialog->edits);
     if (ok) {
@@ -193,7 +193,6 @@ void LibraryCommands::changeSongs(const SongPtr& song, bool deleting, CTagEditDl
             parts_.settings.addExcludes(files);
     }
     lists.listsLocked = 0;
-    QApplication::restoreOverrideCursor();
 }
 
 void LibraryCommands::OnMenuExportLibrary() {
@@ -206,9 +205,8 @@ void LibraryCommands::OnMenuExportLibrary() {
     } while (dialog.showAgain);
     if (answer != IDOK || !dialog.exportWanted)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     parts_.library.preExport(dialog.options());
-    QApplication::restoreOverrideCursor();
 }
 
 void LibraryCommands::OnOpenFileButton() {

@@ -1,9 +1,8 @@
 #include "player/PlaylistCommands.h"
 
-#include <QApplication>
-
 #include "controls/dialogs/CPlaylistDlg.h"
 #include "controls/window/AppMessages.h"
+#include "controls/window/WaitCursor.h"
 #include "player/CPlaylistNameDlg.h"
 #include "player/ListBoxView.h"
 #include "util/AppMessageBox.h"
@@ -75,7 +74,7 @@ void PlaylistCommands::OnMenuShuffleplaylist() {
 
 void PlaylistCommands::OnMenuRandomizePlaylist() {
     ScopeTrace trace("OnMenuRandomizePlaylist");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     if (parts_.library.playlist.count > 0)
         parts_.library.RandomizePlaylist();
     else
@@ -86,7 +85,6 @@ void PlaylistCommands::OnMenuRandomizePlaylist() {
         loop()->restartFromTop();
         loop()->calcDuration();
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void PlaylistCommands::openPlaylistDialog(BOOL editMode) {
@@ -120,9 +118,10 @@ void PlaylistCommands::LoadPlaylist(const CString& name) {
     list->ResetContent();
     CString problems;
     const int result = parts_.library.loadPlaylist(name, problems);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    fill();
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        fill();
+    }
     list->SetCurSel(list->GetCount() - 1);
     list->refresh();
     parts_.view.updateWindow();

@@ -1,6 +1,6 @@
 #include "controls/dialogs/CFolderChooserDlg.h"
+#include "controls/window/WaitCursor.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileIconProvider>
@@ -35,14 +35,6 @@ QFileInfoList entries(const CString& path, BOOL showFiles) {
                list.end());
     return list;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "controls/dialogs/CPlaylistDlg.h"
+#include "controls/window/WaitCursor.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
@@ -17,6 +17,7 @@
 #include "library/MusicLib.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
+#include "util/SettingsNames.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ JVConfig* listSettings() {
     return g_settingsSlot ? g_settingsSlot() : nullptr;
 }
 void ignoreInputFlag(int) {}
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QRect qrect(const RECT& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -155,10 +148,11 @@ void CPlaylistDlg::OnInitDialog() {
         exitButton_->hide();
     }
     setMinimumSize(kMinWidth, kMinHeight);
-    DWORD width = 500;
-    DWORD height = 400;
-    JVConfig::readDword("LoadPlaylistWidth", &width, 500);
-    JVConfig::readDword("LoadPlaylistHeight", &height, 400);
+    DWORD width = settings::kLoadPlaylistWidthDefault;
+    DWORD height = settings::kLoadPlaylistHeightDefault;
+    JVConfig::readDword(settings::kLoadPlaylistWidth, &width, settings::kLoadPlaylistWidthDefault);
+    JVConfig::readDword(settings::kLoadPlaylistHeight, &height,
+                        settings::kLoadPlaylistHeightDefault);
     layeredKey_ = skin().number("ColorTransparentMain", 254);
     panelKey_ = skin().number("ColorTransparentPanel", 253);
     if (!editMode_)
@@ -295,15 +289,16 @@ void CPlaylistDlg::layoutControls() {
     const QSize exitSize = exitButton_->sizeHint();
     in.exitButton = SIZE{exitSize.width(), exitSize.height()};
     in.headerTextHeight = namesHeader_->textExtent("Playlists").cy;
-    DWORD pct = 25;
-    JVConfig::readDword("LoadPlaylistNamesWidthPct", &pct, 25);
+    DWORD pct = settings::kLoadPlaylistNamesWidthPctDefault;
+    JVConfig::readDword(settings::kLoadPlaylistNamesWidthPct, &pct,
+                        settings::kLoadPlaylistNamesWidthPctDefault);
     in.namesWidthPct = static_cast<int>(pct);
     layout_ = layoutPlaylistDialog(in);
 
     if (!editMode_)
         composeChooserBackground();
-    JVConfig::writeDword("LoadPlaylistWidth", static_cast<DWORD>(width()));
-    JVConfig::writeDword("LoadPlaylistHeight", static_cast<DWORD>(height()));
+    JVConfig::writeDword(settings::kLoadPlaylistWidth, static_cast<DWORD>(width()));
+    JVConfig::writeDword(settings::kLoadPlaylistHeight, static_cast<DWORD>(height()));
 
     CSkinButton* buttons[7] = {loadButton_, closeButton_, renameButton_, deleteButton_,
                                upButton_,   downButton_,  saveButton_};
@@ -346,10 +341,11 @@ void CPlaylistDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CPlaylistDlg::applyDivider(int x) {
-    DWORD pct = 25;
-    JVConfig::readDword("LoadPlaylistNamesWidthPct", &pct, 25);
+    DWORD pct = settings::kLoadPlaylistNamesWidthPctDefault;
+    JVConfig::readDword(settings::kLoadPlaylistNamesWidthPct, &pct,
+                        settings::kLoadPlaylistNamesWidthPctDefault);
     pct = dividerPercent(x, layout_.namesList.left, clientArea()->width(), pct);
-    JVConfig::writeDword("LoadPlaylistNamesWidthPct", pct);
+    JVConfig::writeDword(settings::kLoadPlaylistNamesWidthPct, pct);
     layoutControls();
 }
 
