@@ -45,15 +45,6 @@ BOOL CSong::contains(const CString& word) const {
     return 0;
 }
 
-int CSong::release() {
-    const int count = --refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 // Self-check of the song record's set, get and remove.
 
 #include "selfcheck/SelfCheck.h"

@@ -4,6 +4,7 @@
 // key and value.
 #pragma once
 
+#include "library/RefCounted.h"
 #include "library/RefPtr.h"
 #include "platform/CMapString.h"
 #include "platform/CString.h"
@@ -12,7 +13,7 @@
 class CSong;
 using SongPtr = RefPtr<CSong>;
 
-class CSong {
+class CSong : public RefCounted<CSong> {
 public:
     // The text a missing genre, artist, album or title reads as (with its leading blank).
     static constexpr const char* kUnknown = " unknown";
@@ -38,13 +39,9 @@ public:
     // The pairs, walked in the map's own order.
     const CMapStringToString& pairs() const { return map; }
 
-    void addRef() { ++refCount; }
-    // count - 1; deletes the song at 0 and returns 0.
-    int release();
-
 private:
+    friend class RefCounted<CSong>;
     ~CSong() = default;
 
     CMapStringToString map{10};
-    int refCount = 0;
 };

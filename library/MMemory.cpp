@@ -303,15 +303,6 @@ BOOL MMemory::changedOnDisk() const {
     return now == loadedStamp ? 0 : 1;
 }
 
-int MMemory::release() {
-    const int count = --refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 // Self-checks of the byte store: bounds, growth, typed access, and a write and read back
 // through the scratch file "Jukovant.ck" in the current folder. The same steps run on stores
 // held by handles and on plain stores.

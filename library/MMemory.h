@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "library/RefCounted.h"
 #include "library/RefPtr.h"
 #include "platform/CString.h"
 #include "platform/FileStamp.h"
@@ -20,7 +21,7 @@
 
 class DbFileSet;
 
-class MMemory {
+class MMemory : public RefCounted<MMemory> {
 public:
     static constexpr int kStep = 5000;
     static constexpr int kHeaderSize = 100;
@@ -170,9 +171,6 @@ public:
     int getCapacity() const { return capacity; }
     std::string_view bytes() const;
 
-    void addRef() { ++refCount; }
-    int release();
-
 private:
     // grow when the capacity must grow first, or n is refused.
     int growBlock(int n);
@@ -201,7 +199,6 @@ private:
     // Gives the block back, to the heap or, when reserve mapped it, to the system.
     void freeBlock();
 
-    int refCount = 0;
     char* buffer = nullptr;
     int capacity = 0;   // in whole steps, as the store's contract counts it
     int allocated = 0;  // the real block: grows geometrically so appends do not copy often
