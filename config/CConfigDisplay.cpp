@@ -138,7 +138,7 @@ void CConfigDisplay::setDefaults() {
     }
     m_3dDataWindows = m_3dColHdrs = m_3dStatus = 0;
     m_borderWidth = m_borderHorz = m_borderVert = 5;
-    m_skinName = "JVClassic";
+    m_skinName = settings::kSkinNameDefault;
     FontStringToLogFont(kDefaultFont, m_logFontTitles);
     FontStringToLogFont(kDefaultFont, m_logFontPanel);
     FontStringToLogFont(kDefaultFont, m_logFontColHdr);
@@ -154,7 +154,9 @@ void CConfigDisplay::setDefaults() {
 void CConfigDisplay::loadSkin() {
     setDefaults();
     const CString defaultSkinsDir = dataFolder() + "/skins";
-    const CString skinsDir = settingsString("SkinsDir", defaultSkinsDir);
+    // Missing, the skins folder is the data folder's own (the data folder chooser reads it with
+    // an empty default instead).
+    const CString skinsDir = settingsString(settings::kSkinsDir, defaultSkinsDir);
     m_skinsDir = skinsDir.IsEmpty() ? defaultSkinsDir : skinsDir;
     // A skins folder of the user's own choice is left as it is.
     if (m_skinsDir == defaultSkinsDir) {
@@ -162,7 +164,7 @@ void CConfigDisplay::loadSkin() {
         if (!resources.IsEmpty())
             ShippedSkins::copyMissing(resources + "/skins", m_skinsDir);
     }
-    m_skinName = settingsString("SkinName", m_skinName);
+    m_skinName = settingsString(settings::kSkinName, settings::kSkinNameDefault);
     if (skinFile("SkinDef.jvsd", TRUE).IsEmpty()) {
         showValues();
         return;
@@ -356,7 +358,7 @@ int CConfigDisplay::setSkin(const CString& skin) {
     m_skinName = skin;
     readDefinition(true);
     ReadReg(m_skinDef);
-    writeSettingsString("SkinName", m_skinName);
+    writeSettingsString(settings::kSkinName, m_skinName);
     return 1;
 }
 
@@ -424,7 +426,7 @@ void CConfigDisplay::restoreSkinValues() {
 }
 
 void CConfigDisplay::getSettings(KVMap& settings) {
-    settings.set("SkinsDir", m_skinsDir);
+    settings.set(settings::kSkinsDir, m_skinsDir);
     settings.set("Skin", m_skinName);
 }
 
@@ -436,7 +438,7 @@ void CConfigDisplay::setChanged(int flag) {
 void CConfigDisplay::OnOK() {
     if (m_window)
         m_window->controlsToValues();
-    writeSettingsString("SkinName", m_skinName);
+    writeSettingsString(settings::kSkinName, m_skinName);
     saveSkinValues();
     if (m_skinValuesChanged) {
         loadSkin();

@@ -21,7 +21,7 @@ constexpr int kOldFolderValues = 100;
 
 CString oldFolderValueName(int i) {
     CString name;
-    name.Format("%s_%02d", "Dir", i);
+    name.Format("%s_%02d", settings::kOldFolderPrefix, i);
     return name;
 }
 
@@ -51,11 +51,14 @@ void CConfigFiles::showValues() {
 void CConfigFiles::ReadReg() {
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
     const CString dbLocation = reg.readCString(settings::kDbLocation, settings::kDbLocationDefault);
-    m_hideGenre = m_savedHideGenre = reg.readDWORD("HideGenre", 0) ? 1 : 0;
-    m_replayGain = m_savedReplayGain = reg.readDWORD("ReplayGain", 0) ? 1 : 0;
-    m_displayComments = m_savedDisplayComments = reg.readDWORD("DisplayComments", 0) ? 1 : 0;
+    m_hideGenre = m_savedHideGenre =
+        reg.readDWORD(settings::kHideGenre, settings::kHideGenreDefault) ? 1 : 0;
+    m_replayGain = m_savedReplayGain =
+        reg.readDWORD(settings::kReplayGain, settings::kReplayGainDefault) ? 1 : 0;
+    m_displayComments = m_savedDisplayComments =
+        reg.readDWORD(settings::kDisplayComments, settings::kDisplayCommentsDefault) ? 1 : 0;
     m_replayGainMultiplier = m_savedReplayGainMultiplier =
-        reg.readCString("ReplayGainMultiplier", "2.0");
+        reg.readCString(settings::kReplayGainMultiplier, settings::kReplayGainMultiplierDefault);
     m_replayGainAtStart = m_replayGain;
     m_hideGenreAtStart = m_hideGenre;
 
@@ -73,8 +76,10 @@ void CConfigFiles::ReadReg() {
         m_dbLocation = folder;
     }
     ReadFolders();
-    m_runAtStartup = m_savedRunAtStartup = static_cast<int>(reg.readDWORD("RunAtStartup", 0));
-    m_albumSortAlpha = m_savedAlbumSortAlpha = reg.readDWORD("AlbumSort", 0) ? 1 : 0;
+    m_runAtStartup = m_savedRunAtStartup =
+        static_cast<int>(reg.readDWORD(settings::kRunAtStartup, settings::kRunAtStartupDefault));
+    m_albumSortAlpha = m_savedAlbumSortAlpha =
+        reg.readDWORD(settings::kAlbumSort, settings::kAlbumSortDefault) ? 1 : 0;
     m_logging = m_savedLogging =
         static_cast<int>(reg.readDWORD(settings::kLogging, settings::kLoggingDefault));
 }
@@ -120,13 +125,14 @@ void CConfigFiles::ReadFolders() {
 
     if (m_folders.GetSize() == 0) {
         RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        const DWORD count = reg.readDWORD("NumDirs", 0);
-        reg.deleteValue("NumDirs");
+        const DWORD count = reg.readDWORD(settings::kNumDirs, settings::kNumDirsDefault);
+        reg.deleteValue(settings::kNumDirs);
         if (count != 0) {
             // A count beyond the old form's 100 values is not trusted to loop over.
             const int n = static_cast<int>(std::min<DWORD>(count, kOldFolderValues));
             for (int i = 0; i < n; ++i) {
-                const CString folder = reg.readCString(oldFolderValueName(i), "");
+                const CString folder =
+                    reg.readCString(oldFolderValueName(i), settings::kOldFolderDefault);
                 if (!folder.IsEmpty())
                     m_folders.Add(folder);
             }
@@ -198,9 +204,10 @@ void CConfigFiles::removeFolders(const CStringArray& folders) {
 
 void CConfigFiles::getSettings(KVMap& settings) {
     settings.set(settings::kDbLocation, m_dbLocation);
-    settings.set("RunAtStartup", ULongToString(static_cast<unsigned long>(m_runAtStartup)));
-    settings.set("HideGenre", IntToString(m_hideGenre));
-    settings.set("AlbumSort", IntToString(m_albumSortAlpha));
+    settings.set(settings::kRunAtStartup,
+                 ULongToString(static_cast<unsigned long>(m_runAtStartup)));
+    settings.set(settings::kHideGenre, IntToString(m_hideGenre));
+    settings.set(settings::kAlbumSort, IntToString(m_albumSortAlpha));
 }
 
 void CConfigFiles::StoreReg() {
@@ -216,21 +223,21 @@ void CConfigFiles::storeValues(bool confirming) {
     reg.writeString(settings::kDbLocation, m_storedDbLocation);
 
     m_hideGenre = m_hideGenre ? 1 : 0;
-    reg.writeDWORD("HideGenre", static_cast<DWORD>(m_hideGenre));
+    reg.writeDWORD(settings::kHideGenre, static_cast<DWORD>(m_hideGenre));
     m_replayGain = m_replayGain ? 1 : 0;
-    reg.writeDWORD("ReplayGain", static_cast<DWORD>(m_replayGain));
+    reg.writeDWORD(settings::kReplayGain, static_cast<DWORD>(m_replayGain));
     if (confirming && m_replayGain && !m_replayGainAtStart)
-        reg.writeDWORD("Volume", 75);
+        reg.writeDWORD(settings::kVolume, 75);
     m_displayComments = m_displayComments ? 1 : 0;
-    reg.writeDWORD("DisplayComments", static_cast<DWORD>(m_displayComments));
-    reg.writeString("ReplayGainMultiplier", m_replayGainMultiplier);
+    reg.writeDWORD(settings::kDisplayComments, static_cast<DWORD>(m_displayComments));
+    reg.writeString(settings::kReplayGainMultiplier, m_replayGainMultiplier);
 
     m_runAtStartup = m_runAtStartup ? 1 : 0;
-    reg.writeDWORD("RunAtStartup", static_cast<DWORD>(m_runAtStartup));
+    reg.writeDWORD(settings::kRunAtStartup, static_cast<DWORD>(m_runAtStartup));
     m_savedRunAtStartup = m_runAtStartup;
     setRunAtStartup();
 
-    reg.writeDWORD("AlbumSort", static_cast<DWORD>(m_albumSortAlpha));
+    reg.writeDWORD(settings::kAlbumSort, static_cast<DWORD>(m_albumSortAlpha));
     reg.writeDWORD(settings::kLogging, static_cast<DWORD>(m_logging));
 
     // What is stored now is what a later Cancel returns to.
@@ -310,7 +317,9 @@ void CConfigFiles::OnCancel() {
 
 void CConfigFiles::OnEditDataLocation(FolderChooser& chooser) {
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    const bool separateSkins = reg.readCString("SkinsDir", "").GetLength() > 1;
+    // No separate skins folder when the value is missing (the display settings take the data
+    // folder's own skins folder instead).
+    const bool separateSkins = reg.readCString(settings::kSkinsDir, "").GetLength() > 1;
     chooser.setStartFolder(FileUtil::ParentDir(m_dbLocation));
     chooser.setShowFiles(FALSE);
     chooser.setTitle("Set location of Jukovant files");

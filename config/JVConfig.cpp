@@ -18,8 +18,8 @@ void JVConfig::addPages() {
 BOOL JVConfig::restoreWindowPos(POINT& where) {
     DWORD x = 0;
     DWORD y = 0;
-    readDword("SettingsDlgX", &x, 0);
-    readDword("SettingsDlgY", &y, 0);
+    readDword(settings::kSettingsDlgX, &x, settings::kSettingsDlgXDefault);
+    readDword(settings::kSettingsDlgY, &y, settings::kSettingsDlgYDefault);
     if (x == 0 || y == 0)
         return FALSE;
     // Negative coordinates are stored as their two's complement.
@@ -30,8 +30,8 @@ BOOL JVConfig::restoreWindowPos(POINT& where) {
 
 void JVConfig::SaveWindowPos(const RECT& windowRect) {
     ScopeTrace trace("SaveWindowPos");
-    writeDword("SettingsDlgX", static_cast<DWORD>(windowRect.left));
-    writeDword("SettingsDlgY", static_cast<DWORD>(windowRect.top));
+    writeDword(settings::kSettingsDlgX, static_cast<DWORD>(windowRect.left));
+    writeDword(settings::kSettingsDlgY, static_cast<DWORD>(windowRect.top));
 }
 
 void JVConfig::getFolders(CStringArray& folders, CStringArray& excludes,

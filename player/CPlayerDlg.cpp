@@ -43,9 +43,6 @@ bool carriesCommand(UINT message) {
     }
 }
 
-// The product's web address the logo opens; a setting so that a packager can point it home.
-constexpr const char* kWebAddressSetting = "WebAddress";
-
 CPlayerDlg* theMainWindow = nullptr;
 
 constexpr const char* kNoPlayer =
@@ -301,7 +298,7 @@ int CPlayerDlg::skinNumber(const char* key, int defaultValue) {
 
 CString CPlayerDlg::readWebAddress() {
     CString address;
-    JVConfig::readString(kWebAddressSetting, address, CAboutDlg::kWebAddress);
+    JVConfig::readString(settings::kWebAddress, address, CAboutDlg::kWebAddress);
     return address;
 }
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "util/SettingsNames.h"
+
 namespace {
 
-constexpr const char* kFractionNames[3] = {"LibGenresWidth", "LibArtistsWidth", "LibAlbumsWidth"};
+constexpr const char* kFractionNames[3] = {settings::kLibGenresWidth, settings::kLibArtistsWidth,
+                                           settings::kLibAlbumsWidth};
 
 int width(const RECT& r) {
     return r.right - r.left;

@@ -8,6 +8,7 @@
 #include "player/MainControls.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
+#include "util/SettingsNames.h"
 
 namespace {
 
@@ -48,13 +49,13 @@ void FramelessFrame::OnButtonMaximize() {
 
 void FramelessFrame::readWindowPos(BOOL& maximized, RECT& rect) {
     DWORD value = 0;
-    JVConfig::readDword("Maximized", &value, 0);
+    JVConfig::readDword(settings::kMaximized, &value, settings::kMaximizedDefault);
     maximized = value != 0;
     DWORD left = 0, top = 0, right = 0, bottom = 0;
-    JVConfig::readDword("TopLeftx", &left, 0);
-    JVConfig::readDword("TopLefty", &top, 0);
-    JVConfig::readDword("BottomRightx", &right, 0);
-    JVConfig::readDword("BottomRighty", &bottom, 0);
+    JVConfig::readDword(settings::kTopLeftX, &left, settings::kTopLeftXDefault);
+    JVConfig::readDword(settings::kTopLeftY, &top, settings::kTopLeftYDefault);
+    JVConfig::readDword(settings::kBottomRightX, &right, settings::kBottomRightXDefault);
+    JVConfig::readDword(settings::kBottomRightY, &bottom, settings::kBottomRightYDefault);
     rect = RECT{static_cast<LONG>(static_cast<int32_t>(left)),
                 static_cast<LONG>(static_cast<int32_t>(top)),
                 static_cast<LONG>(static_cast<int32_t>(right)),
@@ -86,14 +87,14 @@ void FramelessFrame::restoreWindowPos() {
 }
 
 void FramelessFrame::saveWindowPos() {
-    JVConfig::writeDword("Maximized", maximized_ ? 1 : 0);
+    JVConfig::writeDword(settings::kMaximized, maximized_ ? 1 : 0);
     if (maximized_)
         return;
     const QRect place = window_.geometry();
-    JVConfig::writeDword("TopLeftx", static_cast<DWORD>(place.left()));
-    JVConfig::writeDword("TopLefty", static_cast<DWORD>(place.top()));
-    JVConfig::writeDword("BottomRightx", static_cast<DWORD>(place.left() + place.width()));
-    JVConfig::writeDword("BottomRighty", static_cast<DWORD>(place.top() + place.height()));
+    JVConfig::writeDword(settings::kTopLeftX, static_cast<DWORD>(place.left()));
+    JVConfig::writeDword(settings::kTopLeftY, static_cast<DWORD>(place.top()));
+    JVConfig::writeDword(settings::kBottomRightX, static_cast<DWORD>(place.left() + place.width()));
+    JVConfig::writeDword(settings::kBottomRightY, static_cast<DWORD>(place.top() + place.height()));
 }
 
 void FramelessFrame::columnGaps(RECT (&gaps)[3]) const {
@@ -207,5 +208,6 @@ void FramelessFrame::splitterDropped() {
         JVConfig::writeString(fraction.name, fraction.value);
     placement_.readColumnFractions();
     relayout_();
-    JVConfig::writeString("LibSongsWidth", DoubleToString(placement_.layout().songsFraction));
+    JVConfig::writeString(settings::kLibSongsWidth,
+                          DoubleToString(placement_.layout().songsFraction));
 }

@@ -6,6 +6,7 @@
 #include "controls/window/WinMapping.h"
 #include "player/MainControls.h"
 #include "util/Logger.h"
+#include "util/SettingsNames.h"
 
 namespace {
 
@@ -18,10 +19,15 @@ MainPlacement::MainPlacement(MainWindowControls& controls, Skin& skin, JVConfig&
     : controls_(controls), skin_(skin), settings_(settings), window_(window) {}
 
 void MainPlacement::readColumnFractions() {
-    const char* names[3] = {"LibGenresWidth", "LibArtistsWidth", "LibAlbumsWidth"};
+    const struct {
+        const char* name;
+        const char* defaultValue;
+    } values[3] = {{settings::kLibGenresWidth, settings::kLibGenresWidthDefault},
+                   {settings::kLibArtistsWidth, settings::kLibArtistsWidthDefault},
+                   {settings::kLibAlbumsWidth, settings::kLibAlbumsWidthDefault}};
     for (int i = 0; i < 3; ++i) {
         CString text;
-        JVConfig::readString(names[i], text, ".25");
+        JVConfig::readString(values[i].name, text, values[i].defaultValue);
         fractions_[i] = std::atof(text.c_str());
     }
 }

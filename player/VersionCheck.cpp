@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kLastAttempt = "DbRev";
 constexpr const char* kProgramVersion = "2.0.2 2007-01-16 22:50:18";
 
 }  // namespace
@@ -34,14 +33,14 @@ CString VersionCheck::noticeText(const CString& hostPort) {
 BOOL VersionCheck::dueNow() {
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
     const time_t current = now();
-    const DWORD last = key.readDWORD(kLastAttempt, 0);
+    const DWORD last = key.readDWORD(settings::kDbRev, settings::kDbRevDefault);
     // Compared as 32-bit seconds, as they are stored; a last attempt in the future (the clock
     // was set back) waits until now is 30 days past it.
     const auto since = static_cast<int32_t>(static_cast<uint32_t>(current) - last);
     if (since < kPeriodSeconds)
         return FALSE;
     // Stored before the request goes out, so that a failed request also waits 30 days.
-    key.writeDWORD(kLastAttempt, static_cast<DWORD>(current));
+    key.writeDWORD(settings::kDbRev, static_cast<DWORD>(current));
     return TRUE;
 }
 

@@ -17,6 +17,7 @@
 #include "util/KVMap.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
+#include "util/SettingsNames.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ CString cs(const QString& text) {
     return CString(text.toUtf8().constData());
 }
 
+// The page shows 0 for a receiver that never stored its delay, whatever the receiver itself
+// takes then.
 DWORD readDelay(const char* keyPath) {
     RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, FALSE);
-    return key.readDWORD("InterKeyDelay", 0);
+    return key.readDWORD(settings::kInterKeyDelay, 0);
 }
 
 }  // namespace
@@ -195,8 +198,8 @@ void CConfigIrman::OnSelchangeType() {
     if (text == "Irman") {
         RemoteReceiver::setType(RemoteReceiver::kTypeIrman);
         RegistryKey key(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
-        m_port = key.readCString("Port", "");
-        m_keySuppress = static_cast<int>(key.readDWORD("InterKeyDelay", 0));
+        m_port = key.readCString(settings::kPort, settings::kPortDefault);
+        m_keySuppress = static_cast<int>(key.readDWORD(settings::kInterKeyDelay, 0));
     } else if (text == "USB-UIRT") {
         RemoteReceiver::setType(RemoteReceiver::kTypeUsbUirt);
         m_keySuppress = static_cast<int>(readDelay(UsbUirt::kKeyPath));

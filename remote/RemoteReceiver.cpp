@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char* kTypeValue = "RemoteReceiverType";
-
 std::unique_ptr<RemoteReceiver> current;
 int currentTypeValue = 0;
 
@@ -67,19 +65,23 @@ BOOL RemoteReceiver::init(CWnd* window, UINT message, const char* keyPath, int k
     DWORD delay = kDefaultInterKeyDelay;
     if (!keyPath_.IsEmpty()) {
         RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
-        const CString port = key.readCString("Port", "");
+        const CString port = key.readCString(settings::kPort, settings::kPortDefault);
         if (!port.IsEmpty())
             setPort(port);
-        delay = key.readDWORD("InterKeyDelay", kDefaultInterKeyDelay);
+        // The settings page reads this value with 0 for missing; the receiver keeps its own
+        // default.
+        delay = key.readDWORD(settings::kInterKeyDelay, kDefaultInterKeyDelay);
         const std::vector<BYTE> zero(codeLength_, 0);
         for (int i = 0; i < keyCount; ++i) {
             BYTE* e = table.data() + i * kEntryBytes;
             // A stored code of any other size than the code length reads as unlearned.
             if (codeLength_ > 0)
                 key.readBinary(valueName(i, ""), e, codeLength_, zero.data());
-            key.readString(valueName(i, "_desc"), reinterpret_cast<char*>(e + 50), kTextBytes, "");
-            key.readString(valueName(i, "_remote"), reinterpret_cast<char*>(e + 100), kTextBytes,
-                           "");
+            key.readString(valueName(i, settings::kKeyDescSuffix), reinterpret_cast<char*>(e + 50),
+                           kTextBytes, settings::kKeyDescDefault);
+            key.readString(valueName(i, settings::kKeyRemoteSuffix),
+                           reinterpret_cast<char*>(e + 100), kTextBytes,
+                           settings::kKeyRemoteDefault);
             e[codeLength_] = 0;
         }
     }
@@ -117,7 +119,7 @@ void RemoteReceiver::setPort(const CString& port) {
     if (keyPath_.IsEmpty())
         return;
     RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
-    key.writeString("Port", port);
+    key.writeString(settings::kPort, port);
 }
 
 void RemoteReceiver::learn(int key) {
@@ -223,15 +225,17 @@ void RemoteReceiver::save() {
         delay = interKeyDelay_;
     }
     RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
-    key.writeDWORD("InterKeyDelay", delay);
+    key.writeDWORD(settings::kInterKeyDelay, delay);
     for (int i = 0; i < keyCount_; ++i) {
         const BYTE* e = table.data() + i * kEntryBytes;
         if (codeLength_ > 0)
             key.writeBinary(valueName(i, ""), e, codeLength_);
-        key.writeString(valueName(i, "_desc"), reinterpret_cast<const char*>(e + 50));
-        key.writeString(valueName(i, "_remote"), reinterpret_cast<const char*>(e + 100));
+        key.writeString(valueName(i, settings::kKeyDescSuffix),
+                        reinterpret_cast<const char*>(e + 50));
+        key.writeString(valueName(i, settings::kKeyRemoteSuffix),
+                        reinterpret_cast<const char*>(e + 100));
     }
-    key.writeString("Port", port_);
+    key.writeString(settings::kPort, port_);
 }
 
 std::unique_ptr<RemoteReceiver> RemoteReceiver::create(int type) {
@@ -271,13 +275,14 @@ void RemoteReceiver::deleteReceiver() {
 
 int RemoteReceiver::getType() {
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    return static_cast<int>(key.readDWORD(kTypeValue, 0));
+    return static_cast<int>(
+        key.readDWORD(settings::kRemoteReceiverType, settings::kRemoteReceiverTypeDefault));
 }
 
 void RemoteReceiver::setType(int type) {
     currentTypeValue = type;
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    key.writeDWORD(kTypeValue, static_cast<DWORD>(type));
+    key.writeDWORD(settings::kRemoteReceiverType, static_cast<DWORD>(type));
 }
 
 int RemoteReceiver::currentType() {

@@ -140,17 +140,17 @@ int CExportDlg::DoModal() {
 
 void CExportDlg::OnInitDialog() {
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    folder = key.readCString("ExpDir", "");
-    fileName = key.readCString("ExpFile", "");
-    htmlTemplate = key.readCString("ExpHtmlTmpl", "");
-    extraKeys = key.readCString("ExpExtraKeys", "");
+    folder = key.readCString(settings::kExpDir, settings::kExpDirDefault);
+    fileName = key.readCString(settings::kExpFile, settings::kExpFileDefault);
+    htmlTemplate = key.readCString(settings::kExpHtmlTmpl, settings::kExpHtmlTmplDefault);
+    extraKeys = key.readCString(settings::kExpExtraKeys, settings::kExpExtraKeysDefault);
     if (folder.IsEmpty())
         folder = defaultFolder();
     if (fileName.IsEmpty())
         fileName = "JukovantTags";
     if (htmlTemplate.IsEmpty())
         htmlTemplate = defaultTemplate();
-    unpackBits(key.readDWORD("ExpBools", 0xFFFF), boxes);
+    unpackBits(key.readDWORD(settings::kExpBools, settings::kExpBoolsDefault), boxes);
     // The CSV box is always disabled, so a stored value without it could never be changed
     // back and would keep Export disabled for good: CSV is always written.
     boxes[kCsv] = TRUE;
@@ -202,11 +202,11 @@ void CExportDlg::OnOK() {
                 : TRUE;
     }
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    key.writeString("ExpDir", folder);
-    key.writeString("ExpFile", fileName);
-    key.writeDWORD("ExpBools", packBits(boxes));
-    key.writeString("ExpHtmlTmpl", htmlTemplate);
-    key.writeString("ExpExtraKeys", extraKeys);
+    key.writeString(settings::kExpDir, folder);
+    key.writeString(settings::kExpFile, fileName);
+    key.writeDWORD(settings::kExpBools, packBits(boxes));
+    key.writeString(settings::kExpHtmlTmpl, htmlTemplate);
+    key.writeString(settings::kExpExtraKeys, extraKeys);
     done(QDialog::Accepted);
 }
 

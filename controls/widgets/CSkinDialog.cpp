@@ -10,6 +10,7 @@
 #include "controls/window/KeyedRegion.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
+#include "util/SettingsNames.h"
 
 namespace {
 
@@ -79,8 +80,9 @@ void CSkinDialog::resetSkin() {
         shapingLookedUp = true;
         shapingAvailable = true;
     }
-    RegistryKey settings(HKEY_LOCAL_MACHINE, "Software\\Jukovant", FALSE);
-    if (settings.readDWORD("DisableLayeredWindows", 0) != 0)
+    RegistryKey store(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    if (store.readDWORD(settings::kDisableLayeredWindows,
+                        settings::kDisableLayeredWindowsDefault) != 0)
         shapingAvailable = false;
 }
 

@@ -83,9 +83,9 @@ bool ColorPalette::isPermutation(const std::array<BYTE, kCells>& candidate) {
 
 void ColorPalette::load() {
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    readColors(key, "ColorPickerTable", colors);
+    readColors(key, settings::kColorPickerTable, colors);
     std::array<BYTE, kCells> read{};
-    key.readBinary("ColorPickerMRU", read.data(), kCells, ages.data());
+    key.readBinary(settings::kColorPickerMRU, read.data(), kCells, ages.data());
     if (isPermutation(read)) {
         ages = read;
     } else {
@@ -97,18 +97,18 @@ void ColorPalette::load() {
 
 void ColorPalette::save() {
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    writeColors(key, "ColorPickerTable", colors);
-    key.writeBinary("ColorPickerMRU", ages.data(), kCells);
+    writeColors(key, settings::kColorPickerTable, colors);
+    key.writeBinary(settings::kColorPickerMRU, ages.data(), kCells);
 }
 
 void ColorPalette::loadCustom() {
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    readColors(key, "ColorPickerCustom", custom);
+    readColors(key, settings::kColorPickerCustom, custom);
 }
 
 void ColorPalette::saveCustom() {
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    writeColors(key, "ColorPickerCustom", custom);
+    writeColors(key, settings::kColorPickerCustom, custom);
 }
 
 void ColorPalette::touch(int cell) {
