@@ -62,62 +62,75 @@ std::unique_ptr<FolderChooser> CConfigFilesPage::makeChooser() {
 QWidget* CConfigFilesPage::createWindow(QWidget* parent) {
     window_ = new QWidget(parent);
     auto* layout = new QVBoxLayout(window_);
+    addListGroup(layout, "Audio file folders", folders_, removeFolder_, clearFolder_,
+                 {&CConfigFilesPage::addFolders, &CConfigFilesPage::removeFolder,
+                  &CConfigFilesPage::clearFolders});
+    addListGroup(layout, "Deleted files && excluded folders", excludes_, removeExclude_,
+                 clearExclude_,
+                 {&CConfigFilesPage::addExcludes, &CConfigFilesPage::removeExclude,
+                  &CConfigFilesPage::clearExcludes});
+    layout->addWidget(makeLocationGroup());
+    layout->addLayout(makeSwitches());
+    layout->addStretch(1);
+    connectSwitches();
 
-    auto listGroup = [this, layout](const char* title, QListWidget*& list, QPushButton*& remove,
-                                    QPushButton*& clear, void (CConfigFilesPage::*add)(),
-                                    void (CConfigFilesPage::*removeOne)(),
-                                    void (CConfigFilesPage::*clearAll)()) {
-        auto* group = new QGroupBox(title, window_);
-        auto* row = new QHBoxLayout(group);
-        list = new QListWidget(group);
-        list->setSortingEnabled(true);
-        list->setMinimumWidth(dluX(318));
-        list->setFixedHeight(dluY(52));
-        row->addWidget(list, 1);
-        auto* column = new QVBoxLayout;
-        auto* addButton = button("Add", group);
-        remove = button("Remove", group);
-        clear = button("Clear", group);
-        for (QPushButton* each : {addButton, remove, clear}) column->addWidget(each);
-        column->addStretch(1);
-        row->addLayout(column);
-        layout->addWidget(group);
-        QObject::connect(addButton, &QPushButton::clicked, [this, add] { (this->*add)(); });
-        QObject::connect(remove, &QPushButton::clicked,
-                         [this, removeOne] { (this->*removeOne)(); });
-        QObject::connect(clear, &QPushButton::clicked, [this, clearAll] { (this->*clearAll)(); });
-        QPushButton* removeButton = remove;
-        QObject::connect(list, &QListWidget::currentRowChanged, [this, removeButton](int row) {
-            if (filling_ || row < 0)
-                return;
-            removeButton->setEnabled(true);
-        });
-    };
-    listGroup("Audio file folders", folders_, removeFolder_, clearFolder_,
-              &CConfigFilesPage::addFolders, &CConfigFilesPage::removeFolder,
-              &CConfigFilesPage::clearFolders);
-    listGroup("Deleted files && excluded folders", excludes_, removeExclude_, clearExclude_,
-              &CConfigFilesPage::addExcludes, &CConfigFilesPage::removeExclude,
-              &CConfigFilesPage::clearExcludes);
+    store_.setWindow(this);
+    store_.OnInitDialog();
+    showLocationProblem();
+    return window_;
+}
 
-    auto* locationGroup =
-        new QGroupBox("Location of jukovant database files, playlists, etc.", window_);
-    auto* locationLayout = new QGridLayout(locationGroup);
-    location_ = new QLabel(locationGroup);
+void CConfigFilesPage::addListGroup(QVBoxLayout* layout, const char* title, QListWidget*& list,
+                                    QPushButton*& remove, QPushButton*& clear,
+                                    const ListActions& actions) {
+    auto* group = new QGroupBox(title, window_);
+    auto* row = new QHBoxLayout(group);
+    list = new QListWidget(group);
+    list->setSortingEnabled(true);
+    list->setMinimumWidth(dluX(318));
+    list->setFixedHeight(dluY(52));
+    row->addWidget(list, 1);
+    auto* column = new QVBoxLayout;
+    auto* addButton = button("Add", group);
+    remove = button("Remove", group);
+    clear = button("Clear", group);
+    for (QPushButton* each : {addButton, remove, clear}) column->addWidget(each);
+    column->addStretch(1);
+    row->addLayout(column);
+    layout->addWidget(group);
+    QObject::connect(addButton, &QPushButton::clicked, [this, actions] { (this->*actions.add)(); });
+    QObject::connect(remove, &QPushButton::clicked,
+                     [this, actions] { (this->*actions.removeOne)(); });
+    QObject::connect(clear, &QPushButton::clicked,
+                     [this, actions] { (this->*actions.clearAll)(); });
+    QPushButton* removeButton = remove;
+    QObject::connect(list, &QListWidget::currentRowChanged, [this, removeButton](int row) {
+        if (filling_ || row < 0)
+            return;
+        removeButton->setEnabled(true);
+    });
+}
+
+QWidget* CConfigFilesPage::makeLocationGroup() {
+    auto* group = new QGroupBox("Location of jukovant database files, playlists, etc.", window_);
+    auto* grid = new QGridLayout(group);
+    location_ = new QLabel(group);
     location_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     location_->setMinimumWidth(dluX(318));
-    auto* edit = button("Edit", locationGroup);
-    locationProblem_ = new QLabel(locationGroup);
+    auto* edit = button("Edit", group);
+    locationProblem_ = new QLabel(group);
     locationProblem_->setStyleSheet("color: #b00000");
     locationProblem_->setWordWrap(true);
     locationProblem_->hide();
-    locationLayout->addWidget(location_, 0, 0);
-    locationLayout->addWidget(edit, 0, 1);
-    locationLayout->addWidget(locationProblem_, 1, 0, 1, 2);
-    locationLayout->setColumnStretch(0, 1);
-    layout->addWidget(locationGroup);
+    grid->addWidget(location_, 0, 0);
+    grid->addWidget(edit, 0, 1);
+    grid->addWidget(locationProblem_, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
     QObject::connect(edit, &QPushButton::clicked, [this] { editDataLocation(); });
+    return group;
+}
 
+QLayout* CConfigFilesPage::makeSwitches() {
     auto* switches = new QGridLayout;
     auto* sortBox = new QVBoxLayout;
     sortBox->addWidget(new QLabel("Sort albums by", window_));
@@ -144,9 +157,10 @@ QWidget* CConfigFilesPage::createWindow(QWidget* parent) {
     multiplierRow->addStretch(1);
     switches->addLayout(multiplierRow, 1, 3);
     switches->setColumnStretch(3, 1);
-    layout->addLayout(switches);
-    layout->addStretch(1);
+    return switches;
+}
 
+void CConfigFilesPage::connectSwitches() {
     QObject::connect(date_, &QRadioButton::clicked, [this] {
         store_.m_albumSortAlpha = 0;
         markModified();
@@ -171,11 +185,6 @@ QWidget* CConfigFilesPage::createWindow(QWidget* parent) {
     for (QCheckBox* box : {hideGenre_, runAtStartup_})
         QObject::connect(box, &QCheckBox::clicked, [this] { markModified(); });
     QObject::connect(multiplier_, &QLineEdit::textEdited, [this] { markModified(); });
-
-    store_.setWindow(this);
-    store_.OnInitDialog();
-    showLocationProblem();
-    return window_;
 }
 
 void CConfigFilesPage::windowDestroyed() {

@@ -15,10 +15,12 @@
 class CConfigFiles;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 class CConfigFilesPage : public SheetPage, public PageWindow {
 public:
@@ -67,6 +69,18 @@ public:
     QRadioButton* dateButton() const { return date_; }
 
 private:
+    // The Add, Remove and Clear of a list of folders.
+    struct ListActions {
+        void (CConfigFilesPage::*add)();
+        void (CConfigFilesPage::*removeOne)();
+        void (CConfigFilesPage::*clearAll)();
+    };
+    // The parts of the page's window, top to bottom.
+    void addListGroup(QVBoxLayout* layout, const char* title, QListWidget*& list,
+                      QPushButton*& remove, QPushButton*& clear, const ListActions& actions);
+    QWidget* makeLocationGroup();
+    QLayout* makeSwitches();
+    void connectSwitches();
     void addTo(bool folders);
     void removeFrom(bool folders);
     void clear(bool folders);

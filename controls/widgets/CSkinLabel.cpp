@@ -319,6 +319,42 @@ QString CSkinLabel::pathEllipsis(const QString& text, int width,
     return text.left(wholeCharacters(text, kept)) + ellipsis + tail;
 }
 
+// One line of text at offsetX: placed by the alignment when it fits, scrolled (with a second
+// copy after a gap) when it does not and scrolling is on.
+void CSkinLabel::drawLine(QPainter& painter, const QFont& font, int areaWidth, int clipRight) {
+    const int gap = QFontMetrics(font).horizontalAdvance(QString(kWrapBlanks, QLatin1Char(' ')));
+    if (scrolling) {
+        // offsetX <= -(text width), measuring no further than the text has moved.
+        const int64_t moved = -int64_t{offsetX};
+        if (textTooWide && moved > 0 && measureUntil(moved) <= moved)
+            offsetX = gap;
+        if (!textTooWide) {
+            stopScroll();
+            offsetX = 4;
+        }
+    }
+    if (!scrolling && textTooWide && scrollEnabled)
+        startScroll();
+    if (!scrolling && !textTooWide) {
+        const int textWidth = static_cast<int>(runs_.width);
+        if (align == 1)
+            offsetX = (areaWidth - textWidth) / 2;
+        else if (align == 2)
+            offsetX = std::max(0, areaWidth - textWidth);
+    }
+    drawRun(painter, offsetX, offsetY, clipRight);
+    if (scrolling) {
+        // The second copy follows the text and the gap; it shows only when the text ends
+        // before the right edge.
+        const int64_t room = int64_t{clipRight} - offsetX - gap;
+        if (room > 0) {
+            const int64_t textWidth = measureUntil(room);
+            if (textWidth < room)
+                drawRun(painter, static_cast<int>(offsetX + textWidth + gap), offsetY, clipRight);
+        }
+    }
+}
+
 QImage CSkinLabel::paintImage() {
     const int w = width();
     const int h = height();
@@ -357,40 +393,7 @@ QImage CSkinLabel::paintImage() {
                 stopScroll();
             drawFormatted(painter, area.intersected(QRect(0, 0, memory.width(), memory.height())));
         } else {
-            const int gap =
-                QFontMetrics(drawFont).horizontalAdvance(QString(kWrapBlanks, QLatin1Char(' ')));
-            if (scrolling) {
-                // offsetX <= -(text width), measuring no further than the text has moved.
-                const int64_t moved = -int64_t{offsetX};
-                if (textTooWide && moved > 0 && measureUntil(moved) <= moved)
-                    offsetX = gap;
-                if (!textTooWide) {
-                    stopScroll();
-                    offsetX = 4;
-                }
-            }
-            if (!scrolling && textTooWide && scrollEnabled)
-                startScroll();
-            if (!scrolling && !textTooWide) {
-                const int textWidth = static_cast<int>(runs_.width);
-                if (align == 1)
-                    offsetX = (areaWidth - textWidth) / 2;
-                else if (align == 2)
-                    offsetX = std::max(0, areaWidth - textWidth);
-            }
-            const int clipRight = memory.width();
-            drawRun(painter, offsetX, offsetY, clipRight);
-            if (scrolling) {
-                // The second copy follows the text and the gap; it shows only when the text
-                // ends before the right edge.
-                const int64_t room = int64_t{clipRight} - offsetX - gap;
-                if (room > 0) {
-                    const int64_t textWidth = measureUntil(room);
-                    if (textWidth < room)
-                        drawRun(painter, static_cast<int>(offsetX + textWidth + gap), offsetY,
-                                clipRight);
-                }
-            }
+            drawLine(painter, drawFont, areaWidth, memory.width());
         }
     } else if (scrolling) {
         stopScroll();

@@ -130,6 +130,7 @@ private:
         formattedWidth_ = -1;
     }
     void drawRun(QPainter& painter, int x, int y, int clipRight) const;
+    void drawLine(QPainter& painter, const QFont& font, int areaWidth, int clipRight);
     void drawFormatted(QPainter& painter, const QRect& area) const;
     void redrawNow();
     void stopScroll();
