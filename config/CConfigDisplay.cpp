@@ -101,8 +101,7 @@ CString CConfigDisplay::color3dKey(int group, int edge) {
     return CString("Color3d") + kGroupNames[group] + kEdgeNames[edge];
 }
 
-CConfigDisplay::CConfigDisplay(CWnd* /*owner*/, PlayerCallbacks* callbacks)
-    : m_callbacks(callbacks) {
+CConfigDisplay::CConfigDisplay(PlayerCallbacks* callbacks) : m_callbacks(callbacks) {
     loadSkin();
 }
 

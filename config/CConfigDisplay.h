@@ -27,7 +27,7 @@ public:
 
     // callbacks may be null; slot 1 gives the data folder (without it the registry's
     // DbLocation does), slot 0 redraws the main window after a changed OK. Loads the skin.
-    CConfigDisplay(CWnd* owner, PlayerCallbacks* callbacks);
+    explicit CConfigDisplay(PlayerCallbacks* callbacks);
     // The font pointers handed out point into the object itself.
     CConfigDisplay(const CConfigDisplay&) = delete;
     CConfigDisplay& operator=(const CConfigDisplay&) = delete;

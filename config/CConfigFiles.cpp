@@ -31,7 +31,7 @@ void tell(const CString& text) {
 
 }  // namespace
 
-CConfigFiles::CConfigFiles(CWnd* /*owner*/, PlayerCallbacks* callbacks) : m_callbacks(callbacks) {
+CConfigFiles::CConfigFiles(PlayerCallbacks* callbacks) : m_callbacks(callbacks) {
     ReadReg();
 }
 

@@ -20,7 +20,7 @@ class CConfigFiles {
 public:
     // callbacks may be null; its slots 2 and 7 are used when set. Reads the registry and the
     // folder lists; on the first start it picks the data folder and writes DbLocation.
-    CConfigFiles(CWnd* owner, PlayerCallbacks* callbacks);
+    explicit CConfigFiles(PlayerCallbacks* callbacks);
     CConfigFiles(const CConfigFiles&) = delete;
     CConfigFiles& operator=(const CConfigFiles&) = delete;
 

@@ -5,14 +5,13 @@
 #include "util/RegistryKey.h"
 #include "util/SettingsNames.h"
 
-JVConfig::JVConfig(const CString& caption, CWnd* /*parent*/, UINT /*firstPage*/)
-    : m_caption(caption) {}
+JVConfig::JVConfig(const CString& caption, UINT /*firstPage*/) : m_caption(caption) {}
 
 JVConfig::~JVConfig() = default;
 
 void JVConfig::addPages() {
-    m_filesPage = std::make_unique<CConfigFiles>(m_owner, m_callbacks);
-    m_displayPage = std::make_unique<CConfigDisplay>(m_owner, m_callbacks);
+    m_filesPage = std::make_unique<CConfigFiles>(m_callbacks);
+    m_displayPage = std::make_unique<CConfigDisplay>(m_callbacks);
 }
 
 BOOL JVConfig::restoreWindowPos(POINT& where) {

@@ -22,12 +22,12 @@ class RegistryKey;
 
 class JVConfig {
 public:
-    JVConfig(const CString& caption, CWnd* parent, UINT firstPage);
+    explicit JVConfig(const CString& caption, UINT firstPage = 0);
     JVConfig(const JVConfig&) = delete;
     JVConfig& operator=(const JVConfig&) = delete;
     ~JVConfig();
 
-    // Creates the pages; set m_callbacks and m_owner first. Every accessor below assumes it
+    // Creates the pages; set m_callbacks first. Every accessor below assumes it
     // has run.
     void addPages();
     CConfigFiles* filesPage() { return m_filesPage.get(); }
@@ -96,7 +96,6 @@ public:
     static void writeString(const CString& name, const CString& value);
 
     PlayerCallbacks* m_callbacks = nullptr;
-    CWnd* m_owner = nullptr;
     // Adds the remote control's settings ("RemoteType") to a dump; empty until the remote
     // control is there.
     std::function<void(KVMap&)> m_remoteSettings;

@@ -1,17 +1,15 @@
 // The record of 16 plain function pointers through which windows reach the main window's
 // services. The main window fills it; the settings sheet, the list boxes and the playlist
 // editor keep a pointer to it and call its slots on the user-interface thread only. An empty
-// slot is null, and every caller tests a slot before calling it.
+// slot is null, and every caller tests a slot before calling it. Slots 10 and 12 hand out
+// objects of the layers above this one, so they are declared there, in WindowCallbacks, which
+// extends this record.
 #pragma once
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
-class CWnd;
 class JVConfig;
-namespace mdb {
-class MusicLib;
-}
 
 // A window whose list boxes move its selection when the mouse wheel turns over them: the main
 // window, the playlist editor.
@@ -34,10 +32,10 @@ struct PlayerCallbacks {
     void (*setDbLocation)(CString folder) = nullptr;    // 7: the music library's data folder
     void (*setInputFlag)(int flag) = nullptr;           // 8
     JVConfig* (*getSettings)() = nullptr;               // 9
-    mdb::MusicLib* (*getMusicLib)() = nullptr;          // 10
-    WheelListener* (*getMainWindow)() = nullptr;        // 11
-    CWnd* (*getOwnerWindow)() = nullptr;                // 12
-    WheelListener* (*getPlaylistEditor)() = nullptr;    // 13
-    int (*refillList)() = nullptr;                      // 14
+    // 10: the music library, in WindowCallbacks
+    WheelListener* (*getMainWindow)() = nullptr;  // 11
+    // 12: the window that owns a list box, in WindowCallbacks
+    WheelListener* (*getPlaylistEditor)() = nullptr;               // 13
+    int (*refillList)() = nullptr;                                 // 14
     void (*showSongHint)(CString text, DWORD itemData) = nullptr;  // 15
 };

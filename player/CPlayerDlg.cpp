@@ -71,7 +71,7 @@ CPlayerDlg* CPlayerDlg::mainWindow() {
 
 CPlayerDlg::CPlayerDlg(Options options)
     : options_(std::move(options)),
-      settings_("Configuration", nullptr, 0),
+      settings_("Configuration"),
       playlistModel_(musicLib_),
       playbackSettings_(settings_) {
     setWindowTitle("Jukovant");
@@ -217,7 +217,6 @@ int CPlayerDlg::OnInitDialog() {
     navRouter_.setMainWindow(this);
     musicLib_.readDbLocation();
     settings_.m_callbacks = &callbacks_;
-    settings_.m_owner = this;
     settings_.m_remoteSettings = &CConfigIrman::dumpSettings;
     settings_.addPages();
     logger.level = settings_.getLogging();

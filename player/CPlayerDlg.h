@@ -16,7 +16,7 @@
 //
 // Start-up runs in OnInitDialog (the program's order: splash, skin check, start-up sound,
 // single instance, library, player, placement, layout, lists). Other windows reach the window
-// through the process-wide pointer (mainWindow()) and the PlayerCallbacks records.
+// through the process-wide pointer (mainWindow()) and the WindowCallbacks records.
 // User-interface thread only.
 #pragma once
 
@@ -24,13 +24,13 @@
 #include <memory>
 
 #include "config/JVConfig.h"
-#include "config/PlayerCallbacks.h"
 #include "controls/widgets/CSkinDialog.h"
 #include "controls/window/MainWindowLink.h"
 #include "controls/window/NavRouter.h"
 #include "controls/window/NavTarget.h"
 #include "controls/window/NavWindow.h"
 #include "controls/window/Skin.h"
+#include "controls/window/WindowCallbacks.h"
 #include "library/MusicLib.h"
 #include "platform/PlaybackEngine.h"
 #include "player/CommandDispatch.h"
@@ -143,7 +143,7 @@ public:
     mdb::MusicLib& musicLib() { return musicLib_; }
     JVConfig& settings() { return settings_; }
     NavRouter& navRouter() { return navRouter_; }
-    PlayerCallbacks& callbacks() { return callbacks_; }
+    WindowCallbacks& callbacks() { return callbacks_; }
     MainWindowControls& controls() { return *controls_; }
     LibraryLists& lists() { return *lists_; }
     PlaylistCommands& playlist() { return *playlist_; }
@@ -234,8 +234,8 @@ private:
     mdb::MusicLib musicLib_;
     JVConfig settings_;
     Skin skin_;
-    PlayerCallbacks callbacks_;
-    PlayerCallbacks genreCallbacks_, artistCallbacks_, albumCallbacks_, songCallbacks_;
+    WindowCallbacks callbacks_;
+    WindowCallbacks genreCallbacks_, artistCallbacks_, albumCallbacks_, songCallbacks_;
     NavRouter navRouter_;
     NavTarget navTarget_;
     std::unique_ptr<MainWindowControls> controls_;

@@ -66,7 +66,7 @@ MainWindowControls::MainWindowControls(QWidget* client, CWnd* owner, const ListR
     add(ctl::kAlbumArt, albumArt_);
 }
 
-CSkinListBox* MainWindowControls::makeList(UINT id, const char* name, PlayerCallbacks* records,
+CSkinListBox* MainWindowControls::makeList(UINT id, const char* name, WindowCallbacks* records,
                                            const char* title, CSkinLabel*& label) {
     auto* list = new CSkinListBox(0, name, TRUE, records, client_);
     label = new CSkinLabel(client_);

@@ -9,12 +9,12 @@
 #include <array>
 #include <map>
 
-#include "config/PlayerCallbacks.h"
 #include "controls/widgets/CPictureView.h"
 #include "controls/widgets/CSkinButton.h"
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
 #include "controls/widgets/CSkinSlider.h"
+#include "controls/window/WindowCallbacks.h"
 #include "platform/CString.h"
 
 class CWnd;
@@ -27,11 +27,11 @@ class MainWindowControls {
 public:
     // The list records each list box keeps (not owned; they outlive the controls).
     struct ListRecords {
-        PlayerCallbacks* genres;
-        PlayerCallbacks* artists;
-        PlayerCallbacks* albums;
-        PlayerCallbacks* songs;
-        PlayerCallbacks* playlist;
+        WindowCallbacks* genres;
+        WindowCallbacks* artists;
+        WindowCallbacks* albums;
+        WindowCallbacks* songs;
+        WindowCallbacks* playlist;
     };
 
     // Makes the controls in client; sliders report to owner.
@@ -79,7 +79,7 @@ public:
     void move(UINT id, const RECT& rect, int labelHeight);
 
 private:
-    CSkinListBox* makeList(UINT id, const char* name, PlayerCallbacks* records, const char* title,
+    CSkinListBox* makeList(UINT id, const char* name, WindowCallbacks* records, const char* title,
                            CSkinLabel*& label);
     CSkinButton* addButton(UINT id, const char* pictureName);
     void add(UINT id, QWidget* widget, QWidget* companion = nullptr);

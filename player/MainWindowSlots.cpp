@@ -80,9 +80,9 @@ void slotShowSongHint(CString text, DWORD record) {
 
 }  // namespace
 
-void fillMainWindowCallbacks(PlayerCallbacks& main, PlayerCallbacks& genres,
-                             PlayerCallbacks& artists, PlayerCallbacks& albums,
-                             PlayerCallbacks& songs) {
+void fillMainWindowCallbacks(WindowCallbacks& main, WindowCallbacks& genres,
+                             WindowCallbacks& artists, WindowCallbacks& albums,
+                             WindowCallbacks& songs) {
     main.redraw = slotRedraw;
     main.getDbLocation = slotGetDbLocation;
     main.reinit = slotReinit;

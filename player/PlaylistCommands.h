@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "config/PlayerCallbacks.h"
 #include "controls/window/NavRouter.h"
+#include "controls/window/WindowCallbacks.h"
 #include "library/MusicLib.h"
 #include "player/LibraryLists.h"
 #include "player/MainWindowControls.h"
@@ -33,7 +33,7 @@ public:
         PlayerView& view;
         NavRouter& router;
         NavWindow& mainWindow;
-        PlayerCallbacks& callbacks;
+        WindowCallbacks& callbacks;
         CWnd& window;  // the main window, which runs the loop on a posted message
         QWidget* dialogParent;
     };

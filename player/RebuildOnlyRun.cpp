@@ -35,7 +35,7 @@ int runRebuildOnly(const CString& rebuildFolder) {
     PlayerCallbacks callbacks;
     callbacks.getDbLocation = dataFolder;
     callbacks.setDbLocation = setDataFolder;
-    JVConfig settings("Settings", nullptr, 0);
+    JVConfig settings("Settings");
     runSettings = &settings;
     settings.m_callbacks = &callbacks;
     settings.addPages();

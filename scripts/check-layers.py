@@ -59,19 +59,7 @@ PLATFORM_ONLY = [
 ]
 # Violations that wait for a change in the files named, each with what that change is. An entry
 # that no longer matches anything fails the check, so it is removed with the change it waits for.
-KNOWN_EXCEPTIONS = [
-    (
-        "config/PlayerCallbacks.h",
-        "declares class CWnd",
-        "slot 12 of the window record and the settings' owner windows name the window class;"
-        " they move to controls/ or become a config-level interface",
-    ),
-    (
-        "config/PlayerCallbacks.h",
-        "declares class MusicLib",
-        "slot 10 of the window record hands out the music library; it moves to controls/",
-    ),
-]
+KNOWN_EXCEPTIONS = []
 
 PLATFORM_ONLY_INCLUDES = {name: why for kind, name, why in PLATFORM_ONLY if kind == "include"}
 PLATFORM_ONLY_CALLS = {name: why for kind, name, why in PLATFORM_ONLY if kind == "call"}

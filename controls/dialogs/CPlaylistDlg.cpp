@@ -8,12 +8,12 @@
 #include <algorithm>
 
 #include "config/JVConfig.h"
-#include "config/PlayerCallbacks.h"
 #include "controls/dialogs/CGetTextFieldDlg.h"
 #include "controls/widgets/CSkinButton.h"
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
 #include "controls/window/AppMessages.h"
+#include "controls/window/WindowCallbacks.h"
 #include "library/MusicLib.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
@@ -56,10 +56,10 @@ int panelMode(RegistryKey& skin) {
 
 }  // namespace
 
-CPlaylistDlg::CPlaylistDlg(PlayerCallbacks* callbacks, QWidget* parent, BOOL editMode)
+CPlaylistDlg::CPlaylistDlg(WindowCallbacks* callbacks, QWidget* parent, BOOL editMode)
     : CSkinDialog(parent),
       callbacks_(callbacks),
-      listCallbacks_(new PlayerCallbacks),
+      listCallbacks_(new WindowCallbacks),
       editMode_(editMode) {
     setObjectName("159");
     if (callbacks_ && callbacks_->getSettings)

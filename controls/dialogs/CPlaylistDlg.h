@@ -5,7 +5,7 @@
 // by mouse, keyboard and, through the nav entry points, the remote control.
 //
 // The dialog reads the settings (slot 9) and the music library (slot 10) through the opener's
-// PlayerCallbacks, which must outlive it. Loading a playlist into the player goes through the
+// WindowCallbacks, which must outlive it. Loading a playlist into the player goes through the
 // load handler the opener installs. Names and questions go through askText/confirm (the
 // text-entry dialog), the unsaved-changes question through AppMessageBox; both are virtual so
 // that tests can answer them. User-interface thread only.
@@ -16,12 +16,12 @@
 #include <memory>
 #include <vector>
 
-#include "config/PlayerCallbacks.h"
 #include "controls/dialogs/PlaylistDlgLayout.h"
 #include "controls/widgets/CSkinDialog.h"
 #include "controls/window/DialogSkin.h"
 #include "controls/window/NavTarget.h"
 #include "controls/window/NavWindow.h"
+#include "controls/window/WindowCallbacks.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
 #include "util/RegistryKey.h"
@@ -41,7 +41,7 @@ public:
     static constexpr int kMinWidth = 500;
     static constexpr int kMinHeight = 400;
 
-    CPlaylistDlg(PlayerCallbacks* callbacks, QWidget* parent, BOOL editMode);
+    CPlaylistDlg(WindowCallbacks* callbacks, QWidget* parent, BOOL editMode);
     ~CPlaylistDlg() override;
 
     // Runs the dialog; 0 on every path the dialog ends itself, 1 for Enter.
@@ -145,8 +145,8 @@ private:
     void endDialog(int code);
     bool clientMouse(QEvent* event);
 
-    PlayerCallbacks* callbacks_;
-    PlayerCallbacks* listCallbacks_;
+    WindowCallbacks* callbacks_;
+    WindowCallbacks* listCallbacks_;
     BOOL editMode_;
     JVConfig* settings_ = nullptr;
     mdb::MusicLib* lib_ = nullptr;

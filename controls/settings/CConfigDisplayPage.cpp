@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "config/CConfigDisplay.h"
-#include "config/PlayerCallbacks.h"
 #include "controls/widgets/CColorButton.h"
 #include "controls/widgets/CFontCombo.h"
 #include "controls/widgets/CSkinLabel.h"
@@ -25,6 +24,7 @@
 #include "controls/window/SkinBlit.h"
 #include "controls/window/SkinLayer.h"
 #include "controls/window/WinMapping.h"
+#include "controls/window/WindowCallbacks.h"
 #include "platform/CStringList.h"
 
 QStringList CConfigDisplayPage::testFaces;
@@ -72,9 +72,9 @@ void showInStatusSample(CString text) {
         samplePage->statusSample()->setText(text, 0);
 }
 
-PlayerCallbacks& sampleCallbacks() {
-    static PlayerCallbacks callbacks = [] {
-        PlayerCallbacks made;
+WindowCallbacks& sampleCallbacks() {
+    static WindowCallbacks callbacks = [] {
+        WindowCallbacks made;
         made.setStatus = showInStatusSample;
         made.showMessage = showInStatusSample;
         return made;

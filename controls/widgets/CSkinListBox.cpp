@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "config/PlayerCallbacks.h"
 #include "controls/window/AppMessages.h"
 #include "controls/window/DIBSection.h"
 #include "controls/window/SkinBlit.h"
 #include "controls/window/WinMapping.h"
+#include "controls/window/WindowCallbacks.h"
 #include "util/Logger.h"
 
 namespace {
@@ -112,7 +112,7 @@ QImage trackPattern(const QPalette& palette) {
 }  // namespace
 
 CSkinListBox::CSkinListBox(int, const CString& name, BOOL reportSelection,
-                           PlayerCallbacks* callbacks, QWidget* parent)
+                           WindowCallbacks* callbacks, QWidget* parent)
     : QWidget(parent),
       CWnd(this),
       name_(name),

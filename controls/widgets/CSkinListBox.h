@@ -5,7 +5,7 @@
 // built-in images, stands at the right edge inside the optional two-line 3-D frame.
 //
 // It reaches its owner only by posted messages, the Qt signals selChange and dblClk (the list
-// box notifications of a user's selection and double click), and the PlayerCallbacks slots:
+// box notifications of a user's selection and double click), and the WindowCallbacks slots:
 // 5 or 15 with the selected row while it is drawn with the focus (when reportSelection), 8 at
 // every key press and pointer hit test, 11 or 13 after a wheel step, 12 for the window that
 // receives the focus moves of Left/Right and the row-move notices WM_APP+0x13/0x14 (wParam
@@ -22,7 +22,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
-struct PlayerCallbacks;
+struct WindowCallbacks;
 class QPainter;
 
 class CSkinListBox : public QWidget, public CWnd {
@@ -30,7 +30,7 @@ class CSkinListBox : public QWidget, public CWnd {
 
 public:
     // The first argument plays no part. The font starts as the widget's own (useParentFont).
-    CSkinListBox(int unused, const CString& name, BOOL reportSelection, PlayerCallbacks* callbacks,
+    CSkinListBox(int unused, const CString& name, BOOL reportSelection, WindowCallbacks* callbacks,
                  QWidget* parent = nullptr);
     ~CSkinListBox() override;
 
@@ -155,7 +155,7 @@ private:
 
     CString name_;
     BOOL reportSelection_;
-    PlayerCallbacks* callbacks_;
+    WindowCallbacks* callbacks_;
     ListRowModel rows_;
 
     COLORREF bgNormal_, fgNormal_, bgHigh_, fgHigh_, bgSel_, fgSel_;

@@ -62,7 +62,7 @@ std::vector<CString> toVector(const CStringList& list) {
 
 TEST_F(DisplayTest, TheShippedSkinPassesItsCheck) {
     setString("SkinsDir", platform::resourceDir() + "/skins");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     EXPECT_EQ(display.checkSkin("JVClassic", TRUE), 1) << logText();
     EXPECT_EQ(prompter_.count(), 0u);
     EXPECT_EQ(display.m_requiredKeys.GetCount(), 0);
@@ -81,7 +81,7 @@ TEST_F(DisplayTest, MissingAndUnreadableBitmapsAreReportedInListOrder) {
     TempDir::write(skinPath("Broken", "ButtonPlayIn.bmp"), play.substr(0, 100));
     TempDir::write(skinPath("Broken", "ScrollButton.bmp"),
                    "not a picture at all, only a line of text in a file");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     prompter_.clear();
 
     EXPECT_EQ(display.checkSkin("Broken", TRUE), 0);
@@ -110,7 +110,7 @@ TEST_F(DisplayTest, BadValuesMissingKeysAndGarbageLinesInTheDefinition) {
     editDefinition("Broken", {"ClearX", "VolumeY", "ClearWidth"},
                    "ClearWidth: 0\r\n3dStatus: 4\r\n@@@ garbage ### \x01\xff\r\n"
                    "no separator here\r\n:\r\nFontPanel: Arial\r\n");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     EXPECT_EQ(display.checkSkin("Broken", FALSE), 0);
     // 3dStatus keeps its first value (0); the second occurrence does not count.
     const CString definition = skinPath("Broken", "SkinDef.jvsd");
@@ -136,7 +136,7 @@ TEST_F(DisplayTest, BadValuesMissingKeysAndGarbageLinesInTheDefinition) {
 TEST_F(DisplayTest, ARequiredKeyGivenOnlyByTheCustomFileCounts) {
     addSkin("Custom");
     editDefinition("Custom", {"PlayX", "FontTitles"}, "");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     EXPECT_EQ(display.checkSkin("Custom", FALSE), 0);
     EXPECT_TRUE(display.m_requiredKeys.PLookup("PlayX"));
     EXPECT_TRUE(display.m_requiredKeys.PLookup("FontTitles"));
@@ -150,7 +150,7 @@ TEST_F(DisplayTest, ARequiredKeyGivenOnlyByTheCustomFileCounts) {
 TEST_F(DisplayTest, ASkinWithoutDefinitionLacksTheFileAndEveryKey) {
     addSkin("Empty");
     std::filesystem::remove(skinPath("Empty", "SkinDef.jvsd").str());
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     EXPECT_EQ(display.checkSkin("Empty", FALSE), 0);
     EXPECT_EQ(display.m_requiredKeys.GetCount(), 98);
     const std::string log = logText();
@@ -167,7 +167,7 @@ TEST_F(DisplayTest, TheSkinListSkipsJukovantAndBrokenEntriesInByteOrder) {
     addSkin("broken");
     std::filesystem::remove(skinPath("broken", "ButtonStopIn.bmp").str());
     TempDir::write(skins() + "/notes.txt", "a file among the skins\n");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     CStringList skins;
     display.getSkins(skins);
     EXPECT_EQ(toVector(skins), (std::vector<CString>{"Alpha", "Zed"}));
@@ -183,7 +183,7 @@ TEST_F(DisplayTest, FallbackPrefersJVClassicThenTheFirstSkin) {
     addSkin("JVClassic");
     setString("SkinName", "Gone");
     {
-        CConfigDisplay display(nullptr, &callbacks_);
+        CConfigDisplay display(&callbacks_);
         EXPECT_EQ(display.m_skinName, "Gone");
         EXPECT_EQ(display.checkCurrentSkin(), 0);
         EXPECT_EQ(display.useFallbackSkin(), 1);
@@ -194,7 +194,7 @@ TEST_F(DisplayTest, FallbackPrefersJVClassicThenTheFirstSkin) {
     addSkin("Beta");
     setString("SkinName", "Gone");
     {
-        CConfigDisplay display(nullptr, &callbacks_);
+        CConfigDisplay display(&callbacks_);
         EXPECT_EQ(display.useFallbackSkin(), 1);
         EXPECT_EQ(display.m_skinName, "Alpha");
         EXPECT_EQ(regString("SkinName"), "Alpha");
@@ -202,7 +202,7 @@ TEST_F(DisplayTest, FallbackPrefersJVClassicThenTheFirstSkin) {
     std::filesystem::remove_all((skins() + "/Alpha").str());
     std::filesystem::remove_all((skins() + "/Beta").str());
     {
-        CConfigDisplay display(nullptr, &callbacks_);
+        CConfigDisplay display(&callbacks_);
         EXPECT_EQ(display.useFallbackSkin(), 0);
     }
 }
@@ -212,7 +212,7 @@ TEST_F(DisplayTest, SwitchingSkinsChecksFirstAndKeepsWhatTheNewSkinLacks) {
     addSkin("Other");
     addSkin("Bad");
     std::filesystem::remove(skinPath("Bad", "AlbumArtDefault.bmp").str());
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     ASSERT_EQ(display.m_skinName, "JVClassic");
 
     EXPECT_EQ(display.setSkin("Bad"), 0);
@@ -242,7 +242,7 @@ TEST_F(DisplayTest, LoadingTakesDefaultsTheCustomOverlayAndBlackForMissingEdges)
     TempDir::write(skinPath("JVClassic", "SkinDefCustom.jvsd"),
                    std::string("ColorFgNormal: 10,20,30\r\nBorderWidth: 12\r\nFontTitles: ") +
                        kFont24 + "\r\n");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     const LOGFONT* titles = display.m_fontTitles;
     EXPECT_EQ(display.m_colorFgNormal, RGB(10, 20, 30));
     EXPECT_EQ(display.m_borderWidth, 12);
@@ -281,7 +281,7 @@ TEST_F(DisplayTest, TheSkinsFolderDefaultsToTheDataFolderWhereShippedSkinsAreCop
             key.writeString("SkinsDir", stored);
         const CString data = path("data folder");
         CallbackLog::reset(data);
-        CConfigDisplay display(nullptr, &callbacks_);
+        CConfigDisplay display(&callbacks_);
         EXPECT_EQ(display.m_skinsDir, data + "/skins");
         EXPECT_EQ(display.m_skinName, "JVClassic");
         EXPECT_EQ(display.checkCurrentSkin(), 1);
@@ -295,20 +295,20 @@ TEST_F(DisplayTest, TheSkinsFolderDefaultsToTheDataFolderWhereShippedSkinsAreCop
     // A skin already there is never overwritten.
     const CString def = path("data folder") + "/skins/JVClassic/SkinDef.jvsd";
     TempDir::write(def, "Mine: 1\r\n");
-    CConfigDisplay again(nullptr, &callbacks_);
+    CConfigDisplay again(&callbacks_);
     EXPECT_EQ(TempDir::read(def), "Mine: 1\r\n");
 
     // Without a data folder callback the registry's DbLocation names the data folder.
     setString("DbLocation", path("other data"));
     setString("SkinsDir", "");
-    CConfigDisplay withoutCallbacks(nullptr, nullptr);
+    CConfigDisplay withoutCallbacks(nullptr);
     EXPECT_EQ(withoutCallbacks.m_skinsDir, path("other data") + "/skins");
     EXPECT_TRUE(FileUtil::Exists(path("other data") + "/skins/JVClassic/SkinDef.jvsd"));
 }
 
 TEST_F(DisplayTest, EveryDisplayValueIsReadFromAndWrittenToAStore) {
     addSkin("JVClassic");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     RegistryKey source(path("values.jvsd"));
     const char* colourKeys[] = {"ColorBgPanel",  "ColorBgNormal", "ColorBgHigh", "ColorBgSel",
                                 "ColorFgPanel",  "ColorFgNormal", "ColorFgHigh", "ColorFgSel",
@@ -362,7 +362,7 @@ TEST_F(DisplayTest, TheCustomFileIsWrittenSortedAndReplacedWhole) {
     const std::string linked = path("old-custom").str();
     ASSERT_EQ(link(custom, linked.c_str()), 0);
 
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     EXPECT_EQ(display.m_colorBgSel, RGB(9, 9, 9));
     display.m_colorBgSel = RGB(1, 2, 3);
     display.saveSkinValues();
@@ -388,7 +388,7 @@ TEST_F(DisplayTest, TheCustomFileIsWrittenSortedAndReplacedWhole) {
 
 TEST_F(DisplayTest, NoSavedValueCanMakeTheOnlySkinUnusable) {
     addSkin("JVClassic");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     const CString custom = skinPath("JVClassic", "SkinDefCustom.jvsd");
 
     // A margin of 0 is not saved; the skin's own margin stays in force in the file.
@@ -429,7 +429,7 @@ TEST_F(DisplayTest, NoSavedValueCanMakeTheOnlySkinUnusable) {
 
 TEST_F(DisplayTest, OkSavesAndRedrawsOnlyAfterChangesAndRestoreAsksFirst) {
     addSkin("JVClassic");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     const CString custom = skinPath("JVClassic", "SkinDefCustom.jvsd");
     display.OnOK();
     EXPECT_EQ(regString("SkinName"), "JVClassic");
@@ -465,7 +465,7 @@ TEST_F(DisplayTest, OkSavesAndRedrawsOnlyAfterChangesAndRestoreAsksFirst) {
 
 TEST_F(DisplayTest, SettingsGiveTheSkinsFolderAndSkin) {
     addSkin("JVClassic");
-    CConfigDisplay display(nullptr, &callbacks_);
+    CConfigDisplay display(&callbacks_);
     KVMap settings;
     display.getSettings(settings);
     EXPECT_EQ(settings.get("SkinsDir"), skins());

@@ -77,7 +77,7 @@ private:
 TEST_F(FilesTest, TheFirstStartPicksTheDataFolderAndWritesDbLocation) {
     EXPECT_EQ(regString("DbLocation"), "<none>");
     {
-        CConfigFiles files(nullptr, &callbacks_);
+        CConfigFiles files(&callbacks_);
         EXPECT_EQ(files.m_dbLocation, dataDir());
         EXPECT_EQ(files.m_storedDbLocation, dataDir());
         EXPECT_EQ(regString("DbLocation"), dataDir());
@@ -86,19 +86,19 @@ TEST_F(FilesTest, TheFirstStartPicksTheDataFolderAndWritesDbLocation) {
     }
     EXPECT_NE(registryText().find("\"DbLocation\"=\"" + dataDir().str() + "\""), std::string::npos);
     CallbackLog::reset();
-    CConfigFiles again(nullptr, &callbacks_);
+    CConfigFiles again(&callbacks_);
     EXPECT_EQ(again.m_dbLocation, dataDir());
     EXPECT_EQ(CallbackLog::calls, "");
     // Without a callback record the first start works the same.
     setString("DbLocation", "");
-    CConfigFiles alone(nullptr, nullptr);
+    CConfigFiles alone(nullptr);
     EXPECT_EQ(alone.m_dbLocation, dataDir());
 }
 
 TEST_F(FilesTest, EveryRegistryValueIsReadWithItsDefaultAndWrittenBack) {
     setString("DbLocation", path("data"));
     {
-        CConfigFiles files(nullptr, &callbacks_);
+        CConfigFiles files(&callbacks_);
         EXPECT_EQ(files.m_hideGenre, 0);
         EXPECT_EQ(files.m_replayGain, 0);
         EXPECT_EQ(files.m_displayComments, 0);
@@ -128,7 +128,7 @@ TEST_F(FilesTest, EveryRegistryValueIsReadWithItsDefaultAndWrittenBack) {
     setDword("Logging", 3);
     setDword("RunAtStartup", 0);
     {
-        CConfigFiles files(nullptr, &callbacks_);
+        CConfigFiles files(&callbacks_);
         EXPECT_EQ(files.m_hideGenre, 1);
         EXPECT_EQ(files.m_replayGain, 1);
         EXPECT_EQ(files.m_displayComments, 0);
@@ -149,7 +149,7 @@ TEST_F(FilesTest, EveryRegistryValueIsReadWithItsDefaultAndWrittenBack) {
 
 TEST_F(FilesTest, TurningReplayGainOnSetsTheVolumeAtEveryOk) {
     setString("DbLocation", path("data"));
-    CConfigFiles files(nullptr, &callbacks_);
+    CConfigFiles files(&callbacks_);
     files.OnInitDialog();
     files.m_replayGain = 1;
     files.OnOK();
@@ -170,7 +170,7 @@ TEST_F(FilesTest, FolderListsAreWrittenInTheArchiveFormAndReadBack) {
     std::filesystem::create_directories(path("data").str());
     const std::string longName = "/" + std::string(299, 'x');
     {
-        CConfigFiles files(nullptr, &callbacks_);
+        CConfigFiles files(&callbacks_);
         files.addFolders(array({"/music/rock", "/music", "/other", "/music"}));
         EXPECT_EQ(TempDir::read(path("data/Jukovant.jvdirs")),
                   std::string("\x02\x00\x06/music\x06/other", 16));
@@ -183,7 +183,7 @@ TEST_F(FilesTest, FolderListsAreWrittenInTheArchiveFormAndReadBack) {
         EXPECT_EQ(excludes.substr(0, 3), std::string("\x02\x00\x13", 3));
         EXPECT_EQ(excludes.substr(22, 3), std::string("\xff\x2c\x01", 3));
     }
-    CConfigFiles files(nullptr, &callbacks_);
+    CConfigFiles files(&callbacks_);
     EXPECT_EQ(toVector(files.m_folders), (std::vector<CString>{"/music", "/other"}));
     EXPECT_EQ(toVector(files.m_excludes),
               (std::vector<CString>{"/music/rock/bad.mp3", longName.c_str()}));
@@ -200,7 +200,7 @@ TEST_F(FilesTest, TheOldRegistryFolderListIsMovedIntoTheFileOnce) {
     setString("Dir_01", "");
     setString("Dir_02", "/a/music");
     setString("Dir_50", "/stale");
-    CConfigFiles files(nullptr, &callbacks_);
+    CConfigFiles files(&callbacks_);
     EXPECT_EQ(toVector(files.m_folders), (std::vector<CString>{"/a/music", "/b/music"}));
     EXPECT_EQ(TempDir::read(path("data/Jukovant.jvdirs")), archive({"/a/music", "/b/music"}));
     EXPECT_EQ(TempDir::read(path("data/Jukovant.jvexs")), archive({}));
@@ -212,7 +212,7 @@ TEST_F(FilesTest, TheOldRegistryFolderListIsMovedIntoTheFileOnce) {
     std::filesystem::remove(path("data/Jukovant.jvdirs").str());
     setDword("NumDirs", 0xFFFFFFFF);
     setString("Dir_99", "/last");
-    CConfigFiles huge(nullptr, &callbacks_);
+    CConfigFiles huge(&callbacks_);
     EXPECT_EQ(toVector(huge.m_folders), (std::vector<CString>{"/last"}));
 }
 
@@ -224,7 +224,7 @@ TEST_F(FilesTest, DamagedFolderListsAreKeptAsideReportedAndNeverOverwritten) {
     TempDir::write(path("data/Jukovant.jvdirs"), cut);
     TempDir::write(path("data/Jukovant.jvexs"), "garbage that is no list");
 
-    CConfigFiles files(nullptr, &callbacks_);
+    CConfigFiles files(&callbacks_);
     EXPECT_EQ(files.m_folders.GetSize(), 0);
     EXPECT_EQ(files.m_excludes.GetSize(), 0);
     ASSERT_EQ(prompter_.count(), 2u);
@@ -265,7 +265,7 @@ TEST_F(FilesTest, FoldersOfAnotherDataFolderLeaveTheOwnListsAlone) {
     TempDir::write(path("data/Jukovant.jvdirs"), archive({"/own"}));
     TempDir::write(path("other/Jukovant.jvdirs"), archive({"/z", "/a"}));
     TempDir::write(path("other/Jukovant.jvexs"), archive({"/a/x"}));
-    CConfigFiles files(nullptr, &callbacks_);
+    CConfigFiles files(&callbacks_);
     CStringArray folders;
     CStringArray excludes;
     files.getFolders(folders, excludes, path("other"));
@@ -286,7 +286,7 @@ TEST_F(FilesTest, CancelAfterChoosingADataFolderHandsTheLibraryTheFolderInForce)
     TempDir::write(path("data/Jukovant.jvdirs"), archive({"/old music"}));
     TempDir::write(path("new/Jukovant.jvdirs"), archive({"/new music"}));
     CallbackLog::reset(path("data"));
-    CConfigFiles files(nullptr, &callbacks_);
+    CConfigFiles files(&callbacks_);
 
     files.OnInitDialog();
     ScriptedChooser chooser({{IDOK, {path("empty")}}, {IDOK, {path("new")}}});
@@ -323,7 +323,7 @@ TEST_F(FilesTest, CancelAfterChoosingADataFolderHandsTheLibraryTheFolderInForce)
 
 TEST_F(FilesTest, ChoosingNothingKeepsTheDataFolder) {
     setString("DbLocation", path("data"));
-    CConfigFiles files(nullptr, &callbacks_);
+    CConfigFiles files(&callbacks_);
     CallbackLog::calls.clear();
     for (auto answers : std::vector<std::vector<std::pair<int, std::vector<CString>>>>{
              {{IDCANCEL, {}}}, {{IDOK, {}}}, {{IDOK, {""}}}, {{IDOK, {path("x")}}}}) {
@@ -343,7 +343,7 @@ TEST_F(FilesTest, ChoosingNothingKeepsTheDataFolder) {
 
 TEST_F(FilesTest, CancelReturnsToTheValuesOfTheLastOkNotToThoseOfTheStart) {
     setString("DbLocation", path("data"));
-    CConfigFiles files(nullptr, &callbacks_);
+    CConfigFiles files(&callbacks_);
     files.OnInitDialog();
     files.m_logging = 0;
     files.m_hideGenre = 1;
@@ -375,7 +375,7 @@ TEST_F(FilesTest, CancelReturnsToTheValuesOfTheLastOkNotToThoseOfTheStart) {
 TEST_F(FilesTest, TheAutostartEntryIsCreatedAndRemoved) {
     setString("DbLocation", path("data"));
     const CString entry = path("xdg-config/autostart/jukovant.desktop");
-    CConfigFiles files(nullptr, &callbacks_);
+    CConfigFiles files(&callbacks_);
     files.m_runAtStartup = 1;
     files.StoreReg();
     ASSERT_TRUE(FileUtil::Exists(entry));

@@ -25,7 +25,7 @@ protected:
 }  // namespace
 
 TEST_F(JVConfigTest, AFirstStartSetsUpTheDataFolderAndTheDefaultSkin) {
-    JVConfig settings("Configuration", nullptr, 0);
+    JVConfig settings("Configuration");
     settings.m_callbacks = &callbacks_;
     settings.addPages();
     EXPECT_EQ(settings.caption(), "Configuration");
@@ -71,7 +71,7 @@ TEST_F(JVConfigTest, DamagedFilesOfEveryKindNeverStopTheSettings) {
         const bool badBitmap = round % 3 == 0;
         if (badBitmap)
             TempDir::write(path("data/skins/JVClassic/ButtonPlayIn.bmp"), garbage(round * 3));
-        JVConfig settings("Configuration", nullptr, 0);
+        JVConfig settings("Configuration");
         settings.addPages();
         const int usable =
             settings.checkSkin(settings.getSkinName(), FALSE) || settings.useFallbackSkin();
@@ -87,7 +87,7 @@ TEST_F(JVConfigTest, TheSettingsDumpHasOneLineASettingInKeyOrder) {
     setString("DbLocation", path("data"));
     setString("SkinsDir", path("skins"));
     setDword("AlbumSort", 1);
-    JVConfig settings("Configuration", nullptr, 0);
+    JVConfig settings("Configuration");
     settings.m_remoteSettings = [](KVMap& map) { map.set("RemoteType", "None"); };
     settings.addPages();
     logger.level = 0;  // the dump is written whatever the level
@@ -136,7 +136,7 @@ TEST_F(JVConfigTest, RegistryFunctionsAndTheSheetPlace) {
     JVConfig::readString("Text", text, "default");
     EXPECT_EQ(text, "default");
 
-    JVConfig settings("Configuration", nullptr, 0);
+    JVConfig settings("Configuration");
     POINT where;
     EXPECT_FALSE(settings.restoreWindowPos(where));
     JVConfig::writeDword("SettingsDlgX", 0);
@@ -157,7 +157,7 @@ TEST_F(JVConfigTest, RegistryFunctionsAndTheSheetPlace) {
 TEST_F(JVConfigTest, FolderAccessorsReachTheListFiles) {
     setString("DbLocation", path("data"));
     std::filesystem::create_directories(path("data").str());
-    JVConfig settings("Configuration", nullptr, 0);
+    JVConfig settings("Configuration");
     settings.addPages();
     CStringArray add;
     add.Add("/music");

@@ -1,6 +1,6 @@
 // A world of its own for the library dialogs' tests: settings store, data folder and main log
 // inside a temporary folder, the settings object with the shipped skin, a music library on
-// that data folder, the PlayerCallbacks record that reaches both, and a scripted prompter that
+// that data folder, the WindowCallbacks record that reaches both, and a scripted prompter that
 // records every message box.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "config/JVConfig.h"
-#include "config/PlayerCallbacks.h"
+#include "controls/window/WindowCallbacks.h"
 #include "library/MusicLib.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"
@@ -33,7 +33,7 @@ protected:
           prompterScope_(prompter_) {
         std::filesystem::create_directories(dataDir().str());
         setRegString("DbLocation", dataDir());
-        settings_ = std::make_unique<JVConfig>("Configuration", nullptr, 0);
+        settings_ = std::make_unique<JVConfig>("Configuration");
         settings_->addPages();
         lib_ = std::make_unique<mdb::MusicLib>();
         lib_->init(1);
@@ -113,5 +113,5 @@ protected:
     ScopedPrompter prompterScope_;
     std::unique_ptr<JVConfig> settings_;
     std::unique_ptr<mdb::MusicLib> lib_;
-    PlayerCallbacks callbacks_;
+    WindowCallbacks callbacks_;
 };

@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(ScreenshotTest, TheSettingsWindows) {
-    JVConfig config("Configuration", nullptr, 0);
+    JVConfig config("Configuration");
     PlayerCallbacks callbacks;
     config.m_callbacks = &callbacks;
     config.addPages();

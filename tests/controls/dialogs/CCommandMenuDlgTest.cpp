@@ -67,7 +67,7 @@ protected:
         fs::create_directories(skins / "JVClassic");
         fs::copy(JV_CLASSIC_SKIN_DIR, skins / "JVClassic", fs::copy_options::recursive);
         setString("SkinsDir", skins.c_str());
-        settings_ = std::make_unique<JVConfig>("Configuration", nullptr, 0);
+        settings_ = std::make_unique<JVConfig>("Configuration");
         settings_->m_callbacks = &callbacks_;
         settings_->addPages();
         current = settings_.get();

@@ -32,7 +32,7 @@ protected:
         ColorPalette::reset();
     }
     void open() {
-        store = std::make_unique<CConfigDisplay>(nullptr, nullptr);
+        store = std::make_unique<CConfigDisplay>(nullptr);
         page = std::make_unique<CConfigDisplayPage>(*store);
         page->modified = [this] { ++modifiedCount; };
         host = std::make_unique<QWidget>();

@@ -71,7 +71,7 @@ protected:
     GeneralPageTest() {
         CallbackLog::reset();
         callbacks = CallbackLog::record();
-        store = std::make_unique<CConfigFiles>(nullptr, &callbacks);
+        store = std::make_unique<CConfigFiles>(&callbacks);
         page = std::make_unique<CConfigFilesPage>(
             *store, [this](QWidget*) { return std::make_unique<ChooserProxy>(chooser); });
         page->modified = [this] { ++modifiedCount; };
@@ -218,7 +218,7 @@ TEST_F(GeneralPageTest, GarbageInTheRegistryShowsAsDefaults) {
         key.writeBinary("AlbumSort", junk, 3);
         key.writeBinary("Logging", junk, 3);
     }
-    store = std::make_unique<CConfigFiles>(nullptr, &callbacks);
+    store = std::make_unique<CConfigFiles>(&callbacks);
     page = std::make_unique<CConfigFilesPage>(*store, nullptr);
     page->createWindow(host.get());
     EXPECT_FALSE(page->hideGenreBox()->isChecked());

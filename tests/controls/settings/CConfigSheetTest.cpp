@@ -45,7 +45,7 @@ private:
 
 class SheetTest : public ConfigFixture {
 protected:
-    SheetTest() : config("Configuration", nullptr, 0) {}
+    SheetTest() : config("Configuration") {}
 
     // The sheet shown without its modal loop, as exec() prepares it.
     std::unique_ptr<CConfigSheet> open() {

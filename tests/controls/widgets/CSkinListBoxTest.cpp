@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "config/PlayerCallbacks.h"
 #include "controls/widgets/ListRowModel.h"
 #include "controls/widgets/SkinScrollStrip.h"
 #include "controls/window/AppMessages.h"
 #include "controls/window/ManualClock.h"
 #include "controls/window/WinMapping.h"
+#include "controls/window/WindowCallbacks.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -58,8 +58,8 @@ void NamedWheelListener::wheelMoved() {
     callLog->wheelCalls.push_back(name);
 }
 
-PlayerCallbacks fullCallbacks() {
-    PlayerCallbacks callbacks;
+WindowCallbacks fullCallbacks() {
+    WindowCallbacks callbacks;
     callbacks.showMessage = [](CString text) { callLog->shown.push_back(text.str()); };
     callbacks.setInputFlag = [](int) { ++callLog->inputFlags; };
     callbacks.getOwnerWindow = []() { return callLog->owner; };
@@ -136,7 +136,7 @@ protected:
 
     // A list of `rows` rows "row N", sized for `fit` whole rows, with the test colours, the
     // built-in scroll images (16 x 16) and no frame.
-    std::unique_ptr<TestListBox> makeList(int rows, int fit = 5, PlayerCallbacks* record = nullptr,
+    std::unique_ptr<TestListBox> makeList(int rows, int fit = 5, WindowCallbacks* record = nullptr,
                                           BOOL report = 1) {
         auto list = std::make_unique<TestListBox>(1, "songs", report, record);
         LOGFONT font;
@@ -151,7 +151,7 @@ protected:
     }
 
     CallbackLog log;
-    PlayerCallbacks callbacks;
+    WindowCallbacks callbacks;
     RecordingOwner owner;
 };
 
@@ -532,7 +532,7 @@ TEST_F(CSkinListBoxTest, LeftAndRightMoveTheFocusWithoutChangingTheSelection) {
     EXPECT_EQ(log.inputFlags, 2);
 
     // Without the owner's slot the list box takes Left and Right as Up and Down.
-    PlayerCallbacks bare;
+    WindowCallbacks bare;
     TestListBox plain(1, "Genres", 1, &bare);
     for (int i = 0; i < 4; ++i) plain.AddString("genre");
     plain.SetCurSel(2);
