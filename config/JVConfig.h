@@ -1,9 +1,8 @@
 // The settings of the main program: the settings sheet's store side. It owns the General and
 // Display pages, which hold their values for the whole run, and answers every accessor the
-// rest of the program reads settings through. The sheet's window (the property sheet with
-// OK, Cancel, Apply and Help) and the Remote page come with the dialogs and the remote
-// control; until then the remote's lines of the settings dump come from m_remoteSettings.
-// User-interface thread only.
+// rest of the program reads settings through. The sheet's window and the Remote page live
+// with the windows (controls/settings, remote/); the remote's lines of the settings dump come
+// through m_remoteSettings. User-interface thread only.
 #pragma once
 
 #include <functional>
@@ -96,8 +95,8 @@ public:
     static void writeString(const CString& name, const CString& value);
 
     PlayerCallbacks* m_callbacks = nullptr;
-    // Adds the remote control's settings ("RemoteType") to a dump; empty until the remote
-    // control is there.
+    // Adds the remote control's settings ("RemoteType") to a dump; the main window sets it, and
+    // it stays empty in a run without windows.
     std::function<void(KVMap&)> m_remoteSettings;
 
 private:

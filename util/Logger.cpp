@@ -21,8 +21,8 @@ namespace {
 constexpr int kMaxTraceLevel = 20;
 std::atomic<int> traceLevel{0};
 
-// The debug output of the Windows design: here standard error, and only when asked for,
-// since jvtag's standard error is part of what it shows the user.
+// Debug output goes to standard error, and only when JUKOVANT_DEBUG_OUTPUT is set, since
+// jvtag's standard error is part of what it shows the user.
 void debugOutput(const CString& line) {
     static const bool wanted = std::getenv("JUKOVANT_DEBUG_OUTPUT") != nullptr;
     if (wanted)

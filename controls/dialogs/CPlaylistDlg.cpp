@@ -42,18 +42,6 @@ QRect qrect(const RECT& r) {
 
 const char* const kQuote = "\"";
 
-// Background modes of the skin pictures: the main picture takes 1 to 3, the panel 1 and 3.
-int mainMode(RegistryKey& skin) {
-    int mode = static_cast<int>(skin.readDWORD("BackgroundMainType", static_cast<DWORD>(-1)));
-    if (mode == -1)
-        mode = static_cast<int>(skin.readDWORD("BackgroundType", 1));
-    return mode >= 1 && mode <= 3 ? mode : 0;
-}
-int panelMode(RegistryKey& skin) {
-    const int mode = static_cast<int>(skin.readDWORD("BackgroundPanelType", 0));
-    return mode == 1 || mode == 3 ? mode : 0;
-}
-
 }  // namespace
 
 CPlaylistDlg::CPlaylistDlg(WindowCallbacks* callbacks, QWidget* parent, BOOL editMode)
@@ -153,6 +141,10 @@ void CPlaylistDlg::OnInitDialog() {
     JVConfig::readDword(settings::kLoadPlaylistWidth, &width, settings::kLoadPlaylistWidthDefault);
     JVConfig::readDword(settings::kLoadPlaylistHeight, &height,
                         settings::kLoadPlaylistHeightDefault);
+    DWORD pct = settings::kLoadPlaylistNamesWidthPctDefault;
+    JVConfig::readDword(settings::kLoadPlaylistNamesWidthPct, &pct,
+                        settings::kLoadPlaylistNamesWidthPctDefault);
+    namesWidthPct_ = static_cast<int>(pct);
     layeredKey_ = skin().number("ColorTransparentMain", 254);
     panelKey_ = skin().number("ColorTransparentPanel", 253);
     if (!editMode_)
@@ -207,144 +199,16 @@ void CPlaylistDlg::OnInitDialog() {
     OnSetFocusNames();
 }
 
-void CPlaylistDlg::applySkinColours() {
-    RegistryKey& s = skin().definition();
-    titleLabel_->setColors(s.readDWORD("OtherColorFg", 0xFFFFFF), s.readDWORD("OtherColorBg", 0), 0,
-                           0, 0, 0, FALSE);
-    const COLORREF fgHover = s.readDWORD("OtherColorBtnFgHover", 0);
-    const COLORREF bgHover = s.readDWORD("OtherColorBtnBgHover", 0x969696);
-    const COLORREF fgOut = s.readDWORD("OtherColorBtnFgOut", 0);
-    const COLORREF bgOut = s.readDWORD("OtherColorBtnBgOut", 0x969696);
-    const COLORREF fgIn = s.readDWORD("OtherColorBtnFgIn", fgHover);
-    const COLORREF bgIn = s.readDWORD("OtherColorBtnBgIn", bgHover);
-    const BOOL hover = s.readDWORD("OtherBtnHover", 0) != 0;
-    const BOOL border = s.readDWORD("OtherBtn3d", 0) != 0;
-    for (CSkinButton* b : {loadButton_, closeButton_, renameButton_, deleteButton_, upButton_,
-                           downButton_, saveButton_}) {
-        b->setHoverTracking(hover, TRUE);
-        b->setBorder(border, TRUE);
-        b->setColors(fgHover, bgHover, fgOut, bgOut, fgIn, bgIn);
-    }
-    if (!settings_)
-        return;
-    JVConfig& c = *settings_;
-    namesList_->setFont(c.getFontTitles());
-    songsList_->setFont(c.getFontTitles());
-    namesHeader_->setFont(c.getFontColHdr());
-    songsHeader_->setFont(c.getFontColHdr());
-    auto edges = [&s](const char* group, COLORREF out[4]) {
-        const char* names[] = {"InUL", "InLR", "OutUL", "OutLR"};
-        for (int i = 0; i < 4; ++i) out[i] = s.readDWORD(CString("Color3d") + group + names[i], 0);
-    };
-    COLORREF hdr[4], status[4], data[4];
-    edges("ColHdr", hdr);
-    edges("Status", status);
-    edges("Data", data);
-    for (CSkinLabel* l : {namesHeader_, songsHeader_})
-        l->setColors(c.getColorFgColHdr(), c.getColorBgColHdr(), hdr[0], hdr[1], hdr[2], hdr[3],
-                     s.readDWORD("3dColHdrs", 0));
-    statusLabel_->setColors(c.getColorFgColHdr(), c.getColorBgColHdr(), status[0], status[1],
-                            status[2], status[3], s.readDWORD("3dStatus", 0));
-    for (CSkinListBox* list : {namesList_, songsList_}) {
-        list->setColors(c.getColorBgNormal(), c.getColorBgHigh(), c.getColorBgSel(),
-                        c.getColorFgNormal(), c.getColorFgHigh(), c.getColorFgSel(),
-                        s.readDWORD("3dDataWindows", 0), data[0], data[1], data[2], data[3]);
-        const char* names[4] = {"ScrollUpArrow.bmp", "ScrollDownArrow.bmp", "ScrollButton.bmp",
-                                "ScrollBackground.bmp"};
-        const QImage pictures[4] = {skin().picture(names[0]), skin().picture(names[1]),
-                                    skin().picture(names[2]), skin().picture(names[3])};
-        list->useScrollPictures(true, pictures, names);
-    }
-    exitButton_->usePictures(skin().picture("ButtonExitIn.bmp"), panelKey_,
-                             skin().picture("ButtonExitHover.bmp"), panelKey_,
-                             skin().picture("ButtonExitOut.bmp"), panelKey_, "ButtonExit");
-}
-
-void CPlaylistDlg::layoutControls() {
-    if (!initialised_)
-        return;
-    const int borderWidth = settings_ ? settings_->getBorderWidth() : 0;
-    const int borderHorz = settings_ ? settings_->getBorderHorz() : 5;
-    const int borderVert = settings_ ? settings_->getBorderVert() : 5;
-    PlaylistLayoutInput in;
-    in.clientWidth = clientArea()->width();
-    in.clientHeight = clientArea()->height();
-    in.editMode = editMode_;
-    in.borderWidth = borderWidth;
-    in.borderHorz = borderHorz;
-    in.borderVert = borderVert;
-    in.borderPanel = static_cast<int>(skin().number("BorderPanel", 5));
-    const QFontMetrics buttonFont(loadButton_->font());
-    int buttonWidth = 0;
-    for (const char* text : {"Load", "Cancel", "Rename", "Delete", "Save"})
-        buttonWidth = std::max(buttonWidth, buttonFont.horizontalAdvance(text));
-    // The seven buttons share one row, so they never grow wider than a seventh of it.
-    const int rowWidth = in.clientWidth - (editMode_ ? 0 : 2 * (borderWidth + in.borderPanel));
-    buttonWidth = std::min(buttonWidth + 16, (rowWidth - 6 * borderHorz) / 7);
-    in.button = SIZE{buttonWidth, buttonFont.height() + 10};
-    in.statusHeight =
-        std::max(statusLabel_->getLineHeight(), QFontMetrics(statusLabel_->labelFont()).height()) +
-        6;
-    in.titleText = titleLabel_->textExtent("Playlist Loader ");
-    const QSize exitSize = exitButton_->sizeHint();
-    in.exitButton = SIZE{exitSize.width(), exitSize.height()};
-    in.headerTextHeight = namesHeader_->textExtent("Playlists").cy;
-    DWORD pct = settings::kLoadPlaylistNamesWidthPctDefault;
-    JVConfig::readDword(settings::kLoadPlaylistNamesWidthPct, &pct,
-                        settings::kLoadPlaylistNamesWidthPctDefault);
-    in.namesWidthPct = static_cast<int>(pct);
-    layout_ = layoutPlaylistDialog(in);
-
-    if (!editMode_)
-        composeChooserBackground();
-    JVConfig::writeDword(settings::kLoadPlaylistWidth, static_cast<DWORD>(width()));
-    JVConfig::writeDword(settings::kLoadPlaylistHeight, static_cast<DWORD>(height()));
-
-    CSkinButton* buttons[7] = {loadButton_, closeButton_, renameButton_, deleteButton_,
-                               upButton_,   downButton_,  saveButton_};
-    for (int i = 0; i < 7; ++i) buttons[i]->setGeometry(qrect(layout_.buttons[i]));
-    titleLabel_->setGeometry(qrect(layout_.title));
-    exitButton_->setGeometry(qrect(layout_.exitButton));
-    statusLabel_->setGeometry(qrect(layout_.status));
-    namesHeader_->setGeometry(qrect(layout_.namesHeader));
-    songsHeader_->setGeometry(qrect(layout_.songsHeader));
-    namesList_->setGeometry(qrect(layout_.namesList));
-    songsList_->setGeometry(qrect(layout_.songsList));
-    if (!editMode_) {
-        titleLabel_->setBackgroundFrom(&clientBitmap(), &layout_.title, panelKey_);
-        exitButton_->setAlign(3, FALSE);
-        exitButton_->useParentBackground(FALSE);
-        exitButton_->setBackgroundFrom(&clientBitmap());
-    }
-    for (CSkinListBox* list : {namesList_, songsList_}) {
-        list->rebuildBackground();
-        list->refresh();
-    }
-    update();
-}
-
-void CPlaylistDlg::composeChooserBackground() {
-    clearLayers();
-    if (!settings_)
-        return;
-    const RECT window{0, 0, width(), height()};
-    addLayerPicture(skin().picture("BackgroundMain.bmp"), &window, mainMode(skin().definition()),
-                    "frame");
-    addLayerPicture(skin().picture("BackgroundPlaylist.bmp"), &layout_.panel,
-                    panelMode(skin().definition()), "play panel");
-    composeBackground();
-}
-
 void CPlaylistDlg::resizeEvent(QResizeEvent* event) {
     CSkinDialog::resizeEvent(event);
     layoutControls();
 }
 
+// The divider's place is the user's choice, stored as it is dropped.
 void CPlaylistDlg::applyDivider(int x) {
-    DWORD pct = settings::kLoadPlaylistNamesWidthPctDefault;
-    JVConfig::readDword(settings::kLoadPlaylistNamesWidthPct, &pct,
-                        settings::kLoadPlaylistNamesWidthPctDefault);
-    pct = dividerPercent(x, layout_.namesList.left, clientArea()->width(), pct);
+    const DWORD pct = dividerPercent(x, layout_.namesList.left, clientArea()->width(),
+                                     static_cast<DWORD>(namesWidthPct_));
+    namesWidthPct_ = static_cast<int>(pct);
     JVConfig::writeDword(settings::kLoadPlaylistNamesWidthPct, pct);
     layoutControls();
 }
@@ -456,9 +320,13 @@ LRESULT CPlaylistDlg::onAppMessage(const AppMessage& message) {
     return 0;
 }
 
+// The size the user left the dialog at is kept for the next time it opens; it is written
+// here, once, rather than on every resize.
 void CPlaylistDlg::endDialog(int code) {
     if (g_openEditor == this)
         g_openEditor = nullptr;
+    JVConfig::writeDword(settings::kLoadPlaylistWidth, static_cast<DWORD>(width()));
+    JVConfig::writeDword(settings::kLoadPlaylistHeight, static_cast<DWORD>(height()));
     done(code);
 }
 

@@ -173,6 +173,9 @@ private:
     Nav navWindow_{*this};
 
     PlaylistLayout layout_{};
+    // The playlist names' share of the width, in percent: read when the dialog opens, changed
+    // by a drop of the divider.
+    int namesWidthPct_ = 0;
     bool initialised_ = false;
     bool onDivider_ = false;
     bool dragging_ = false;

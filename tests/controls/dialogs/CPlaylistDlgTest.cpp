@@ -471,14 +471,17 @@ TEST_F(PlaylistDlgTest, TheSizeAndTheDividerAreKeptInTheRegistry) {
         EXPECT_EQ(dialog->size(), QSize(500, 400));
         dialog->resize(800, 600);
         QApplication::processEvents();
-        EXPECT_EQ(regDword("LoadPlaylistWidth", 0), 800u);
-        EXPECT_EQ(regDword("LoadPlaylistHeight", 0), 600u);
+        // A resize only lays out; the size is kept when the dialog closes.
+        EXPECT_EQ(regDword("LoadPlaylistWidth", 0), 0u);
         const int left = dialog->layout().namesList.left;
         dialog->applyDivider(left - 30);
         EXPECT_EQ(regDword("LoadPlaylistNamesWidthPct", 99), 0u);
         EXPECT_EQ(dialog->layout().namesList.right - left, dialog->layout().minNamesWidth);
         dialog->applyDivider(left + 390);
         EXPECT_EQ(regDword("LoadPlaylistNamesWidthPct", 99), 50u);
+        dialog->OnCancel();
+        EXPECT_EQ(regDword("LoadPlaylistWidth", 0), 800u);
+        EXPECT_EQ(regDword("LoadPlaylistHeight", 0), 600u);
     }
     auto again = open(0);
     EXPECT_EQ(again->size(), QSize(800, 600));
