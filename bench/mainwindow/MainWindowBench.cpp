@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/GeneratedLibrary.h"
 #include "library/MusicLib.h"
-#include "platform/Paths.h"
 #include "player/CPlayerDlg.h"
 #include "util/AppMessageBox.h"
 #include "util/ScriptedPrompter.h"
@@ -37,32 +37,6 @@ long residentKb() {
     return 0;
 }
 
-void makeLibrary(int songs) {
-    mdb::MusicLib lib;
-    lib.readDbLocation();
-    platform::makeFolders(lib.getDbLocation());
-    for (int i = 0; i < songs; i++) {
-        const int album = i / 10;
-        const int artist = album / 5;
-        SongPtr song(new CSong);
-        char text[160];
-        std::snprintf(text, sizeof text, "Genre %02d", artist % 30);
-        song->set("TCON", text);
-        std::snprintf(text, sizeof text, "Artist %05d", artist);
-        song->set("TPE1", text);
-        std::snprintf(text, sizeof text, "Album %06d", album);
-        song->set("TALB", text);
-        std::snprintf(text, sizeof text, "Song %07d", i);
-        song->set("TIT2", text);
-        std::snprintf(text, sizeof text, "%d", i % 10 + 1);
-        song->set("TRCK", text);
-        std::snprintf(text, sizeof text, "/music/%05d/%06d/%07d.mp3", artist, album, i);
-        song->set("FILE", text);
-        lib.addSongToDb(nullptr, song, text);
-    }
-    lib.writeDb();
-}
-
 void settle(CPlayerDlg& window) {
     for (int i = 0; i < 20; i++) QApplication::processEvents();
     (void)window;
@@ -82,7 +56,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Clock::time_point start = Clock::now();
-    makeLibrary(songs);
+    makeGeneratedLibrary(songs);
     std::printf("library of %d songs made in %.0f ms\n", songs, msSince(start));
     const long before = residentKb();
 

@@ -1,0 +1,149 @@
+// Exec to the main window shown, and the resident memory a few seconds after the start, of a
+// program on the X display in DISPLAY (an Xvfb server of the run script's own, no window
+// manager). "Shown" is the map of the program's first top-level window that is not the
+// 500 x 250 splash: the X server reports it as it happens, so the figure carries no polling.
+//
+//   startup-bench library SONGS                      makes the generated library in the data
+//                                                    folder that the environment names
+//   startup-bench time RUNS MEMORY_MS -- PROGRAM ARGS...
+//                                                    RUNS starts; each is stopped MEMORY_MS
+//                                                    after its exec, when its memory is read
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/GeneratedLibrary.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+long residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+pid_t launch(char** argv) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    return pid;
+}
+
+struct Display {
+    xcb_connection_t* connection = nullptr;
+    ~Display() {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+};
+
+// Waits for the map of a top-level window that is not the splash; false after the limit.
+bool waitForMainWindow(xcb_connection_t* c, Clock::time_point limit, Clock::time_point& shown) {
+    const int fd = xcb_get_file_descriptor(c);
+    while (Clock::now() < limit) {
+        pollfd wait{fd, POLLIN, 0};
+        poll(&wait, 1, 100);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const Clock::time_point now = Clock::now();
+            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, std::free);
+            if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY)
+                continue;
+            const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, map->window), nullptr), std::free);
+            if (geometry && geometry->width == 500 && geometry->height == 250)
+                continue;
+            shown = now;
+            return true;
+        }
+        if (xcb_connection_has_error(c))
+            return false;
+    }
+    return false;
+}
+
+int timeStarts(int runs, int memoryMs, char** argv) {
+    Display display;
+    int screenNumber = 0;
+    display.connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(display.connection)) {
+        std::fprintf(stderr, "startup-bench: no X display\n");
+        return 1;
+    }
+    xcb_connection_t* c = display.connection;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+
+    std::vector<double> shownMs;
+    std::vector<long> residentKbs;
+    for (int run = 1; run <= runs; run++) {
+        const Clock::time_point start = Clock::now();
+        const pid_t pid = launch(argv);
+        Clock::time_point shown;
+        if (!waitForMainWindow(c, start + std::chrono::seconds(60), shown)) {
+            std::fprintf(stderr, "startup-bench: run %d showed no window\n", run);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return 1;
+        }
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(memoryMs));
+        const long resident = residentKb(pid);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        shownMs.push_back(msBetween(start, shown));
+        residentKbs.push_back(resident);
+        std::printf("  run %d: shown after %7.1f ms, resident %6.1f MiB at %d ms\n", run,
+                    shownMs.back(), resident / 1024.0, memoryMs);
+        std::fflush(stdout);
+    }
+    std::sort(shownMs.begin(), shownMs.end());
+    std::sort(residentKbs.begin(), residentKbs.end());
+    std::printf("  median: shown after %7.1f ms, resident %6.1f MiB\n", shownMs[shownMs.size() / 2],
+                residentKbs[residentKbs.size() / 2] / 1024.0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "library") == 0) {
+        makeGeneratedLibrary(std::atoi(argv[2]));
+        return 0;
+    }
+    if (argc >= 6 && std::strcmp(argv[1], "time") == 0 && std::strcmp(argv[4], "--") == 0)
+        return timeStarts(std::max(1, std::atoi(argv[2])), std::atoi(argv[3]), argv + 5);
+    std::fprintf(stderr,
+                 "usage: startup-bench library SONGS\n"
+                 "       startup-bench time RUNS MEMORY_MS -- PROGRAM ARGS...\n");
+    return 2;
+}
