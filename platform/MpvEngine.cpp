@@ -22,12 +22,22 @@ void report(const char* what, const char* detail) {
 }
 
 // The fixed options: audio only, nothing read from the user's mpv set-up, no terminal or
-// key handling of mpv's own, and an idle core between files.
+// key handling of mpv's own, and an idle core between files. mpv's built-in scripts (the
+// on-screen controller, the statistics page, the console, the profile switcher) each start a
+// Lua interpreter on a thread of their own, for windows an audio player never shows.
 constexpr const char* kFixedOptions[][2] = {
-    {"vid", "no"},    {"terminal", "no"},
-    {"config", "no"}, {"load-scripts", "no"},
-    {"ytdl", "no"},   {"input-default-bindings", "no"},
-    {"idle", "yes"},  {"resume-playback", "no"},
+    {"vid", "no"},
+    {"terminal", "no"},
+    {"config", "no"},
+    {"load-scripts", "no"},
+    {"ytdl", "no"},
+    {"input-default-bindings", "no"},
+    {"idle", "yes"},
+    {"resume-playback", "no"},
+    {"osc", "no"},
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
 };
 
 // The library's calls; only reached once start() has found them.
@@ -47,6 +57,10 @@ MpvEngine::~MpvEngine() {
     mpv().set_wakeup_callback(handle_, nullptr, nullptr);
     mpv().terminate_destroy(handle_);
     liveHandles.fetch_sub(1);
+}
+
+void MpvEngine::preloadLibrary() {
+    platform::mpvApi();
 }
 
 int MpvEngine::liveHandleCount() {

@@ -259,7 +259,7 @@ int CPlayerDlg::OnInitDialog() {
     setTransparency(transparentMain_, transparentPanel_, 1);
 
     layoutReady_ = true;
-    resetControls();
+    resetControls(SkinSource::kJustLoaded);
     controls_->genreList()->setFocus();
     navigation_->listFocusIn(controls_->genreList());
     initDb();
@@ -348,6 +348,10 @@ void CPlayerDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CPlayerDlg::resetControls() {
+    resetControls(SkinSource::kReadAgain);
+}
+
+void CPlayerDlg::resetControls(SkinSource source) {
     if (!layoutReady_)
         return;
     ScopeTrace trace("resetControls");
@@ -362,7 +366,8 @@ void CPlayerDlg::resetControls() {
         QApplication::exit(0);
         return;
     }
-    skin_.load(settings_.getSkinFolder());
+    if (source == SkinSource::kReadAgain)
+        skin_.load(settings_.getSkinFolder());
     settings_.readSkinValues(skin_.definition());
     settings_.checkCurrentSkin();
     placement_->readColumnFractions();

@@ -222,6 +222,10 @@ protected:
     void reject() override;
 
 private:
+    // Whether resetControls reads the skin again (a reinit, a new skin) or uses the one the
+    // start-up has just loaded.
+    enum class SkinSource { kReadAgain, kJustLoaded };
+    void resetControls(SkinSource source);
     void makeParts();
     void connectControls();
     void startPlayer();
