@@ -12,10 +12,15 @@
 # catch up: every step waits for what it needs to see.
 wait_seconds=${JV_WAIT_SECONDS:-60}
 
-# A failure once the server runs leaves what the screen showed in failed.png.
+# A failure once the server runs leaves what the screen showed in failed.png; the end of the
+# program's own output comes with it, so that a crash says what it said.
 fail() {
     [[ -n "${xvfb_display:-}" ]] && { import -window root "$work/failed.png" 2>/dev/null || true; }
     echo "$name: $*" >&2
+    if [[ -n ${app_output:-} && -s $app_output ]]; then
+        echo "$name: the end of the program's output ($app_output):" >&2
+        tail -n 20 "$app_output" >&2
+    fi
     exit 1
 }
 
@@ -88,7 +93,8 @@ send() { echo "$1" >&6; }
 launch_app() {
     control_count=0
     run_mark=$(grep -ac '' "$log" 2>/dev/null || echo 0)
-    "$jukovant" >"$work/$1.log" 2>&1 &
+    app_output="$work/$1.log"
+    "$jukovant" >"$app_output" 2>&1 &
     app=$!
 }
 start_app() {
