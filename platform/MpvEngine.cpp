@@ -59,10 +59,6 @@ MpvEngine::~MpvEngine() {
     liveHandles.fetch_sub(1);
 }
 
-void MpvEngine::preloadLibrary() {
-    platform::mpvApi();
-}
-
 int MpvEngine::liveHandleCount() {
     return liveHandles.load();
 }

@@ -44,9 +44,6 @@ public:
 
     // How many engines of the process hold a started mpv handle now (any thread).
     static int liveHandleCount();
-    // Loads libmpv now, so that the first start() does not: for a thread of its own while the
-    // program does other work. Harmless when it is loaded already or cannot be.
-    static void preloadLibrary();
 
 private:
     static void onWake(void* engine);

@@ -12,6 +12,7 @@
 #include "controls/window/WaitCursor.h"
 #include "controls/window/WorkBesideEvents.h"
 #include "platform/Paths.h"
+#include "player/BackgroundStartEngine.h"
 #include "player/FrameHitTest.h"
 #include "player/HintTable.h"
 #include "player/ListBoxView.h"
@@ -276,17 +277,25 @@ int CPlayerDlg::OnInitDialog() {
 void CPlayerDlg::startPlayer() {
     controls_->volumeSlider()->setRange(0, 100, FALSE);
     controls_->positionSlider()->setRange(0, 100, FALSE);
-    std::unique_ptr<PlaybackEngine> engine = options_.engine ? options_.engine() : nullptr;
-    if (engine) {
-        // The wake may come on the engine's thread: it only posts to this window.
+    std::unique_ptr<BackgroundStartEngine> engine;
+    if (options_.engine) {
+        // The engine starts once the window has painted (WM_APP_ENGINE_BEGIN). The wake may
+        // come on the engine's thread: it only posts to this window.
+        engine = std::make_unique<BackgroundStartEngine>(options_.engine());
         const WindowId self = windowId();
         engine->start([self] { postAppMessage(self, WM_APP_PLAYER_EVENTS); });
     }
+    engine_ = engine.get();
     player_ = std::make_unique<WmpPlayer>(std::move(engine));
     pictures_ = std::make_unique<ThreadPictureFetcher>(trackReader_);
     loop_ = std::make_unique<PlaybackLoop>(*player_, playlistModel_, *this, *timers_, clock_,
                                            playbackSettings_, trackReader_, pictures_.get());
     player_->setEventSink(loop_.get());
+    if (!engine_)
+        engineStarted();
+}
+
+void CPlayerDlg::engineStarted() {
     if (player_->majorVersion() == 0)
         AppMessageBox("Alert", kNoPlayer, TRUE, FALSE, 0);
 }
@@ -443,6 +452,9 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
                 type == QEvent::MouseButtonRelease)) {
         if (frame_->clientMouse(event))
             return true;
+    } else if (watched == this && type == QEvent::Paint && engine_ && !engine_->begun()) {
+        // After this first paint, not during it: painting may start threads of its own.
+        PostMessage(WM_APP_ENGINE_BEGIN, 0, 0);
     } else if (type == QEvent::KeyPress) {
         // A key is offered to the focus widget first and then to its parents; the window's
         // table sees it once, at the first.
@@ -671,6 +683,14 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
         case WM_APP_PLAYER_EVENTS:
             if (player_)
                 player_->drainEvents();
+            return 0;
+        case WM_APP_ENGINE_BEGIN:
+            if (engine_)
+                engine_->begin(
+                    [self = windowId()] { postAppMessage(self, WM_APP_ENGINE_STARTED); });
+            return 0;
+        case WM_APP_ENGINE_STARTED:
+            engineStarted();
             return 0;
         case WM_APP_DBLCLK_GENRE: {
             ScopeTrace trace("OnDblclkGenres");

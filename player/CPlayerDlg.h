@@ -56,6 +56,7 @@
 #include "player/StartupSound.h"
 #include "player/TagTrackReader.h"
 
+class BackgroundStartEngine;
 class ListBoxView;
 class QUrl;
 
@@ -229,6 +230,8 @@ private:
     void makeParts();
     void connectControls();
     void startPlayer();
+    // The outcome of the engine's start, which runs beside the window after its first paint.
+    void engineStarted();
     int skinNumber(const char* key, int defaultValue);
     void applyWindowSize();
     void layoutControls();
@@ -257,6 +260,7 @@ private:
     std::unique_ptr<CommandDispatch> commands_;
     std::unique_ptr<class MainTimers> timers_;
     std::unique_ptr<WmpPlayer> player_;
+    BackgroundStartEngine* engine_ = nullptr;  // player_'s engine
     MusicLibPlaylist playlistModel_;
     JVConfigPlaybackSettings playbackSettings_;
     TagTrackReader trackReader_;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "controls/dialogs/CProgressDlg.h"
 #include "controls/window/QtPrompter.h"
@@ -62,9 +61,6 @@ int runWindowed(const std::vector<std::string>& arguments) {
     QApplication app(argc, argv.data());
     // Number formatting and libmpv need the C locale for numbers.
     std::setlocale(LC_NUMERIC, "C");
-    // libmpv and the hundreds of libraries it brings load while the window is built. Qt's
-    // platform plugin is loaded by now, so the two loads do not queue for the loader.
-    std::jthread mpvPreload([] { MpvEngine::preloadLibrary(); });
     QtPrompter prompter;
     ScopedPrompter installed(prompter);
     std::string controlError;

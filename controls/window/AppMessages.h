@@ -37,6 +37,10 @@ constexpr UINT WM_APP_DBLCLK_ALBUM = WM_APP + 0x3E;
 // The playback engine has events waiting: the main window drains them (WmpPlayer::drainEvents).
 // Posted from the engine's wake function, on any thread.
 constexpr UINT WM_APP_PLAYER_EVENTS = WM_APP + 0x40;
+// The main window has painted for the first time: its playback engine starts beside it.
+constexpr UINT WM_APP_ENGINE_BEGIN = WM_APP + 0x41;
+// The playback engine's start has ended (posted from the thread that ran it).
+constexpr UINT WM_APP_ENGINE_STARTED = WM_APP + 0x42;
 
 // What a WM_APP_PROGRESS message asks of the progress dialog.
 enum ProgressCode : WPARAM {

@@ -85,10 +85,13 @@ TEST_F(MainWindowTest, AStartLogsThePlatformAndTheVersions) {
     EXPECT_EQ(found, (std::vector<std::string>{"GetVersionEx=2", "tVer:5002", "pVer:0"}));
 }
 
+// The engine starts beside the window once it has painted; its failure is said then.
 TEST_F(MainWindowTest, WithoutAWorkingPlayerItSaysSoAndOpens) {
     CPlayerDlg window(options(false));
     EXPECT_EQ(window.OnInitDialog(), -1);
-    ASSERT_GE(prompter.count(), 1u);
+    EXPECT_EQ(prompter.count(), 0u);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(prompter.count() >= 1u, 60000);
     EXPECT_EQ(prompter.last().caption, CString("Alert"));
     EXPECT_NE(prompter.last().text.Find("libmpv"), -1);
     window.runCommand(MainCommand::kPlay);  // nothing to play, nothing to crash
