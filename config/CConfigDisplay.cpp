@@ -15,6 +15,7 @@
 #include "util/Logger.h"
 #include "util/Misc.h"
 #include "util/NumberText.h"
+#include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
 
@@ -55,9 +56,9 @@ CString settingsString(const char* name, const CString& defaultValue) {
     return reg.readCString(name, defaultValue);
 }
 
-void writeSettingsString(const char* name, const CString& value) {
+BOOL writeSettingsString(const char* name, const CString& value) {
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    reg.writeString(name, value);
+    return reg.writeString(name, value);
 }
 
 // The pairs of a key/value file, the first occurrence of a key winning; a missing file or an
@@ -90,9 +91,9 @@ void putChecked(RegistryKey& store, const char* key, const CString& text) {
     logger.write("Not saved in the skin:", line);
 }
 
-void putNumber(RegistryKey& store, const char* key, int value) {
-    // The text writeDWORD would write.
-    putChecked(store, key, UIntToString(static_cast<DWORD>(value)));
+// The text writeDWORD would write.
+CString numberText(int value) {
+    return UIntToString(static_cast<DWORD>(value));
 }
 
 }  // namespace
@@ -163,13 +164,13 @@ void CConfigDisplay::loadSkin() {
         if (!resources.IsEmpty())
             ShippedSkins::copyMissing(resources + "/skins", m_skinsDir);
     }
-    m_skinName = settingsString(settings::kSkinName, settings::kSkinNameDefault);
-    if (skinFile("SkinDef.jvsd", TRUE).IsEmpty()) {
-        showValues();
-        return;
+    m_skinName = m_skinNameRead = settingsString(settings::kSkinName, settings::kSkinNameDefault);
+    if (!skinFile("SkinDef.jvsd", TRUE).IsEmpty()) {
+        readDefinition(true);
+        ReadReg(m_skinDef);
     }
-    readDefinition(true);
-    ReadReg(m_skinDef);
+    rememberValues();
+    showValues();
 }
 
 void CConfigDisplay::readDefinition(bool withCustom) {
@@ -208,27 +209,33 @@ void CConfigDisplay::ReadReg(RegistryKey& store) {
     showValues();
 }
 
+CConfigDisplay::ValueTexts CConfigDisplay::valueTexts() const {
+    ValueTexts texts;
+    for (const ColourValue& colour : kColours)
+        texts.emplace_back(colour.key, RgbToString(this->*colour.member));
+    for (int group = 0; group < kGroups; ++group) {
+        for (int edge = 0; edge < kEdges; ++edge) {
+            texts.emplace_back(color3dKey(group, edge),
+                               RgbToString(m_color3d[color3dIndex(group, edge)]));
+        }
+    }
+    texts.emplace_back("3dDataWindows", numberText(m_3dDataWindows));
+    texts.emplace_back("3dColHdrs", numberText(m_3dColHdrs));
+    texts.emplace_back("3dStatus", numberText(m_3dStatus));
+    texts.emplace_back("BorderWidth", numberText(m_borderWidth));
+    texts.emplace_back("BorderHorz", numberText(m_borderHorz));
+    texts.emplace_back("BorderVert", numberText(m_borderVert));
+    texts.emplace_back("FontTitles", LogFontToFontString(m_logFontTitles));
+    texts.emplace_back("FontPanel", LogFontToFontString(m_logFontPanel));
+    texts.emplace_back("FontColHdr", LogFontToFontString(m_logFontColHdr));
+    return texts;
+}
+
 void CConfigDisplay::StoreREg(RegistryKey& store) {
     ScopeTrace trace("CCD::StoreREg");
     if (m_window)
         m_window->controlsToValues();
-    for (const ColourValue& colour : kColours)
-        putChecked(store, colour.key, RgbToString(this->*colour.member));
-    for (int group = 0; group < kGroups; ++group) {
-        for (int edge = 0; edge < kEdges; ++edge) {
-            putChecked(store, color3dKey(group, edge),
-                       RgbToString(m_color3d[color3dIndex(group, edge)]));
-        }
-    }
-    putNumber(store, "3dDataWindows", m_3dDataWindows);
-    putNumber(store, "3dColHdrs", m_3dColHdrs);
-    putNumber(store, "3dStatus", m_3dStatus);
-    putNumber(store, "BorderWidth", m_borderWidth);
-    putNumber(store, "BorderHorz", m_borderHorz);
-    putNumber(store, "BorderVert", m_borderVert);
-    putChecked(store, "FontTitles", LogFontToFontString(m_logFontTitles));
-    putChecked(store, "FontPanel", LogFontToFontString(m_logFontPanel));
-    putChecked(store, "FontColHdr", LogFontToFontString(m_logFontColHdr));
+    for (const auto& [key, text] : valueTexts()) putChecked(store, key, text);
 }
 
 CString CConfigDisplay::skinFile(const CString& file, BOOL mustExist) const {
@@ -357,7 +364,9 @@ int CConfigDisplay::setSkin(const CString& skin) {
     m_skinName = skin;
     readDefinition(true);
     ReadReg(m_skinDef);
-    writeSettingsString(settings::kSkinName, m_skinName);
+    rememberValues();
+    if (writeSettingsString(settings::kSkinName, m_skinName))
+        m_skinNameRead = m_skinName;
     return 1;
 }
 
@@ -416,7 +425,26 @@ void CConfigDisplay::saveSkinValues() {
     RegistryKey store(path);
     store.readFile();
     StoreREg(store);
-    store.writeFile();
+    if (store.writeFile())
+        rememberValues();
+}
+
+void CConfigDisplay::saveChangedSkinValues() {
+    if (m_window)
+        m_window->controlsToValues();
+    const ValueTexts now = valueTexts();
+    ValueTexts changed;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (i >= m_valuesRead.size() || now[i] != m_valuesRead[i])
+            changed.push_back(now[i]);
+    }
+    if (changed.empty())
+        return;
+    RegistryKey store(skinFile("SkinDefCustom.jvsd", FALSE));
+    store.readFile();
+    for (const auto& [key, text] : changed) putChecked(store, key, text);
+    if (store.writeFile())
+        m_valuesRead = now;
 }
 
 void CConfigDisplay::restoreSkinValues() {
@@ -437,8 +465,12 @@ void CConfigDisplay::setChanged(int flag) {
 void CConfigDisplay::OnOK() {
     if (m_window)
         m_window->controlsToValues();
-    writeSettingsString(settings::kSkinName, m_skinName);
-    saveSkinValues();
+    {
+        SettingsAlert::Batch batch;
+        if (m_skinName != m_skinNameRead && writeSettingsString(settings::kSkinName, m_skinName))
+            m_skinNameRead = m_skinName;
+        saveChangedSkinValues();
+    }
     if (m_skinValuesChanged) {
         loadSkin();
         readSkins();

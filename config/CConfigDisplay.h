@@ -7,6 +7,9 @@
 // PageWindow. User-interface thread only.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "config/PageWindow.h"
 #include "config/PlayerCallbacks.h"
 #include "platform/CMapString.h"
@@ -70,15 +73,20 @@ public:
     // Switches to "JVClassic" or else the first usable skin; 0 when there is none.
     int useFallbackSkin();
 
-    // The file part of the page's OK: every display value into SkinDefCustom.jvsd.
+    // Every display value into SkinDefCustom.jvsd.
     void saveSkinValues();
+    // The file part of the page's OK: only the display values that differ from those read
+    // with the skin (or saved since) go into SkinDefCustom.jvsd, so that values another
+    // instance saved meanwhile survive unless they were changed here too.
+    void saveChangedSkinValues();
     // The file part of Restore: the definition in force becomes SkinDef.jvsd alone.
     void restoreSkinValues();
 
     // "SkinsDir" and "Skin".
     void getSettings(KVMap& settings);
-    // The page's OK and Apply: SkinName and the custom file are written; when values changed
-    // the skin is reloaded and the main window redrawn.
+    // The page's OK and Apply: SkinName, when it differs from the one read or last written,
+    // and the changed values of the custom file are written, a failure told in one box; when
+    // values changed the skin is reloaded and the main window redrawn.
     void OnOK();
     // Asks, then restores the skin's own values (nothing is written until the next OK).
     void OnRestore();
@@ -125,7 +133,13 @@ public:
     static int color3dIndex(int group, int edge) { return group * kEdges + edge; }
 
 private:
+    using ValueTexts = std::vector<std::pair<CString, CString>>;
+
     CString dataFolder() const;
+    // Every display value as the text the skin files hold, in a fixed order.
+    ValueTexts valueTexts() const;
+    // The values in force now are those the skin's files hold.
+    void rememberValues() { m_valuesRead = valueTexts(); }
     // The check, optionally without the skin's custom file.
     int checkSkinFiles(const CString& skin, BOOL showReport, bool withCustom);
     // Reads SkinDef.jvsd (and the custom file over it) of the current skin into m_skinDef.
@@ -137,4 +151,7 @@ private:
 
     PageWindow* m_window = nullptr;
     BOOL m_modified = FALSE;
+    // As last read from the store or the skin's files, or written there.
+    CString m_skinNameRead;
+    ValueTexts m_valuesRead;
 };

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "config/AutostartEntry.h"
+#include "platform/AtomicFile.h"
+#include "platform/CArchive.h"
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
@@ -11,6 +13,7 @@
 #include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/RegistryKey.h"
+#include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
 
@@ -27,6 +30,26 @@ CString oldFolderValueName(int i) {
 
 void tell(const CString& text) {
     AppMessageBox("", text, TRUE, FALSE, 0);
+}
+
+bool sameEntries(const CStringArray& a, const CStringArray& b) {
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (int i = 0; i < a.GetSize(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// Writes value under name unless only changes are wanted and it equals stored; stored follows
+// a write that worked.
+template <typename Value, typename Write>
+void putValue(bool everything, const Value& value, Value& stored, Write write) {
+    if (!everything && value == stored)
+        return;
+    if (write(value))
+        stored = value;
 }
 
 }  // namespace
@@ -82,6 +105,18 @@ void CConfigFiles::ReadReg() {
         reg.readDWORD(settings::kAlbumSort, settings::kAlbumSortDefault) ? 1 : 0;
     m_logging = m_savedLogging =
         static_cast<int>(reg.readDWORD(settings::kLogging, settings::kLoggingDefault));
+    rememberStored();
+}
+
+void CConfigFiles::rememberStored() {
+    m_inStore.dbLocation = m_storedDbLocation;
+    m_inStore.hideGenre = m_hideGenre;
+    m_inStore.replayGain = m_replayGain;
+    m_inStore.displayComments = m_displayComments;
+    m_inStore.replayGainMultiplier = m_replayGainMultiplier;
+    m_inStore.runAtStartup = m_runAtStartup;
+    m_inStore.albumSortAlpha = m_albumSortAlpha;
+    m_inStore.logging = m_logging;
 }
 
 void CConfigFiles::readList(CStringArray& list, const CString& path, const char* description,
@@ -110,7 +145,9 @@ void CConfigFiles::writeList(CStringArray& list, const CString& path, BOOL keepF
         logger.write("Not written, the damaged file is kept:", path);
         return;
     }
-    String::CStringArray2File(path, list);
+    CString error;
+    if (!platform::writeFileAtomically(path, CArchive::Encode(list), &error))
+        SettingsAlert::writeFailed(path, error);
 }
 
 void CConfigFiles::ReadFolders() {
@@ -211,34 +248,62 @@ void CConfigFiles::getSettings(KVMap& settings) {
 }
 
 void CConfigFiles::StoreReg() {
-    storeValues(true);
+    SettingsAlert::Batch batch;
+    storeValues(true, true);
 }
 
-void CConfigFiles::storeValues(bool confirming) {
+void CConfigFiles::storeChanges() {
+    SettingsAlert::Batch batch;
+    storeValues(true, false);
+}
+
+void CConfigFiles::storeLists(bool everything) {
+    FileUtil::RemoveSubDirs(m_folders);
+    FileUtil::RemoveSubDirs(m_excludes);
+    if (everything || !sameEntries(m_folders, m_savedFolders))
+        writeList(m_folders, listPath("Jukovant.jvdirs"), m_keepFoldersFile);
+    if (everything || !sameEntries(m_excludes, m_savedExcludes))
+        writeList(m_excludes, listPath("Jukovant.jvexs"), m_keepExcludesFile);
+    String::copyArray(m_savedFolders, m_folders);
+    String::copyArray(m_savedExcludes, m_excludes);
+}
+
+void CConfigFiles::storeValues(bool confirming, bool everything) {
     if (m_window)
         m_window->controlsToValues();
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    const auto dword = [&reg](const char* name) {
+        return [&reg, name](int value) { return reg.writeDWORD(name, static_cast<DWORD>(value)); };
+    };
+    const auto text = [&reg](const char* name) {
+        return [&reg, name](const CString& value) { return reg.writeString(name, value); };
+    };
     m_storedDbLocation = m_dbLocation;
-    WriteFolders();
-    reg.writeString(settings::kDbLocation, m_storedDbLocation);
+    storeLists(everything);
+    putValue(everything, m_storedDbLocation, m_inStore.dbLocation, text(settings::kDbLocation));
 
     m_hideGenre = m_hideGenre ? 1 : 0;
-    reg.writeDWORD(settings::kHideGenre, static_cast<DWORD>(m_hideGenre));
+    putValue(everything, m_hideGenre, m_inStore.hideGenre, dword(settings::kHideGenre));
     m_replayGain = m_replayGain ? 1 : 0;
-    reg.writeDWORD(settings::kReplayGain, static_cast<DWORD>(m_replayGain));
+    putValue(everything, m_replayGain, m_inStore.replayGain, dword(settings::kReplayGain));
     if (confirming && m_replayGain && !m_replayGainAtStart)
         reg.writeDWORD(settings::kVolume, 75);
     m_displayComments = m_displayComments ? 1 : 0;
-    reg.writeDWORD(settings::kDisplayComments, static_cast<DWORD>(m_displayComments));
-    reg.writeString(settings::kReplayGainMultiplier, m_replayGainMultiplier);
+    putValue(everything, m_displayComments, m_inStore.displayComments,
+             dword(settings::kDisplayComments));
+    putValue(everything, m_replayGainMultiplier, m_inStore.replayGainMultiplier,
+             text(settings::kReplayGainMultiplier));
 
     m_runAtStartup = m_runAtStartup ? 1 : 0;
-    reg.writeDWORD(settings::kRunAtStartup, static_cast<DWORD>(m_runAtStartup));
+    // The autostart entry follows the setting, also when the registry cannot keep it.
+    const bool startupChanged = everything || m_runAtStartup != m_inStore.runAtStartup;
+    putValue(everything, m_runAtStartup, m_inStore.runAtStartup, dword(settings::kRunAtStartup));
     m_savedRunAtStartup = m_runAtStartup;
-    setRunAtStartup();
+    if (startupChanged)
+        setRunAtStartup();
 
-    reg.writeDWORD(settings::kAlbumSort, static_cast<DWORD>(m_albumSortAlpha));
-    reg.writeDWORD(settings::kLogging, static_cast<DWORD>(m_logging));
+    putValue(everything, m_albumSortAlpha, m_inStore.albumSortAlpha, dword(settings::kAlbumSort));
+    putValue(everything, m_logging, m_inStore.logging, dword(settings::kLogging));
 
     // What is stored now is what a later Cancel returns to.
     m_savedHideGenre = m_hideGenre;
@@ -279,7 +344,7 @@ BOOL CConfigFiles::OnInitDialog() {
 }
 
 void CConfigFiles::OnOK() {
-    StoreReg();
+    storeChanges();
     m_modified = FALSE;
     if (m_dbLocationChanged && m_callbacks && m_callbacks->reinit)
         m_callbacks->reinit();
@@ -289,8 +354,7 @@ void CConfigFiles::OnOK() {
 }
 
 BOOL CConfigFiles::OnApply() {
-    StoreReg();
-    m_modified = FALSE;
+    // One store: a second one would try a failed write again and tell it twice.
     OnOK();
     return TRUE;
 }
@@ -311,7 +375,10 @@ void CConfigFiles::OnCancel() {
     m_displayComments = m_savedDisplayComments;
     m_replayGainMultiplier = m_savedReplayGainMultiplier;
     showValues();
-    storeValues(false);
+    {
+        SettingsAlert::Batch batch;
+        storeValues(false, false);
+    }
     showValues();
 }
 

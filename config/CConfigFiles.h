@@ -41,10 +41,16 @@ public:
     void WriteFolders();
     // Stores every value in the registry, the list files and the autostart entry.
     void StoreReg();
+    // Stores only the values that differ from what this program last read from the store or
+    // wrote there, so that a value another instance saved meanwhile survives unless the user
+    // changed it here too. A write that fails is told in one box.
+    void storeChanges();
     // Creates or deletes the autostart entry as m_runAtStartup says; failures are shown.
     void setRunAtStartup();
 
-    // The sheet's showing of the page and its OK, Apply and Cancel.
+    // The sheet's showing of the page and its OK, Apply and Cancel. OK and Apply store the
+    // changes (storeChanges); Cancel takes the values back and writes nothing the user did
+    // not change.
     BOOL OnInitDialog();
     void OnOK();
     BOOL OnApply();
@@ -83,8 +89,23 @@ public:
     CString m_savedReplayGainMultiplier = "2.0";
 
 private:
-    // confirming is false for the store of Cancel, which only writes back what was in force.
-    void storeValues(bool confirming);
+    // The registry values as this program last read them or wrote them.
+    struct StoredValues {
+        CString dbLocation;
+        int hideGenre = 0;
+        int replayGain = 0;
+        int displayComments = 0;
+        CString replayGainMultiplier;
+        int runAtStartup = 0;
+        int albumSortAlpha = 1;
+        int logging = 1;
+    };
+
+    // confirming is false for the store of Cancel, which only writes back what was in force;
+    // everything writes each value, else only those that differ from m_inStore.
+    void storeValues(bool confirming, bool everything);
+    void storeLists(bool everything);
+    void rememberStored();
     // Reads one list file. A file that is there but cannot be read whole is reported and set
     // aside, or, when that fails, kept from every later write; the list then stays empty.
     void readList(CStringArray& list, const CString& path, const char* description, BOOL& keepFile);
@@ -101,4 +122,5 @@ private:
     // A damaged list file that could not be set aside is never overwritten.
     BOOL m_keepFoldersFile = FALSE;
     BOOL m_keepExcludesFile = FALSE;
+    StoredValues m_inStore;
 };

@@ -1,5 +1,7 @@
 #include "config/JVConfig.h"
 
+#include <string>
+
 #include "util/KVMap.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
@@ -80,6 +82,9 @@ void JVConfig::readDword(const CString& name, DWORD* out, DWORD defaultValue) {
 
 void JVConfig::writeDword(const CString& name, DWORD value) {
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    // A missing value reads as ~value, so it is written.
+    if (reg.isRegistryMode() && reg.readDWORD(name, ~value) == value)
+        return;
     reg.writeDWORD(name, value);
 }
 
@@ -90,5 +95,12 @@ void JVConfig::readString(const CString& name, CString& out, const CString& defa
 
 void JVConfig::writeString(const CString& name, const CString& value) {
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    // The stored text with its zero byte, compared byte for byte.
+    const std::string wanted(value.c_str(), value.str().size() + 1);
+    std::string stored(wanted.size(), '\0');
+    DWORD size = static_cast<DWORD>(stored.size());
+    if (reg.queryValue(name, stored.data(), size, REG_SZ) && size == wanted.size() &&
+        stored == wanted)
+        return;
     reg.writeString(name, value);
 }

@@ -87,7 +87,8 @@ public:
     // "Settings:" and one line a setting, in key order, whatever the log's level.
     void logSettings();
 
-    // Values of other windows under the settings key; each call opens and closes the key.
+    // Values of other windows under the settings key; each call opens and closes the key. A
+    // value that the store already holds is not written again.
     static void readDword(const CString& name, DWORD* out, DWORD defaultValue);
     static void writeDword(const CString& name, DWORD value);
     // A value of more than 998 characters reads as the default.

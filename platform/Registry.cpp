@@ -1,16 +1,20 @@
 #include "platform/Registry.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 
 #include "platform/AtomicFile.h"
 #include "platform/CString.h"
 #include "platform/FileLock.h"
-#include "platform/FileOpen.h"
 #include "platform/Paths.h"
 #include "platform/PlatformLog.h"
 #include "platform/RegistryFile.h"
@@ -30,8 +34,25 @@ RegistryKeyHandle currentUser{"HKEY_CURRENT_USER", "HKEY_CURRENT_USER", "", 0, {
 
 std::mutex storeMutex;  // the lock file serialises processes; this serialises our threads
 
+std::mutex noticeMutex;
+std::deque<CString> notices;
+
+thread_local CString lastError;
+
+bool writeAtomically(const char* path, std::string_view bytes, CString* error) {
+    return platform::writeFileAtomically(path, bytes, error);
+}
+
+std::atomic<platform::RegistryWriter> storeWriter{writeAtomically};
+
 void report(const CString& text) {
     platform::logLine(("registry: " + text).c_str());
+}
+
+// Reports a failure and keeps its reason for RegLastErrorText.
+void fail(const CString& reason) {
+    lastError = reason;
+    report(reason);
 }
 
 // Holds an exclusive (or shared) lock on the store's lock file while it lives.
@@ -56,21 +77,104 @@ private:
     platform::FileLock::Result result_ = platform::FileLock::Result::kOpenFailed;
 };
 
-// Reads the whole store; a missing file is an empty store.
-bool loadStore(const CString& path, platform::RegistryFile& store) {
+enum class Load { kLoaded, kUnusable, kFailed };
+
+// Reads the whole store; a missing file is an empty store. kUnusable, with what was found in
+// finding, for a file that must be set aside before the store can be used.
+Load loadStore(const CString& path, platform::RegistryFile& store, CString& finding) {
     std::string text;
     CString error;
-    if (access(path, F_OK) != 0)
-        return store.parse("", error);
-    if (!platform::readWholeFile(path, text, &error)) {
-        report(error);
-        return false;
+    switch (platform::readStoreFile(path, text, error)) {
+        case platform::StoreFileRead::kMissing:
+            store.parse("", error);
+            return Load::kLoaded;
+        case platform::StoreFileRead::kFolder:
+            finding = "is a folder, not a file";
+            return Load::kUnusable;
+        case platform::StoreFileRead::kOther:
+            finding = "is not a regular file (a named pipe, socket or device)";
+            return Load::kUnusable;
+        case platform::StoreFileRead::kFailed:
+            fail(error);
+            return Load::kFailed;
+        case platform::StoreFileRead::kRead:
+            break;
     }
     if (!store.parse(text, error)) {
-        report(path + " is damaged, settings are not read or written until it is mended: " + error);
+        finding = "is damaged and cannot be read (" + error + ")";
+        return Load::kUnusable;
+    }
+    return Load::kLoaded;
+}
+
+// The first of <path>.damaged, <path>.damaged.2 ... <path>.damaged.99 that is free; "" when
+// none is: older damaged copies are never replaced.
+CString asideName(const CString& path) {
+    for (int n = 1; n < 100; ++n) {
+        CString name = path + ".damaged";
+        if (n > 1)
+            name.AppendFormat(".%d", n);
+        struct stat st {};
+        if (lstat(name, &st) != 0 && errno == ENOENT)
+            return name;
+    }
+    return CString();
+}
+
+// Moves the unusable store file out of the way and starts an empty store. The caller holds
+// the exclusive lock.
+bool setAside(const CString& path, const CString& finding, platform::RegistryFile& store) {
+    const CString aside = asideName(path);
+    if (aside.IsEmpty()) {
+        fail(path + " " + finding +
+             ", and there is no free name to keep it under; settings are "
+             "not read or written until it is mended");
         return false;
     }
+    if (std::rename(path, aside) != 0) {
+        fail(path + " " + finding + ", and it cannot be set aside as " + aside + ": " +
+             std::strerror(errno));
+        return false;
+    }
+    report(path + " " + finding + "; set aside as " + aside + ", the store starts empty");
+    {
+        std::lock_guard<std::mutex> guard(noticeMutex);
+        notices.push_back("The settings file\r\n" + path + "\r\n" + finding +
+                          ".\r\nIt was set aside as\r\n" + aside +
+                          "\r\nand Jukovant uses the default settings in its place. Settings "
+                          "changed from now on are saved again.");
+    }
+    CString error;
+    store.parse("", error);
     return true;
+}
+
+// loadStore, setting an unusable file aside. The caller holds the exclusive lock.
+bool loadOrRepair(const CString& path, platform::RegistryFile& store) {
+    CString finding;
+    const Load result = loadStore(path, store, finding);
+    if (result == Load::kUnusable)
+        return setAside(path, finding, store);
+    return result == Load::kLoaded;
+}
+
+// Reads the store under the shared lock; only a file that must be set aside takes the
+// exclusive one (and is looked at again under it: another process may have mended it).
+bool readForOpen(const CString& path, platform::RegistryFile& store) {
+    std::lock_guard<std::mutex> guard(storeMutex);
+    {
+        StoreLock lock(path, false);
+        CString finding;
+        const Load result = loadStore(path, store, finding);
+        if (result != Load::kUnusable)
+            return result == Load::kLoaded;
+    }
+    StoreLock lock(path, true);
+    if (!lock.mayProceed()) {
+        fail("cannot lock " + path + ".lock: " + lock.errorText());
+        return false;
+    }
+    return loadOrRepair(path, store);
 }
 
 CString joinKey(const CString& parent, const char* subKey) {
@@ -92,16 +196,11 @@ LONG openKey(HKEY root, const char* subKey, DWORD access, HKEY* result, DWORD* d
     key->storePath = platform::registryFilePath();
     key->access = access;
     platform::RegistryFile store;
-    bool loaded = false;
-    {
-        std::lock_guard<std::mutex> guard(storeMutex);
-        StoreLock lock(key->storePath, false);
-        loaded = loadStore(key->storePath, store);
-    }
-    if (!loaded) {
+    if (!readForOpen(key->storePath, store)) {
         delete key;
         return ERROR_INVALID_DATA;
     }
+    lastError.Empty();
     const platform::RegistrySection* section = store.section(key->keyPath);
     if (!section && mustExist) {
         delete key;
@@ -123,28 +222,31 @@ bool isOpenedKey(HKEY key) {
 // Applies change to the key's section in a freshly read store and writes the store back.
 template <typename Change>
 LONG changeStore(HKEY key, Change change) {
-    if (!isOpenedKey(key))
+    if (!isOpenedKey(key) || !(key->access & KEY_SET_VALUE)) {
+        lastError = "the settings key is not open for writing";
         return ERROR_INVALID_HANDLE;
-    if (!(key->access & KEY_SET_VALUE))
-        return ERROR_INVALID_HANDLE;
+    }
     std::lock_guard<std::mutex> guard(storeMutex);
     StoreLock lock(key->storePath, true);
     if (!lock.mayProceed()) {
-        report("cannot lock " + key->storePath + ".lock: " + lock.errorText());
+        fail("cannot lock " + key->storePath + ".lock: " + lock.errorText());
         return ERROR_CANTWRITE;
     }
     platform::RegistryFile store;
-    if (!loadStore(key->storePath, store))
+    if (!loadOrRepair(key->storePath, store))
         return ERROR_CANTWRITE;
     platform::RegistrySection& section = store.sectionFor(key->keyPath);
     const LONG result = change(section);
-    if (result != ERROR_SUCCESS)
+    if (result != ERROR_SUCCESS) {
+        lastError.Empty();
         return result;
+    }
     CString error;
-    if (!platform::writeFileAtomically(key->storePath, store.serialize(), &error)) {
-        report(error);
+    if (!storeWriter.load()(key->storePath, store.serialize(), &error)) {
+        fail(error);
         return ERROR_CANTWRITE;
     }
+    lastError.Empty();
     key->values = section;
     return ERROR_SUCCESS;
 }
@@ -211,3 +313,24 @@ LONG RegCloseKey(HKEY key) {
     delete key;
     return ERROR_SUCCESS;
 }
+
+CString RegLastErrorText() {
+    return lastError;
+}
+
+CString RegTakeStoreNotice() {
+    std::lock_guard<std::mutex> guard(noticeMutex);
+    if (notices.empty())
+        return CString();
+    CString notice = notices.front();
+    notices.pop_front();
+    return notice;
+}
+
+namespace platform {
+
+RegistryWriter setRegistryWriter(RegistryWriter writer) {
+    return storeWriter.exchange(writer ? writer : writeAtomically);
+}
+
+}  // namespace platform

@@ -2,10 +2,17 @@
 // A key's values are read when the key is opened. Each change re-reads the file under an
 // exclusive lock on "<file>.lock", applies itself and replaces the file atomically, so two
 // processes never lose each other's values and a crash never leaves a cut file.
-// A store file that cannot be read as a whole makes opening fail (reason in the log) and is
-// never overwritten.
+// A store file that is damaged (not REGEDIT4 text), or a folder, FIFO or device at its place,
+// is set aside as "<file>.damaged" (".damaged.2" and on when that name is taken) and the
+// store goes on empty, so that later writes work; RegTakeStoreNotice then tells what was
+// done. A store file that cannot be opened or read for another reason (permissions, I/O)
+// makes the call fail, with the reason in RegLastErrorText() and the log, and is never
+// overwritten.
 #pragma once
 
+#include <string_view>
+
+#include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 struct RegistryKeyHandle;
@@ -51,3 +58,22 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const
                    DWORD size);
 LONG RegDeleteValue(HKEY key, const char* name);
 LONG RegCloseKey(HKEY key);
+
+// Why the latest call of this thread that failed to open a key or change the store failed:
+// the system's text, naming the file. "" after such a call that succeeded.
+CString RegLastErrorText();
+
+// Each time the store set an unusable store file aside, a message for the user says what was
+// found at the file's place and what was done. Takes the oldest such message not taken yet;
+// "" when there is none. Any thread.
+CString RegTakeStoreNotice();
+
+namespace platform {
+
+// Writes the whole store text to path; FALSE with the reason in error.
+using RegistryWriter = bool (*)(const char* path, std::string_view bytes, CString* error);
+// Installs how the store file is written (null: writeFileAtomically) and returns the writer
+// installed before. Tests make writes fail through it, as a full disk would.
+RegistryWriter setRegistryWriter(RegistryWriter writer);
+
+}  // namespace platform

@@ -1,8 +1,14 @@
 #include "platform/RegistryFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/FileOpen.h"
 #include "platform/HexDigit.h"
 
 namespace platform {
@@ -180,7 +186,61 @@ std::string formatData(const RegistryValue& v) {
     return prefix + hexList(d);
 }
 
+StoreFileRead kindOf(mode_t mode) {
+    if (S_ISREG(mode))
+        return StoreFileRead::kRead;
+    return S_ISDIR(mode) ? StoreFileRead::kFolder : StoreFileRead::kOther;
+}
+
+StoreFileRead failed(const char* what, const char* path, int error, CString& text) {
+    text.Format("cannot %s %s: %s", what, path, std::strerror(error));
+    return StoreFileRead::kFailed;
+}
+
 }  // namespace
+
+StoreFileRead readStoreFile(const char* path, std::string& text, CString& error) {
+    text.clear();
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int openError = errno;
+        if (openError == ENOENT)
+            return StoreFileRead::kMissing;
+        // A socket cannot be opened at all; it is no settings file either.
+        struct stat st {};
+        if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+            return kindOf(st.st_mode);
+        return failed("open", path, openError, error);
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int statError = errno;
+        ::close(fd);
+        return failed("examine", path, statError, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kindOf(st.st_mode);
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int readError = errno;
+            ::close(fd);
+            text.clear();
+            return failed("read", path, readError, error);
+        }
+        if (n == 0)
+            break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return StoreFileRead::kRead;
+}
 
 const RegistryValue* RegistrySection::find(const char* name) const {
     for (const auto& v : values) {

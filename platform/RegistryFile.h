@@ -36,6 +36,19 @@ struct RegistrySection {
     bool remove(const char* name);
 };
 
+// What reading the store file found.
+enum class StoreFileRead {
+    kRead,     // a regular file, read whole
+    kMissing,  // nothing at the path
+    kFolder,   // a folder at the path
+    kOther,    // a FIFO, socket or device at the path: never read
+    kFailed,   // a regular file that could not be opened or read (error says why)
+};
+
+// Reads the store file. It is opened without waiting (a FIFO at its place must not hang the
+// program) and read only when it turns out to be a regular file.
+StoreFileRead readStoreFile(const char* path, std::string& text, CString& error);
+
 class RegistryFile {
 public:
     // Parses the text; FALSE with the reason (naming the line) when it is not a complete

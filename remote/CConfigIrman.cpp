@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <vector>
+
+#include "platform/HexDigit.h"
 #include "platform/Registry.h"
 #include "remote/Irman.h"
 #include "remote/RemotePageRules.h"
@@ -17,6 +20,7 @@
 #include "util/KVMap.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
+#include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 
 namespace {
@@ -33,6 +37,21 @@ CString cs(const QString& text) {
 DWORD readDelay(const char* keyPath) {
     RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, FALSE);
     return key.readDWORD(settings::kInterKeyDelay, 0);
+}
+
+// The value names of a key's code and texts: "%03d" and a suffix.
+CString keyValueName(int key, const char* suffix) {
+    CString name;
+    name.Format("%03d%s", key, suffix);
+    return name;
+}
+
+std::vector<BYTE> codeBytes(const CString& hex) {
+    std::vector<BYTE> bytes;
+    for (int i = 0; i + 1 < hex.GetLength(); i += 2) {
+        bytes.push_back(static_cast<BYTE>(hexDigitValue(hex[i]) * 16 + hexDigitValue(hex[i + 1])));
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -80,6 +99,8 @@ void CConfigIrman::OnInitDialog() {
 void CConfigIrman::OnInitialize() {
     m_status = "Uninitialized";
     RemoteReceiver* receiver = RemoteReceiver::startReceiver(window_);
+    // Started, the receiver holds what the store holds, whether its device opened or not.
+    rememberReceiver();
     m_learnMode = FALSE;
     m_testMode = FALSE;
     if (window_)
@@ -211,8 +232,10 @@ void CConfigIrman::OnSelchangeType() {
         m_status = "";
     }
     membersToControls();
-    if (RemoteReceiver::getType() == RemoteReceiver::kTypeNone)
+    if (RemoteReceiver::getType() == RemoteReceiver::kTypeNone) {
         RemoteReceiver::startReceiver(window_);
+        rememberReceiver();
+    }
     refresh();
     loadFromReceiver(true);
     markModified();
@@ -302,6 +325,53 @@ void CConfigIrman::OnOK() {
         const CString remote = window_ ? cs(window_->descEdits[k]->text()) : m_desc[k];
         receiver->setKeyText(k, desc, remote);
     }
-    receiver->save();
+    storeChanges(*receiver);
     m_testMode = FALSE;
+}
+
+void CConfigIrman::rememberReceiver() {
+    const RemoteReceiver* receiver = RemoteReceiver::getReceiver();
+    m_storedKeyPath = receiver->keyPath();
+    m_storedDelay = receiver->interKeyDelay();
+    m_storedPort = receiver->getPort();
+    for (int k = 0; k < kRemoteFunctionCount; ++k) {
+        StoredKey& stored = m_storedKeys[k];
+        stored.code = receiver->getCodeText(k);
+        receiver->getKeyText(k, stored.desc, stored.remote);
+    }
+}
+
+void CConfigIrman::storeChanges(RemoteReceiver& receiver) {
+    if (receiver.keyPath().IsEmpty())
+        return;
+    SettingsAlert::Batch batch;
+    // A receiver the page did not start itself: nothing is known of the store, so all of it
+    // is written, as it always was.
+    if (receiver.keyPath() != m_storedKeyPath) {
+        receiver.save();
+        rememberReceiver();
+        return;
+    }
+    RegistryKey key(HKEY_LOCAL_MACHINE, receiver.keyPath(), FALSE);
+    const DWORD delay = receiver.interKeyDelay();
+    if (delay != m_storedDelay && key.writeDWORD(settings::kInterKeyDelay, delay))
+        m_storedDelay = delay;
+    for (int k = 0; k < receiver.keyCount(); ++k) {
+        StoredKey& stored = m_storedKeys[k];
+        const CString code = receiver.getCodeText(k);
+        const std::vector<BYTE> bytes = codeBytes(code);
+        if (!bytes.empty() && code != stored.code &&
+            key.writeBinary(keyValueName(k, ""), bytes.data(), static_cast<int>(bytes.size())))
+            stored.code = code;
+        CString desc, remote;
+        receiver.getKeyText(k, desc, remote);
+        if (desc != stored.desc && key.writeString(keyValueName(k, settings::kKeyDescSuffix), desc))
+            stored.desc = desc;
+        if (remote != stored.remote &&
+            key.writeString(keyValueName(k, settings::kKeyRemoteSuffix), remote))
+            stored.remote = remote;
+    }
+    const CString port = receiver.getPort();
+    if (port != m_storedPort && key.writeString(settings::kPort, port))
+        m_storedPort = port;
 }

@@ -5,7 +5,9 @@
 // While the page's window exists the current receiver runs on it, so remote keys come to the
 // page; the main window starts the receiver on itself again once the sheet has closed. The
 // type and the port are stored when picked; codes, key descriptions and the delay on OK or
-// Apply. dumpSettings needs no page and no window.
+// Apply, and then only those that differ from what the receiver read from the store when the
+// page started it (or from what OK wrote since), so that keys another instance saved
+// meanwhile survive. dumpSettings needs no page and no window.
 // User-interface thread only.
 #pragma once
 
@@ -19,6 +21,7 @@
 
 class CWnd;
 class KVMap;
+class RemoteReceiver;
 class RemotePageWindow;
 struct RemotePageState;
 
@@ -52,7 +55,8 @@ public:
     void OnKeySuppressKillFocus();
     void OnFunctionButton(int key);
     LRESULT OnRemoteMsg(WPARAM wParam, LPARAM lParam);
-    // Stores the key texts and the receiver's codes and delay.
+    // Stores the key texts and the receiver's codes and delay that changed; a failed write is
+    // told in one box.
     void OnOK();
 
     CString m_status = "Uninitialized";
@@ -65,7 +69,17 @@ public:
     CString m_port;
 
 private:
+    // One key of the receiver's table as its values are stored.
+    struct StoredKey {
+        CString code;  // hex, as getCodeText gives it
+        CString desc;
+        CString remote;
+    };
+
     void loadFromReceiver(bool clearKeys);
+    // Takes what the current receiver holds as what the store holds.
+    void rememberReceiver();
+    void storeChanges(RemoteReceiver& receiver);
     void refresh();
     void showReadKey(int index);
     void controlsToMembers();
@@ -76,4 +90,9 @@ private:
 
     RemotePageWindow* window_ = nullptr;
     std::array<CString, kRemoteFunctionCount> m_desc;
+    // The receiver's values in the store, under m_storedKeyPath.
+    CString m_storedKeyPath;
+    std::array<StoredKey, kRemoteFunctionCount> m_storedKeys;
+    DWORD m_storedDelay = 0;
+    CString m_storedPort;
 };

@@ -10,6 +10,7 @@
 #include "util/ConfigFileParser.h"
 #include "util/Logger.h"
 #include "util/Misc.h"
+#include "util/SettingsAlert.h"
 #include "util/String.h"
 
 namespace {
@@ -33,7 +34,11 @@ RegistryKey::RegistryKey(HKEY root, const char* subKeyName, BOOL fullAccess) : s
     if (RegCreateKeyEx(root, subKeyName, 0, "", 0, access, nullptr, &opened, nullptr) ==
         ERROR_SUCCESS) {
         key = opened;
+    } else {
+        openFailed = true;
+        openError = RegLastErrorText();
     }
+    SettingsAlert::showStoreNotices();
 }
 
 RegistryKey::RegistryKey(const CString& filePath)
@@ -53,6 +58,7 @@ void RegistryKey::closeKey() {
 
 void RegistryKey::setFile(const CString& filePath) {
     closeKey();
+    openFailed = false;
     subKey.Empty();
     map = std::make_unique<CMapStringToString>(10);
     path = filePath;
@@ -89,14 +95,14 @@ CString RegistryKey::readCString(const char* name, const CString& defaultValue) 
     return buffer;
 }
 
-void RegistryKey::writeString(const char* name, const char* value) {
+BOOL RegistryKey::writeString(const char* name, const char* value) {
     if (!value)
         value = "";
-    if (key) {
-        setValue(name, value, static_cast<DWORD>(std::strlen(value) + 1), REG_SZ);
-    } else if (map) {
+    if (map) {
         (*map)[name ? name : ""] = value;
+        return TRUE;
     }
+    return setValue(name, value, static_cast<DWORD>(std::strlen(value) + 1), REG_SZ);
 }
 
 DWORD RegistryKey::readDWORD(const char* name, DWORD defaultValue) {
@@ -119,14 +125,14 @@ DWORD RegistryKey::readDWORD(const char* name, DWORD defaultValue) {
     return static_cast<DWORD>(std::strtoll(*text, nullptr, 10));
 }
 
-void RegistryKey::writeDWORD(const char* name, DWORD value) {
-    if (key) {
-        setValue(name, &value, sizeof value, REG_DWORD);
-    } else if (map) {
+BOOL RegistryKey::writeDWORD(const char* name, DWORD value) {
+    if (map) {
         CString text;
         text.Format("%u", value);
         (*map)[name ? name : ""] = text;
+        return TRUE;
     }
+    return setValue(name, &value, sizeof value, REG_DWORD);
 }
 
 void RegistryKey::readBinary(const char* name, void* buffer, int size, const void* defaultValue) {
@@ -146,15 +152,20 @@ void RegistryKey::readBinary(const char* name, void* buffer, int size, const voi
 }
 
 BOOL RegistryKey::writeBinary(const char* name, const void* data, int size) {
-    if (!key || size < 0)
+    if (map || size < 0)
         return FALSE;
     return setValue(name, data, static_cast<DWORD>(size), REG_BINARY);
 }
 
 void RegistryKey::deleteValue(const char* name) {
     if (key) {
-        if (name && *name)
-            RegDeleteValue(key, name);
+        if (!name || !*name)
+            return;
+        const LONG result = RegDeleteValue(key, name);
+        // A value that is not there is as good as deleted.
+        if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
+            SettingsAlert::writeFailed(name, RegLastErrorText());
+        SettingsAlert::showStoreNotices();
     } else if (map) {
         map->RemoveKey(name ? name : "");
     }
@@ -172,9 +183,19 @@ BOOL RegistryKey::queryValue(const char* name, void* data, DWORD& size, DWORD ex
 }
 
 BOOL RegistryKey::setValue(const char* name, const void* data, DWORD size, DWORD type) {
-    if (!key)
+    if (!key) {
+        if (openFailed)
+            SettingsAlert::writeFailed(name ? name : "", openError);
         return FALSE;
-    return RegSetValueEx(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    }
+    const bool written =
+        RegSetValueEx(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    if (written)
+        SettingsAlert::writeWorked();
+    else
+        SettingsAlert::writeFailed(name ? name : "", RegLastErrorText());
+    SettingsAlert::showStoreNotices();
+    return written ? TRUE : FALSE;
 }
 
 BOOL RegistryKey::readFile() {
@@ -218,8 +239,10 @@ BOOL RegistryKey::writeFile() {
     CString error;
     if (!platform::writeFileAtomically(path, text, &error)) {
         logger.write("RegistryKey::writeFile:", error);
+        SettingsAlert::writeFailed(path, error);
         return FALSE;
     }
+    SettingsAlert::writeWorked();
     return TRUE;
 }
 

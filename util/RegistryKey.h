@@ -7,6 +7,10 @@
 // byte blocks) a value that does not fit the caller's buffer all read as the default.
 //
 // Text in file mode is the key/value form read by ParseConfigFile: one "name: value" a line.
+//
+// A write that fails in registry mode (also one to a key that could not be opened) and a
+// writeFile that cannot replace its file are logged and told through SettingsAlert; so is
+// what the store did with a settings file it had to set aside.
 // Not thread-safe; one object belongs to one thread at a time.
 #pragma once
 
@@ -48,12 +52,13 @@ public:
     // At most kMaxCStringLength characters: a longer registry value reads as the default, a
     // longer file-mode text is cut.
     CString readCString(const char* name, const CString& defaultValue);
-    void writeString(const char* name, const char* value);
+    // TRUE when the value is in the store (registry mode) or the map (file mode).
+    BOOL writeString(const char* name, const char* value);
 
     // File mode: a name containing "Color" whose text is a colour triple ("10,20,30") reads
     // as that COLORREF; any other text as its leading decimal number (0 when it has none).
     DWORD readDWORD(const char* name, DWORD defaultValue);
-    void writeDWORD(const char* name, DWORD value);
+    BOOL writeDWORD(const char* name, DWORD value);
 
     // Registry mode only: a REG_BINARY value of exactly size bytes, else size bytes of
     // defaultValue (which may be buffer itself). File mode always gives the default.
@@ -81,6 +86,9 @@ private:
     HKEY key = nullptr;
     CString path;
     CString subKey;
+    // Registry mode was asked for and the key could not be opened: why.
+    bool openFailed = false;
+    CString openError;
 
     void closeKey();
 };

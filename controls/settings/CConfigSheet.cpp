@@ -11,6 +11,7 @@
 #include "controls/window/WinMapping.h"
 #include "platform/Paths.h"
 #include "util/Logger.h"
+#include "util/SettingsAlert.h"
 
 namespace {
 
@@ -136,6 +137,8 @@ void CConfigSheet::releaseWindows() {
 }
 
 void CConfigSheet::pressOk() {
+    // Whatever the pages fail to write is told in one box, at the end.
+    const SettingsAlert::Batch failures;
     if (isPageCreated(shownIndex_) && !pages_[shownIndex_]->onKillActive())
         return;
     const QRect frame = frameGeometry();
@@ -147,6 +150,7 @@ void CConfigSheet::pressOk() {
 }
 
 void CConfigSheet::pressApply() {
+    const SettingsAlert::Batch failures;
     if (isPageCreated(shownIndex_) && !pages_[shownIndex_]->onKillActive())
         return;
     if (applyPages())
@@ -158,6 +162,7 @@ void CConfigSheet::pressCancel() {
 }
 
 void CConfigSheet::reject() {
+    const SettingsAlert::Batch failures;
     for (int i = 0; i < pageCount(); ++i) {
         if (isPageCreated(i))
             pages_[i]->onCancel();

@@ -10,8 +10,10 @@
 #include "config/AutostartEntry.h"
 #include "platform/CArchive.h"
 #include "tests/config/ConfigFixture.h"
+#include "tests/util/FullDiskRegistry.h"
 #include "util/FileUtil.h"
 #include "util/KVMap.h"
+#include "util/SettingsAlert.h"
 
 namespace {
 
@@ -374,6 +376,7 @@ TEST_F(FilesTest, CancelReturnsToTheValuesOfTheLastOkNotToThoseOfTheStart) {
 
 TEST_F(FilesTest, TheAutostartEntryIsCreatedAndRemoved) {
     setString("DbLocation", path("data"));
+    std::filesystem::create_directories(path("data").str());  // the lists are written too
     const CString entry = path("xdg-config/autostart/jukovant.desktop");
     CConfigFiles files(&callbacks_);
     files.m_runAtStartup = 1;
@@ -400,6 +403,78 @@ TEST_F(FilesTest, TheAutostartEntryIsCreatedAndRemoved) {
     EXPECT_EQ(prompter_.last().text, "Save failed!");
     EXPECT_TRUE(prompter_.last().logText);
     EXPECT_EQ(regDword("RunAtStartup"), 1u);
+}
+
+TEST_F(FilesTest, AnOkThatCannotBeSavedSaysSoAndIsTriedAgainAtTheNextOk) {
+    setString("DbLocation", path("data"));
+    SettingsAlert::writeWorked();
+    CConfigFiles files(&callbacks_);
+    files.OnInitDialog();
+    files.m_hideGenre = 1;
+    files.m_logging = 0;
+    {
+        FullDiskRegistry full;
+        files.OnOK();
+    }
+    const CString reason = FullDiskRegistry::reason(path("config/registry"));
+    ASSERT_EQ(prompter_.count(), 1u);  // one box for the whole page
+    EXPECT_EQ(prompter_.last().title, "Jukovant Error");
+    EXPECT_NE(prompter_.last().text.Find(reason), -1) << prompter_.last().text;
+    EXPECT_NE(logText().find("Setting not saved: HideGenre: " + reason.str()), std::string::npos);
+    EXPECT_NE(logText().find("Setting not saved: Logging: " + reason.str()), std::string::npos);
+    EXPECT_EQ(regDword("HideGenre"), 0xDEADBEEFu);
+    EXPECT_EQ(files.m_hideGenre, 1);  // in force for this run all the same
+
+    // Nothing new was changed, but what the store lacks is written at the next OK.
+    files.OnInitDialog();
+    files.OnOK();
+    EXPECT_EQ(regDword("HideGenre"), 1u);
+    EXPECT_EQ(regDword("Logging"), 0u);
+    EXPECT_EQ(prompter_.count(), 1u);
+}
+
+TEST_F(FilesTest, OkAndCancelWriteOnlyWhatTheUserChangedHere) {
+    // Two instances of the program, both started before either saved anything.
+    setString("DbLocation", path("data"));
+    std::filesystem::create_directories(path("data").str());
+    TempDir::write(path("data/Jukovant.jvdirs"), archive({"/old"}));
+    CConfigFiles first(&callbacks_);
+    CConfigFiles second(&callbacks_);
+
+    first.OnInitDialog();
+    first.m_hideGenre = 1;
+    first.m_replayGainMultiplier = "3.0";
+    first.m_folders.Add("/new");
+    first.OnOK();
+    EXPECT_EQ(regDword("HideGenre"), 1u);
+    EXPECT_EQ(TempDir::read(path("data/Jukovant.jvdirs")), archive({"/new", "/old"}));
+    const std::string saved = registryText();
+
+    // OK and Cancel without changes leave the store and the lists exactly as they are.
+    second.OnInitDialog();
+    second.OnOK();
+    second.OnInitDialog();
+    second.m_hideGenre = 1;
+    second.m_hideGenre = 0;  // changed and changed back
+    second.OnCancel();
+    EXPECT_EQ(registryText(), saved);
+    EXPECT_EQ(TempDir::read(path("data/Jukovant.jvdirs")), archive({"/new", "/old"}));
+
+    // A change of one value writes that value alone.
+    second.OnInitDialog();
+    second.m_logging = 0;
+    EXPECT_TRUE(second.OnApply());
+    EXPECT_EQ(regDword("Logging"), 0u);
+    EXPECT_EQ(regDword("HideGenre"), 1u);
+    EXPECT_EQ(regString("ReplayGainMultiplier"), "3.0");
+    EXPECT_EQ(TempDir::read(path("data/Jukovant.jvdirs")), archive({"/new", "/old"}));
+
+    // Cancel read the lists again, so an edit here builds on the other instance's list.
+    second.OnInitDialog();
+    second.m_folders.Add("/mine");
+    second.OnOK();
+    EXPECT_EQ(TempDir::read(path("data/Jukovant.jvdirs")), archive({"/mine", "/new", "/old"}));
+    EXPECT_EQ(regDword("HideGenre"), 1u);
 }
 
 TEST(AutostartEntryTest, PathAndQuoting) {

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "tests/config/ConfigFixture.h"
+#include "tests/util/FullDiskRegistry.h"
 #include "util/KVMap.h"
+#include "util/SettingsAlert.h"
 #include "util/String.h"
 
 namespace {
@@ -176,4 +178,26 @@ TEST_F(JVConfigTest, FolderAccessorsReachTheListFiles) {
     EXPECT_EQ(folders[0], "/music");
     ASSERT_EQ(outExcludes.GetSize(), 1);
     EXPECT_EQ(outExcludes[0], "/music/junk");
+}
+
+TEST_F(JVConfigTest, AValueTheStoreHoldsAlreadyIsNotWrittenAgain) {
+    SettingsAlert::writeWorked();
+    JVConfig::writeDword("Volume", 40);
+    JVConfig::writeString("LibSongsWidth", "0.5");
+    {
+        // Nothing would be lost: no write, so nothing to fail and no box.
+        FullDiskRegistry full;
+        JVConfig::writeDword("Volume", 40);
+        JVConfig::writeString("LibSongsWidth", "0.5");
+        EXPECT_EQ(prompter_.count(), 0u);
+        JVConfig::writeString("LibSongsWidth", "0.50");
+        ASSERT_EQ(prompter_.count(), 1u);
+        EXPECT_NE(prompter_.last().text.Find(FullDiskRegistry::reason(path("config/registry"))),
+                  -1);
+    }
+    EXPECT_EQ(regString("LibSongsWidth"), "0.5");
+    // A value of another type is replaced.
+    setString("Volume", "40");
+    JVConfig::writeDword("Volume", 40);
+    EXPECT_EQ(regDword("Volume"), 40u);
 }

@@ -1,12 +1,15 @@
 #include "platform/Registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "tests/support/FifoGuard.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -125,7 +128,7 @@ TEST_F(RegistryTest, ReadsAHandEditedFile) {
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, ADamagedFileIsReportedAndNeverOverwritten) {
+TEST_F(RegistryTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
     const std::string damaged[] = {
         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n\"Name\"=\"cut sh",
         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n\"N\"=hex:0a,f",
@@ -136,24 +139,122 @@ TEST_F(RegistryTest, ADamagedFileIsReportedAndNeverOverwritten) {
     };
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
+        std::remove(storeFile() + ".damaged");
         TempDir::write(storeFile(), text);
         const size_t logged = log_.text().size();
-        HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, "", 0, KEY_ALL_ACCESS, nullptr, &key,
-                                 nullptr),
-                  ERROR_INVALID_DATA);
-        EXPECT_EQ(key, nullptr);
+        HKEY key = open();
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(getString(key, "Name"), "<missing>");
+        EXPECT_EQ(TempDir::read(storeFile() + ".damaged"), text);
+        EXPECT_EQ(access(storeFile(), F_OK), -1);
         const std::string reported = log_.text().substr(logged);
-        EXPECT_NE(reported.find("is damaged"), std::string::npos) << reported;
-        EXPECT_EQ(TempDir::read(storeFile()), text);
+        EXPECT_NE(reported.find("is damaged and cannot be read (line "), std::string::npos)
+            << reported;
+        const CString notice = RegTakeStoreNotice();
+        EXPECT_EQ(notice.Find("The settings file\r\n" + storeFile() +
+                              "\r\nis damaged and cannot be read (line "),
+                  0)
+            << notice;
+        EXPECT_NE(notice.Find("It was set aside as\r\n" + storeFile() + ".damaged\r\n"), -1);
+        EXPECT_EQ(RegTakeStoreNotice(), "");
+
+        // Later writes work and leave the damaged copy alone.
+        EXPECT_EQ(setString(key, "SkinName", "JVClassic"), ERROR_SUCCESS);
+        RegCloseKey(key);
+        key = open();
+        EXPECT_EQ(getString(key, "SkinName"), "JVClassic");
+        RegCloseKey(key);
+        EXPECT_EQ(TempDir::read(storeFile() + ".damaged"), text);
     }
 }
 
-TEST_F(RegistryTest, AFileDamagedAfterOpeningIsNotOverwrittenEither) {
+TEST_F(RegistryTest, WhatStandsInTheFilesPlaceIsSetAsideUnderAFreeName) {
+    // Earlier damaged copies are never replaced.
+    TempDir::write(storeFile() + ".damaged", "first");
+    mkdir(storeFile(), 0700);
+    TempDir::write(storeFile() + "/inside", "kept");
+    HKEY key = open();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(setDword(key, "Logging", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(TempDir::read(storeFile() + ".damaged"), "first");
+    EXPECT_EQ(TempDir::read(storeFile() + ".damaged.2/inside"), "kept");
+    EXPECT_NE(TempDir::read(storeFile()).find("\"Logging\"=dword:00000001"), std::string::npos);
+    const CString notice = RegTakeStoreNotice();
+    EXPECT_NE(notice.Find("is a folder, not a file"), -1) << notice;
+    EXPECT_NE(notice.Find(storeFile() + ".damaged.2"), -1) << notice;
+
+    // A FIFO is never opened for reading, which would wait for a writer for ever.
+    std::remove(storeFile());
+    {
+        FifoGuard fifo(storeFile().str());
+        ASSERT_TRUE(fifo.made());
+        key = open();
+        ASSERT_NE(key, nullptr);
+        EXPECT_FALSE(fifo.rescued());
+    }
+    EXPECT_EQ(getString(key, "Logging"), "<missing>");
+    RegCloseKey(key);
+    struct stat st {};
+    ASSERT_EQ(lstat(storeFile() + ".damaged.3", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_NE(RegTakeStoreNotice().Find("is not a regular file"), -1);
+}
+
+TEST_F(RegistryTest, AFileDamagedAfterOpeningIsSetAsideAtTheNextWrite) {
     HKEY key = open();
     TempDir::write(storeFile(), "REGEDIT4\n\"x\n");
-    EXPECT_EQ(setString(key, "A", "1"), ERROR_CANTWRITE);
-    EXPECT_EQ(TempDir::read(storeFile()), "REGEDIT4\n\"x\n");
+    EXPECT_EQ(setString(key, "A", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(TempDir::read(storeFile() + ".damaged"), "REGEDIT4\n\"x\n");
+    EXPECT_NE(RegTakeStoreNotice(), "");
+    RegCloseKey(key);
+    key = open();
+    EXPECT_EQ(getString(key, "A"), "1");
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverOverwrittenAndSaysWhy) {
+    // A regular file where the store's folder belongs: the path cannot be opened at all.
+    TempDir::write(dir_.file("plain"), "not a folder");
+    ScopedEnv inside("JUKOVANT_CONFIG_DIR", dir_.file("plain").c_str());
+    HKEY key = nullptr;
+    EXPECT_EQ(
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, "", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_INVALID_DATA);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegLastErrorText(),
+              "cannot open " + dir_.file("plain") + "/registry: Not a directory");
+    EXPECT_EQ(TempDir::read(dir_.file("plain")), "not a folder");
+    EXPECT_EQ(RegTakeStoreNotice(), "");
+}
+
+namespace {
+
+bool diskFull(const char* path, std::string_view, CString* error) {
+    *error = CString("cannot write ") + path + ": No space left on device";
+    return false;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, AWriteThatFailsLeavesTheStoreAndGivesTheReason) {
+    HKEY key = open();
+    ASSERT_EQ(setDword(key, "HideGenre", 0), ERROR_SUCCESS);
+    EXPECT_EQ(RegLastErrorText(), "");
+    const std::string before = TempDir::read(storeFile());
+    platform::RegistryWriter previous = platform::setRegistryWriter(diskFull);
+    EXPECT_EQ(setDword(key, "HideGenre", 1), ERROR_CANTWRITE);
+    EXPECT_EQ(RegDeleteValue(key, "HideGenre"), ERROR_CANTWRITE);
+    platform::setRegistryWriter(previous);
+    const CString reason = "cannot write " + storeFile() + ": No space left on device";
+    EXPECT_EQ(RegLastErrorText(), reason);
+    EXPECT_NE(log_.text().find("registry: " + reason.str()), std::string::npos);
+    EXPECT_EQ(TempDir::read(storeFile()), before);
+    DWORD value = 7, size = 4, type = 0;
+    RegQueryValueEx(key, "HideGenre", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    EXPECT_EQ(value, 0u);  // the key's values follow the file, not the failed change
+    EXPECT_EQ(setDword(key, "HideGenre", 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegLastErrorText(), "");
     RegCloseKey(key);
 }
 

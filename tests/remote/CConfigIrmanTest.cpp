@@ -19,7 +19,9 @@
 #include "tests/remote/FakeUuirt.h"
 #include "tests/remote/RemoteFixture.h"
 #include "tests/support/Wait.h"
+#include "tests/util/FullDiskRegistry.h"
 #include "util/KVMap.h"
+#include "util/SettingsAlert.h"
 
 namespace {
 
@@ -179,6 +181,54 @@ TEST_F(CConfigIrmanTest, LearnAKeyOnThePageAndSaveItWithOk) {
     EXPECT_EQ(key.readCString("012_remote", ""), "Big green");
     EXPECT_EQ(key.readCString("000_remote", ""), CString(std::string(49, 'u')));
     EXPECT_EQ(key.readDWORD("InterKeyDelay", 0), 123u);
+}
+
+TEST_F(CConfigIrmanTest, OkWritesOnlyWhatChangedSinceThePageStartedTheReceiver) {
+    setStoredType(2);
+    RemotePageWindow* w = open();
+    {
+        // Another instance of the program saves its own key name and delay meanwhile.
+        RegistryKey key(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
+        key.writeString("005_remote", "Theirs");
+        key.writeDWORD("InterKeyDelay", 7);
+    }
+    w->learnRadio->click();  // the key names can be edited while learning
+    QTest::keyClicks(w->descEdits[12], "Mine");
+    EXPECT_TRUE(page_.onApply());
+    RegistryKey key(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
+    EXPECT_EQ(key.readCString("005_remote", ""), "Theirs");
+    EXPECT_EQ(key.readDWORD("InterKeyDelay", 0), 7u);
+    EXPECT_EQ(key.readCString("012_remote", ""), "Mine");
+    EXPECT_EQ(key.readCString("012_desc", ""), "Play");
+    BYTE code[12] = {};
+    DWORD size = sizeof code;
+    EXPECT_FALSE(key.queryValue("012", code, size, REG_BINARY));  // never learned here
+}
+
+TEST_F(CConfigIrmanTest, AnOkThatCannotBeSavedIsOneBoxAndIsTriedAgain) {
+    setStoredType(2);
+    RemotePageWindow* w = open();
+    prompter_.clear();
+    SettingsAlert::writeWorked();
+    w->learnRadio->click();
+    QTest::keyClicks(w->descEdits[3], "Mine");
+    {
+        FullDiskRegistry full;
+        EXPECT_TRUE(page_.onApply());
+    }
+    ASSERT_EQ(prompter_.count(), 1u);
+    EXPECT_EQ(prompter_.last().title, "Jukovant Error");
+    EXPECT_NE(prompter_.last().text.Find(FullDiskRegistry::reason(path("config/registry"))), -1)
+        << prompter_.last().text;
+    EXPECT_NE(logText().find("Setting not saved: 003_remote: "), std::string::npos);
+    {
+        RegistryKey key(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
+        EXPECT_EQ(key.readCString("003_remote", "<none>"), "<none>");
+    }
+    EXPECT_TRUE(page_.onApply());
+    RegistryKey key(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
+    EXPECT_EQ(key.readCString("003_remote", "<none>"), "Mine");
+    EXPECT_EQ(prompter_.count(), 1u);
 }
 
 TEST_F(CConfigIrmanTest, TestModeCountsRepeatedKeys) {

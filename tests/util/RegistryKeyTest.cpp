@@ -267,20 +267,34 @@ TEST_F(RegistryModeTest, StringsThatDoNotFitReadAsTheDefault) {
 }
 
 TEST_F(RegistryModeTest, AKeyThatCannotBeOpenedGivesDefaultsAndWritesNothing) {
-    const std::string damaged = "this is not a registry file\n";
-    TempDir::write(dir_.file("registry"), damaged);
+    // A regular file where the store's folder belongs: the store cannot be opened at all.
+    TempDir::write(dir_.file("plain"), "not a folder");
+    ScopedEnv inside("JUKOVANT_CONFIG_DIR", dir_.file("plain").c_str());
     RegistryKey key(HKEY_LOCAL_MACHINE, kKey, FALSE);
     EXPECT_FALSE(key.isRegistryMode());
     EXPECT_FALSE(key.isFileMode());
-    key.writeString("SkinName", "x");
-    key.writeDWORD("Logging", 1);
+    EXPECT_FALSE(key.writeString("SkinName", "x"));
+    EXPECT_FALSE(key.writeDWORD("Logging", 1));
     EXPECT_FALSE(key.writeBinary("Blob", "ab", 2));
     EXPECT_EQ(key.readCString("SkinName", "d"), "d");
     EXPECT_EQ(key.readDWORD("Logging", 3), 3u);
-    EXPECT_EQ(TempDir::read(dir_.file("registry")), damaged);
-    EXPECT_NE(log_.text().find("registry: " + dir_.file("registry").str() + " is damaged"),
+    EXPECT_EQ(TempDir::read(dir_.file("plain")), "not a folder");
+    EXPECT_NE(log_.text().find("registry: cannot open " + dir_.file("plain").str() +
+                               "/registry: Not a directory"),
               std::string::npos)
         << log_.text();
+}
+
+TEST_F(RegistryModeTest, ADamagedStoreIsSetAsideAndWritesWorkAgain) {
+    const std::string damaged = "this is not a registry file\n";
+    TempDir::write(dir_.file("registry"), damaged);
+    RegistryKey key(HKEY_LOCAL_MACHINE, kKey, FALSE);
+    ASSERT_TRUE(key.isRegistryMode());
+    EXPECT_EQ(key.readCString("SkinName", "d"), "d");
+    EXPECT_TRUE(key.writeString("SkinName", "x"));
+    EXPECT_EQ(TempDir::read(dir_.file("registry.damaged")), damaged);
+    RegistryKey again(HKEY_LOCAL_MACHINE, kKey, FALSE);
+    EXPECT_EQ(again.readCString("SkinName", "d"), "x");
 }
 
 TEST_F(RegistryModeTest, SetFileLeavesRegistryMode) {

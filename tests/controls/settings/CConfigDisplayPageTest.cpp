@@ -79,7 +79,7 @@ TEST_F(DisplayPageTest, TheControlsShowTheSkinAndOkWritesThemBack) {
     EXPECT_EQ(customValue("JVClassic", "ColorBgPanel"), "1,2,3");
     EXPECT_EQ(store->m_logFontPanel.lfHeight, -14);
     EXPECT_EQ(store->m_logFontPanel.lfWeight, wasBold ? 400 : 700);
-    EXPECT_EQ(regString("SkinName"), "JVClassic");
+    EXPECT_EQ(regString("SkinName"), "<none>") << "the skin was not changed: not written";
 }
 
 TEST_F(DisplayPageTest, AClickOnASampleRowShowsItInTheStatusSample) {
@@ -99,7 +99,7 @@ TEST_F(DisplayPageTest, TheMarginCannotBecomeAValueTheSkinCheckRejects) {
     EXPECT_EQ(page->marginBox()->itemText(0), "1") << "0 is not offered";
     page->marginBox()->setEditText("0");
     page->onApply();
-    EXPECT_EQ(customValue("JVClassic", "BorderWidth"), "6");
+    EXPECT_EQ(customValue("JVClassic", "BorderWidth"), "<none>") << "6 kept: nothing to write";
     EXPECT_EQ(store->checkSkin("JVClassic", FALSE), 1);
     page->marginBox()->setEditText("12");
     page->onApply();
@@ -121,7 +121,7 @@ TEST_F(DisplayPageTest, ABrokenSkinIsNeverWrittenTo) {
     EXPECT_EQ(prompter_.last().caption, "Bad skin");
     EXPECT_EQ(page->skinBox()->currentText(), "JVClassic");
     page->onApply();
-    EXPECT_EQ(regString("SkinName"), "JVClassic");
+    EXPECT_EQ(regString("SkinName"), "<none>") << "the skin stayed: nothing written";
     EXPECT_FALSE(FileUtil::Exists(custom("Broken")));
     EXPECT_FALSE(FileUtil::Exists(custom("Garbled")));
 }

@@ -140,7 +140,7 @@ TEST_F(GeneralPageTest, OkStoresTheListsAndTheSwitches) {
     EXPECT_TRUE(page->onApply());
     EXPECT_EQ(folderFile(), (std::vector<CString>{"/a", "/b"}));
     EXPECT_EQ(regDword("HideGenre"), 1u);
-    EXPECT_EQ(regDword("AlbumSort"), 0u);
+    EXPECT_EQ(regDword("AlbumSort"), 0xDEADBEEF) << "date order, the default, was already in force";
     EXPECT_EQ(regDword("ReplayGain"), 1u);
     EXPECT_EQ(regDword("Volume"), 75u);
     EXPECT_EQ(regString("ReplayGainMultiplier"), "1.5");

@@ -165,12 +165,12 @@ TEST_F(SettingsCommandTest, ASkinPickedOnTheDisplayPageTakesOverTheWindowAndBack
 TEST_F(SettingsCommandTest, TheSampleFollowsEditsAndCancelLeavesTheStoredSettingsAlone) {
     CPlayerDlg window(options());
     ASSERT_EQ(window.OnInitDialog(), -1);
-    // Cancel stores the General page's values as they were, defaults included; after one OK
-    // they are all in the file already, and a Cancel must then leave it byte for byte.
+    // After one OK (which keeps the sheet's place), a Cancel after edits leaves the file byte
+    // for byte.
     whenModal<CConfigSheet>([&](CConfigSheet& sheet) { sheet.pressOk(); });
     window.OnMenuOptions();
     const std::string stored = registryBytes();
-    ASSERT_NE(stored.find("HideGenre"), std::string::npos);
+    EXPECT_EQ(stored.find("HideGenre"), std::string::npos) << "an OK without changes";
     const QRgb list = listBackground(window);
 
     bool sampleChanged = false;
