@@ -49,6 +49,14 @@ void CommandDispatch::runCommand(MainCommand command) {
     runNavigationCommand(command);
 }
 
+CString CommandDispatch::runRemoteCommand(int function, const QWidget* mainWindow) {
+    const MainCommand command = remoteCommand(function);
+    CString refused = RemoteGate::refusal(function, command, router_, mainWindow);
+    if (refused.IsEmpty())
+        runCommand(command);
+    return refused;
+}
+
 bool CommandDispatch::runPlayerCommand(MainCommand command) {
     PlaybackLoop* loop = loop_.get();
     void (PlaybackLoop::*transport)() = nullptr;

@@ -1,7 +1,8 @@
 // Carries out the main window's commands, whatever chose them: the Alt keys, the buttons, the
 // command menu, the menu button's Player menu and the remote's keys (through the navigation
 // router where the remote moves through a window). The keys the window takes before its
-// focused control are decided here too. User-interface thread.
+// focused control are decided here too, and which remote keys run while a box or a library
+// task is open over the window (RemoteGate). User-interface thread.
 #pragma once
 
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include "player/MainMenus.h"
 #include "player/PlaybackLoop.h"
 #include "player/PlaylistCommands.h"
+#include "player/RemoteGate.h"
 #include "player/SearchRow.h"
 
 class CommandDispatch {
@@ -32,6 +34,10 @@ public:
                     NavRouter& router, WindowActions actions);
 
     void runCommand(MainCommand command);
+    // The command of a remote function, when RemoteGate lets it run now: "" then, else the
+    // reason it was dropped (logged), for the status line. mainWindow is the window whose
+    // own modal loop does not count as an open box.
+    CString runRemoteCommand(int function, const QWidget* mainWindow);
     // A key pressed in the window, before its focused control sees it; true when taken.
     bool keyPressed(QKeyEvent* event);
 

@@ -122,3 +122,7 @@ MainCommand remoteCommand(int function) {
         return MainCommand::kNone;
     return kTable[static_cast<size_t>(function)];
 }
+
+bool isNavigationCommand(MainCommand command) {
+    return command >= MainCommand::kNavUp && command <= MainCommand::kAlphaDown;
+}

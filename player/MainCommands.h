@@ -59,3 +59,7 @@ MainCommand commandMenuCommand(int code);
 
 // The command of a remote function 0..25 (RemoteFunction); kNone for any other number.
 MainCommand remoteCommand(int function);
+
+// Whether command moves through the active window (kNavUp to kAlphaDown) rather than acting
+// on the player, the playlist or the window.
+bool isNavigationCommand(MainCommand command);

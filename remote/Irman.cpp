@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "util/AppMessageBox.h"
+#include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/Misc.h"
 
@@ -19,6 +20,9 @@ constexpr int kReadBytes = 50;
 
 // Unset: the port's own pause, which a close cuts short.
 Irman::Sleeper sleeper = nullptr;
+
+constexpr std::chrono::milliseconds kRetryInterval(1000);
+std::chrono::milliseconds retryInterval = kRetryInterval;
 
 void showError(const CString& text) {
     AppMessageBox(kCaption, text, TRUE, FALSE, 0);
@@ -53,61 +57,74 @@ void Irman::setSleeper(Sleeper s) {
     sleeper = s;
 }
 
+void Irman::setRetryInterval(std::chrono::milliseconds interval) {
+    retryInterval = interval.count() > 0 ? interval : kRetryInterval;
+}
+
 BOOL Irman::init(CWnd* window, UINT message, const char*, int) {
     logger.log("Irman::init");
     return RemoteReceiver::init(window, message, kKeyPath, kFunctionCount);
 }
 
-void Irman::reportError(const char* what, int error) {
+CString Irman::errorText(const char* what, int error) const {
     CString text;
     text.Format("%s%s error [%d] %s", what, getPort().c_str(), error,
                 Win32ErrorText(static_cast<DWORD>(error)).c_str());
-    showError(text);
+    return text;
 }
 
 BOOL Irman::open() {
     if (isOpen())
         return TRUE;
-    const CString port = getPort();
-    if (port.IsEmpty())
+    if (getPort().IsEmpty())
         return FALSE;
+    // An open by hand ends the tries after a lost device.
+    if (retry_)
+        retry_->stop();
+    cameBack_ = false;
+    if (const CString failure = startPort(false); !failure.IsEmpty()) {
+        showError(failure);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CString Irman::startPort(bool quiet) {
+    const CString port = getPort();
     // A port still held from an open that got no "OK" would check as in use by ourselves.
     port_.close();
-
-    const int status = SerialPort::check(port);
-    if (status != SerialPort::kAvailable) {
-        showError(port + " " + portStatusText(status));
-        return FALSE;
-    }
-    if (int e = port_.open(port)) {
-        reportError("unable to open ", e);
-        return FALSE;
-    }
-    if (int e = port_.setup()) {
-        reportError("unable to Setup ", e);
-        return FALSE;
-    }
-    if (int e = port_.handshakeOff()) {
-        reportError("unable to Setup HandshakeOff ", e);
-        return FALSE;
-    }
-    if (int e = port_.timeoutsNonBlocking()) {
-        reportError("unable to Setup TimeoutNonblocking", e);
-        return FALSE;
+    const int status = SerialPort::check(port, quiet);
+    if (status != SerialPort::kAvailable)
+        return port + " " + portStatusText(status);
+    if (int e = port_.open(port))
+        return errorText("unable to open ", e);
+    struct Setting {
+        int (SerialPort::*apply)();
+        const char* what;
+    };
+    const Setting settings[] = {
+        {&SerialPort::setup, "unable to Setup "},
+        {&SerialPort::handshakeOff, "unable to Setup HandshakeOff "},
+        {&SerialPort::timeoutsNonBlocking, "unable to Setup TimeoutNonblocking"}};
+    for (const Setting& setting : settings) {
+        if (int e = (port_.*setting.apply)()) {
+            port_.close();
+            return errorText(setting.what, e);
+        }
     }
     const Step drop[] = {{SerialPort::Line::ClearDtr, "unable to CLRDTR Irman "},
                          {SerialPort::Line::ClearRts, "unable to CLRRTS Irman "}};
     for (const Step& step : drop) {
         if (int e = port_.lineControl(step.line)) {
-            reportError(step.what, e);
-            return FALSE;
+            port_.close();
+            return errorText(step.what, e);
         }
     }
     // The waits of the wake-up run on the port's listener, never on this thread.
     ready_ = false;
     failedStep_ = nullptr;
     port_.startListening(window(), message(), [this](SerialPort& p) { return wakeUp(p); });
-    return TRUE;
+    return "";
 }
 
 int Irman::wakeUp(SerialPort& port) {
@@ -142,17 +159,25 @@ bool Irman::pause(SerialPort& port, std::chrono::milliseconds time) {
 }
 
 void Irman::close() {
+    if (retry_)
+        retry_->stop();
+    cameBack_ = false;
     port_.close();
     setOpen(false);
 }
 
 int Irman::read(WPARAM wParam, LPARAM, int* index) {
     *index = -1;
-    if ((wParam & 0xFFFF) & SerialPort::kEventWakeUpFailed) {
+    const WPARAM event = wParam & 0xFFFF;
+    if (event & SerialPort::kEventWakeUpFailed) {
         const char* step = failedStep_.load();
-        reportError(step ? step : "unable to wake ", static_cast<int>(wParam >> 16));
+        showError(errorText(step ? step : "unable to wake ", static_cast<int>(wParam >> 16)));
         if (step != kPurgeStep)
             port_.close();
+        return 0;
+    }
+    if (event & SerialPort::kEventError) {
+        deviceLost();
         return 0;
     }
     char buffer[kReadBytes];
@@ -164,10 +189,48 @@ int Irman::read(WPARAM wParam, LPARAM, int* index) {
         ready_ = true;
         setOpen(true);
         logger.log("Irman ready on", getPort());
+        if (cameBack_) {
+            cameBack_ = false;
+            logger.write("Irman: the remote control receiver is back on", getPort());
+            setNotice("Remote control receiver back on " + getPort());
+        }
     }
     // Counts other than a code (two codes at once, a partial code, noise) give no key.
     *index = filterKey(found);
     return 0;
+}
+
+void Irman::deviceLost() {
+    // The listener has posted its last notice; closing joins it at once.
+    port_.close();
+    ready_ = false;
+    setOpen(false);
+    lastTryFailure_ = "";
+    logger.write("Irman: the remote control receiver on", getPort(),
+                 "is gone; the port is tried again until it is back");
+    setNotice("Remote control receiver lost on " + getPort());
+    if (!retry_) {
+        retry_ = std::make_unique<QTimer>();
+        QObject::connect(retry_.get(), &QTimer::timeout, [this] { tryAgain(); });
+    }
+    retry_->start(static_cast<int>(retryInterval.count()));
+}
+
+void Irman::tryAgain() {
+    // A device that is not there yet is the usual case and goes unlogged; a port that is
+    // there but fails is logged once for each new failure.
+    if (!FileUtil::Exists(SerialPort::devicePath(getPort())))
+        return;
+    const CString failure = startPort(true);
+    if (!failure.IsEmpty()) {
+        if (failure != lastTryFailure_)
+            logger.write("Irman: the port is back but failed:", failure);
+        lastTryFailure_ = failure;
+        return;
+    }
+    retry_->stop();
+    cameBack_ = true;
+    logger.log("Irman: the port opened again; waking the device", getPort());
 }
 
 void Irman::setPort(const CString& port) {

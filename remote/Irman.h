@@ -4,10 +4,17 @@
 // at once; the listener otherwise only posts the receiver's message. Reading, lookup and the
 // repeat filter run in read(), on the user-interface thread, which also shows a wake-up step
 // that failed.
+//
+// A device that goes away once open (a USB adapter unplugged) is reported in the log and as
+// the receiver's notice, and a timer on the user-interface thread tries the port again, with
+// non-blocking opens, until the device is back; then the wake-up runs as at the first open.
+// These tries show no message box.
 #pragma once
 
+#include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "remote/RemoteReceiver.h"
 #include "remote/SerialPort.h"
@@ -31,22 +38,37 @@ public:
     void setPort(const CString& port) override;
 
     bool isReady() const { return ready_; }
+    // Whether the device went away and the port is being tried again.
+    bool isWaitingForDevice() const { return retry_ && retry_->isActive(); }
 
     // The waits of the wake-up sequence, called on the port's listener; null restores the
     // port's own pause.
     using Sleeper = void (*)(std::chrono::milliseconds);
     static void setSleeper(Sleeper sleeper);
+    // The time between two tries of a port whose device went away; zero restores the
+    // default of one second. For tests.
+    static void setRetryInterval(std::chrono::milliseconds interval);
 
 private:
     // The wake-up's timed steps, on the port's listener: 0, or the errno of the step that
     // failed (named in failedStep_). A close in the middle ends it quietly.
     int wakeUp(SerialPort& port);
     static bool pause(SerialPort& port, std::chrono::milliseconds time);
-    // Shows the open failure "<what><port> error [<n>] <system text>".
-    void reportError(const char* what, int error);
+    // Opens and sets up the port and starts its listener: "" or the text of the step that
+    // failed, with the port closed again. quiet leaves the port check's reasons unlogged.
+    CString startPort(bool quiet);
+    // The open failure "<what><port> error [<n>] <system text>".
+    CString errorText(const char* what, int error) const;
+    // The listener told of a hang-up: the port closes and the tries begin.
+    void deviceLost();
+    // One try of the port while the device is away.
+    void tryAgain();
 
     SerialPort port_;
     bool ready_ = false;
+    bool cameBack_ = false;  // the next "OK" ends a loss of the device
+    CString lastTryFailure_;
+    std::unique_ptr<QTimer> retry_;
     std::atomic<const char*> failedStep_{nullptr};
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "controls/window/AppMessages.h"
 #include "platform/Registry.h"
@@ -120,6 +121,12 @@ void RemoteReceiver::setPort(const CString& port) {
         return;
     RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
     key.writeString(settings::kPort, port);
+}
+
+CString RemoteReceiver::takeNotice() {
+    CString notice;
+    std::swap(notice, notice_);
+    return notice;
 }
 
 void RemoteReceiver::learn(int key) {

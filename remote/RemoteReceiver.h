@@ -73,6 +73,9 @@ public:
     void save();
 
     bool isOpen() const { return open_; }
+    // The receiver's latest news for the status line (its device went away or came back);
+    // "" when there is none. Taking it clears it.
+    CString takeNotice();
     int keyCount() const { return keyCount_; }
     int codeLength() const { return codeLength_; }
     int learnIndex() const;
@@ -109,6 +112,8 @@ protected:
     void setOpen(bool open) { open_ = open; }
     void setPortSet(bool set) { portSet_ = set; }
     void setKeyPath(const char* path) { keyPath_ = path; }
+    // A later notice replaces one that was not taken yet.
+    void setNotice(const CString& text) { notice_ = text; }
 
 private:
     BYTE* entry(int key) { return table_.data() + key * kEntryBytes; }
@@ -122,6 +127,7 @@ private:
     UINT message_ = 0;
     bool portSet_ = false;
     std::atomic<bool> open_ = false;
+    CString notice_;
 
     mutable std::mutex mutex_;
     int learnIndex_ = -1;

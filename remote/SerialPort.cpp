@@ -35,11 +35,12 @@ CString SerialPort::devicePath(const CString& port) {
     return port;
 }
 
-SerialPort::CheckResult SerialPort::check(const CString& port) {
+SerialPort::CheckResult SerialPort::check(const CString& port, bool quiet) {
     const CString path = devicePath(port);
     platform::SerialDevice device;
     if (const int error = device.open(path); error != 0) {
-        logger.log("SerialPort::check", path, strerror(error));
+        if (!quiet)
+            logger.log("SerialPort::check", path, strerror(error));
         if (error == ENOENT || error == ENXIO || error == ENODEV)
             return kNotAvailable;
         if (error == EACCES || error == EPERM || error == EBUSY)
@@ -47,7 +48,8 @@ SerialPort::CheckResult SerialPort::check(const CString& port) {
         return kUnknownError;
     }
     if (!device.isTerminal()) {
-        logger.log("SerialPort::check", path, "is not a terminal");
+        if (!quiet)
+            logger.log("SerialPort::check", path, "is not a terminal");
         return kNotAvailable;
     }
     if (const int error = device.lockExclusive(); error != 0)
@@ -165,7 +167,9 @@ void SerialPort::listen() {
         int error = 0;
         const platform::SerialDevice::Event event = device_.wait(error);
         if (event == platform::SerialDevice::Event::kFailed) {
+            // Told as a hang-up, so that the receiver does not stay silently deaf.
             logger.write("SerialPort listener: poll failed", path_, strerror(error));
+            postNotice(kEventError | (static_cast<WPARAM>(error) << 16));
             return;
         }
         if (event == platform::SerialDevice::Event::kWoken)

@@ -4,8 +4,8 @@
 // The listener posts the notifying message (wParam: the event in the low word, an errno in
 // the high word; lParam 0) and then waits until the window has called read(), so that the
 // window's queue holds at most one notice at a time whatever the device sends. When the
-// device hangs up (a USB adapter unplugged, the far end of a pseudo-terminal closed) it posts
-// one last notice with kEventError and stops.
+// device hangs up (a USB adapter unplugged, the far end of a pseudo-terminal closed) or the
+// wait itself fails, it posts one last notice with kEventError and stops.
 //
 // The port is opened with an exclusive advisory lock, so a second opener sees it "in use".
 // Line-control calls that the device refuses as unsupported (a pseudo-terminal has no DTR or
@@ -51,8 +51,8 @@ public:
     // "COMn" (n from 1) names /dev/ttyS(n-1); any other name is a device path.
     static CString devicePath(const CString& port);
     // Whether the port can be opened for reading and writing now; it is left closed. A path
-    // that is no terminal is not available.
-    static CheckResult check(const CString& port);
+    // that is no terminal is not available. Why it is not is logged unless quiet.
+    static CheckResult check(const CString& port, bool quiet = false);
 
     // Opens the port. 0 or an errno.
     int open(const CString& port);

@@ -1,0 +1,56 @@
+#include "player/RemoteGate.h"
+
+#include <QApplication>
+
+#include "controls/dialogs/CPlaylistDlg.h"
+#include "controls/dialogs/CProgressDlg.h"
+#include "remote/RemoteFunction.h"
+#include "util/Logger.h"
+
+RemoteGate::Verdict RemoteGate::decide(MainCommand command, const Situation& now) {
+    if (!now.modalOpen)
+        return Verdict::kRun;
+    if (now.libraryTask)
+        return Verdict::kDropForTask;
+    if (now.remoteDrivesIt && isNavigationCommand(command))
+        return Verdict::kRun;
+    return Verdict::kDropForBox;
+}
+
+RemoteGate::Situation RemoteGate::sense(const NavRouter& router, const QWidget* mainWindow) {
+    Situation now;
+    QWidget* top = QApplication::activeModalWidget();
+    if (!top || top == mainWindow)
+        return now;
+    now.modalOpen = true;
+    now.libraryTask = dynamic_cast<CProgressDlg*>(top) != nullptr;
+    switch (router.active()) {
+        case NavRouter::kMessageBox:
+        case NavRouter::kCommandMenu:
+            // A box of its own: the router's window is the dialog.
+            now.remoteDrivesIt = dynamic_cast<QWidget*>(router.activeWindow()) == top;
+            break;
+        case NavRouter::kPlaylistDialog:
+            // The router holds a part of the dialog, not the dialog itself.
+            now.remoteDrivesIt = dynamic_cast<CPlaylistDlg*>(top) != nullptr;
+            break;
+        default:
+            break;
+    }
+    return now;
+}
+
+CString RemoteGate::refusal(int function, MainCommand command, const NavRouter& router,
+                            const QWidget* mainWindow) {
+    const Verdict verdict = decide(command, sense(router, mainWindow));
+    if (verdict == Verdict::kRun)
+        return "";
+    const CString key = function >= 0 && function < kRemoteFunctionCount
+                            ? CString(kRemoteFunctionNames[static_cast<size_t>(function)])
+                            : CString("?");
+    const CString text = verdict == Verdict::kDropForTask
+                             ? "Remote key " + key + " ignored while the library is being changed"
+                             : "Remote key " + key + " ignored while a window is open";
+    logger.write("HandleIRMessage:", text);
+    return text;
+}

@@ -1,0 +1,33 @@
+// Decides whether a key of the remote control may run now. The remote's keys arrive as posted
+// messages, so they reach the main window also while a modal window runs its own loop above
+// it: the progress dialog of a library task (scan, tag edit, delete, export), whose thread
+// owns the library until it ends, or a box such as the rebuild confirmation, which stands
+// between a question and the work that follows the answer. While such a window is open only
+// the navigation of a box that the remote drives (a message box, the playlist dialog, the
+// command menu) goes through; every other key is dropped, and why goes to the status line and
+// the log. Keys wait rather than drop only while the library is read beside the event loop
+// (WorkBesideEvents), which holds them before they get here. User-interface thread.
+#pragma once
+
+#include "controls/window/NavRouter.h"
+#include "platform/CString.h"
+#include "player/MainCommands.h"
+
+class QWidget;
+
+class RemoteGate {
+public:
+    enum class Verdict { kRun, kDropForBox, kDropForTask };
+    struct Situation {
+        bool modalOpen = false;       // a modal window other than the main window is open
+        bool libraryTask = false;     // that window is a library task's progress dialog
+        bool remoteDrivesIt = false;  // the router sends the remote's navigation to it
+    };
+
+    static Verdict decide(MainCommand command, const Situation& now);
+    // The windows as they stand; mainWindow runs a modal loop of its own and does not count.
+    static Situation sense(const NavRouter& router, const QWidget* mainWindow);
+    // "" when the key of function may run now; else the status line's reason, also logged.
+    static CString refusal(int function, MainCommand command, const NavRouter& router,
+                           const QWidget* mainWindow);
+};

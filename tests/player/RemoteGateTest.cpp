@@ -1,0 +1,52 @@
+// Which keys of the remote run while a modal window is open over the main window.
+#include "player/RemoteGate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Verdict = RemoteGate::Verdict;
+
+TEST(RemoteGateTest, OnlyTheNavigationOfABoxTheRemoteDrivesPassesAnOpenWindow) {
+    const RemoteGate::Situation free{false, false, false};
+    const RemoteGate::Situation drivenBox{true, false, true};
+    const RemoteGate::Situation otherDialog{true, false, false};  // the tag editor, say
+    const RemoteGate::Situation task{true, true, false};
+    struct Case {
+        MainCommand command;
+        RemoteGate::Situation now;
+        Verdict expected;
+    };
+    const Case cases[] = {
+        {MainCommand::kRandomizePlaylist, free, Verdict::kRun},
+        {MainCommand::kNavDelete, free, Verdict::kRun},
+        {MainCommand::kNavUp, drivenBox, Verdict::kRun},
+        {MainCommand::kNavExit, drivenBox, Verdict::kRun},
+        {MainCommand::kAlphaDown, drivenBox, Verdict::kRun},
+        {MainCommand::kRandomizePlaylist, drivenBox, Verdict::kDropForBox},
+        {MainCommand::kClearPlaylist, drivenBox, Verdict::kDropForBox},
+        {MainCommand::kPlay, drivenBox, Verdict::kDropForBox},
+        {MainCommand::kCommandMenu, drivenBox, Verdict::kDropForBox},
+        {MainCommand::kNavSelect, otherDialog, Verdict::kDropForBox},
+        {MainCommand::kNavUp, task, Verdict::kDropForTask},
+        {MainCommand::kVolumeUp, task, Verdict::kDropForTask},
+        {MainCommand::kShufflePlaylist, task, Verdict::kDropForTask},
+        // A progress dialog is never a box the remote drives, whatever the router says.
+        {MainCommand::kNavSelect, {true, true, true}, Verdict::kDropForTask},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RemoteGate::decide(c.command, c.now), c.expected)
+            << static_cast<int>(c.command) << " modal " << c.now.modalOpen << " task "
+            << c.now.libraryTask << " driven " << c.now.remoteDrivesIt;
+}
+
+TEST(RemoteGateTest, NavigationCommandsAreThoseTheRouterCarries) {
+    for (int function = 0; function < 26; ++function) {
+        const MainCommand command = remoteCommand(function);
+        const bool routed =
+            function <= 7 || function == 10 || function == 11 || function == 19 || function == 20;
+        EXPECT_EQ(isNavigationCommand(command), routed) << function;
+    }
+}
+
+}  // namespace
