@@ -1,5 +1,6 @@
 #include "config/BmpFile.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,9 +29,11 @@ BOOL fail(CString& reason, const char* why) {
 }  // namespace
 
 BOOL BmpFile::isReadable(const CString& path, CString& reason) {
+    // CFile refuses anything but a regular file, so a FIFO in a skin cannot hang the check.
     CFile file;
     if (!file.Open(path, CFile::modeRead))
-        return fail(reason, "cannot be opened");
+        return fail(reason,
+                    errno == EINVAL ? "cannot be opened: not a regular file" : "cannot be opened");
     const int64_t fileSize = file.GetLength();
     BYTE head[kFileHeaderSize + kInfoHeaderSize] = {};
     const UINT got = file.Read(head, sizeof head);

@@ -1,6 +1,11 @@
 #include "library/MDatabase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -59,6 +64,76 @@ std::string_view textOf(const CString& label) {
 }
 
 const char* const kDamagedFiles = "Database corrupted.\r\nYou must perform a Complete Rebuild.";
+
+// The three files of the library, the store first.
+const char* const kLibraryFiles[] = {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"};
+
+// What lies at a library file's place.
+enum class Found { kNothing, kEmptyFile, kFile, kFolder, kOther };
+
+Found whatIsAt(const CString& path) {
+    struct stat st {};
+    if (::lstat(path, &st) != 0)
+        return Found::kNothing;
+    // A link counts as what it leads to; a dangling one as something that is no file.
+    if (S_ISLNK(st.st_mode) && ::stat(path, &st) != 0)
+        return Found::kOther;
+    if (S_ISDIR(st.st_mode))
+        return Found::kFolder;
+    if (!S_ISREG(st.st_mode))
+        return Found::kOther;
+    return st.st_size == 0 ? Found::kEmptyFile : Found::kFile;
+}
+
+// Why the file at path cannot be opened for reading; a general text when it can.
+CString whyUnreadable(const CString& path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return "a read error";
+}
+
+// Moves path to the first free name of path + ".damaged", ".damaged-2", ...: the new name,
+// or "" with the reason when it cannot be moved. Nothing that is there already is replaced.
+CString setAside(const CString& path, CString& reason) {
+    for (int n = 1; n <= 100; ++n) {
+        CString aside = path + ".damaged";
+        if (n > 1)
+            aside.Format("%s.damaged-%d", path.c_str(), n);
+        struct stat st {};
+        if (::lstat(aside, &st) == 0)
+            continue;
+        if (::rename(path, aside) == 0)
+            return aside;
+        reason = std::strerror(errno);
+        return CString();
+    }
+    reason = "every name for it is taken";
+    return CString();
+}
+
+CString setAsideLibraryFiles(const CString& folder, const Found* found) {
+    // A file with data is kept under another name, so that no later save replaces it; so is
+    // a folder, which no save could replace. An empty file, a pipe or a device holds nothing
+    // of the user's: the next save replaces it.
+    CString text;
+    for (int i = 0; i < 3; ++i) {
+        if (found[i] != Found::kFile && found[i] != Found::kFolder)
+            continue;
+        const CString path = folder + "/" + kLibraryFiles[i];
+        CString reason;
+        const CString aside = setAside(path, reason);
+        if (aside.IsEmpty()) {
+            text += "\r\n" + path + " could not be moved aside: " + reason + ".";
+            logger.write("Cannot move aside", path, reason);
+        } else {
+            text += "\r\n" + path + " was kept aside as " + aside + ".";
+            logger.write("Moved aside", path, "to", aside);
+        }
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -433,7 +508,8 @@ int MDatabase::write() {
     if (!reason.IsEmpty()) {
         lastError = reason;
         logger.write("The library was not saved:", reason);
-        AppMessageBox("alert", "Unable to save Jukovant database " + path, TRUE, FALSE, 0);
+        AppMessageBox("alert", "Unable to save Jukovant database " + path + "\r\n" + reason, TRUE,
+                      FALSE, 0);
         return -1;
     }
     dirty = 0;
@@ -443,6 +519,48 @@ int MDatabase::write() {
 void MDatabase::rejectLoad(const CString& caption, const CString& text) {
     clear(TRUE);
     AppMessageBox(caption, text, TRUE, FALSE, 0);
+}
+
+void MDatabase::reportUnloadedStore() {
+    const CString folder = store->getDir();
+    if (folder.IsEmpty())
+        return;
+    Found found[3];
+    bool anyThere = false;
+    bool anyData = false;
+    for (int i = 0; i < 3; ++i) {
+        found[i] = whatIsAt(folder + "/" + kLibraryFiles[i]);
+        anyThere = anyThere || found[i] != Found::kNothing;
+        anyData = anyData || (found[i] != Found::kNothing && found[i] != Found::kEmptyFile);
+    }
+    // No library yet: the first start, or one that was put away.
+    if (!anyThere)
+        return;
+    const CString jv = folder + "/" + kLibraryFiles[0];
+    CString text;
+    switch (found[0]) {
+        case Found::kNothing:
+            text = "The library file " + jv + " is missing,\r\nbut other library files are there.";
+            break;
+        case Found::kEmptyFile:
+            text = anyData ? "The library file " + jv + " is empty."
+                           : "The library files in " + folder + " are empty.";
+            break;
+        case Found::kFolder:
+            text = jv + " is a folder, not the library file.";
+            break;
+        case Found::kOther:
+            text = jv + " is not a regular file.";
+            break;
+        case Found::kFile:
+            text = "The library file " + jv + " cannot be read: " + whyUnreadable(jv) + ".";
+            break;
+    }
+    text += setAsideLibraryFiles(folder, found);
+    text +=
+        "\r\n\r\nJukovant started with an empty library.\r\nPerform a Complete Rebuild to fill "
+        "it again.";
+    AppMessageBox("Error", text, TRUE, FALSE, 0);
 }
 
 void MDatabase::recoverFiles() {
@@ -476,6 +594,7 @@ void MDatabase::read() {
             files.clear();
             files.count = countBefore;
         }
+        reportUnloadedStore();
         return;
     }
     if (!refused.IsEmpty()) {

@@ -44,8 +44,10 @@ public:
     CString getDir() const { return store->getDir(); }
     BOOL changedOnDisk() const { return store->changedOnDisk(); }
 
-    // Loads the three files. Missing files leave the library empty without a word; a damaged
-    // or incompatible set empties it and tells the user to run a Complete Rebuild.
+    // Loads the three files. Without any of them the library is empty without a word; a
+    // damaged or incompatible set empties it and tells the user to run a Complete Rebuild. A
+    // store that is missing, empty, unreadable or no file while library files are there
+    // leaves the library empty with a box that says so (see reportUnloadedStore).
     void read();
     // Saves the three files as one set: 0, or -1 when nothing was saved: the store has no
     // folder (a search result), the song count disagrees with the file list, or the files
@@ -177,4 +179,9 @@ private:
     static bool counted(std::string_view genre, std::string_view artist, std::string_view album);
     // Empties the library and shows the damage message of a load.
     void rejectLoad(const CString& caption, const CString& text);
+    // After a load that found no store to read: unless the folder holds none of the library's
+    // files (a new library), tells the user what it found there and that the library starts
+    // empty, and moves aside the files that hold data (and a folder in a file's place) so
+    // that no later save replaces them.
+    void reportUnloadedStore();
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -235,9 +236,14 @@ char* MMemory::newBlock(int size) {
 int MMemory::read() {
     if (path.IsEmpty())
         return -1;
+    // A store that is not there yet is usual; one that is there and cannot be opened (no
+    // regular file: a FIFO there would otherwise hang the start) is worth the log.
     CFile file;
     if (!file.Open(path, CFile::modeRead)) {
-        logger.log("MMemory::read:", file.GetError());
+        if (errno == ENOENT)
+            logger.log("MMemory::read:", file.GetError());
+        else
+            logger.write("MMemory::read:", file.GetError());
         return -1;
     }
     platform::FileStamp stamp;
@@ -288,7 +294,8 @@ int MMemory::write() {
     CString error;
     if (!platform::writeFileAtomically(path, bytes(), &error)) {
         logger.write("MMemory::write:", error);
-        AppMessageBox("alert", "Unable to save Jukovant database " + path, TRUE, FALSE, 0);
+        AppMessageBox("alert", "Unable to save Jukovant database " + path + "\r\n" + error, TRUE,
+                      FALSE, 0);
         return -1;
     }
     return 0;

@@ -1,12 +1,17 @@
 #include "library/MusicLib.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
+#include "library/DataFolderLeftovers.h"
 #include "library/FilingOrder.h"
 #include "library/SearchWord.h"
 #include "library/SongHandOff.h"
@@ -186,9 +191,47 @@ void MusicLib::readDbLocation() {
     }
     // Without a data folder the database files would land in the root folder; this system's
     // data folder stands in, as on the first start of the settings.
-    const CString value = folder[0] ? CString(folder) : platform::defaultDataDir();
-    setDbLocation(value);
-    logger.log("readDbLocation:", value);
+    const CString fallback = platform::defaultDataDir();
+    const CString value = folder[0] ? CString(folder) : fallback;
+    // This system's data folder is made when missing; a folder of the user's choice is not
+    // (it may be a disk that is not mounted: the library would then land under its mount
+    // point).
+    if (value == fallback && !FileUtil::IsDirectory(fallback) && !platform::makeFolders(fallback))
+        logger.write("Cannot create the data folder", fallback);
+    const CString problem = dataFolderProblem(value);
+    if (problem.IsEmpty() || value == fallback) {
+        setDbLocation(value);
+        logger.log("readDbLocation:", value);
+    } else {
+        // The setting stays as it is, so that a folder that comes back is used again; this
+        // run keeps its library in this system's data folder, never in the current folder.
+        logger.write("DbLocation", value, problem, "- using", fallback);
+        if (!FileUtil::IsDirectory(fallback) && !platform::makeFolders(fallback))
+            logger.write("Cannot create the data folder", fallback);
+        dbLocation = fallback;
+        library.setDir(fallback);
+    }
+    if (problem.IsEmpty() || reportedDbLocation == value)
+        return;
+    reportedDbLocation = value;
+    const CString outcome = value == fallback ? CString("The library cannot be kept there.")
+                                              : "Jukovant uses " + fallback + " for this run.";
+    AppMessageBox("Warning",
+                  "The library's data folder \"" + value + "\" " + problem + ".\r\n" + outcome +
+                      "\r\nChoose the data folder in the settings.",
+                  TRUE, FALSE, 0);
+}
+
+CString MusicLib::dataFolderProblem(const CString& folder) {
+    if (folder.IsEmpty() || folder[0] != '/')
+        return "is not a full path";
+    struct stat st {};
+    if (::stat(folder, &st) != 0)
+        return errno == ENOENT ? CString("does not exist")
+                               : "cannot be reached (" + CString(std::strerror(errno)) + ")";
+    if (!S_ISDIR(st.st_mode))
+        return "is not a folder";
+    return CString();
 }
 
 void MusicLib::setDbLocation(const CString& folder) {
@@ -207,6 +250,9 @@ void MusicLib::setRunDbLocation(const CString& folder) {
 int MusicLib::init(int noRead) {
     ScopeTrace trace("mdb::init");
     readDbLocation();
+    // What a run killed in a save or a scan left in the data folder goes first.
+    if (!noRead)
+        DataFolderLeftovers::removeAll(dbLocation);
     loadGenreTable();
     library.clear(TRUE);
     if (!noRead)

@@ -22,6 +22,7 @@
 #include "library/ListRow.h"
 #include "library/MDatabase.h"
 #include "library/MFiles.h"
+#include "library/MusicFolderDevices.h"
 #include "library/PicCache.h"
 #include "library/SongList.h"
 #include "platform/CFile.h"
@@ -53,8 +54,14 @@ public:
     // Where long operations get their progress dialog.
     void setProgressDialogs(ProgressDialogFactory factory);
 
-    // Data folder. An empty DbLocation stands for this system's data folder.
+    // Data folder. An empty DbLocation stands for this system's data folder, which is made
+    // when missing. A DbLocation that is not a full path, is missing or is no folder is used
+    // for nothing: this run uses this system's data folder, DbLocation stays as stored, and a
+    // "Warning" box (once per stored value) says so.
     void readDbLocation();
+    // Why folder cannot be the data folder ("is not a full path", "does not exist", ...);
+    // "" when it can.
+    static CString dataFolderProblem(const CString& folder);
     // Makes folder the data folder of the database files and writes DbLocation (also when
     // unchanged).
     void setDbLocation(const CString& folder);
@@ -128,6 +135,13 @@ public:
                   const CString& path) const;
     // A Complete Rebuild puts the songs filed under a missing music folder into kept.
     void keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept);
+    // The music folders (in normal form) that held songs and look like the mount point of a
+    // disk that is not mounted: there but empty, or on another device than devices recorded.
+    // The scans keep their songs as they keep those of a missing folder.
+    CStringArray vacantFolders(const CStringArray& folders, const CStringArray& exclusions,
+                               const MusicFolderDevices& devices);
+    // The number of songs whose files lie under folder.
+    int songsUnder(const CString& folder) const;
     // A song from the file's tag; an empty song when the tag cannot be read.
     static SongPtr createSongFromFile(const CString& path);
     static SongPtr songFromTagFacade(JVTag& tag);
@@ -183,6 +197,8 @@ public:
     int loadOldPlaylist(const CString& name, CStringList& paths);
     void MovePlaylistsToDir();
     CString playlistPath(const CString& name) const;
+    // The folder of the playlist files; relative lines of a playlist name files from there.
+    CString playlistFolder() const;
     static bool isPlaylistName(const CString& name);
 
     // The songs a selection covers, each once, from the library view.
@@ -245,6 +261,10 @@ public:
     int lastSaveFailed = 0;
     // 1 when the latest scan found none of its music folders and so changed nothing.
     int scanFoundNoFolder = 0;
+    // Where the scans look up the device a music folder is on; empty: stat().
+    MusicFolderDevices::Lookup folderDevice;
+    // 1 while a Complete Rebuild may drop the songs of vacant folders (the user agreed).
+    int dropVacantFolders = 0;
 
 private:
     // While a search is set up and `library` shows the whole library again, `wholeLibrary`
@@ -258,6 +278,9 @@ private:
     int onWholeLibrary(Change change);
     // A rebuild that did not finish is never kept: the library returns to what is on disk.
     void reloadAfterAbort();
+    // Before a Complete Rebuild: when music folders are vacant (see vacantFolders), asks
+    // whether their songs may go, and sets dropVacantFolders. false when the user declined.
+    bool confirmDropOfVacantFolders(const CStringArray& folders, const CStringArray& exclusions);
     bool isAborted(ProgressDialog* dialog) const;
     // The work of a delete or a tag edit: work(song, path) for every song in order, shown on
     // the dialog (when there is one) under title; then the store is compacted when due, the
@@ -274,6 +297,8 @@ private:
 
     ProgressDialogFactory progressDialogs;
     CString runDbLocation;
+    // The unusable DbLocation the user was last told about.
+    CString reportedDbLocation;
     bool narrowed = false;  // `library` holds a search result
     // Makes the first narrowed store's memory ready while the search row is open (it only
     // maps and writes memory of its own; joined before the library goes).

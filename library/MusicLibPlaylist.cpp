@@ -38,6 +38,12 @@ int MusicLib::addSongToPlaylist(const SongPtr& song) {
 
 int MusicLib::addFileToPlaylist(const CString& path) {
     ScopeTrace trace("mdb::addFileToPlaylist:" + path);
+    // A relative path would be taken from the program's current folder, which holds no music
+    // of the user's, and would enter the library as a path that means nothing elsewhere.
+    if (path.IsEmpty() || path[0] != '/') {
+        logger.write("Not a full path:", path);
+        return 0;
+    }
     if (!FileUtil::Exists(path))
         return 0;
     // A folder, device or pipe is no song, and a pipe would block the tag reader.

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/MusicLib.h"
+#include "library/PlaylistLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/CFileFind.h"
 #include "util/AppMessageBox.h"
@@ -22,11 +24,12 @@ constexpr const char* kExtension = "m3u";
 constexpr const char* kOldPrefix = "Jukovant_Playlist_";
 constexpr const char* kSupportSite = "https://jukovant.example.net/support";
 
-// The lines of a playlist file: cut at its first zero byte, runs of CR and LF separate.
+// The lines of a playlist file: cut at its first zero byte, runs of CR and LF separate. A
+// byte-order mark that some players write first is no part of the first line.
 CStringArray splitLines(const std::string& bytes) {
     CStringArray lines;
     const std::string_view text(bytes.c_str());
-    size_t at = 0;
+    size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (at < text.size()) {
         const size_t end = text.find_first_of("\r\n", at);
         const size_t stop = end == std::string_view::npos ? text.size() : end;
@@ -64,9 +67,46 @@ bool writePlaylistFile(const CString& path, const CString& text, const CString& 
     ok = ok && file.commit();
     if (!ok) {
         logger.write("savePlaylist:", file.error());
-        AppMessageBox("alert", "Unable to save playlist " + path, TRUE, FALSE, 0);
+        AppMessageBox("alert", "Unable to save playlist " + path + "\r\n" + file.error(), TRUE,
+                      FALSE, 0);
     }
     return ok;
+}
+
+// Appends the line that names path, with its line end; a path no line can name is left out.
+void addLine(CString& text, const CString& path) {
+    CString line;
+    if (PlaylistLine::encode(path, line))
+        text += line + "\r\n";
+    else
+        logger.write("savePlaylist: left out a path that is not absolute:", path);
+}
+
+// The entries of a playlist file in folder, in order: the files its lines name, and lines
+// that name none as they are. Blank lines and comments are no entries.
+struct Entry {
+    CString path;
+    bool usable = false;
+};
+std::vector<Entry> entriesOf(const std::string& bytes, const CString& folder) {
+    std::vector<Entry> entries;
+    const CStringArray lines = splitLines(bytes);
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        CString path;
+        CString reason;
+        switch (PlaylistLine::decode(lines[i], folder, path, reason)) {
+            case PlaylistLine::Kind::kNothing:
+                break;
+            case PlaylistLine::Kind::kFile:
+                entries.push_back({path, true});
+                break;
+            case PlaylistLine::Kind::kUnusable:
+                logger.write("Playlist line names no file (" + reason + "):", lines[i]);
+                entries.push_back({lines[i], false});
+                break;
+        }
+    }
+    return entries;
 }
 
 }  // namespace
@@ -79,8 +119,12 @@ bool MusicLib::isPlaylistName(const CString& name) {
     return true;
 }
 
+CString MusicLib::playlistFolder() const {
+    return dbLocation + "/" + kPlaylistFolder;
+}
+
 CString MusicLib::playlistPath(const CString& name) const {
-    return dbLocation + "/" + kPlaylistFolder + "/" + name + "." + kExtension;
+    return playlistFolder() + "/" + name + "." + kExtension;
 }
 
 int MusicLib::getPlaylistNames(CStringArray& names) {
@@ -122,12 +166,11 @@ int MusicLib::getSongsInPlaylist(const CString& name, CStringArray& descriptions
     std::string bytes;
     if (!isPlaylistName(name) || !readPlaylistFile(path, bytes))
         return -1;
-    const CStringArray lines = splitLines(bytes);
-    for (int i = 0; i < lines.GetSize(); ++i) {
-        const CString& file = lines[i];
+    for (const Entry& entry : entriesOf(bytes, playlistFolder())) {
+        const CString& file = entry.path;
         CString description = "X " + file;
         int length = 0;
-        if (FileUtil::Exists(file)) {
+        if (entry.usable && FileUtil::Exists(file)) {
             const SongPtr song = library.files.getSong(file);
             if (song->pairs().IsEmpty()) {
                 description = file;
@@ -151,14 +194,13 @@ int MusicLib::loadPlaylist(const CString& name, CString& errors) {
         return -1;
     // Files not yet in the library are added to the whole library, not to a search result.
     showWholeLibrary();
-    const CStringArray lines = splitLines(bytes);
     int result = 0;
-    for (int i = 0; i < lines.GetSize(); ++i) {
-        const CString& file = lines[i];
-        const SongPtr song = library.files.getSong(file);
-        if (!song->pairs().IsEmpty()) {
+    for (const Entry& entry : entriesOf(bytes, playlistFolder())) {
+        const CString& file = entry.path;
+        const SongPtr song = entry.usable ? library.files.getSong(file) : SongPtr();
+        if (song && !song->pairs().IsEmpty()) {
             addSongToPlaylist(song);
-        } else if (!addFileToPlaylist(file)) {
+        } else if (!entry.usable || !addFileToPlaylist(file)) {
             errors += "not found: " + file + "\r\n";
             result = 1;
         }
@@ -173,7 +215,7 @@ int MusicLib::savePlaylist(SongList& songs, const CString& name) {
     FileUtil::MkDirs(dbLocation + "/" + kPlaylistFolder);
     CString text;
     for (SongListNode* node = songs.first; node; node = node->next)
-        text += node->song->get("FILE", TRUE) + "\r\n";
+        addLine(text, node->song->get("FILE", TRUE));
     // Without a "Last" file the "Previous" one is kept as it is.
     const CString rotateTo = name == "Last" ? playlistPath("Previous") : CString();
     return writePlaylistFile(playlistPath(name), text, rotateTo) ? 1 : 0;
@@ -190,7 +232,7 @@ int MusicLib::savePlaylist(const CStringArray& paths, const CString& name) {
         return 0;
     FileUtil::MkDirs(dbLocation + "/" + kPlaylistFolder);
     CString text;
-    for (int i = 0; i < paths.GetSize(); ++i) text += paths[i] + "\r\n";
+    for (int i = 0; i < paths.GetSize(); ++i) addLine(text, paths[i]);
     return writePlaylistFile(playlistPath(name), text, CString()) ? 1 : 0;
 }
 
@@ -288,7 +330,7 @@ void MusicLib::MovePlaylistsToDir() {
             break;
         }
         CString text;
-        for (POSITION pos = paths.GetHeadPosition(); pos;) text += paths.GetNext(pos) + "\r\n";
+        for (POSITION pos = paths.GetHeadPosition(); pos;) addLine(text, paths.GetNext(pos));
         if (!FileUtil::StringToFile(text, folder + "/" + name + "." + kExtension)) {
             failed = true;
             break;

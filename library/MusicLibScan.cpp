@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
+#include "library/DataFolderLeftovers.h"
+#include "library/MusicFolderDevices.h"
 #include "library/MusicLib.h"
 #include "library/ScanTask.h"
 #include "library/TagReaders.h"
@@ -25,11 +28,11 @@ namespace mdb {
 
 namespace {
 
-const char* const kMarkerName = "Jukovant.jvlastsearch";
+const char* const kMarkerName = DataFolderLeftovers::kScanMarker;
 // The marker of a scan under way: it gets the scan's start time and replaces the marker only
 // when the scan has saved the library, so an aborted or unsaved scan leaves the time of the
-// last one that counted.
-const char* const kPendingMarkerSuffix = ".new";
+// last one that counted (and the next start removes it when the run was killed).
+const char* const kPendingMarkerSuffix = DataFolderLeftovers::kPendingSuffix;
 
 CString inFolder(const CString& folder, const CString& name) {
     if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/')
@@ -88,6 +91,99 @@ bool newerAt(int folderFd, const char* name, const CFileStatus& lastScan) {
     struct stat st {};
     return fstatat(folderFd, name, &st, 0) == 0 && st.st_mtime > last &&
            faccessat(folderFd, name, R_OK, 0) == 0;
+}
+
+// Whether folder lists no entry at all, as the mount point of a disk that is not mounted.
+// A folder that cannot be listed does not count as empty.
+bool isEmptyFolder(const CString& folder) {
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return false;
+    bool empty = true;
+    while (const dirent* d = readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return empty;
+}
+
+// The entries of from that are not in left.
+CStringArray without(const CStringArray& from, const CStringArray& left) {
+    CStringArray out;
+    for (int i = 0; i < from.GetSize(); ++i) {
+        if (!String::CStringArrayContains(left, from[i]))
+            out.Add(from[i]);
+    }
+    return out;
+}
+
+// After a scan that saved the library: the devices of the folders it walked are recorded;
+// a scan over the whole folder list also forgets the folders no longer in it.
+void recordDevices(MusicFolderDevices& devices, const CString& dataFolder,
+                   const CStringArray& walked, const CStringArray& all, bool wholeList) {
+    for (int i = 0; i < walked.GetSize(); ++i) {
+        if (FileUtil::IsDirectory(walked[i]))
+            devices.record(walked[i]);
+    }
+    if (wholeList)
+        devices.keepOnly(all);
+    devices.write(dataFolder);
+}
+
+// What a scan did, for its summary.
+struct ScanCounts {
+    int added = 0;
+    int modified = 0;  // a new/modified search's only
+    int removed = 0;
+    int missingKept = 0;
+    int vacantKept = 0;
+    int found = 0;
+    int good = 0;
+};
+
+// The scan's summary after its first line.
+CString summaryOf(const ScanCounts& c) {
+    CString summary;
+    CString part;
+    if (c.added > 0) {
+        part.Format("%d new files added.\r\n", c.added);
+        summary += part;
+    }
+    if (c.modified > 0) {
+        part.Format("%d modified files and re-added.\r\n", c.modified);
+        summary += part;
+    }
+    if (c.added == 0 && c.modified == 0)
+        summary += "No new/modified files found.\r\n";
+    if (c.removed > 0) {
+        part.Format("%d missing files removed.\r\n", c.removed);
+        summary += part;
+    }
+    if (c.missingKept > 0) {
+        part.Format("%d songs of missing music folders kept.\r\n", c.missingKept);
+        summary += part;
+    }
+    if (c.vacantKept > 0) {
+        part.Format(
+            "%d songs of empty or unmounted music folders kept.\r\nComplete Rebuild asks "
+            "before it drops them.\r\n",
+            c.vacantKept);
+        summary += part;
+    }
+    if (c.found != c.good) {
+        part.Format(
+            "\r\n%d audio files found, %d had incomplete audio tags.\r\nThey show up as "
+            "\"unknown\" in the Jukovant Library\r\nso that you may easily identify them and edit.",
+            c.found, c.found - c.good);
+        summary += part;
+    } else if (c.added > 0) {
+        part.Format("\r\nAll %d audio files found with good/complete audio tags\r\n", c.good);
+        summary += part;
+    }
+    return summary;
 }
 
 // An entry of a folder being walked; skip: a known file that has not changed.
@@ -152,6 +248,13 @@ int MusicLib::Scan(CStringArray& folders, CStringArray& exclusions, int newOnly,
     }
     if (!addOnly && AppMessageBox("Confirmation", question, FALSE, TRUE, 0) != 1)
         return 0;
+    if (!newOnly && !addOnly && !confirmDropOfVacantFolders(task.folders, task.exclusions))
+        return 0;
+    // Only this rebuild drops the songs the user agreed to drop.
+    struct DropEnd {
+        int& drop;
+        ~DropEnd() { drop = 0; }
+    } dropEnd{dropVacantFolders};
     std::unique_ptr<ProgressDialog> dialog = progressDialogs(TRUE);
     task.library = this;
     task.progress = dialog.get();
@@ -171,11 +274,79 @@ int MusicLib::Scan(CStringArray& folders, CStringArray& exclusions, int newOnly,
     return aborted ? 0 : 1;
 }
 
+bool MusicLib::confirmDropOfVacantFolders(const CStringArray& folderList,
+                                          const CStringArray& exclusionList) {
+    dropVacantFolders = 0;
+    // Whether a folder held songs is a question for the whole library, not a search result.
+    showWholeLibrary();
+    CStringArray folders;
+    normalFolders(folderList, folders, "music folders");
+    CStringArray exclusions;
+    normalFolders(exclusionList, exclusions, "excluded folders");
+    MusicFolderDevices devices(folderDevice);
+    devices.read(dbLocation);
+    const CStringArray vacant = vacantFolders(folders, exclusions, devices);
+    if (vacant.GetSize() == 0)
+        return true;
+    CString question =
+        "These music folders are empty or on another disk than at the last search\r\n"
+        "(a disk that is not mounted?):\r\n\r\n";
+    for (int i = 0; i < vacant.GetSize(); ++i) {
+        CString line;
+        line.Format("%s (%d songs)\r\n", vacant[i].c_str(), songsUnder(vacant[i]));
+        question += line;
+    }
+    question +=
+        "\r\nRebuild and drop their songs from the Library?\r\n"
+        "Cancel leaves the Library as it is.";
+    if (AppMessageBox("Confirmation", question, TRUE, TRUE, 0) != 1) {
+        logger.write("Complete Rebuild cancelled: the songs of empty music folders are kept");
+        return false;
+    }
+    logger.write("Complete Rebuild drops the songs of empty music folders, as the user agreed");
+    dropVacantFolders = 1;
+    return true;
+}
+
+CStringArray MusicLib::vacantFolders(const CStringArray& folders, const CStringArray& exclusions,
+                                     const MusicFolderDevices& devices) {
+    CStringArray candidates;
+    for (int i = 0; i < folders.GetSize(); ++i) {
+        const CString& folder = folders[i];
+        if (!String::CStringArrayContains(exclusions, folder) && FileUtil::IsDirectory(folder) &&
+            (isEmptyFolder(folder) || devices.moved(folder)))
+            candidates.Add(folder);
+    }
+    // Whether they held songs needs the library, which a rebuild without a window has not
+    // read yet.
+    if (candidates.GetSize() > 0 && rebuildOnly && library.files.getSize() == 0)
+        library.read();
+    CStringArray vacant;
+    for (int i = 0; i < candidates.GetSize(); ++i) {
+        if (songsUnder(candidates[i]) > 0)
+            vacant.Add(candidates[i]);
+    }
+    return vacant;
+}
+
+int MusicLib::songsUnder(const CString& folder) const {
+    const CString prefix = folder.Right(1) == "/" ? folder : folder + "/";
+    const MFiles& files = library.files;
+    int index = 0;
+    files.find(prefix, index);
+    int count = 0;
+    while (index + count < files.getSize() &&
+           files.paths[index + count].Left(prefix.GetLength()) == prefix)
+        ++count;
+    return count;
+}
+
 int MusicLib::RebuildOnly(CStringArray& folders, CStringArray& exclusions) {
     ScopeTrace trace("mdb::RebuildOnly");
     rebuildOnly = 1;
     init(1);
     logger.write("RebuildOnly:", dbLocation);
+    DataFolderLeftovers::removeAll(dbLocation);
     const CString summary = scanDirectories(folders, exclusions, nullptr, 0, 0);
     logger.write(summary);
     logger.writeStrings("RebuildOnly completed");
@@ -200,21 +371,45 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
         if (!String::CStringArrayContains(exclusions, folders[i]) && !FileUtil::Exists(folders[i]))
             missingFolders.Add(folders[i]);
     }
-    if (folders.GetSize() > 0 && missingFolders.GetSize() == folders.GetSize()) {
+    // A folder that held songs and is now empty or on another disk is most likely an
+    // unmounted disk's mount point: unless the user agreed to drop them, its songs stay.
+    MusicFolderDevices devices(folderDevice);
+    devices.read(dbLocation);
+    CStringArray vacant;
+    if (!addOnly && !(completeRebuild && dropVacantFolders))
+        vacant = vacantFolders(folders, exclusions, devices);
+    int vacantSongs = 0;
+    for (int i = 0; i < vacant.GetSize(); ++i) {
+        logger.write(
+            "Music folder is empty or on another disk than at the last search (not "
+            "mounted?), its songs are kept:",
+            vacant[i]);
+        vacantSongs += songsUnder(vacant[i]);
+    }
+    if (folders.GetSize() > 0 && missingFolders.GetSize() + vacant.GetSize() == folders.GetSize()) {
         // Not one music folder is there (an unmounted disk): nothing is known about the
         // songs, so the library stays as it is, unsaved.
         for (int i = 0; i < missingFolders.GetSize(); ++i)
             logger.write("Music folder not found:", missingFolders[i]);
         scanFoundNoFolder = 1;
-        return "No music folder was found. The library is left as it was.\r\n";
+        CString said = "No music folder was found. The library is left as it was.\r\n";
+        if (vacant.GetSize() > 0)
+            said += "Empty music folders (a disk not mounted?) count as not found.\r\n";
+        return said;
     }
-    // A rebuild keeps the songs of a music folder that is missing as a whole.
+    // A rebuild keeps the songs of a music folder that is missing as a whole, or vacant.
     SongList kept;
-    if (completeRebuild && missingFolders.GetSize() > 0) {
+    if (completeRebuild && missingFolders.GetSize() + vacant.GetSize() > 0) {
         if (rebuildOnly && library.files.getSize() == 0)
             library.read();
-        keepSongsOfMissingFolders(missingFolders, kept);
+        for (int f = 0; f < missingFolders.GetSize(); ++f)
+            logger.write("Music folder not found, its songs are kept:", missingFolders[f]);
+        CStringArray gone;
+        String::copyArray(gone, missingFolders);
+        gone.Append(vacant);
+        keepSongsOfMissingFolders(gone, kept);
     }
+    const CStringArray walked = without(folders, vacant);
     // Ends the fast filing of a rebuild on every way out of the scan.
     struct BuildEnd {
         MDatabase& db;
@@ -242,11 +437,11 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
 
     CStringArray songsFound;
     walkSeen.assign(static_cast<size_t>(library.files.getSize()), 0);
-    for (int i = 0; i < folders.GetSize(); ++i) {
-        if (String::CStringArrayContains(exclusions, folders[i]))
-            logger.log("excluded", folders[i]);
+    for (int i = 0; i < walked.GetSize(); ++i) {
+        if (String::CStringArrayContains(exclusions, walked[i]))
+            logger.log("excluded", walked[i]);
         else
-            walkFolder(dialog, songsFound, exclusions, folders[i], newOnly, addOnly, lastScan);
+            walkFolder(dialog, songsFound, exclusions, walked[i], newOnly, addOnly, lastScan);
         if (isAborted(dialog)) {
             FileUtil::Delete(pendingMarker);
             if (completeRebuild)
@@ -255,19 +450,16 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
         }
     }
     sortPaths(songsFound);
-    const int removed = newOnly ? removeMissingFiles(folders, exclusions) : 0;
+    const int removed = newOnly ? removeMissingFiles(walked, exclusions) : 0;
     walkSeen.clear();
 
     const int total = songsFound.GetSize();
-    if (completeRebuild)
-        songTotal = total;
-    else
-        songTotal += total;
     if (dialog) {
         dialog->setRange(0, total);
         dialog->setTitle("Adding music...");
     }
     int good = 0;
+    int passedOver = 0;
     int added = 0;
     int modified = 0;
     double threshold = 0.1;
@@ -287,8 +479,16 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
         const CString& path = songsFound[i];
         SongPtr song = readers.take(i);
         if (song->get("FILE", FALSE).IsEmpty()) {
-            if (!FileUtil::Exists(path)) {
+            struct stat st {};
+            if (stat(path, &st) != 0) {
                 logger.write("Gone before its tag could be read:", path);
+                ++passedOver;
+                continue;
+            }
+            // A FIFO, a device or a link to one is named like an audio file but is no song.
+            if (!S_ISREG(st.st_mode)) {
+                logger.write("Not a regular file, not added:", path);
+                ++passedOver;
                 continue;
             }
             // Kept in the library under " unknown", so the user sees it and can mend it.
@@ -327,6 +527,11 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
             threshold += 0.1;
         }
     }
+    const int found = total - passedOver;
+    if (completeRebuild)
+        songTotal = found;
+    else
+        songTotal += found;
     if (removed > 0)
         garbageCollect(dialog, 0);
     // A search that found nothing new and nothing gone leaves the files as they are (unless
@@ -339,7 +544,17 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
             logger.write("Cannot replace the last-scan marker", marker);
         FileUtil::Delete(pendingMarker);
     }
+    if (!lastSaveFailed)
+        recordDevices(devices, dbLocation, walked, folders, !addOnly);
 
+    ScanCounts counts;
+    counts.added = added;
+    counts.modified = newOnly ? modified : 0;
+    counts.removed = removed;
+    counts.missingKept = completeRebuild ? kept.count - vacantSongs : 0;
+    counts.vacantKept = vacantSongs;
+    counts.found = found;
+    counts.good = good;
     CString summary;
     if (newOnly)
         summary = "Searched for new/modified audio files.\r\n";
@@ -347,35 +562,7 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
         summary = "Added audio files.\r\n";
     else
         summary = "Searched for audio files - complete database build.\r\n";
-    CString part;
-    if (added > 0) {
-        part.Format("%d new files added.\r\n", added);
-        summary += part;
-    }
-    if (newOnly && modified > 0) {
-        part.Format("%d modified files and re-added.\r\n", modified);
-        summary += part;
-    }
-    if (added == 0 && modified == 0)
-        summary += "No new/modified files found.\r\n";
-    if (removed > 0) {
-        part.Format("%d missing files removed.\r\n", removed);
-        summary += part;
-    }
-    if (kept.count > 0) {
-        part.Format("%d songs of missing music folders kept.\r\n", kept.count);
-        summary += part;
-    }
-    if (total != good) {
-        part.Format(
-            "\r\n%d audio files found, %d had incomplete audio tags.\r\nThey show up as "
-            "\"unknown\" in the Jukovant Library\r\nso that you may easily identify them and edit.",
-            total, total - good);
-        summary += part;
-    } else if (added > 0) {
-        part.Format("\r\nAll %d audio files found with good/complete audio tags\r\n", good);
-        summary += part;
-    }
+    summary += summaryOf(counts);
     for (int i = 0; i < incomplete.GetSize(); ++i) logger.log(incomplete[i]);
     statistics.Empty();
     countStatistics();
@@ -384,8 +571,6 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
 }
 
 void MusicLib::keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept) {
-    for (int f = 0; f < missingFolders.GetSize(); ++f)
-        logger.write("Music folder not found, its songs are kept:", missingFolders[f]);
     forEachOwnTitle([&](const MRecord& title) {
         const CString path = title.childValue("FILE");
         for (int f = 0; f < missingFolders.GetSize(); ++f) {

@@ -10,11 +10,14 @@
 
 #include "platform/FileOpen.h"
 #include "platform/PathName.h"
+#include "platform/PlatformLog.h"
 
 BOOL CFile::Open(const char* path, UINT flags) {
     Close();
     path_ = path;
     error_.Empty();
+    if ((flags & 0x3) == modeRead && !(flags & modeCreate))
+        return openForReading(path);
     int oflags = O_CLOEXEC;
     switch (flags & 0x3) {
         case modeWrite:
@@ -46,6 +49,24 @@ BOOL CFile::Open(const char* path, UINT flags) {
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CFile::openForReading(const char* path) {
+    struct stat st {};
+    CString why;
+    fd_ = platform::openRegularFile(path, st, why);
+    if (fd_ >= 0)
+        return TRUE;
+    if (st.st_mode == 0) {
+        fail("open");
+        return FALSE;
+    }
+    // Many readers drop the reason of a failed open (a missing file is usual for them); this
+    // one is not, so the platform log gets it.
+    error_.Format("open %s: not a regular file", path);
+    platform::logLine(error_);
+    errno = EINVAL;
+    return FALSE;
 }
 
 void CFile::Close() {
@@ -139,7 +160,9 @@ CString CFile::GetFileName() const {
 }
 
 void CFile::fail(const char* what) {
-    error_.Format("%s %s: %s", what, path_.c_str(), std::strerror(errno));
+    const int err = errno;
+    error_.Format("%s %s: %s", what, path_.c_str(), std::strerror(err));
+    errno = err;
 }
 
 BOOL CFile::GetStatus(const char* path, CFileStatus& status) {

@@ -1,5 +1,6 @@
 // Binary file on POSIX descriptors with the MFC file operations the callers use.
-// Failures are results (FALSE, 0, -1), never exceptions; the reason is kept in GetError().
+// Failures are results (FALSE, 0, -1), never exceptions; the reason is kept in GetError()
+// and errno is left as the failing call set it (EINVAL for a file that is no regular file).
 // Windows sharing modes have no meaning here and are accepted and ignored.
 #pragma once
 
@@ -43,6 +44,9 @@ public:
     CFile& operator=(const CFile&) = delete;
     ~CFile() { Close(); }
 
+    // A file opened only for reading must be a regular file: it is opened without blocking
+    // and anything else (a FIFO, a device, a folder) is refused with "not a regular file",
+    // which also goes to the platform log. Opens that write keep to open(2) as it is.
     BOOL Open(const char* path, UINT flags);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -74,6 +78,7 @@ public:
     static BOOL Rename(const char* oldPath, const char* newPath);
 
 private:
+    BOOL openForReading(const char* path);
     void fail(const char* what);
 
     int fd_ = -1;

@@ -61,13 +61,21 @@ FileLock::Result FileLock::lock(int fd, Kind kind, Wait wait) {
 
 FileLock::Result FileLock::lockFile(const char* path, Kind kind, Wait wait, Access access) {
     release();
-    const mode_t mode = access == Access::kEveryone ? 0666 : 0600;
-    const int fd = openFile(path, O_RDWR | O_CREAT | O_CLOEXEC, mode);
-    if (fd < 0)
+    const bool isPrivate = access == Access::kPrivate;
+    // O_NONBLOCK and O_NOCTTY: a FIFO or a terminal refused below must not hang the open or
+    // become the controlling terminal first. The flag does not change how flock waits.
+    const int flags =
+        O_RDWR | O_CREAT | O_CLOEXEC | (isPrivate ? O_NOFOLLOW | O_NONBLOCK | O_NOCTTY : 0);
+    const int fd = openFile(path, flags, 0600);
+    if (fd < 0) {
+        if (isPrivate && errno == ELOOP)
+            return fail(Result::kOpenFailed, ELOOP, "the lock file is a symbolic link");
         return fail(Result::kOpenFailed, errno);
-    // The umask may have taken bits away; a file of another user stays as it is.
-    if (access == Access::kEveryone)
-        fchmod(fd, mode);
+    }
+    if (isPrivate && !ownRegularFile(fd)) {
+        ::close(fd);
+        return Result::kOpenFailed;
+    }
     const Result result = lock(fd, kind, wait);
     if (result != Result::kLocked) {
         ::close(fd);
@@ -90,9 +98,26 @@ void FileLock::release() {
     ownsFd_ = false;
 }
 
+bool FileLock::ownRegularFile(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        fail(Result::kOpenFailed, errno);
+    else if (!S_ISREG(st.st_mode))
+        fail(Result::kOpenFailed, EINVAL, "the lock file is not a regular file");
+    else if (st.st_uid != geteuid())
+        fail(Result::kOpenFailed, EPERM, "the lock file belongs to another user");
+    else
+        return true;
+    return false;
+}
+
 FileLock::Result FileLock::fail(Result result, int error) {
+    return fail(result, error, std::strerror(error));
+}
+
+FileLock::Result FileLock::fail(Result result, int error, const char* text) {
     error_ = error;
-    errorText_ = std::strerror(error);
+    errorText_ = text;
     return result;
 }
 

@@ -21,9 +21,13 @@ class FileLock {
 public:
     enum class Kind { kShared, kExclusive };
     enum class Wait { kBlock, kTryOnly };
-    // Who may open a lock file that lockFile() creates: its owner, or every user whatever the
-    // umask, so that processes of other users can take the same lock.
-    enum class Access { kOwner, kEveryone };
+    // Which file lockFile() takes. Either way one it creates is its owner's only (0600, less
+    // what the umask takes) and a lock file is never made open to other users.
+    //   kOwner: the file at path as open(2) finds it, following a symbolic link.
+    //   kPrivate: only the caller's own regular file: a symbolic link is not followed, and a
+    //     file of another user, a FIFO or a device is refused (kOpenFailed), so that a file
+    //     planted in a folder that others may write to is never used or changed.
+    enum class Access { kOwner, kPrivate };
     enum class Result {
         kLocked,
         kBusy,        // kTryOnly, and another open file holds a lock in the way
@@ -41,6 +45,7 @@ public:
     // A lock already held by this object is released first. On failure nothing is held.
     Result lock(int fd, Kind kind, Wait wait);
     // Opens path for reading and writing (created when missing), close-on-exec, and locks it.
+    // A file that kPrivate refuses gives kOpenFailed with the reason in errorText().
     Result lockFile(const char* path, Kind kind, Wait wait, Access access);
     // Harmless when nothing is held.
     void release();
@@ -52,6 +57,9 @@ public:
 
 private:
     Result fail(Result result, int error);
+    Result fail(Result result, int error, const char* text);
+    // Whether the open file fd is the caller's own regular file; the reason is kept when not.
+    bool ownRegularFile(int fd);
 
     int fd_ = -1;
     bool ownsFd_ = false;

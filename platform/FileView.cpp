@@ -1,44 +1,13 @@
 #include "platform/FileView.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/FileOpen.h"
 
 namespace platform {
-
-int openRegularFile(const char* path, struct stat& st, CString& error) {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    st = {};
-    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error.Format("cannot open %s: %s", path, std::strerror(errno));
-        return -1;
-    }
-    if (fstat(fd, &st) != 0) {
-        const int err = errno;
-        error.Format("cannot read the status of %s: %s", path, std::strerror(err));
-        st = {};
-        ::close(fd);
-        errno = err;
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error.Format("%s is not a regular file", path);
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    // Regular files ignore the flag; clearing it keeps later reads plain blocking reads.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
 
 FileView::~FileView() {
     close();

@@ -13,13 +13,9 @@
 #include <cstdint>
 
 #include "platform/CString.h"
+#include "platform/FileOpen.h"  // openRegularFile, which open() goes through
 
 namespace platform {
-
-// Opens path for reading without blocking and checks that it is a regular file. The
-// descriptor (close-on-exec) with st filled, or -1 with errno and the reason in error
-// (st.st_mode is 0 unless the file was reached and is no regular file).
-int openRegularFile(const char* path, struct stat& st, CString& error);
 
 class FileView {
 public:

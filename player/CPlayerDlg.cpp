@@ -237,10 +237,10 @@ int CPlayerDlg::OnInitDialog() {
         // The sound plays on while the window starts; it lives as long as the window. Its
         // engine's events are not needed: the sound is heard out or cut off at the end.
         startupSound_ = std::make_unique<StartupSound>(options_.engine(), [] {});
-        startupSound_->play(StartupSound::kFileName);
+        startupSound_->play(StartupSound::defaultPath());
     }
     RandomSeed();
-    if (startup_->takeInstanceLock(options_.machineLockPath, options_.userLockPath) == 0)
+    if (startup_->takeInstanceLock(options_.sessionLockPath, options_.privateLockPath) == 0)
         return 0;
     MainStartup::logPlatform();
     musicLib_.MovePlaylistsToDir();
@@ -540,8 +540,12 @@ void CPlayerDlg::OnExit() {
 LRESULT CPlayerDlg::OnSerialMsg(WPARAM wParam, LPARAM lParam) {
     ScopeTrace trace("OnSerialMsg ");
     int function = 0;
-    if (RemoteReceiver* receiver = RemoteReceiver::getReceiver())
+    if (RemoteReceiver* receiver = RemoteReceiver::getReceiver()) {
         receiver->read(wParam, lParam, &function);
+        // The receiver lost its device or has it back.
+        if (const CString notice = receiver->takeNotice(); !notice.IsEmpty())
+            showMessage(notice);
+    }
     HandleIRMessage(function);
     return 0;
 }
@@ -553,10 +557,12 @@ void CPlayerDlg::startRemoteReceiver() {
 
 int CPlayerDlg::HandleIRMessage(int function) {
     ScopeTrace trace("HandleIRMessage");
-    const MainCommand command = remoteCommand(function);
-    if (command == MainCommand::kNone)
+    if (remoteCommand(function) == MainCommand::kNone)
         return 0;
-    runCommand(command);
+    // While a modal window is open only the navigation of a box the remote drives runs; a
+    // dropped key still counts as the user's presence below.
+    if (const CString refused = commands_->runRemoteCommand(function, this); !refused.IsEmpty())
+        showMessage(refused);
     if (options_.screenSaver)
         options_.screenSaver->reset();
     if (isMinimized())

@@ -79,8 +79,8 @@ public:
         ScreenSaver* screenSaver = nullptr;  // not owned; null: nothing to reset
         bool showSplash = true;
         bool playStartupSound = true;
-        CString machineLockPath;  // the single-instance files (InstanceLock)
-        CString userLockPath;
+        CString sessionLockPath;  // the single-instance files (InstanceLock)
+        CString privateLockPath;
         // The dialogs that show the library's long work (scans, tag edits, deletes, export);
         // null leaves the work without a window, its steps in the log.
         ProgressDialogFactory progressDialogs;

@@ -3,32 +3,44 @@
 #include <cstdlib>
 #include <utility>
 
-bool InstanceLock::anotherInstance(Outcome machine, Outcome user) {
-    if (machine != kUnavailable)
-        return machine == kHeldByOther;
-    return user == kHeldByOther;
+#include "platform/PrivateFolder.h"
+
+bool InstanceLock::anotherInstance(Outcome first, Outcome fallback) {
+    if (first != kUnavailable)
+        return first == kHeldByOther;
+    return fallback == kHeldByOther;
 }
 
-CString InstanceLock::machineLockPath() {
-    const char* tmp = std::getenv("TMPDIR");
-    return CString(tmp && *tmp ? tmp : "/tmp") + "/Jukovant.lock";
-}
-
-CString InstanceLock::userLockPath() {
+CString InstanceLock::sessionLockPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     return runtime && *runtime ? CString(runtime) + "/Jukovant.lock" : CString();
 }
 
+CString InstanceLock::privateLockPath() {
+    // The cache folder: the lock is no setting and no data, and the folder is the user's own
+    // on every desktop; a jukovant folder of its own keeps it closed to other users.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache == '/')
+        return CString(cache) + "/jukovant/Jukovant.lock";
+    const char* home = std::getenv("HOME");
+    return home && *home ? CString(home) + "/.cache/jukovant/Jukovant.lock" : CString();
+}
+
 InstanceLock::Outcome InstanceLock::tryLock(const CString& path, CString& log) {
-    if (path.IsEmpty()) {
+    const int slash = path.ReverseFind('/');
+    if (path.IsEmpty() || slash <= 0) {
         log += "lock file: no folder for it\r\n";
         return kUnavailable;
     }
-    // Every user's instance must be able to open the machine-wide file whatever the umask.
+    CString why;
+    if (!platform::makePrivateFolder(path.Left(slash), why)) {
+        log += "lock file " + path + ": " + why + "\r\n";
+        return kUnavailable;
+    }
     platform::FileLock attempt;
     const platform::FileLock::Result result =
         attempt.lockFile(path.c_str(), platform::FileLock::Kind::kExclusive,
-                         platform::FileLock::Wait::kTryOnly, platform::FileLock::Access::kEveryone);
+                         platform::FileLock::Wait::kTryOnly, platform::FileLock::Access::kPrivate);
     if (result != platform::FileLock::Result::kLocked) {
         log += "lock file " + path + ": " + attempt.errorText() + "\r\n";
         return result == platform::FileLock::Result::kBusy ? kHeldByOther : kUnavailable;
@@ -37,8 +49,8 @@ InstanceLock::Outcome InstanceLock::tryLock(const CString& path, CString& log) {
     return kTaken;
 }
 
-bool InstanceLock::acquire(const CString& machinePath, const CString& userPath, CString& log) {
-    const Outcome machine = tryLock(machinePath, log);
-    const Outcome user = machine == kUnavailable ? tryLock(userPath, log) : kUnavailable;
-    return !anotherInstance(machine, user);
+bool InstanceLock::acquire(const CString& firstPath, const CString& fallbackPath, CString& log) {
+    const Outcome first = tryLock(firstPath, log);
+    const Outcome fallback = first == kUnavailable ? tryLock(fallbackPath, log) : kUnavailable;
+    return !anotherInstance(first, fallback);
 }

@@ -1,9 +1,13 @@
-// The single-instance check: a lock file held with flock for the life of the process. The
-// machine-wide file lives in the temporary folder; when it cannot be opened (another user
-// made it and it is not ours to open) the per-user file in $XDG_RUNTIME_DIR takes its place.
-// A lock already held by another running process counts as another instance, whichever of the
-// two files it is on, so a second instance is never missed. The kernel drops the lock when
-// the process ends, however it ends; nothing is removed. Any thread, once.
+// The single-instance check: a lock file held with flock for the life of the process. The file
+// is the user's own, so the check is per user (per session where the session has a runtime
+// folder): $XDG_RUNTIME_DIR/Jukovant.lock, else, or when that cannot be used,
+// <cache>/jukovant/Jukovant.lock, <cache> being $XDG_CACHE_HOME or ~/.cache. The folder of a
+// lock file is made (mode 0700) when missing and must be the user's own and closed to other
+// users; the file is never followed through a symbolic link, a file of another user is
+// refused, and nothing makes it writable for others. A lock already held by another running
+// process counts as another instance, whichever of the two files it is on, so a second
+// instance is never missed. The kernel drops the lock when the process ends, however it ends;
+// nothing is removed. Any thread, once.
 #pragma once
 
 #include "platform/CString.h"
@@ -14,16 +18,16 @@ public:
     enum Outcome { kTaken, kHeldByOther, kUnavailable };
 
     // The two files' outcomes decide: another instance runs when the file in use is held.
-    // The per-user outcome counts only when the machine-wide file was unavailable.
-    static bool anotherInstance(Outcome machine, Outcome user);
+    // The fallback file's outcome counts only when the first file was unavailable.
+    static bool anotherInstance(Outcome first, Outcome fallback);
 
-    // Tries the machine-wide file, then, when it is unavailable, the per-user one. The text of
-    // what happened goes to log (each step, with the system's reason).
-    bool acquire(const CString& machinePath, const CString& userPath, CString& log);
-    // The program's files: <tmp>/Jukovant.lock and $XDG_RUNTIME_DIR/Jukovant.lock ("" without
-    // XDG_RUNTIME_DIR).
-    static CString machineLockPath();
-    static CString userLockPath();
+    // Tries the first file, then, when it is unavailable, the fallback. The text of what
+    // happened goes to log (each step, with the reason).
+    bool acquire(const CString& firstPath, const CString& fallbackPath, CString& log);
+    // The program's files: $XDG_RUNTIME_DIR/Jukovant.lock ("" without XDG_RUNTIME_DIR) and
+    // <cache>/jukovant/Jukovant.lock ("" with neither XDG_CACHE_HOME nor HOME).
+    static CString sessionLockPath();
+    static CString privateLockPath();
 
     bool held() const { return lock_.held(); }
 

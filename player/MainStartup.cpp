@@ -50,9 +50,9 @@ bool MainStartup::showSplashAndCheckSkin(bool showSplash) {
     return true;
 }
 
-int MainStartup::takeInstanceLock(const CString& machineLockPath, const CString& userLockPath) {
+int MainStartup::takeInstanceLock(const CString& sessionLockPath, const CString& privateLockPath) {
     CString log;
-    const bool alone = instanceLock_.acquire(machineLockPath, userLockPath, log);
+    const bool alone = instanceLock_.acquire(sessionLockPath, privateLockPath, log);
     if (!log.IsEmpty())
         logger.write(log);
     if (alone)

@@ -35,7 +35,7 @@ public:
     bool showSplashAndCheckSkin(bool showSplash);
     // Takes the single-instance lock; when another instance holds it the user is asked.
     // 1 to go on, 0 to end.
-    int takeInstanceLock(const CString& machineLockPath, const CString& userLockPath);
+    int takeInstanceLock(const CString& sessionLockPath, const CString& privateLockPath);
     // Closes the splash: the main window is ready.
     void closeSplash();
     // With no music folders configured the status line tells where music is added; TRUE

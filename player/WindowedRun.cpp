@@ -16,6 +16,7 @@
 #include "player/TestControl.h"
 #include "util/AppMessageBox.h"
 #include "util/RegistryKey.h"
+#include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 
 namespace {
@@ -63,6 +64,8 @@ int runWindowed(const std::vector<std::string>& arguments) {
     std::setlocale(LC_NUMERIC, "C");
     QtPrompter prompter;
     ScopedPrompter installed(prompter);
+    // A settings file set aside while the program started is told now that boxes can show.
+    SettingsAlert::showStoreNotices();
     std::string controlError;
     const std::unique_ptr<TestControl> testControl = TestControl::fromEnvironment(controlError);
     if (!controlError.empty()) {
@@ -84,8 +87,8 @@ int runWindowed(const std::vector<std::string>& arguments) {
         return std::make_unique<MpvEngine>(engineOptions);
     };
     options.screenSaver = &screenSaver;
-    options.machineLockPath = InstanceLock::machineLockPath();
-    options.userLockPath = InstanceLock::userLockPath();
+    options.sessionLockPath = InstanceLock::sessionLockPath();
+    options.privateLockPath = InstanceLock::privateLockPath();
     options.progressDialogs = CProgressDlg::factory();
 
     auto window = std::make_unique<CPlayerDlg>(std::move(options));

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     CPlayerDlg::Options options;
     options.showSplash = false;
     options.playStartupSound = false;
-    options.machineLockPath = (work + "/machine.lock").c_str();
-    options.userLockPath = (work + "/user.lock").c_str();
+    options.sessionLockPath = (work + "/machine.lock").c_str();
+    options.privateLockPath = (work + "/user.lock").c_str();
 
     // The first start of a data folder also installs the shipped skins into it; the figure
     // that counts is a start like every later one.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/FifoGuard.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -88,4 +89,10 @@ TEST(BmpFileTest, TellsReadableBitmapsFromDamagedOnes) {
     CString reason;
     EXPECT_FALSE(BmpFile::isReadable(dir.file("missing.bmp"), reason));
     EXPECT_EQ(reason, "cannot be opened");
+    // A FIFO would hold a blocking open until a writer came.
+    FifoGuard fifo(dir.file("fifo.bmp").str());
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(BmpFile::isReadable(dir.file("fifo.bmp"), reason));
+    EXPECT_EQ(reason, "cannot be opened: not a regular file");
+    EXPECT_FALSE(fifo.rescued());
 }

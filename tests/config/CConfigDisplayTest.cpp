@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "config/SkinDefinition.h"
 #include "tests/config/ConfigFixture.h"
+#include "tests/support/FifoGuard.h"
 #include "util/FileUtil.h"
 #include "util/KVMap.h"
 #include "util/Misc.h"
@@ -158,6 +161,34 @@ TEST_F(DisplayTest, ASkinWithoutDefinitionLacksTheFileAndEveryKey) {
     EXPECT_NE(log.find("Missing Empty SkinDef parameters:\r\n3dColHdrs\r\n3dDataWindows\r\n"),
               std::string::npos);
     EXPECT_EQ(log.find("Problems with"), std::string::npos);
+}
+
+// FIFOs where a skin's files belong would hold a blocking open for ever: the check and the
+// definition's reader take them for unreadable files, say why, and go on.
+TEST_F(DisplayTest, FifosInASkinAreUnreadableFilesNotAHang) {
+    addSkin("Fifo");
+    std::vector<std::unique_ptr<FifoGuard>> fifos;
+    for (const char* name : {"BackgroundMain.bmp", "SkinDef.jvsd", "SkinDefCustom.jvsd"}) {
+        std::filesystem::remove(skinPath("Fifo", name).str());
+        fifos.push_back(std::make_unique<FifoGuard>(skinPath("Fifo", name).str()));
+        ASSERT_TRUE(fifos.back()->made()) << name;
+    }
+    CConfigDisplay display(&callbacks_);
+    EXPECT_EQ(display.checkSkin("Fifo", FALSE), 0);
+    RegistryKey definition;
+    EXPECT_TRUE(SkinDefinition::read(skins() + "/Fifo", definition));
+    EXPECT_EQ(definition.readDWORD("BorderWidth", 77), 77u);
+    for (const auto& fifo : fifos) EXPECT_FALSE(fifo->rescued());
+
+    const std::string log = logText();
+    EXPECT_NE(log.find("missing from the\r\nFifo skin.\r\nBackgroundMain.bmp\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("BackgroundMain.bmp: cannot be opened: not a regular file"),
+              std::string::npos);
+    EXPECT_NE(log.find(skinPath("Fifo", "SkinDef.jvsd").str() + " is not a regular file"),
+              std::string::npos);
+    EXPECT_NE(log.find("Missing Fifo SkinDef parameters:\r\n3dColHdrs\r\n"), std::string::npos);
 }
 
 TEST_F(DisplayTest, TheSkinListSkipsJukovantAndBrokenEntriesInByteOrder) {
@@ -431,9 +462,10 @@ TEST_F(DisplayTest, OkSavesAndRedrawsOnlyAfterChangesAndRestoreAsksFirst) {
     addSkin("JVClassic");
     CConfigDisplay display(&callbacks_);
     const CString custom = skinPath("JVClassic", "SkinDefCustom.jvsd");
+    // Nothing changed: nothing written.
     display.OnOK();
-    EXPECT_EQ(regString("SkinName"), "JVClassic");
-    EXPECT_TRUE(FileUtil::Exists(custom));
+    EXPECT_EQ(regString("SkinName"), "<none>");
+    EXPECT_FALSE(FileUtil::Exists(custom));
     EXPECT_EQ(CallbackLog::calls, "");
 
     display.m_colorFgNormal = RGB(1, 1, 1);
@@ -444,6 +476,7 @@ TEST_F(DisplayTest, OkSavesAndRedrawsOnlyAfterChangesAndRestoreAsksFirst) {
     EXPECT_EQ(display.m_skinValuesChanged, 0);
     EXPECT_FALSE(display.isModified());
     EXPECT_EQ(display.m_colorFgNormal, RGB(1, 1, 1));
+    EXPECT_EQ(TempDir::read(custom), "ColorFgNormal: 1,1,1\r\n");
 
     const std::string saved = TempDir::read(custom);
     prompter_.addAnswer(0);

@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -257,18 +263,149 @@ TEST_F(MDatabaseTest, MissingFilesGiveAnEmptyLibraryWithoutAWord) {
     db.read();
     EXPECT_EQ(prompter_.count(), 0u);
     EXPECT_EQ(db.songCount, 0);
+    // Other files of the folder are no library files.
+    TempDir::write(dataFile("Jukovant.log"), "log");
+    TempDir::write(dataFile("Jukovant.jv.damaged"), "kept earlier");
+    db.read();
+    EXPECT_EQ(prompter_.count(), 0u);
+}
 
-    // The file list is read beside the store: without the store it is not kept.
+// A store that cannot be loaded while library files are there: the library starts empty, a
+// box says what was found and what became of it, and every file that holds data (and a
+// folder in a file's place) is moved aside, never deleted nor left for a save to replace.
+TEST_F(MDatabaseTest, AStoreThatCannotBeLoadedIsReportedAndItsFilesKeptAside) {
     db.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
     ASSERT_EQ(db.write(), 0);
+    const std::string jv = readData("Jukovant.jv");
+    const std::string list = readData("Jukovant.jvfls");
+    const std::string tags = readData("Jukovant.jvtgs");
+    namespace fs = std::filesystem;
+    const CString folder = dataDir();
+    auto restore = [&] {
+        fs::remove_all(folder.str());
+        fs::create_directories(folder.str());
+        TempDir::write(dataFile("Jukovant.jv"), jv);
+        TempDir::write(dataFile("Jukovant.jvfls"), list);
+        TempDir::write(dataFile("Jukovant.jvtgs"), tags);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::string finding;
+        Labels keptAside;  // files moved to <name>.damaged
+    };
+    const Case cases[] = {
+        {"store a folder",
+         [&] {
+             fs::remove(dataFile("Jukovant.jv").str());
+             fs::create_directories((folder + "/Jukovant.jv/inside").str());
+         },
+         dataFile("Jukovant.jv").str() + " is a folder, not the library file.",
+         {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"}},
+        {"store missing",
+         [&] { fs::remove(dataFile("Jukovant.jv").str()); },
+         "The library file " + dataFile("Jukovant.jv").str() +
+             " is missing,\r\nbut other library files are there.",
+         {"Jukovant.jvfls", "Jukovant.jvtgs"}},
+        {"store empty",
+         [&] { TempDir::write(dataFile("Jukovant.jv"), ""); },
+         "The library file " + dataFile("Jukovant.jv").str() + " is empty.",
+         {"Jukovant.jvfls", "Jukovant.jvtgs"}},
+        {"all three empty",
+         [&] {
+             for (const char* name : {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"})
+                 TempDir::write(dataFile(name), "");
+         },
+         "The library files in " + folder.str() + " are empty.",
+         {}},
+        {"store a dangling link",
+         [&] {
+             fs::remove(dataFile("Jukovant.jv").str());
+             fs::create_symlink("/nonexistent/jv", dataFile("Jukovant.jv").str());
+         },
+         dataFile("Jukovant.jv").str() + " is not a regular file.",
+         {"Jukovant.jvfls", "Jukovant.jvtgs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restore();
+        c.damage();
+        prompter_.clear();
+        MDatabase loaded;
+        loaded.setDir(folder);
+        loaded.read();
+        EXPECT_EQ(loaded.songCount, 0);
+        EXPECT_EQ(loaded.files.getSize(), 0);
+        EXPECT_EQ(loaded.dirty, 0);
+        ASSERT_EQ(prompter_.count(), 1u);
+        EXPECT_EQ(prompter_.last().caption, "Error");
+        const std::string text = prompter_.last().text.str();
+        EXPECT_TRUE(text.starts_with(c.finding)) << text;
+        EXPECT_TRUE(
+            text.ends_with("Jukovant started with an empty library.\r\nPerform a "
+                           "Complete Rebuild to fill it again."))
+            << text;
+        for (const std::string& name : c.keptAside) {
+            const std::string from = (folder + "/").str() + name;
+            EXPECT_NE(text.find(from + " was kept aside as " + from + ".damaged."),
+                      std::string::npos)
+                << text;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(from)));
+            EXPECT_TRUE(fs::exists(from + ".damaged"));
+        }
+        if (!c.keptAside.empty() && c.keptAside.back() == "Jukovant.jvtgs") {
+            EXPECT_EQ(readData("Jukovant.jvtgs.damaged"), tags);
+        }
+        // The library saves again, and the next load is silent.
+        ASSERT_EQ(loaded.write(), 0);
+        MDatabase again;
+        again.setDir(folder);
+        prompter_.clear();
+        again.read();
+        EXPECT_EQ(prompter_.count(), 0u);
+    }
+}
+
+TEST_F(MDatabaseTest, AsideNeverReplacesWhatWasKeptAsideBefore) {
+    db.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    ASSERT_EQ(db.write(), 0);
+    db.dirty = 0;
+    const std::string list = readData("Jukovant.jvfls");
     std::filesystem::remove(dataFile("Jukovant.jv").str());
+    TempDir::write(dataFile("Jukovant.jvfls.damaged"), "first");
+    TempDir::write(dataFile("Jukovant.jvfls.damaged-2"), "second");
     MDatabase loaded;
     loaded.setDir(dataDir());
     loaded.read();
-    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(readData("Jukovant.jvfls.damaged"), "first");
+    EXPECT_EQ(readData("Jukovant.jvfls.damaged-2"), "second");
+    EXPECT_EQ(readData("Jukovant.jvfls.damaged-3"), list);
+    EXPECT_NE(prompter_.last().text.Find("kept aside as " + dataFile("Jukovant.jvfls.damaged-3")),
+              -1);
+}
+
+TEST_F(MDatabaseTest, AStoreThatCannotBeReadSaysWhyAndIsKeptAside) {
+    db.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    ASSERT_EQ(db.write(), 0);
+    db.dirty = 0;
+    const std::string jv = readData("Jukovant.jv");
+    ASSERT_EQ(chmod(dataFile("Jukovant.jv"), 0), 0);
+    // The user may write the folder (so the files can be moved aside) but not read the store.
+    ASSERT_EQ(chmod(root_.path(), 0755), 0);
+    ASSERT_EQ(chmod(dataDir(), 0777), 0);
+    MDatabase loaded;
+    loaded.setDir(dataDir());
+    {
+        AsUnprivilegedUser user;
+        loaded.read();
+    }
     EXPECT_EQ(loaded.songCount, 0);
-    EXPECT_EQ(loaded.files.getSize(), 0);
-    EXPECT_EQ(loaded.files.tagLines.GetSize(), 0);
+    ASSERT_EQ(prompter_.count(), 1u);
+    const std::string text = prompter_.last().text.str();
+    EXPECT_TRUE(text.starts_with("The library file " + dataFile("Jukovant.jv").str() +
+                                 " cannot be read: Permission denied."))
+        << text;
+    EXPECT_EQ(readData("Jukovant.jv.damaged"), jv);
 }
 
 TEST_F(MDatabaseTest, LongLabelsAreFiledAsTheirTagLinesCarryThem) {
@@ -292,7 +429,9 @@ TEST_F(MDatabaseTest, ASaveNeverWritesATreeAndFileListThatDisagree) {
     db.songCount = 5;  // as a view of another store would show
     EXPECT_EQ(db.write(), -1);
     EXPECT_EQ(prompter_.last().caption, "alert");
-    EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv"));
+    EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv") +
+                                         "\r\n" + db.lastError);
+    EXPECT_NE(db.lastError.Find("disagrees"), -1);
     EXPECT_EQ(readData("Jukovant.jv"), jv);
     EXPECT_EQ(db.dirty, 1);
     db.songCount = 2;
@@ -326,7 +465,10 @@ TEST_F(MDatabaseTest, AFullDiskLeavesThePreviousLibraryLoadable) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv"));
+    // The existing text first, then the system's reason.
+    EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv") +
+                                         "\r\n" + db.lastError);
+    EXPECT_TRUE(db.lastError.str().ends_with(std::strerror(EFBIG))) << db.lastError;
     EXPECT_EQ(readData("Jukovant.jv"), jv);
     EXPECT_EQ(readData("Jukovant.jvfls"), list);
     // Nothing is left behind but the three files.
@@ -336,6 +478,18 @@ TEST_F(MDatabaseTest, AFullDiskLeavesThePreviousLibraryLoadable) {
         ++entries;
     }
     EXPECT_EQ(entries, 3);
+}
+
+TEST_F(MDatabaseTest, AStoreSavedAloneNamesTheReasonItFailed) {
+    MMemory store(dataDir() + "/missing folder/Jukovant.jv");
+    ASSERT_GE(store.grow(100), 0);
+    EXPECT_EQ(store.write(), -1);
+    EXPECT_EQ(prompter_.last().caption, "alert");
+    const std::string text = prompter_.last().text.str();
+    EXPECT_TRUE(text.starts_with("Unable to save Jukovant database " + dataDir().str() +
+                                 "/missing folder/Jukovant.jv\r\n"))
+        << text;
+    EXPECT_TRUE(text.ends_with(": No such file or directory")) << text;
 }
 
 TEST_F(MDatabaseTest, AnInterruptedSaveIsCompletedBeforeTheNextLoad) {

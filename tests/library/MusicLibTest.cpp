@@ -1,6 +1,9 @@
 // The music library object: data folder, loading and saving, the search views, maintenance.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "library/MusicLib.h"
 #include "library/PicCache.h"
 #include "tests/library/LibraryFixture.h"
@@ -168,4 +171,90 @@ TEST_F(MusicLibTest, SearchWordsNarrowInTurn) {
     EXPECT_EQ(lib.library.songCount, 1);
     lib.SearchClear();
     EXPECT_EQ(lib.Search("rock"), 1);
+}
+
+namespace {
+
+// The program's current folder for a scope.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const CString& folder) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder.str());
+    }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+    ~ScopedCurrentFolder() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+}  // namespace
+
+// A DbLocation that is relative, missing or no folder is never used, nor made: the run keeps
+// its library in this system's data folder, says so once, and the setting stays as it was.
+TEST_F(MusicLibTest, AnUnusableDataFolderGivesABoxAndTheSystemsDataFolder) {
+    namespace fs = std::filesystem;
+    const CString fallback = root_.path() + "/xdg-data/jukovant";
+    // Without a value this system's data folder is made and used without a word.
+    setRegString("DbLocation", "");
+    {
+        mdb::MusicLib lib;
+        lib.init(0);
+        EXPECT_EQ(lib.getDbLocation(), fallback);
+        EXPECT_TRUE(fs::is_directory(fallback.str()));
+        EXPECT_EQ(prompter_.count(), 0u);
+    }
+    TempDir current;
+    fs::create_directories((current.path() + "/lib").str());
+    ScopedCurrentFolder here(current.path());
+    TempDir::write(root_.path() + "/a file", "not a folder");
+    struct Case {
+        CString value;
+        const char* problem;
+    };
+    const Case cases[] = {{"lib", "is not a full path"},
+                          {"./lib", "is not a full path"},
+                          {root_.path() + "/gone/data", "does not exist"},
+                          {root_.path() + "/a file", "is not a folder"},
+                          {"/etc/passwd", "is not a folder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.str());
+        setRegString("DbLocation", c.value);
+        prompter_.clear();
+        mdb::MusicLib lib;
+        lib.init(0);
+        lib.readDbLocation();  // told once per value, not at every look
+        EXPECT_EQ(lib.getDbLocation(), fallback);
+        EXPECT_EQ(lib.library.store->getPath(), fallback + "/Jukovant.jv");
+        ASSERT_EQ(prompter_.count(), 1u);
+        EXPECT_EQ(prompter_.last().caption, "Warning");
+        EXPECT_EQ(prompter_.last().text, "The library's data folder \"" + c.value + "\" " +
+                                             c.problem + ".\r\nJukovant uses " + fallback +
+                                             " for this run.\r\nChoose the data folder in the "
+                                             "settings.");
+        EXPECT_EQ(regString("DbLocation"), c.value);
+        lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+        lib.writeDb();
+        EXPECT_EQ(lib.lastSaveFailed, 0);
+        EXPECT_TRUE(fs::exists((fallback + "/Jukovant.jv").str()));
+    }
+    // Nothing was made in the current folder, nor the missing folder.
+    EXPECT_TRUE(fs::is_empty((current.path() + "/lib").str()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(current.path().str()), fs::directory_iterator()),
+              1);
+    EXPECT_FALSE(fs::exists((root_.path() + "/gone").str()));
+
+    // This system's data folder itself unusable: said, and used all the same.
+    fs::remove_all(fallback.str());
+    TempDir::write(fallback, "a file");
+    setRegString("DbLocation", "");
+    prompter_.clear();
+    mdb::MusicLib lib;
+    lib.readDbLocation();
+    EXPECT_EQ(lib.getDbLocation(), fallback);
+    ASSERT_EQ(prompter_.count(), 1u);
+    EXPECT_EQ(prompter_.last().text, "The library's data folder \"" + fallback +
+                                         "\" is not a folder.\r\nThe library cannot be kept "
+                                         "there.\r\nChoose the data folder in the settings.");
 }

@@ -1,13 +1,20 @@
 // Playlist files: names, m3u bytes, loading with missing files, Last and Previous, renames,
 // deletes, old playlists and their move, and bad names and bad files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "library/MusicLib.h"
+#include "platform/TextCodec.h"
 #include "tests/library/LibraryFixture.h"
 
 namespace {
@@ -108,14 +115,14 @@ TEST_F(PlaylistFilesTest, NamesComeLastPreviousThenByteOrder) {
 TEST_F(PlaylistFilesTest, LoadingReadsAnyLineEndsAndReportsWhatIsMissing) {
     const std::string ogg = (music() + "/real.ogg").str();
     fs::copy_file(fixture("tagged.ogg"), ogg);
+    // A comment line names no file.
     writePlaylist("Mixed", (file("one") + "\n\n" + file("two") + "\r\r\n/gone/x.mp3\n#comment\n" +
                             ogg + "\n" + file("three") + " ")
                                .str());
     CString errors;
     EXPECT_EQ(lib.loadPlaylist("Mixed", errors), 1);
     EXPECT_EQ(playlistFiles(), (Texts{file("one").str(), file("two").str(), ogg}));
-    EXPECT_EQ(errors, "not found: /gone/x.mp3\r\nnot found: #comment\r\nnot found: " +
-                          file("three") + " \r\n");
+    EXPECT_EQ(errors, "not found: /gone/x.mp3\r\nnot found: " + file("three") + " \r\n");
     // The readable file went into the library as well.
     EXPECT_FALSE(lib.library.songByFile(ogg.c_str())->pairs().IsEmpty());
 
@@ -123,12 +130,12 @@ TEST_F(PlaylistFilesTest, LoadingReadsAnyLineEndsAndReportsWhatIsMissing) {
     CStringArray paths;
     std::vector<int> lengths;
     EXPECT_EQ(lib.getSongsInPlaylist("Mixed", descriptions, paths, lengths), 0);
-    ASSERT_EQ(descriptions.GetSize(), 6);
+    ASSERT_EQ(descriptions.GetSize(), 5);
     EXPECT_EQ(descriptions[0], "one by Art on Alb in G");
     EXPECT_EQ(descriptions[2], "X /gone/x.mp3");
-    EXPECT_EQ(paths[5], file("three") + " ");
-    EXPECT_EQ(descriptions[5], "X " + file("three") + " ");
-    EXPECT_EQ(lengths.size(), 6u);
+    EXPECT_EQ(paths[4], file("three") + " ");
+    EXPECT_EQ(descriptions[4], "X " + file("three") + " ");
+    EXPECT_EQ(lengths.size(), 5u);
 }
 
 TEST_F(PlaylistFilesTest, UnreadablePlaylistsSayWhyAndChangeNothing) {
@@ -191,8 +198,36 @@ TEST_F(PlaylistFilesTest, AFailedSaveKeepsTheOldPlaylist) {
         chmod((dataDir() + "/playlists").c_str(), 0755);
     }
     EXPECT_EQ(playlistBytes("Keep"), "old\r\n");
-    EXPECT_EQ(prompter_.last().text,
-              "Unable to save playlist " + dataDir() + "/playlists/Keep.m3u");
+    // The existing text first, then the system's reason.
+    const std::string text = prompter_.last().text.str();
+    EXPECT_TRUE(text.starts_with(
+        ("Unable to save playlist " + dataDir() + "/playlists/Keep.m3u\r\n").str()))
+        << text;
+    EXPECT_TRUE(text.ends_with(": Permission denied")) << text;
+}
+
+TEST_F(PlaylistFilesTest, ASaveCutShortByAFullDiskSaysWhy) {
+    writePlaylist("Big", "old\r\n");
+    CStringArray paths;
+    for (int i = 0; i < 200; ++i) paths.Add(file("one") + CString('x', 100));
+    // A file size limit stands for the full disk: writes past it fail as on a full disk.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int saved = lib.savePlaylist(paths, "Big");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(playlistBytes("Big"), "old\r\n");
+    EXPECT_EQ(prompter_.last().caption, "alert");
+    const std::string text = prompter_.last().text.str();
+    EXPECT_TRUE(
+        text.starts_with(("Unable to save playlist " + dataDir() + "/playlists/Big.m3u\r\n").str()))
+        << text;
+    EXPECT_TRUE(text.ends_with(std::strerror(EFBIG))) << text;
 }
 
 TEST_F(PlaylistFilesTest, OldPlaylistsAreConvertedOnceAndMoved) {
@@ -218,4 +253,159 @@ TEST_F(PlaylistFilesTest, OldPlaylistsAreConvertedOnceAndMoved) {
     EXPECT_TRUE(logHas("moved  " + dataDir().str() + "/Jukovant_Playlist_Empty.jvp  to  "));
     lib.MovePlaylistsToDir();
     EXPECT_EQ(prompter_.count(), 1u);
+}
+
+namespace {
+
+// The program's current folder for a scope.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const CString& folder) : old_(fs::current_path()) {
+        fs::current_path(folder.str());
+    }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+    ~ScopedCurrentFolder() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+}  // namespace
+
+// Names that a plain m3u line cannot hold (line ends, bytes that are not UTF-8, trailing
+// white space) and names that merely look odd: each is written so that the file stays
+// UTF-8 text of CRLF lines, and reading it back gives the same playlist.
+TEST_F(PlaylistFilesTest, OddFileNamesSurviveASaveAndALoad) {
+    std::string deep = music().str();
+    for (int i = 0; i < 12; ++i) deep += "/" + std::string(250, static_cast<char>('a' + i));
+    fs::create_directories(deep);
+    const char* const oddNames[] = {
+        "new\nline.ogg",
+        "carriage\rreturn.ogg",
+        "both\r\nends.ogg",
+        " leading space.ogg",
+        "trailing space.ogg ",
+        "trailing tab\t",
+        "#hash first.ogg",
+        "bad utf-8 \xff\xfe.ogg",
+        "cut \xc3.ogg",
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe2\x80\xae.ogg",  // Hebrew and a right-to-left mark
+        "percent %41 plus+.ogg",
+        "file:looks like a URL",
+        "tab\tinside.ogg",
+        "\x7f delete.ogg",
+        "line\xe2\x80\xa8separator.ogg",
+        "next\xc2\x85line.ogg",
+    };
+    Texts expected;
+    for (const char* name : oddNames) expected.push_back(music().str() + "/" + name);
+    expected.push_back(music().str() + "/" + std::string(255, 'L'));
+    expected.push_back(deep + "/deep.ogg");
+    lib.playlist.removeAll();
+    for (const std::string& path : expected) {
+        TempDir::write(path.c_str(), "not audio");
+        ASSERT_EQ(lib.library.addSong(song("G", "Odd", "Names", "T", path.c_str())), 1) << path;
+        lib.addSongToPlaylist(lib.library.songByFile(path.c_str()));
+    }
+    ASSERT_EQ(lib.savePlaylist("Last"), 1);
+
+    const std::string bytes = playlistBytes("Last");
+    EXPECT_TRUE(platform::isValidUtf8(bytes));
+    Texts lines;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = bytes.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "the last line has no CRLF";
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), expected.size());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_TRUE(line.starts_with("/") || line.starts_with("file:///")) << line;
+    }
+    // Names a line holds as they are stay readable as they are.
+    EXPECT_EQ(lines[3], expected[3]);
+    EXPECT_EQ(lines[6], expected[6]);
+    EXPECT_EQ(lines[9], expected[9]);
+    EXPECT_EQ(lines[0], "file://" + music().str() + "/new%0Aline.ogg");
+
+    lib.playlist.removeAll();
+    CString errors;
+    EXPECT_EQ(lib.loadPlaylist("Last", errors), 0) << errors;
+    EXPECT_EQ(playlistFiles(), expected);
+    CStringArray descriptions;
+    CStringArray paths;
+    std::vector<int> lengths;
+    ASSERT_EQ(lib.getSongsInPlaylist("Last", descriptions, paths, lengths), 0);
+    ASSERT_EQ(paths.GetSize(), static_cast<int>(expected.size()));
+    for (int i = 0; i < paths.GetSize(); ++i) {
+        EXPECT_EQ(paths[i].str(), expected[static_cast<size_t>(i)]);
+        EXPECT_EQ(descriptions[i], "T by Odd on Names in G");
+    }
+}
+
+// Relative lines name files beside the playlist file, as in every m3u reader; the program's
+// current folder plays no part, and the library never gets a relative path.
+TEST_F(PlaylistFilesTest, RelativeLinesAreTakenFromThePlaylistsFolder) {
+    const CString folder = dataDir() + "/playlists";
+    TempDir elsewhere;
+    fs::create_directories((folder + "/sub").str());
+    fs::create_directories((elsewhere.path() + "/real").str());
+    fs::create_symlink((elsewhere.path() + "/real").str(), (folder + "/link").str());
+    for (const CString& path : {folder + "/beside.ogg", folder + "/sub/x.ogg",
+                                dataDir() + "/up.ogg", elsewhere.path() + "/through-link.ogg",
+                                elsewhere.path() + "/cwd-only.ogg", music() + "/url name.ogg"})
+        fs::copy_file(fixture("tagged.ogg"), path.str());
+    // "link/../through-link.ogg" is the file beside the link's target, as the system opens it.
+    writePlaylist("Rel",
+                  "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:3,Artist - Title\r\nbeside.ogg\r\n"
+                  "sub/x.ogg\r\n../up.ogg\r\n./sub/../beside.ogg\r\n"
+                  "link/../through-link.ogg\r\ncwd-only.ogg\r\n"
+                  "file://" +
+                      music().str() +
+                      "/url%20name.ogg\r\n"
+                      "FILE://localhost" +
+                      music().str() +
+                      "/url%20name.ogg\r\n"
+                      "file://server/share/x.ogg\r\nfile:///bad%zz.ogg\r\n"
+                      "file:///nul%00.ogg\r\nhttp://radio.example/stream\r\n");
+    ScopedCurrentFolder cwd(elsewhere.path());
+    CString errors;
+    EXPECT_EQ(lib.loadPlaylist("Rel", errors), 1);
+    const std::string url = (music() + "/url name.ogg").str();
+    EXPECT_EQ(playlistFiles(), (Texts{(folder + "/beside.ogg").str(), (folder + "/sub/x.ogg").str(),
+                                      (dataDir() + "/up.ogg").str(), (folder + "/beside.ogg").str(),
+                                      (folder + "/link/../through-link.ogg").str(), url, url}));
+    EXPECT_EQ(errors, "not found: " + folder +
+                          "/cwd-only.ogg\r\n"
+                          "not found: file://server/share/x.ogg\r\n"
+                          "not found: file:///bad%zz.ogg\r\n"
+                          "not found: file:///nul%00.ogg\r\n"
+                          "not found: http://radio.example/stream\r\n");
+    EXPECT_TRUE(
+        logHas("Playlist line names no file (not a local file): "
+               "http://radio.example/stream"));
+    for (int i = 0; i < lib.library.files.getSize(); ++i)
+        EXPECT_EQ(lib.library.files.getAt(i)[0], '/') << lib.library.files.getAt(i);
+
+    CStringArray descriptions;
+    CStringArray paths;
+    std::vector<int> lengths;
+    ASSERT_EQ(lib.getSongsInPlaylist("Rel", descriptions, paths, lengths), 0);
+    ASSERT_EQ(paths.GetSize(), 12);
+    EXPECT_EQ(paths[5], folder + "/cwd-only.ogg");
+    EXPECT_EQ(descriptions[5], "X " + folder + "/cwd-only.ogg");
+    EXPECT_EQ(paths[0], folder + "/beside.ogg");
+    EXPECT_NE(descriptions[0].Left(2), "X ");
+
+    // A relative path is never read from the current folder, nor written to a playlist.
+    EXPECT_EQ(lib.addFileToPlaylist("cwd-only.ogg"), 0);
+    EXPECT_TRUE(logHas("Not a full path: cwd-only.ogg"));
+    CStringArray relative;
+    relative.Add("cwd-only.ogg");
+    relative.Add(url.c_str());
+    ASSERT_EQ(lib.savePlaylist(relative, "Rel2"), 1);
+    EXPECT_EQ(playlistBytes("Rel2"), url + "\r\n");
+    EXPECT_TRUE(logHas("savePlaylist: left out a path that is not absolute: cwd-only.ogg"));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "JVTag/JVTag.h"
+#include "library/DataFolderLeftovers.h"
 #include "library/MusicLib.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
@@ -395,10 +396,16 @@ TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
     };
     prompter_.addAnswer(1);
     ASSERT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
-    // The FIFO and the device link are kept as songs whose tags cannot be read.
-    EXPECT_EQ(songs(), (Labels{"Fine", " unknown", "Odd name", " unknown"}));
+    // The FIFO and the device link are no songs, and no file with an incomplete tag either.
+    EXPECT_EQ(songs(), (Labels{"Fine", "Odd name"}));
     EXPECT_EQ(lib.library.songByFile(odd)->get("TIT2", FALSE), "Odd name");
     EXPECT_TRUE(logHas("Gone before its tag could be read: " + vanishing.str()));
+    EXPECT_TRUE(logHas("Not a regular file, not added: " + musicFile("ok/fifo.mp3").str()));
+    EXPECT_TRUE(logHas("Not a regular file, not added: " + musicFile("ok/zero.flac").str()));
+    const std::string summary = prompter_.last().text.str();
+    EXPECT_NE(summary.find("All 2 audio files found with good/complete audio tags"),
+              std::string::npos)
+        << summary;
     EXPECT_TRUE(logHas("Not found: " + root_.path().str() + "/not-there"));
     mdb::MusicLib reloaded;
     reloaded.init(0);
@@ -435,7 +442,9 @@ TEST_F(ScanTest, AReadOnlyDataFolderKeepsTheLibraryItHolds) {
     chmod(dataDir(), 0755);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(prompter_.last().caption, "alert");
-    EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv"));
+    // The box may give the reason on a line after its text.
+    const CString said = "Unable to save Jukovant database " + dataFile("Jukovant.jv");
+    EXPECT_EQ(prompter_.last().text.Left(said.GetLength()), said);
     EXPECT_EQ(readData("Jukovant.jv"), jv);
     lib.library.dirty = 0;
 }
@@ -507,4 +516,179 @@ TEST_F(ScanTest, ARunFolderNeverBecomesTheStoredDataFolder) {
     EXPECT_TRUE(fs::exists((runFolder + "/Jukovant.jv").str()));
     EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvfls").str()));
     EXPECT_TRUE(logHas("readDbLocation: " + runFolder.str()));
+}
+
+namespace {
+
+// A library of one song in music/ and two on a "disk" folder, built by a rebuild; the disk
+// can then be emptied as an unmounted disk leaves its mount point.
+class VacantFolderTest : public ScanTest {
+protected:
+    VacantFolderTest() {
+        addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Here");
+        fs::create_directories(disk().str());
+        for (const char* name : {"d1", "d2"}) {
+            const CString path = disk() + "/" + name + ".ogg";
+            fs::copy_file(fixture("untagged.ogg"), path.str());
+            JVTag tag(path);
+            tag.set("TIT2", name);
+            EXPECT_EQ(tag.write(), 1);
+        }
+        folders.Add(disk());
+        // A new folder that never held songs is no vacant folder, empty as it is.
+        fs::create_directories((root_.path() + "/new").str());
+        folders.Add(root_.path() + "/new");
+    }
+    CString disk() const { return root_.path() + "/disk"; }
+    void emptyDisk() {
+        for (const auto& entry : fs::directory_iterator(disk().str())) fs::remove(entry.path());
+    }
+    static std::string keptLine(const CString& folder) {
+        return "Music folder is empty or on another disk than at the last search (not mounted?), "
+               "its songs are kept: " +
+               folder.str();
+    }
+};
+
+}  // namespace
+
+TEST_F(VacantFolderTest, TheScansKeepTheSongsOfAnEmptiedMusicFolder) {
+    ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    ASSERT_EQ(songs(), (Labels{"d1", "d2", "Here"}));
+    emptyDisk();
+
+    const std::string summary = lib.scanDirectories(folders, exclusions, nullptr, 1, 0).str();
+    EXPECT_EQ(songs(), (Labels{"d1", "d2", "Here"})) << summary;
+    EXPECT_EQ(summary.find("missing files removed"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("2 songs of empty or unmounted music folders kept.\r\nComplete "
+                           "Rebuild asks before it drops them.\r\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_TRUE(logHas(keptLine(disk())));
+    EXPECT_FALSE(logHas(keptLine(root_.path() + "/new")));
+
+    // The rebuild of a run without a window keeps them too, and saves what else it found.
+    addFile("b.ogg", "untagged.ogg", "G", "A", "B", "Also here");
+    mdb::MusicLib run;
+    EXPECT_EQ(run.RebuildOnly(folders, exclusions), 0);
+    mdb::MusicLib reloaded;
+    reloaded.init(0);
+    Labels files;
+    for (int i = 0; i < reloaded.library.files.getSize(); ++i)
+        files.push_back(reloaded.library.files.getAt(i).str());
+    EXPECT_EQ(files, (Labels{disk().str() + "/d1.ogg", disk().str() + "/d2.ogg",
+                             music().str() + "/a.ogg", music().str() + "/b.ogg"}));
+    EXPECT_EQ(reloaded.findSong(" unknown", " unknown", " unknown", "d2")->get("FILE", FALSE),
+              disk() + "/d2.ogg");
+
+    // With the emptied folder the only one, nothing is found: the library stays unsaved.
+    const std::string jv = readData("Jukovant.jv");
+    CStringArray diskOnly;
+    diskOnly.Add(disk());
+    mdb::MusicLib alone;
+    EXPECT_EQ(alone.RebuildOnly(diskOnly, exclusions), -1);
+    EXPECT_EQ(alone.scanFoundNoFolder, 1);
+    EXPECT_EQ(readData("Jukovant.jv"), jv);
+}
+
+TEST_F(VacantFolderTest, CompleteRebuildAsksBeforeItDropsThem) {
+    ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    emptyDisk();
+    const std::string jv = readData("Jukovant.jv");
+
+    prompter_.addAnswer(1);  // rebuild
+    prompter_.addAnswer(0);  // but keep the songs of the empty folder
+    EXPECT_EQ(lib.Scan(folders, exclusions, 0, 0), 0);
+    EXPECT_EQ(boxCaptions(), (Labels{"Confirmation", "Confirmation"}));
+    const std::string question = prompter_.last().text.str();
+    EXPECT_NE(question.find(disk().str() + " (2 songs)\r\n"), std::string::npos) << question;
+    EXPECT_EQ(question.find("/new"), std::string::npos) << question;
+    EXPECT_TRUE(prompter_.last().showCancel);
+    EXPECT_TRUE(shown.titles.empty());
+    EXPECT_EQ(readData("Jukovant.jv"), jv);
+
+    prompter_.clear();
+    prompter_.addAnswer(1);
+    prompter_.addAnswer(1);
+    EXPECT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
+    EXPECT_EQ(songs(), (Labels{"Here"}));
+    EXPECT_EQ(lib.dropVacantFolders, 0);
+    EXPECT_EQ(prompter_.last().text.Find("kept"), -1);
+}
+
+TEST_F(VacantFolderTest, AMusicFolderOnAnotherDeviceKeepsItsSongs) {
+    uint64_t diskDevice = 7;
+    lib.folderDevice = [&](const CString& folder, uint64_t& device) {
+        device = folder == disk() ? diskDevice : 1;
+        return true;
+    };
+    ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    EXPECT_NE(readData("Jukovant.jvdevs").find("7\t" + disk().str() + "\n"), std::string::npos);
+
+    // Another disk at the same place, holding only one of the files.
+    diskDevice = 8;
+    fs::remove((disk() + "/d1.ogg").str());
+    const std::string summary = lib.scanDirectories(folders, exclusions, nullptr, 1, 0).str();
+    EXPECT_EQ(songs(), (Labels{"d1", "d2", "Here"})) << summary;
+    EXPECT_TRUE(logHas(keptLine(disk())));
+
+    // Once the user agreed, the rebuild takes the folder as it is and records its device.
+    prompter_.addAnswer(1);
+    prompter_.addAnswer(1);
+    EXPECT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
+    EXPECT_EQ(songs(), (Labels{"d2", "Here"}));
+    EXPECT_NE(readData("Jukovant.jvdevs").find("8\t" + disk().str() + "\n"), std::string::npos);
+    const std::string after = lib.scanDirectories(folders, exclusions, nullptr, 1, 0).str();
+    EXPECT_EQ(after.find("kept"), std::string::npos) << after;
+}
+
+TEST_F(ScanTest, LeftoversOfAKilledRunAreRemovedByTheNextRebuild) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "One");
+    fs::create_directories(dataFile("playlists").str());
+    fs::create_directories(dataFile("Jukovant.jv.tmp-Dir123").str());
+    const char* const gone[] = {
+        "Jukovant.jvlastsearch.new",         "Jukovant.jvlastsearch.new.tmp-Ab3dE9",
+        "Jukovant.jvlastsearch.tmp-x1y2z3",  "Jukovant.jv.tmp-Ab3dE9",
+        "Jukovant.jvtgs.tmp-Ab3dE9",         "Jukovant.jvcommit.tmp-Ab3dE9",
+        "Jukovant.jvdirs.tmp-x1y2z3",        "Jukovant.jvexs.tmp-x1y2z3",
+        "Jukovant.jvdevs.tmp-x1y2z3",        "Jukovant.log.tmp-x1y2z3",
+        "Jukovant.RebuildDb.log.tmp-x1y2z3", "playlists/Party mix.m3u.tmp-x1y2z3"};
+    // Names the program never makes for itself stay.
+    const char* const kept[] = {"Jukovant.jvdirs.tmp-long-name", "Jukovant.jv.tmp-x1y2z",
+                                "Jukovant.other.tmp-x1y2z3",     "notes.tmp-x1y2z3",
+                                "Jukovant.jvfls.tmp-x1y2z3.bak", "playlists/Party mix.m3u",
+                                "playlists/.m3u.tmp-x1y2z3",     "playlists/mix.txt.tmp-x1y2z3"};
+    for (const char* name : gone) TempDir::write(dataFile(name), "partial");
+    for (const char* name : kept) TempDir::write(dataFile(name), "mine");
+    ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    for (const char* name : gone) EXPECT_FALSE(fs::exists(dataFile(name).str())) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(dataFile(name).str())) << name;
+    EXPECT_TRUE(fs::is_directory(dataFile("Jukovant.jv.tmp-Dir123").str()));
+    EXPECT_TRUE(logHas("Removed the marker of an interrupted scan: " +
+                       dataFile("Jukovant.jvlastsearch.new").str()));
+    EXPECT_TRUE(fs::exists(dataFile("Jukovant.jvlastsearch").str()));
+    EXPECT_EQ(songs(), (Labels{"One"}));
+}
+
+TEST_F(ScanTest, LeftoversWaitWhileAJournalCannotBeCompleted) {
+    addFile("a.ogg", "untagged.ogg", "G", "A", "B", "One");
+    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    // A save killed after its journal: its temporary file is the saved file list.
+    const std::string fls = readData("Jukovant.jvfls");
+    TempDir::write(dataFile("Jukovant.jvfls.tmp-Ab3dE9"), fls);
+    TempDir::write(dataFile("Jukovant.jvcommit"), "Jukovant.jvfls.tmp-Ab3dE9\tJukovant.jvfls\r\n");
+    TempDir::write(dataFile("Jukovant.jv.tmp-Zz9yY8"), "stray");
+    EXPECT_EQ(DataFolderLeftovers::removeAll(dataDir()), 1);
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvcommit").str()));
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvfls.tmp-Ab3dE9").str()));
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jv.tmp-Zz9yY8").str()));
+    EXPECT_EQ(readData("Jukovant.jvfls"), fls);
+
+    // A journal that cannot be read keeps every temporary file of the database.
+    TempDir::write(dataFile("Jukovant.jv.tmp-Zz9yY8"), "needed");
+    fs::create_directories(dataFile("Jukovant.jvcommit").str());
+    TempDir::write(dataFile("Jukovant.jvlastsearch.new"), "");
+    EXPECT_EQ(DataFolderLeftovers::removeAll(dataDir()), 1);
+    EXPECT_TRUE(fs::exists(dataFile("Jukovant.jv.tmp-Zz9yY8").str()));
+    EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvlastsearch.new").str()));
 }

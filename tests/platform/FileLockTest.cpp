@@ -249,22 +249,73 @@ TEST_F(FileLockTest, ABlockingLockWaitsThroughASignal) {
     EXPECT_FALSE(lockedBeforeRelease);
 }
 
-TEST_F(FileLockTest, ACreatedLockFileIsOpenToWhomItShouldBe) {
-    struct Case {
-        Access access;
-        mode_t mode;
-    };
-    const mode_t oldMask = umask(027);
-    for (const Case& c : {Case{Access::kOwner, 0600}, Case{Access::kEveryone, 0666}}) {
-        SCOPED_TRACE(int(c.access));
-        const CString file = dir_.file(c.access == Access::kOwner ? "owner.lock" : "all.lock");
+// Whatever the umask lets through, a lock file is never made open to other users.
+TEST_F(FileLockTest, ACreatedLockFileIsItsOwnersOnly) {
+    const mode_t oldMask = umask(0);
+    for (const Access access : {Access::kOwner, Access::kPrivate}) {
+        SCOPED_TRACE(int(access));
+        const CString file = dir_.file(access == Access::kOwner ? "owner.lock" : "private.lock");
         FileLock lock;
-        ASSERT_EQ(lock.lockFile(file, Kind::kExclusive, Wait::kTryOnly, c.access), Result::kLocked);
+        ASSERT_EQ(lock.lockFile(file, Kind::kExclusive, Wait::kTryOnly, access), Result::kLocked);
         struct stat st {};
         ASSERT_EQ(stat(file, &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
     umask(oldMask);
+}
+
+// What another user may plant where a private lock file goes: each is refused with a reason,
+// nothing is held, and what the plant points at keeps its mode, owner and bytes.
+TEST_F(FileLockTest, APrivateLockTakesOnlyTheCallersOwnRegularFile) {
+    const CString target = dir_.file("precious");
+    TempDir::write(target, "keep me");
+    chmod(target, 0640);
+    const CString link = dir_.file("link.lock");
+    ASSERT_EQ(symlink(target, link), 0);
+    const CString dangling = dir_.file("dangling.lock");
+    ASSERT_EQ(symlink(dir_.file("made-by-the-lock"), dangling), 0);
+    // A file of another user can only be made as root (as CI runs); elsewhere it is left out.
+    const CString foreign = dir_.file("foreign.lock");
+    TempDir::write(foreign, "theirs");
+    chmod(foreign, 0666);
+    const bool haveForeign = geteuid() == 0 && chown(foreign, 65534, 65534) == 0;
+    const CString fifo = dir_.file("fifo.lock");
+    ASSERT_EQ(mkfifo(fifo, 0600), 0);
+
+    struct Case {
+        CString path;
+        int error;
+        const char* reason;
+    };
+    for (const Case& c : {Case{link, ELOOP, "the lock file is a symbolic link"},
+                          Case{dangling, ELOOP, "the lock file is a symbolic link"},
+                          Case{foreign, EPERM, "the lock file belongs to another user"},
+                          Case{fifo, EINVAL, "the lock file is not a regular file"}}) {
+        SCOPED_TRACE(c.path.str());
+        if (c.path == foreign && !haveForeign)
+            continue;
+        FileLock lock;
+        EXPECT_EQ(lock.lockFile(c.path, Kind::kExclusive, Wait::kTryOnly, Access::kPrivate),
+                  Result::kOpenFailed);
+        EXPECT_FALSE(lock.held());
+        EXPECT_EQ(lock.error(), c.error);
+        EXPECT_EQ(lock.errorText(), c.reason);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(target, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(TempDir::read(target), "keep me");
+    EXPECT_NE(access(dir_.file("made-by-the-lock"), F_OK), 0);
+    ASSERT_EQ(stat(foreign, &st), 0);
+    EXPECT_EQ(st.st_uid, haveForeign ? 65534u : geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    EXPECT_EQ(TempDir::read(foreign), "theirs");
+
+    // The caller's own file, made before, is taken as it is.
+    TempDir::write(path(), "");
+    FileLock own;
+    EXPECT_EQ(own.lockFile(path(), Kind::kExclusive, Wait::kTryOnly, Access::kPrivate),
+              Result::kLocked);
 }
 
 TEST_F(FileLockTest, AFailureSaysWhyAndLeavesNothingHeld) {

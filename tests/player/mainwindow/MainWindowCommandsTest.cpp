@@ -61,8 +61,8 @@ protected:
             auto engine = std::make_unique<FakeEngine>();
             return engine;
         };
-        o.machineLockPath = home_.file("machine.lock");
-        o.userLockPath = home_.file("user.lock");
+        o.sessionLockPath = home_.file("machine.lock");
+        o.privateLockPath = home_.file("user.lock");
         options_ = o;
         window = std::make_unique<CPlayerDlg>(o);
     }

@@ -35,8 +35,8 @@ protected:
             engine->startResult = engineStarts;
             return engine;
         };
-        o.machineLockPath = home_.file("machine.lock");
-        o.userLockPath = home_.file("user.lock");
+        o.sessionLockPath = home_.file("machine.lock");
+        o.privateLockPath = home_.file("user.lock");
         return o;
     }
     CString dataFolder() const { return home_.path() + "/data/jukovant"; }

@@ -17,7 +17,7 @@ inline CPlayerDlg::Options testWindowOptions(const TempDir& home) {
         engine->version = "0.37";
         return engine;
     };
-    o.machineLockPath = home.file("machine.lock");
-    o.userLockPath = home.file("user.lock");
+    o.sessionLockPath = home.file("machine.lock");
+    o.privateLockPath = home.file("user.lock");
     return o;
 }

@@ -1,0 +1,97 @@
+// `jukovant rebuild` after a music disk went away and after a killed run, watched from
+// outside: the songs of a music folder that is now an empty mount point stay, and the
+// leftovers of the killed run are gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/MDatabase.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+#include "util/String.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RebuildOnlyUnmountedTest : public ::testing::Test {
+protected:
+    RebuildOnlyUnmountedTest()
+        : configEnv_("JUKOVANT_CONFIG_DIR", (root_.path() + "/config").c_str()),
+          dataEnv_("XDG_DATA_HOME", (root_.path() + "/xdg").c_str()) {
+        fs::create_directories(data());
+        fs::create_directories(disk());
+        fs::create_directories(home());
+        for (const std::string& folder : {disk(), home()}) {
+            fs::copy_file(std::string(std::getenv("JV_TEST_DATA")) + "/audio/untagged.ogg",
+                          folder + "/song.ogg");
+        }
+    }
+
+    std::string data() const { return root_.path().str() + "/data"; }
+    std::string disk() const { return root_.path().str() + "/disk"; }
+    std::string home() const { return root_.path().str() + "/home music"; }
+    std::string dataFile(const char* name) const { return data() + "/" + name; }
+
+    ProcessResult rebuild(const std::vector<std::string>& folders) {
+        CStringArray list;
+        for (const auto& folder : folders) list.Add(folder.c_str());
+        EXPECT_TRUE(String::CStringArray2File(dataFile("Jukovant.jvdirs").c_str(), list));
+        return runProcess({JUKOVANT_BINARY, "rebuild", "dir=" + data()}, root_.path().str());
+    }
+    std::vector<std::string> files() {
+        MDatabase db;
+        db.setDir(data().c_str());
+        db.read();
+        std::vector<std::string> out;
+        for (int i = 0; i < db.files.getSize(); ++i) out.push_back(db.files.getAt(i).str());
+        return out;
+    }
+
+    TempDir root_;
+    ScopedEnv configEnv_;
+    ScopedEnv dataEnv_;
+};
+
+}  // namespace
+
+TEST_F(RebuildOnlyUnmountedTest, TheSongsOfAnEmptiedMountPointStay) {
+    ProcessResult r = rebuild({disk(), home()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> both{disk() + "/song.ogg", home() + "/song.ogg"};
+    ASSERT_EQ(files(), both);
+
+    fs::remove(disk() + "/song.ogg");
+    r = rebuild({disk(), home()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(), both);
+    const std::string log = TempDir::read(dataFile("Jukovant.RebuildDb.log").c_str());
+    EXPECT_NE(log.find("1 songs of empty or unmounted music folders kept."), std::string::npos);
+
+    // The emptied folder alone: nothing is found, nothing saved, and the run says so.
+    const std::string jv = TempDir::read(dataFile("Jukovant.jv").c_str());
+    r = rebuild({disk()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no music folder was found"), std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::read(dataFile("Jukovant.jv").c_str()), jv);
+}
+
+TEST_F(RebuildOnlyUnmountedTest, TheLeftoversOfAKilledScanGo) {
+    for (const char* name : {"Jukovant.jvlastsearch.new", "Jukovant.jvlastsearch.new.tmp-Q7rT2z",
+                             "Jukovant.jvfls.tmp-Q7rT2z", "Jukovant.RebuildDb.log.tmp-Q7rT2z"})
+        TempDir::write(dataFile(name).c_str(), "partial");
+    const ProcessResult r = rebuild({home()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Jukovant.RebuildDb.log", "Jukovant.jv", "Jukovant.jvdevs",
+                                        "Jukovant.jvdirs", "Jukovant.jvfls",
+                                        "Jukovant.jvlastsearch", "Jukovant.jvtgs"}));
+}
