@@ -16,7 +16,8 @@ public:
     ExportFile& operator=(const ExportFile&) = delete;
     ~ExportFile() { close(); }
 
-    // Creates path, or empties it when it exists. false (with error()) when it cannot.
+    // Creates path, or empties it when it exists. false (with error(), also logged) when it
+    // cannot, and when path is a symbolic link to anything but a character device.
     bool open(const CString& path);
     void writeLine(const CString& line);
     // Writes what is gathered and closes the file: false when any write failed.

@@ -158,7 +158,8 @@ CString MusicLib::writeSongToFile(const SongPtr& song, const SongPtr& changes) {
             tag.set(key, value);
     }
     if (!tag.write())
-        return "Unable to modify tags in " + path;
+        return "Unable to modify tags in " + path +
+               (tag.lastError().IsEmpty() ? CString() : ": " + tag.lastError());
     return "";
 }
 

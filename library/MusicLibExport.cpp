@@ -171,7 +171,7 @@ void MusicLib::preExport(const ExportOptions& options) {
     ExportFile html;
     if (options.csv) {
         if (!csv.open(csvPath)) {
-            AppMessageBox("Error", csvPath + " is unwriteable.", TRUE, FALSE, 0);
+            AppMessageBox("Error", csvPath + " is unwriteable.\r\n" + csv.error(), TRUE, FALSE, 0);
             return;
         }
         SongPtr header(new CSong);
@@ -179,7 +179,7 @@ void MusicLib::preExport(const ExportOptions& options) {
         writeCsvLine(options, &csv, header);
     }
     if (options.html && !html.open(htmlPath)) {
-        AppMessageBox("Error", htmlPath + " is unwriteable.", TRUE, FALSE, 0);
+        AppMessageBox("Error", htmlPath + " is unwriteable.\r\n" + html.error(), TRUE, FALSE, 0);
         return;
     }
     CStringArray genres;

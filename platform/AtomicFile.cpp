@@ -47,10 +47,12 @@ bool AtomicFile::open() {
     if (fd_ < 0)
         return fail("create a temporary file for");
     temp_ = name.data();
-    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    // Keep the permissions of the file being replaced; a new file gets the usual ones. A
+    // symbolic link at the path is replaced by the rename, not its target, so the target's
+    // permissions are no model for the new file.
     struct stat st {};
     mode_t mode = 0666;
-    if (stat(path_, &st) == 0) {
+    if (lstat(path_, &st) == 0 && S_ISREG(st.st_mode)) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);

@@ -1,5 +1,6 @@
 #include "player/VersionCheck.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/CStringArray.h"
@@ -77,8 +78,11 @@ CString VersionCheck::programVersion() {
 }
 
 unsigned VersionCheck::versionNumber(const CString& text) {
+    // A field that is negative counts as 0 and one beyond any real version is held at a
+    // million, so that no reply wraps round into a "newer" number.
     auto part = [&](int n) {
-        return static_cast<unsigned>(std::atoi(String::field(text, ".", n).c_str()));
+        const long value = std::strtol(String::field(text, ".", n).c_str(), nullptr, 10);
+        return static_cast<unsigned>(std::clamp(value, 0L, 1000000L));
     };
     return part(3) + 25 * part(2) + 2500 * part(1);
 }

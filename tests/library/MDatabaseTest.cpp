@@ -16,6 +16,7 @@
 #include "library/DbFileSet.h"
 #include "library/MDatabase.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -455,15 +456,12 @@ TEST_F(MDatabaseTest, AFullDiskLeavesThePreviousLibraryLoadable) {
         db.addSong(song("G", "A", "B", "T", path));
     }
     // A file size limit stands for the full disk: writes past it fail as on a full disk.
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = db.write();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int result{};
+    {
+        const FileSizeLimit full(4096);
+        ASSERT_TRUE(full.set());
+        result = db.write();
+    }
     EXPECT_EQ(result, -1);
     // The existing text first, then the system's reason.
     EXPECT_EQ(prompter_.last().text, "Unable to save Jukovant database " + dataFile("Jukovant.jv") +

@@ -16,6 +16,7 @@
 #include "library/MusicLib.h"
 #include "platform/TextCodec.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -211,15 +212,12 @@ TEST_F(PlaylistFilesTest, ASaveCutShortByAFullDiskSaysWhy) {
     CStringArray paths;
     for (int i = 0; i < 200; ++i) paths.Add(file("one") + CString('x', 100));
     // A file size limit stands for the full disk: writes past it fail as on a full disk.
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int saved = lib.savePlaylist(paths, "Big");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int saved{};
+    {
+        const FileSizeLimit full(4096);
+        ASSERT_TRUE(full.set());
+        saved = lib.savePlaylist(paths, "Big");
+    }
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(playlistBytes("Big"), "old\r\n");
     EXPECT_EQ(prompter_.last().caption, "alert");

@@ -1,0 +1,226 @@
+// A run killed with SIGKILL in the middle of a playlist save, a tag edit or a delete: a child
+// process repeats the operation through the library code until it is killed, at a moment
+// that differs from try to try. Whatever the moment, every file is whole (old or new), the
+// library loads, and the next start removes the temporary files the killed run left in the
+// data folder. (A tag edit killed while it wrote may leave "<file>.tmp-XXXXXX" beside the
+// audio file: the start does not search the music folders for those.)
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "JVTag/JVTag.h"
+#include "library/MusicLib.h"
+#include "tests/library/LibraryFixture.h"
+#include "tests/support/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTries = 16;
+
+// Runs work over and over in a child process and kills it with SIGKILL once it has been
+// running for a while that grows with attempt. The checks that follow never depend on when
+// the kill came.
+void killDuring(const std::function<void(int)>& work, int attempt, int stepMicros = 3000) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        if (write(ready[1], "r", 1) != 1)
+            _exit(1);
+        for (int round = 0;; ++round) work(round);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(attempt * stepMicros));
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+std::vector<std::string> temporariesIn(const CString& folder) {
+    std::vector<std::string> out;
+    if (!fs::is_directory(folder.str()))
+        return out;
+    for (const auto& entry : fs::directory_iterator(folder.str())) {
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            out.push_back(entry.path().string());
+    }
+    return out;
+}
+
+class KillDuringWorkTest : public LibraryFixture {
+protected:
+    KillDuringWorkTest() {
+        setRegString("DbLocation", dataDir());
+        lib.init(1);
+        fs::create_directories(music().str());
+    }
+    ~KillDuringWorkTest() override { lib.library.dirty = 0; }
+
+    CString music() const { return root_.path() + "/music"; }
+    CString addFile(const char* name, const char* from) {
+        const CString path = music() + "/" + name;
+        fs::copy_file(fixture(from), path.str(), fs::copy_options::overwrite_existing);
+        JVTag tag(path);
+        tag.set("TCON", "Rock");
+        tag.set("TPE1", "Band");
+        tag.set("TALB", "First");
+        tag.set("TIT2", "Old");
+        EXPECT_EQ(tag.write(), 1) << name;
+        EXPECT_EQ(lib.addSongToDb(nullptr, mdb::MusicLib::createSongFromFile(path), path), 1);
+        return path;
+    }
+    // The next start: the leftovers go and the library loads without a complaint.
+    int restart() {
+        const size_t boxes = prompter_.count();
+        mdb::MusicLib next;
+        next.init(0);
+        EXPECT_EQ(prompter_.count(), boxes) << prompter_.last().text;
+        EXPECT_EQ(temporariesIn(dataDir()), std::vector<std::string>{});
+        EXPECT_EQ(temporariesIn(dataDir() + "/playlists"), std::vector<std::string>{});
+        const int count = next.library.songCount;
+        next.library.dirty = 0;
+        return count;
+    }
+
+    mdb::MusicLib lib;
+};
+
+}  // namespace
+
+TEST_F(KillDuringWorkTest, APlaylistSaveLeavesTheOldOrTheNewPlaylist) {
+    lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    ASSERT_EQ(lib.writeDb(), 0);
+    CStringArray lists[2];
+    for (int i = 0; i < 4000; ++i) {
+        CString path;
+        path.Format("/m/%05d-%s.ogg", i, i % 2 ? "odd" : "even");
+        lists[0].Add(path);
+        if (i % 3)
+            lists[1].Add(path);
+    }
+    std::set<std::string> whole;
+    for (const CStringArray& list : lists) {
+        ASSERT_EQ(lib.savePlaylist(list, "Big"), 1);
+        whole.insert(TempDir::read(dataDir() + "/playlists/Big.m3u"));
+    }
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        killDuring([&](int round) { lib.savePlaylist(lists[round % 2], "Big"); }, attempt);
+        EXPECT_EQ(whole.count(TempDir::read(dataDir() + "/playlists/Big.m3u")), 1u);
+        EXPECT_EQ(restart(), 1);
+    }
+}
+
+TEST_F(KillDuringWorkTest, ATagEditLeavesEveryFileWholeWithTheOldOrTheNewTags) {
+    const std::vector<std::pair<CString, std::string>> files = {
+        {addFile("a.flac", "stereo.flac"), fixture("stereo.flac")},
+        {addFile("b.ogg", "stereo.ogg"), fixture("stereo.ogg")},
+        {addFile("c.mp3", "cbr.mp3"), fixture("cbr.mp3")},
+    };
+    ASSERT_EQ(lib.writeDb(), 0);
+    std::vector<std::string> audio;
+    for (const auto& file : files) audio.push_back(testsupport::decodedAudio(file.second));
+    // The long title does not fit the room the files keep for tags, so they are rewritten.
+    const CString titles[2] = {"Short", CString('N', 3000)};
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        killDuring(
+            [&](int round) {
+                SongList songs;
+                for (const auto& file : files) songs.append(lib.library.songByFile(file.first));
+                SongPtr edit(new CSong);
+                edit->set("TIT2", titles[round % 2]);
+                CString errors;
+                lib.modifyID3(nullptr, &songs, edit, &errors);
+            },
+            attempt);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const CString& path = files[i].first;
+            SCOPED_TRACE(path.str());
+            JVTag tag;
+            ASSERT_EQ(tag.read(path, 1), 1);
+            const CString title = tag.get("TIT2");
+            EXPECT_TRUE(title == "Old" || title == titles[0] || title == titles[1])
+                << title.Left(20);
+            EXPECT_EQ(tag.get("TPE1"), "Band");
+            EXPECT_TRUE(testsupport::decodedAudio(path.str()) == audio[i]);
+        }
+        EXPECT_EQ(restart(), 3);
+    }
+}
+
+TEST_F(KillDuringWorkTest, ADeleteLeavesTheLibraryBeforeOrAfterIt) {
+    for (int i = 0; i < 300; ++i) {
+        CString title, path;
+        title.Format("T%03d", i);
+        path.Format("/m/%03d.ogg", i);
+        lib.library.addSong(song(i % 2 ? "Odd" : "Even", "A", "B", title, path));
+    }
+    ASSERT_EQ(lib.writeDb(), 0);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        killDuring(
+            [&](int round) {
+                if (round % 2) {
+                    // Put the deleted songs back and save, so the next delete has work.
+                    for (int i = 1; i < 300; i += 2) {
+                        CString title, path;
+                        title.Format("T%03d", i);
+                        path.Format("/m/%03d.ogg", i);
+                        lib.library.addSong(song("Odd", "A", "B", title, path));
+                    }
+                    lib.writeDb();
+                    return;
+                }
+                SongList songs;
+                lib.searchForMp3s(songs, song("Odd", "", "", "", ""));
+                CString errors;
+                lib.removeSongs(nullptr, &songs, &errors);
+            },
+            attempt);
+        const int count = restart();
+        EXPECT_TRUE(count == 300 || count == 150) << count;
+    }
+}
+
+// A FLAC file whose tags fit its padding is rewritten in place, block by block: killed at
+// finer steps, the flac tools still find its metadata and frames whole.
+TEST_F(KillDuringWorkTest, AnInPlaceFlacEditKilledLeavesAWholeFile) {
+    if (access("/usr/bin/flac", X_OK) != 0 || access("/usr/bin/metaflac", X_OK) != 0)
+        GTEST_SKIP() << "the flac tools are not installed";
+    const CString path = addFile("a.flac", "stereo.flac");
+    const CString titles[2] = {CString('S', 40), CString('M', 2500)};
+    for (int attempt = 0; attempt < 3 * kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        killDuring(
+            [&](int round) {
+                JVTag tag(path);
+                tag.set("TIT2", titles[round % 2]);
+                tag.write();
+            },
+            attempt, 400);
+        EXPECT_EQ(runProcess({"/usr/bin/flac", "-t", "-s", "--", path.str()}).status, 0);
+        const ProcessResult list = runProcess({"/usr/bin/metaflac", "--list", path.str()});
+        EXPECT_EQ(list.status, 0) << list.err;
+        const std::string title =
+            runProcess({"/usr/bin/metaflac", "--show-tag=TITLE", path.str()}).out;
+        EXPECT_TRUE(title == "TITLE=Old\n" || title == "TITLE=" + titles[0].str() + "\n" ||
+                    title == "TITLE=" + titles[1].str() + "\n")
+            << title.substr(0, 40);
+    }
+}
