@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
 #include "util/ConfigFileParser.h"
+#include "util/DataFolder.h"
 #include "util/FileUtil.h"
 #include "util/KVMap.h"
 #include "util/Logger.h"
@@ -117,8 +118,7 @@ CString CConfigDisplay::dataFolder() const {
         m_callbacks->getDbLocation(&folder);
         return folder;
     }
-    const CString folder = settingsString(settings::kDbLocation, settings::kDbLocationDefault);
-    return folder.IsEmpty() ? platform::defaultDataDir() : folder;
+    return DataFolder::inUse(settingsString(settings::kDbLocation, settings::kDbLocationDefault));
 }
 
 void CConfigDisplay::setDefaults() {

@@ -17,6 +17,7 @@
 #include "library/SongHandOff.h"
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
+#include "util/DataFolder.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
@@ -223,15 +224,7 @@ void MusicLib::readDbLocation() {
 }
 
 CString MusicLib::dataFolderProblem(const CString& folder) {
-    if (folder.IsEmpty() || folder[0] != '/')
-        return "is not a full path";
-    struct stat st {};
-    if (::stat(folder, &st) != 0)
-        return errno == ENOENT ? CString("does not exist")
-                               : "cannot be reached (" + CString(std::strerror(errno)) + ")";
-    if (!S_ISDIR(st.st_mode))
-        return "is not a folder";
-    return CString();
+    return DataFolder::problem(folder);
 }
 
 void MusicLib::setDbLocation(const CString& folder) {

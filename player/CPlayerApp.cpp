@@ -5,6 +5,8 @@
 #include "platform/Paths.h"
 #include "player/RebuildOnlyRun.h"
 #include "player/WindowedRun.h"
+#include "util/DataFolder.h"
+#include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
 #include "util/SettingsNames.h"
@@ -43,8 +45,11 @@ int CPlayerApp::InitInstance() {
         dbLocation = reg.readCString(settings::kDbLocation, settings::kDbLocationDefault);
         logging = reg.readDWORD(settings::kLogging, settings::kLoggingDefault);
     }
-    if (dbLocation.IsEmpty())
-        dbLocation = platform::defaultDataDir();
+    // The log lives where the library does this run (the music library says why in a box).
+    dbLocation = DataFolder::inUse(dbLocation);
+    // This system's data folder is made on the first start, so that its log is kept too.
+    if (dbLocation == platform::defaultDataDir() && !FileUtil::IsDirectory(dbLocation))
+        platform::makeFolders(dbLocation);
     logger.open(logPath(dbLocation), 0);
     logger.level = static_cast<int>(logging);
     logger.write(kVersionLine);

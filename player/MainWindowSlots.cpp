@@ -1,6 +1,7 @@
 #include "player/MainWindowSlots.h"
 
 #include "player/CPlayerDlg.h"
+#include "util/DataFolder.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ void slotRedraw() {
 }
 CString* slotGetDbLocation(CString* out) {
     if (CPlayerDlg* window = CPlayerDlg::mainWindow(); out && window)
-        *out = window->settings().getDbLocation();
+        *out = DataFolder::inUse(window->settings().getDbLocation());
     return out;
 }
 void slotReinit() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/SkinDefinition.h"
+#include "platform/Paths.h"
 #include "tests/config/ConfigFixture.h"
 #include "tests/support/FifoGuard.h"
 #include "util/FileUtil.h"
@@ -329,9 +330,12 @@ TEST_F(DisplayTest, TheSkinsFolderDefaultsToTheDataFolderWhereShippedSkinsAreCop
     CConfigDisplay again(&callbacks_);
     EXPECT_EQ(TempDir::read(def), "Mine: 1\r\n");
 
-    // Without a data folder callback the registry's DbLocation names the data folder.
+    // Without a data folder callback the registry's DbLocation names the data folder, when it
+    // is one; a missing one gives way to this system's data folder.
     setString("DbLocation", path("other data"));
     setString("SkinsDir", "");
+    EXPECT_EQ(CConfigDisplay(nullptr).m_skinsDir, platform::defaultDataDir() + "/skins");
+    ASSERT_TRUE(platform::makeFolders(path("other data")));
     CConfigDisplay withoutCallbacks(nullptr);
     EXPECT_EQ(withoutCallbacks.m_skinsDir, path("other data") + "/skins");
     EXPECT_TRUE(FileUtil::Exists(path("other data") + "/skins/JVClassic/SkinDef.jvsd"));
