@@ -17,6 +17,7 @@
 #include "player/HintTable.h"
 #include "player/ListBoxView.h"
 #include "player/MainControls.h"
+#include "player/MainTimers.h"
 #include "player/MainWindowSlots.h"
 #include "player/ThreadPictureFetcher.h"
 #include "remote/CConfigIrman.h"
@@ -51,20 +52,6 @@ constexpr const char* kNoPlayer =
     "cannot be played in this run.";
 
 }  // namespace
-
-// The play loop's timers and posted messages are the window's own.
-class MainTimers : public TimerHost {
-public:
-    explicit MainTimers(CWnd& window) : window_(window) {}
-    UINT_PTR SetTimer(UINT_PTR id, UINT elapse) override { return window_.SetTimer(id, elapse); }
-    BOOL KillTimer(UINT_PTR id) override { return window_.KillTimer(id); }
-    BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        return window_.PostMessage(message, wParam, lParam);
-    }
-
-private:
-    CWnd& window_;
-};
 
 CPlayerDlg* CPlayerDlg::mainWindow() {
     return theMainWindow;

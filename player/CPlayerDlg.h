@@ -57,6 +57,7 @@
 #include "player/TagTrackReader.h"
 
 class BackgroundStartEngine;
+class MainTimers;
 class ListBoxView;
 class QUrl;
 
@@ -258,7 +259,7 @@ private:
     std::unique_ptr<MainMenus> menus_;
     std::unique_ptr<FramelessFrame> frame_;
     std::unique_ptr<CommandDispatch> commands_;
-    std::unique_ptr<class MainTimers> timers_;
+    std::unique_ptr<MainTimers> timers_;
     std::unique_ptr<WmpPlayer> player_;
     BackgroundStartEngine* engine_ = nullptr;  // player_'s engine
     MusicLibPlaylist playlistModel_;
