@@ -107,16 +107,20 @@ void PlaybackLoop::Stop() {
 
 void PlaybackLoop::Pause() {
     ScopeTrace trace("Pause");
-    if (paused_) {
-        paused_ = 0;
-        startPositionTimer();
-    } else {
-        paused_ = 1;
-        stopPositionTimer();
-    }
     applyVolume();
-    player_.pause();
     stoppedByUser_ = 0;
+    if (paused_) {
+        // The second Pause resumes: the player and the position display go on together.
+        paused_ = 0;
+        if (player_.playState() == WmpPlayer::kPaused)
+            player_.play();
+        startPositionTimer();
+        showPosition();
+        return;
+    }
+    paused_ = 1;
+    stopPositionTimer();
+    player_.pause();
     view_.setPositionText("Pause", PlayerView::kCentre);
 }
 

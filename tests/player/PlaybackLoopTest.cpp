@@ -192,7 +192,8 @@ TEST_F(PlaybackLoopTest, StopThenPlayRestartsStopThenNextMovesOn) {
     EXPECT_TRUE(player->isPlaying());
 }
 
-TEST_F(PlaybackLoopTest, PauseTwiceResumesTheDisplayNotThePlayer) {
+// Pause toggles: the second resumes the player and the position display together.
+TEST_F(PlaybackLoopTest, PauseTwiceResumesThePlayerAndTheDisplay) {
     makePlaylist(1);
     loop->PlayLoop();
     engine->take();
@@ -200,16 +201,22 @@ TEST_F(PlaybackLoopTest, PauseTwiceResumesTheDisplayNotThePlayer) {
     EXPECT_TRUE(loop->isPaused());
     EXPECT_FALSE(timers.running(kTimerPosition));
     EXPECT_EQ(view.positionText, "Pause");
+    EXPECT_FALSE(player->isPlaying());
     loop->Pause();
     EXPECT_FALSE(loop->isPaused());
     EXPECT_TRUE(timers.running(kTimerPosition));
-    EXPECT_EQ(engine->take(), (Calls{"volume 75", "pause", "volume 75", "pause"}));
-    EXPECT_FALSE(player->isPlaying());
-    loop->OnPlayButton();
+    EXPECT_EQ(engine->take(), (Calls{"volume 75", "pause", "volume 75", "resume"}));
     EXPECT_TRUE(player->isPlaying());
-    engine->take();
     loop->OnPlayButton();
     EXPECT_TRUE(engine->take().empty()) << "Play while playing does nothing";
+
+    // Pause while stopped does not start the song on its second press.
+    loop->OnStopButton();
+    engine->take();
+    loop->Pause();
+    loop->Pause();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(engine->take(), (Calls{"volume 75", "pause", "volume 75"}));
 }
 
 TEST_F(PlaybackLoopTest, PreviousSong) {
