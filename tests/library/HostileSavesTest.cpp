@@ -15,27 +15,16 @@
 #include "library/DbFileSet.h"
 #include "library/MusicLib.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/library/TaggedFiles.h"
 #include "tests/support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the flac tool finds the file whole (its frames and checksums).
-bool flacIsWhole(const CString& path) {
-    const ProcessResult r = runProcess({"/usr/bin/flac", "-t", "-s", "--", path.str()});
-    return r.status == 0;
-}
-
-bool haveFlacTools() {
-    return access("/usr/bin/flac", X_OK) == 0 && access("/usr/bin/metaflac", X_OK) == 0;
-}
-
-std::string flacTag(const CString& path, const char* name) {
-    const ProcessResult r =
-        runProcess({"/usr/bin/metaflac", std::string("--show-tag=") + name, path.str()});
-    return r.out;
-}
+using taggedfiles::flacIsWhole;
+using taggedfiles::flacTag;
+using taggedfiles::haveFlacTools;
 
 class HostileSavesTest : public LibraryFixture {
 protected:
@@ -54,16 +43,7 @@ protected:
     CString elsewhere() const { return root_.path() + "/elsewhere"; }
 
     CString addFile(const char* name, const char* from, const char* title) {
-        const CString path = music() + "/" + name;
-        fs::copy_file(fixture(from), path.str(), fs::copy_options::overwrite_existing);
-        JVTag tag(path);
-        tag.set("TCON", "Rock");
-        tag.set("TPE1", "Band");
-        tag.set("TALB", "First");
-        tag.set("TIT2", title);
-        EXPECT_EQ(tag.write(), 1) << name;
-        EXPECT_EQ(lib.addSongToDb(nullptr, mdb::MusicLib::createSongFromFile(path), path), 1);
-        return path;
+        return taggedfiles::addTagged(lib, music() + "/" + name, fixture(from), title);
     }
     static SongPtr edits(const char* key, const char* value) {
         SongPtr s(new CSong);

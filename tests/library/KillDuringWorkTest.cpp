@@ -18,6 +18,7 @@
 #include "JVTag/JVTag.h"
 #include "library/MusicLib.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/library/TaggedFiles.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -73,16 +74,7 @@ protected:
 
     CString music() const { return root_.path() + "/music"; }
     CString addFile(const char* name, const char* from) {
-        const CString path = music() + "/" + name;
-        fs::copy_file(fixture(from), path.str(), fs::copy_options::overwrite_existing);
-        JVTag tag(path);
-        tag.set("TCON", "Rock");
-        tag.set("TPE1", "Band");
-        tag.set("TALB", "First");
-        tag.set("TIT2", "Old");
-        EXPECT_EQ(tag.write(), 1) << name;
-        EXPECT_EQ(lib.addSongToDb(nullptr, mdb::MusicLib::createSongFromFile(path), path), 1);
-        return path;
+        return taggedfiles::addTagged(lib, music() + "/" + name, fixture(from), "Old");
     }
     // The next start: the leftovers go and the library loads without a complaint.
     int restart() {
@@ -201,7 +193,7 @@ TEST_F(KillDuringWorkTest, ADeleteLeavesTheLibraryBeforeOrAfterIt) {
 // A FLAC file whose tags fit its padding is rewritten in place, block by block: killed at
 // finer steps, the flac tools still find its metadata and frames whole.
 TEST_F(KillDuringWorkTest, AnInPlaceFlacEditKilledLeavesAWholeFile) {
-    if (access("/usr/bin/flac", X_OK) != 0 || access("/usr/bin/metaflac", X_OK) != 0)
+    if (!taggedfiles::haveFlacTools())
         GTEST_SKIP() << "the flac tools are not installed";
     const CString path = addFile("a.flac", "stereo.flac");
     const CString titles[2] = {CString('S', 40), CString('M', 2500)};
@@ -214,11 +206,10 @@ TEST_F(KillDuringWorkTest, AnInPlaceFlacEditKilledLeavesAWholeFile) {
                 tag.write();
             },
             attempt, 400);
-        EXPECT_EQ(runProcess({"/usr/bin/flac", "-t", "-s", "--", path.str()}).status, 0);
+        EXPECT_TRUE(taggedfiles::flacIsWhole(path));
         const ProcessResult list = runProcess({"/usr/bin/metaflac", "--list", path.str()});
         EXPECT_EQ(list.status, 0) << list.err;
-        const std::string title =
-            runProcess({"/usr/bin/metaflac", "--show-tag=TITLE", path.str()}).out;
+        const std::string title = taggedfiles::flacTag(path, "TITLE");
         EXPECT_TRUE(title == "TITLE=Old\n" || title == "TITLE=" + titles[0].str() + "\n" ||
                     title == "TITLE=" + titles[1].str() + "\n")
             << title.substr(0, 40);

@@ -13,9 +13,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class IrmanEmulator {
@@ -126,4 +128,31 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Event> events_;
+};
+
+// An Irman behind a fixed name, as a udev link stands for a USB adapter: plugging it in
+// starts an emulator and links the name to its pty; unplugging removes the name first (so
+// that no retry reaches a pty another process gets next) and then hangs the line up.
+class PluggedIrman {
+public:
+    explicit PluggedIrman(std::string link) : link_(std::move(link)) {}
+    ~PluggedIrman() { ::unlink(link_.c_str()); }
+    PluggedIrman(const PluggedIrman&) = delete;
+    PluggedIrman& operator=(const PluggedIrman&) = delete;
+
+    // true when the name leads to a new emulator.
+    bool plugIn() {
+        emulator_ = std::make_unique<IrmanEmulator>();
+        return ::symlink(emulator_->port().c_str(), link_.c_str()) == 0;
+    }
+    void unplug() {
+        ::unlink(link_.c_str());
+        emulator_->hangUp();
+    }
+    const std::string& link() const { return link_; }
+    IrmanEmulator& emulator() { return *emulator_; }
+
+private:
+    std::string link_;
+    std::unique_ptr<IrmanEmulator> emulator_;
 };

@@ -60,15 +60,8 @@ protected:
         Irman::setRetryInterval(std::chrono::milliseconds(0));
     }
 
-    void plugIn() {
-        emulator_ = std::make_unique<IrmanEmulator>();
-        ASSERT_EQ(::symlink(emulator_->port().c_str(), link_.c_str()), 0);
-    }
-    // The name goes first, so that no try can reach a pty that another process gets next.
-    void unplug() {
-        ::unlink(link_.c_str());
-        emulator_->hangUp();
-    }
+    void plugIn() { ASSERT_TRUE(irman_.plugIn()); }
+    void unplug() { irman_.unplug(); }
     Irman* startReady() {
         auto* r = static_cast<Irman*>(RemoteReceiver::startReceiver(&window_));
         EXPECT_NE(r, nullptr);
@@ -86,7 +79,7 @@ protected:
 
     std::string link_;
     NoticeWindow window_;
-    std::unique_ptr<IrmanEmulator> emulator_;
+    PluggedIrman irman_{link_};
 };
 
 TEST_F(IrmanReconnectTest, AHangUpAfterAFloodIsToldAndTheReceiverWorksAgainWhenTheDeviceReturns) {
@@ -94,7 +87,7 @@ TEST_F(IrmanReconnectTest, AHangUpAfterAFloodIsToldAndTheReceiverWorksAgainWhenT
     ASSERT_NE(r, nullptr);
     r->learn(0);
     ticks() += 100;  // past the "OK", which the repeat filter counted as an event
-    emulator_->send(kPlay);
+    irman_.emulator().send(kPlay);
     ASSERT_TRUE(waitFor([&] { return window_.dispatched.size() == 1; }, kGenerousMs));
 
     // 100 KB of noise, then the device goes. The pty holds far less than that, so the
@@ -103,7 +96,7 @@ TEST_F(IrmanReconnectTest, AHangUpAfterAFloodIsToldAndTheReceiverWorksAgainWhenT
     for (int i = 0; i < 100 * 1024; ++i) garbage += static_cast<char>(i * 37 % 251);
     std::atomic<bool> sent{false};
     std::thread sender([&] {
-        emulator_->send(garbage);
+        irman_.emulator().send(garbage);
         sent = true;
     });
     const bool written = waitFor([&] { return sent.load(); }, kGenerousMs);
@@ -124,7 +117,7 @@ TEST_F(IrmanReconnectTest, AHangUpAfterAFloodIsToldAndTheReceiverWorksAgainWhenT
 
     // The code learned before the loss works on the new device; the noise gave no key.
     ticks() += 100;
-    emulator_->send(kPlay);
+    irman_.emulator().send(kPlay);
     ASSERT_TRUE(waitFor([&] { return window_.dispatched.size() == 2; }, kGenerousMs));
     EXPECT_EQ(window_.dispatched, (std::vector<int>{0, 0}));
     EXPECT_EQ(prompter_.count(), 0u) << "a try showed a message box";

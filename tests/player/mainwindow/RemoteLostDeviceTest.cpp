@@ -30,18 +30,12 @@ protected:
     }
     ~RemoteLostDeviceTest() override { Irman::setRetryInterval(std::chrono::milliseconds(0)); }
 
-    void plugIn() {
-        emulator_ = std::make_unique<IrmanEmulator>();
-        ASSERT_EQ(::symlink(emulator_->port().c_str(), link_.c_str()), 0);
-    }
-    void unplug() {
-        ::unlink(link_.c_str());
-        emulator_->hangUp();
-    }
+    void plugIn() { ASSERT_TRUE(irman_.plugIn()); }
+    void unplug() { irman_.unplug(); }
 
     ScopedEnv data_;
     std::string link_;
-    std::unique_ptr<IrmanEmulator> emulator_;
+    PluggedIrman irman_{link_};
 };
 
 TEST_F(RemoteLostDeviceTest, TheStatusLineTellsOfTheLossAndTheReturn) {
