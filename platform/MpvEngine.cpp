@@ -38,7 +38,25 @@ constexpr const char* kFixedOptions[][2] = {
     {"load-stats-overlay", "no"},
     {"load-osd-console", "no"},
     {"load-auto-profiles", "no"},
+    // The next song is read ahead while one plays, and the audio output stays open from one
+    // song into the next when both have the same format (a change of rate or channels
+    // reopens it rather than convert the song: a stereo song after a mono one stays stereo).
+    {"prefetch-playlist", "yes"},
+    {"gapless-audio", "weak"},
 };
+
+bool isRegularFile(const CString& path, CString& reason) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        reason = strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = "not a regular file";
+        return false;
+    }
+    return true;
+}
 
 // The library's calls; only reached once start() has found them.
 const platform::MpvApi& mpv() {
@@ -89,6 +107,8 @@ BOOL MpvEngine::start(WakeFunction wake) {
         mpv().terminate_destroy(handle);
         return 0;
     }
+    // Tells when mpv runs out of files while it goes on into a prepared one.
+    mpv().observe_property(handle, 0, "idle-active", MPV_FORMAT_FLAG);
     handle_ = handle;
     liveHandles.fetch_add(1);
     wake_ = std::move(wake);
@@ -135,15 +155,8 @@ BOOL MpvEngine::load(const CString& path, CString& reason) {
     unload();
     // mpv would block in open() on a FIFO and read a folder as a playlist: only regular
     // files are handed to it.
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
-        reason = strerror(errno);
+    if (!isRegularFile(path, reason))
         return 0;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reason = "not a regular file";
-        return 0;
-    }
     mpv().set_property_string(handle_, "pause", "yes");
     const char* args[] = {"loadfile", path.c_str(), "replace", nullptr};
     int rc = mpv().command(handle_, args);
@@ -188,12 +201,49 @@ BOOL MpvEngine::load(const CString& path, CString& reason) {
 }
 
 void MpvEngine::unload() {
-    if (entry_ < 0)
+    if (entry_ < 0 && !movingOn_ && prepared_.empty())
         return;
     entry_ = -1;
     seekPending_ = false;
+    forgetPrepared();
+    // Stopping also empties mpv's playlist, the prepared file with it.
     const char* args[] = {"stop", nullptr};
     command(args);
+}
+
+void MpvEngine::forgetPrepared() {
+    prepared_.clear();
+    movingOn_ = false;
+    movingTo_ = -1;
+}
+
+BOOL MpvEngine::queueNext(const CString& path) {
+    if (!handle_ || entry_ < 0)
+        return 0;
+    // Everything but the loaded file leaves mpv's playlist: what was prepared before and the
+    // files played through earlier.
+    // (Their ids are kept: mpv may have started one of them already.)
+    const char* clear[] = {"playlist-clear", nullptr};
+    command(clear);
+    CString reason;
+    if (path.IsEmpty() || !isRegularFile(path, reason))
+        return 0;
+    const char* args[] = {"loadfile", path.c_str(), "append", nullptr};
+    int rc = mpv().command(handle_, args);
+    if (rc < 0) {
+        report("prepare", mpv().error_string(rc));
+        return 0;
+    }
+    // The appended entry is the last of the playlist; its id names it in mpv's events.
+    int64_t count = 0;
+    mpv().get_property(handle_, "playlist-count", MPV_FORMAT_INT64, &count);
+    char name[48];
+    snprintf(name, sizeof name, "playlist/%lld/id", static_cast<long long>(count - 1));
+    int64_t id = -1;
+    if (count < 1 || mpv().get_property(handle_, name, MPV_FORMAT_INT64, &id) < 0)
+        return 0;
+    prepared_[id] = path;
+    return 1;
 }
 
 void MpvEngine::setPaused(BOOL paused) {
@@ -246,20 +296,36 @@ bool MpvEngine::nextEvent(EngineEvent& event) {
         switch (raw->event_id) {
             case MPV_EVENT_NONE:
                 return false;
-            case MPV_EVENT_END_FILE: {
-                auto* end = static_cast<mpv_event_end_file*>(raw->data);
-                if (entry_ < 0 || end->playlist_entry_id != entry_)
+            case MPV_EVENT_END_FILE:
+                if (endOfLoaded(*static_cast<mpv_event_end_file*>(raw->data), event))
+                    return true;
+                break;
+            case MPV_EVENT_START_FILE: {
+                // Noted whether or not the end of the loaded file was told first.
+                const int64_t id = static_cast<mpv_event_start_file*>(raw->data)->playlist_entry_id;
+                if (prepared_.count(id))
+                    movingTo_ = id;
+                break;
+            }
+            case MPV_EVENT_FILE_LOADED: {
+                auto found = prepared_.find(movingTo_);
+                if (!movingOn_ || found == prepared_.end())
                     break;
-                if (end->reason != MPV_END_FILE_REASON_EOF &&
-                    end->reason != MPV_END_FILE_REASON_ERROR)
+                entry_ = movingTo_;
+                event.kind = EngineEvent::kMovedOn;
+                event.text = found->second;
+                forgetPrepared();
+                return true;
+            }
+            case MPV_EVENT_PROPERTY_CHANGE: {
+                // The playlist ran out before a prepared file started: a plain end.
+                auto* change = static_cast<mpv_event_property*>(raw->data);
+                if (!movingOn_ || change->format != MPV_FORMAT_FLAG ||
+                    *static_cast<int*>(change->data) == 0)
                     break;
-                entry_ = -1;
-                seekPending_ = false;
-                event.kind = end->reason == MPV_END_FILE_REASON_EOF ? EngineEvent::kEnded
-                                                                    : EngineEvent::kFailed;
-                event.text = end->reason == MPV_END_FILE_REASON_ERROR
-                                 ? CString(mpv().error_string(end->error))
-                                 : CString();
+                forgetPrepared();
+                event.kind = EngineEvent::kEnded;
+                event.text = "";
                 return true;
             }
             case MPV_EVENT_PLAYBACK_RESTART:
@@ -273,4 +339,37 @@ bool MpvEngine::nextEvent(EngineEvent& event) {
                 break;
         }
     }
+}
+
+bool MpvEngine::endOfLoaded(const mpv_event_end_file& end, EngineEvent& event) {
+    if (movingOn_ && end.playlist_entry_id == movingTo_) {
+        // The prepared file could not be played: the loaded one simply ended, and the owner
+        // opens the next file itself (and finds out why it fails).
+        if (end.reason == MPV_END_FILE_REASON_ERROR)
+            report("prepared file", mpv().error_string(end.error));
+        forgetPrepared();
+        event.kind = EngineEvent::kEnded;
+        event.text = "";
+        return true;
+    }
+    if (entry_ < 0 || end.playlist_entry_id != entry_)
+        return false;
+    if (end.reason != MPV_END_FILE_REASON_EOF && end.reason != MPV_END_FILE_REASON_ERROR)
+        return false;
+    entry_ = -1;
+    seekPending_ = false;
+    if (end.reason == MPV_END_FILE_REASON_EOF && !prepared_.empty()) {
+        movingOn_ = true;  // told once mpv has opened the prepared file (or failed to)
+        return false;
+    }
+    if (!prepared_.empty()) {
+        // After a failure the owner decides what comes next, not mpv's playlist.
+        forgetPrepared();
+        const char* stop[] = {"stop", nullptr};
+        command(stop);
+    }
+    event.kind = end.reason == MPV_END_FILE_REASON_EOF ? EngineEvent::kEnded : EngineEvent::kFailed;
+    event.text = end.reason == MPV_END_FILE_REASON_ERROR ? CString(mpv().error_string(end.error))
+                                                         : CString();
+    return true;
 }

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "platform/PlaybackEngine.h"
 
 struct mpv_handle;
+struct mpv_event_end_file;
 
 class MpvEngine : public PlaybackEngine {
 public:
@@ -33,8 +35,12 @@ public:
     CString versionText() override;
 
     BOOL load(const CString& path, CString& reason) override;
-    BOOL isLoaded() const override { return entry_ >= 0; }
+    // Also while mpv goes on from an ended file into the prepared one.
+    BOOL isLoaded() const override { return entry_ >= 0 || movingOn_; }
     void unload() override;
+    // The prepared file is appended to mpv's playlist, which mpv reads ahead and plays on
+    // into without closing its audio output.
+    BOOL queueNext(const CString& path) override;
     void setPaused(BOOL paused) override;
     void seek(double seconds) override;
     void setVolume(int volume) override;
@@ -49,10 +55,18 @@ private:
     static void onWake(void* engine);
     double doubleProperty(const char* name);
     void command(const char* const* args);
+    void forgetPrepared();
+    // What the end of the loaded file means: false while it is not yet known (mpv is still
+    // opening the prepared file).
+    bool endOfLoaded(const mpv_event_end_file& end, EngineEvent& event);
 
     std::vector<Option> options_;
     WakeFunction wake_;
     mpv_handle* handle_ = nullptr;
     int64_t entry_ = -1;  // mpv's playlist entry id of the loaded file; -1 when none
     bool seekPending_ = false;
+    // mpv's playlist entries appended by queueNext(), by id, until one of them is loaded.
+    std::map<int64_t, CString> prepared_;
+    bool movingOn_ = false;       // the loaded file ended and mpv opens a prepared one
+    int64_t movingTo_ = -1;       // the entry mpv started for that, once it has
 };

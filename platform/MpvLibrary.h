@@ -24,6 +24,7 @@ struct MpvApi {
     char* (*get_property_string)(mpv_handle*, const char*);
     mpv_event* (*wait_event)(mpv_handle*, double);
     void (*set_wakeup_callback)(mpv_handle*, void (*)(void*), void*);
+    int (*observe_property)(mpv_handle*, uint64_t, const char*, mpv_format);
 };
 
 // The library's calls, opened on the first call and kept for the run; null, with the reason

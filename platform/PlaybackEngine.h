@@ -1,5 +1,7 @@
 // The audio back end under the media-player wrapper: loads one file at a time, plays,
-// pauses, seeks, sets the volume and reports what happened to the media as events.
+// pauses, seeks, sets the volume and reports what happened to the media as events. One more
+// file can be prepared to follow the loaded one, so that the sound goes on from one file into
+// the next without a pause.
 //
 // Threads: every member runs on the owner's thread (the user-interface thread in the
 // program). The only exception is the wake function handed to start(): the engine may call
@@ -21,9 +23,11 @@ struct EngineEvent {
         kEnded,   // the loaded file played to its end; nothing is loaded any more
         kFailed,  // the loaded file could not be played on; nothing is loaded any more
         kSeeked,  // playback goes on from a new position after a seek
+        kMovedOn, // the loaded file played to its end and the prepared one plays on from its
+                  // start: it is the loaded file now (its path in text)
     };
     Kind kind = kEnded;
-    CString text;  // the back end's reason for kFailed
+    CString text;  // the back end's reason for kFailed; the file played on for kMovedOn
 };
 
 class PlaybackEngine {
@@ -49,6 +53,11 @@ public:
     // Whether a file is loaded (after load(), until it ends, fails or is unloaded).
     virtual BOOL isLoaded() const = 0;
     virtual void unload() = 0;
+    // Prepares path to play on when the loaded file ends, replacing what was prepared
+    // before; an empty path takes the preparation back. A load or an unload forgets it.
+    // 1 when path is prepared (a file is loaded and path is a regular file), else 0. A
+    // prepared file that cannot be played makes the loaded file's end a plain kEnded.
+    virtual BOOL queueNext(const CString& path) = 0;
     virtual void setPaused(BOOL paused) = 0;
     // Seconds from the start; negative values are taken as 0.
     virtual void seek(double seconds) = 0;

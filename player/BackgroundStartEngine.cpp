@@ -79,6 +79,11 @@ void BackgroundStartEngine::unload() {
         engine->unload();
 }
 
+BOOL BackgroundStartEngine::queueNext(const CString& path) {
+    PlaybackEngine* engine = settledIfEnded();
+    return engine ? engine->queueNext(path) : 0;
+}
+
 void BackgroundStartEngine::setPaused(BOOL paused) {
     if (PlaybackEngine* engine = settledIfEnded())
         engine->setPaused(paused);

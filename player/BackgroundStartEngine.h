@@ -10,8 +10,8 @@
 // wrapped engine's start() on a new thread; `done` is called on that thread when it has
 // ended, and must do no more than post to the owner. Until then the engine has nothing
 // loaded: duration(), position(), isLoaded() and nextEvent() answer at once, setVolume()
-// is kept and handed on once the start has ended, and unload(), setPaused() and seek() do
-// nothing. isStarted(), versionText() and load() wait for the start (and run it on the
+// is kept and handed on once the start has ended, and unload(), queueNext(), setPaused() and
+// seek() do nothing. isStarted(), versionText() and load() wait for the start (and run it on the
 // owner's thread when begin() was not called).
 #pragma once
 
@@ -42,6 +42,7 @@ public:
     BOOL load(const CString& path, CString& reason) override;
     BOOL isLoaded() const override;
     void unload() override;
+    BOOL queueNext(const CString& path) override;
     void setPaused(BOOL paused) override;
     void seek(double seconds) override;
     void setVolume(int volume) override;

@@ -733,6 +733,10 @@ void CPlayerDlg::setStatusText(const CString& text) {
     controls_->statusLabel()->setText(text, 0);
 }
 
+CString CPlayerDlg::fitStatus(const CString& lead, const CString& name) const {
+    return controls_->statusLabel()->fitted(lead, name);
+}
+
 CString CPlayerDlg::statusText() const {
     CString text;
     controls_->statusLabel()->getText(text);
@@ -748,6 +752,10 @@ void CPlayerDlg::selectPlaylistRow(int row) {
     list->SetCurSel(row);
     list->centerSelection();
     list->refresh();
+}
+
+void CPlayerDlg::markPlayingRow(int row) {
+    controls_->playlistList()->setPlayingRow(row);
 }
 
 void CPlayerDlg::setPlaylistTitle(const CString& text) {

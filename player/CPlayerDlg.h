@@ -164,6 +164,7 @@ public:
 
     // PlayerView.
     void setStatusText(const CString& text) override;
+    CString fitStatus(const CString& lead, const CString& name) const override;
     void setPositionText(const CString& text, Align align) override;
     int positionSlider() const override { return controls_->positionSlider()->getPos(); }
     void setPositionSlider(int position) override {
@@ -178,6 +179,7 @@ public:
     }
     int playlistRowCount() const override { return controls_->playlistList()->GetCount(); }
     void selectPlaylistRow(int row) override;
+    void markPlayingRow(int row) override;
     void setPlaylistTitle(const CString& text) override;
     void updateWindow() override;
     void clearAlbumArt() override { controls_->albumArt()->clear(); }

@@ -1,5 +1,6 @@
 #include "player/PlaybackLoop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,32 +35,39 @@ PlaybackLoop::PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerVie
 void PlaybackLoop::PlayLoop() {
     ScopeTrace trace("PlayLoop");
     int count = playlist_.entryCount();
-    if (player_.isStopped() && count > 0 && !stoppedByUser_) {
+    // The player went on into the prepared entry by itself: the loop follows it.
+    const bool movedOn = player_.playState() == WmpPlayer::kTransitioning;
+    if ((player_.isStopped() || movedOn) && count > 0 && !stoppedByUser_) {
         advance(count);
     } else if (player_.isStopped() && quickPlayActive_) {
         quickPlayActive_ = 0;
         clearStatus();
         resetPosition();
         InputClose();
+    } else if (movedOn) {
+        InputClose();
     }
 }
 
-void PlaybackLoop::advance(int entryCount) {
+void PlaybackLoop::advance(int entryCount, double from, bool start) {
+    const bool movedOn = player_.playState() == WmpPlayer::kTransitioning;
+    playlistIndex_++;
+    if (playlistIndex_ >= entryCount || playlistIndex_ < 0)
+        playlistIndex_ = 0;
+    SongPtr song = playlist_.entryAt(playlistIndex_);
+    CString file = song ? song->get("FILE", 1) : CString();
+    BOOL exists = !file.IsEmpty() && FileUtil::Exists(file);
     if (firstPlayLoop) {
         firstPlayLoop = false;
     } else {
         clearStatus();
         resetPosition();
-        InputClose();
+        // The entry that plays on already is kept; anything else the player holds goes.
+        if (!(movedOn && exists && file == player_.fileName()))
+            InputClose();
     }
-    playlistIndex_++;
-    if (playlistIndex_ >= entryCount || playlistIndex_ < 0)
-        playlistIndex_ = 0;
     view_.selectPlaylistRow(playlistIndex_);
 
-    SongPtr song = playlist_.entryAt(playlistIndex_);
-    CString file = song ? song->get("FILE", 1) : CString();
-    BOOL exists = !file.IsEmpty() && FileUtil::Exists(file);
     if (exists) {
         CString text = song->get("TIT2", 1) + " by " + song->get("TPE1", 1) + " on " +
                        song->get("TALB", 1) + " in " + song->get("TCON", 1);
@@ -74,16 +82,59 @@ void PlaybackLoop::advance(int entryCount) {
         setStatus(text);
         if (replayGain)
             applyReplayGain(gain);
-        if (player_.InputOpen(file.c_str()) && Play()) {
+        const BOOL opened = player_.InputOpen(file.c_str());
+        if (opened && from > 0)
+            player_.seekSeconds(from);
+        if (opened && !start) {
+            // Waits for Play where it stands.
+            stoppedByUser_ = 1;
+            showPosition();
+        }
+        // The next entry is made ready before this one starts: a short song must not end
+        // before the player knows what follows it.
+        if (opened)
+            prepareNext();
+        if (opened && (!start || Play())) {
             showAlbumArt(file, song->get("TALB", 1));
+            mark(playlistIndex_);
             return;
         }
     }
-    CString text = (exists ? "Unable to play " : "File is unreadable ") + file;
-    setStatus(text);
+    mark(-1);
+    const char* lead = exists ? "Unable to play " : "File is unreadable ";
+    setStatus(view_.fitStatus(lead, FileUtil::BaseName(file)));
     view_.updateWindow();
-    logger.write(text);
+    logger.write(lead + file);
     playTimer = timers_.SetTimer(kTimerNextEntry, kRetryMs);
+}
+
+void PlaybackLoop::resumeEntry(int row, double seconds, bool play) {
+    const int count = playlist_.entryCount();
+    if (row < 0 || row >= count)
+        return;
+    playlistIndex_ = row - 1;
+    stoppedByUser_ = 0;
+    paused_ = 0;
+    if (player_.isStopped())
+        advance(count, seconds, play);
+}
+
+void PlaybackLoop::mark(int row) {
+    markedRow_ = row;
+    view_.markPlayingRow(row);
+}
+
+void PlaybackLoop::prepareNext() {
+    const long state = player_.playState();
+    const int count = playlist_.entryCount();
+    if (quickPlayActive_ || count == 0 ||
+        (state != WmpPlayer::kPlaying && state != WmpPlayer::kPaused &&
+         state != WmpPlayer::kReady && state != WmpPlayer::kTransitioning))
+        return;
+    const int next = playlistIndex_ + 1 >= count || playlistIndex_ + 1 < 0 ? 0 : playlistIndex_ + 1;
+    SongPtr song = playlist_.entryAt(next);
+    CString file = song ? song->get("FILE", 1) : CString();
+    player_.prepareNext(!file.IsEmpty() && FileUtil::Exists(file) ? file.c_str() : "");
 }
 
 BOOL PlaybackLoop::Play() {
@@ -92,7 +143,8 @@ BOOL PlaybackLoop::Play() {
     if (started) {
         startPositionTimer();
         applyVolume();
-        view_.setPositionText("", PlayerView::kLeft);
+        // The length is known once the file is open: the time shows from the start.
+        showPosition();
     }
     return started;
 }
@@ -143,6 +195,7 @@ void PlaybackLoop::OnPlayButton() {
     Play();
     stoppedByUser_ = 0;
     paused_ = 0;
+    prepareNext();
 }
 
 void PlaybackLoop::OnStopButton() {
@@ -173,12 +226,24 @@ void PlaybackLoop::OnPreviousSong() {
 
 void PlaybackLoop::OnFastForward() {
     ScopeTrace trace("OnFastForward");
-    seekTo(view_.positionSlider() + kSeekStepPercent);
+    seekBy(1);
 }
 
 void PlaybackLoop::OnReverse() {
     ScopeTrace trace("OnReverse");
-    seekTo(view_.positionSlider() - kSeekStepPercent);
+    seekBy(-1);
+}
+
+// A step of 5 % of the song's length (at least a second) from where it plays now. A step
+// past the end ends the song, as its end would.
+void PlaybackLoop::seekBy(int direction) {
+    const double length = player_.durationSeconds();
+    if (length <= 0)
+        return;
+    const double step = std::max(kMinSeekStepSeconds, length * kSeekStepPercent / 100.0);
+    const double target = std::min(length, player_.positionSeconds() + direction * step);
+    player_.seekSeconds(std::max(0.0, target));
+    showPosition();
 }
 
 void PlaybackLoop::OnMenuPlay() {
@@ -328,10 +393,17 @@ LRESULT PlaybackLoop::OnPositionSlider() {
 
 void PlaybackLoop::OnPlayStateChangeWmp(long newState) {
     logger.log("OnPlayStateChangeWmp:" + format("%ld", newState) + ":" + player_.fileName());
-    if (newState != WmpPlayer::kMediaEnded)
+    if (newState != WmpPlayer::kMediaEnded && newState != WmpPlayer::kTransitioning)
         return;
     if (playTimer != 0)
         timers_.KillTimer(playTimer);
+    if (newState == WmpPlayer::kTransitioning) {
+        // The next entry plays already: the lines and the mark follow it now, not a
+        // moment later.
+        playTimer = 0;
+        PlayLoop();
+        return;
+    }
     playTimer = timers_.SetTimer(kTimerNextEntry, kAfterEndMs);
 }
 
@@ -349,9 +421,9 @@ void PlaybackLoop::stopAfterError(const char* what) {
     logger.write("Error:" + player_.logErrors());
     Stop();
     InputClose();
-    CString text = "Unable to play " + file;
-    setStatus(text);
-    logger.write(text);
+    mark(-1);
+    setStatus(view_.fitStatus("Unable to play ", FileUtil::BaseName(file)));
+    logger.write("Unable to play " + file);
     playTimer = timers_.SetTimer(kTimerNextEntry, kRetryMs);
 }
 
@@ -400,10 +472,12 @@ void PlaybackLoop::playlistChanged() {
     calcDuration();
     view_.updateWindow();
     PlayLoop();
+    prepareNext();
 }
 
 void PlaybackLoop::playlistCleared() {
     playlistIndex_ = -1;
+    mark(-1);
     Stop();
     InputClose();
     resetPosition();
@@ -418,13 +492,22 @@ void PlaybackLoop::restartFromTop() {
 }
 
 void PlaybackLoop::entriesSwapped(int row) {
+    const int before = playlistIndex_;
     playlistIndex_ = indexAfterSwap(playlistIndex_, row);
+    if (markedRow_ == before && !quickPlayActive_)
+        mark(playlistIndex_);
+    prepareNext();
 }
 
 PlaylistDelete PlaybackLoop::entryDeleted(int row, int count) {
     const PlaylistDelete change = afterPlaylistDelete(row, playlistIndex_, count);
     if (change.restart)
         Stop();
+    const int marked = markedRow_;
+    if (change.restart || marked == row)
+        mark(-1);
+    else if (marked > row)
+        mark(marked - 1);
     playlistIndex_ = change.playlistIndex;
     return change;
 }
@@ -438,6 +521,7 @@ void PlaybackLoop::quickPlay(const CString& file, const CString& statusText) {
     const bool entryPlaying = !player_.isStopped();
     Stop();
     InputClose();
+    mark(-1);
     player_.InputOpen(file.c_str());
     Play();
     applyVolume();

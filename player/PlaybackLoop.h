@@ -37,6 +37,7 @@ public:
     static constexpr UINT kPositionMs = 1000;
     static constexpr int kDefaultVolume = 75;
     static constexpr int kSeekStepPercent = 5;
+    static constexpr double kMinSeekStepSeconds = 1.0;
 
     // fetcher reads the album pictures (null: read at once through reader).
     PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerView& view, TimerHost& timers,
@@ -122,6 +123,14 @@ public:
     PlaylistDelete entryDeleted(int row, int count);
     // The last entry was deleted.
     void playlistEmptied();
+    // Tells the player which entry follows the one that plays, so that it can go on into it
+    // without a pause; call after the playlist changed around the playing entry.
+    void prepareNext();
+    // Takes up the entry at row where an earlier run left it: opened, at seconds into it,
+    // marked and selected; played when play, else waiting for Play.
+    void resumeEntry(int row, double seconds, bool play);
+    // Where the opened entry plays now, in seconds; 0 when nothing is opened.
+    double playingSeconds() { return player_.positionSeconds(); }
     // Plays a song that is not in the playlist; the playlist goes on after it.
     void quickPlay(const CString& file, const CString& statusText);
     // The user's volume as stored; it becomes the base of ReplayGain.
@@ -141,7 +150,12 @@ public:
     int playlistSeconds() const { return playlistSeconds_; }
 
 private:
-    void advance(int entryCount);
+    // Opens the entry after the play index and starts it at from seconds; with start false
+    // it waits there for Play.
+    void advance(int entryCount, double from = 0, bool start = true);
+    void seekBy(int direction);
+    // Marks row as the playing entry in the view and remembers it.
+    void mark(int row);
     void stopAfterError(const char* what);
 
     WmpPlayer& player_;
@@ -162,4 +176,5 @@ private:
     BOOL quickPlayActive_ = 0;
     int baseVolume_ = kDefaultVolume;
     int playlistSeconds_ = 0;
+    int markedRow_ = -1;
 };

@@ -17,6 +17,9 @@ public:
     virtual ~PlayerView() = default;
 
     virtual void setStatusText(const CString& text) = 0;
+    // lead and name as one status text, the name shortened in its middle so that the whole
+    // fits the status line.
+    virtual CString fitStatus(const CString& lead, const CString& name) const = 0;
     virtual void setPositionText(const CString& text, Align align) = 0;
     virtual int positionSlider() const = 0;
     virtual void setPositionSlider(int position) = 0;
@@ -28,6 +31,9 @@ public:
     virtual int playlistRowCount() const = 0;
     // Selects the row, scrolls it to the middle of the visible rows and redraws the list.
     virtual void selectPlaylistRow(int row) = 0;
+    // Marks the row as the entry that plays (-1: none) and brings it into view when it is
+    // out of sight; the selection stays where it is.
+    virtual void markPlayingRow(int row) = 0;
     virtual void setPlaylistTitle(const CString& text) = 0;
     // Paints the window now, before the caller goes on.
     virtual void updateWindow() = 0;

@@ -10,9 +10,11 @@ void StatusLine::setStatus(const CString& text) {
         view_.setStatusText(text);
     savedStatus = text;
     showMessage(text);
+    lastingShown_ = true;
 }
 
 void StatusLine::showMessage(const CString& text) {
+    lastingShown_ = false;
     view_.setStatusText(text);
     messageTime = clock_.now();
     startMessageTimer();

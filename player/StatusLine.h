@@ -29,7 +29,8 @@ public:
     void stopMessageTimer();
 
     // Whether a temporary message holds the line (the position label then keeps its text).
-    bool messageShowing() const { return messageTimer != 0; }
+    // A lasting text set a moment ago does not: a new song's time shows from its start.
+    bool messageShowing() const { return messageTimer != 0 && !lastingShown_; }
     const CString& savedText() const { return savedStatus; }
 
 private:
@@ -39,4 +40,5 @@ private:
     UINT_PTR messageTimer = 0;
     CString savedStatus;
     time_t messageTime = 0;
+    bool lastingShown_ = false;  // the line shows the lasting text, not a message
 };

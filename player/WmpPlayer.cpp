@@ -39,6 +39,8 @@ CString WmpPlayer::statusText() const {
             return "Playing";
         case kMediaEnded:
             return "Media ended";
+        case kTransitioning:
+            return "Transitioning";
         case kReady:
             return "Ready";
         default:
@@ -74,6 +76,13 @@ BOOL WmpPlayer::InputOpen(const char* path) {
     }
     errors_.clear();
     logger.log("WMP status0:", statusText());
+    if (state_ == kTransitioning && engine_->isLoaded() && currentFile == prepared_) {
+        // The engine went on into this file when the one before ended: it plays already.
+        prepared_ = "";
+        opened = 1;
+        return 1;
+    }
+    prepared_ = "";
     CString reason;
     if (!engine_->load(currentFile, reason)) {
         // Nothing is loaded any more, whatever was before.
@@ -87,6 +96,19 @@ BOOL WmpPlayer::InputOpen(const char* path) {
     logger.log("WMP status2:", statusText());
     opened = 1;
     return 1;
+}
+
+BOOL WmpPlayer::prepareNext(const char* path) {
+    if (!engine_ || !opened)
+        return 0;
+    CString next = path ? path : "";
+    if (next == prepared_)
+        return !next.IsEmpty();
+    BOOL ready = engine_->queueNext(next);
+    prepared_ = ready ? next : CString();
+    if (ready)
+        logger.log("WMP prepared:", next);
+    return ready;
 }
 
 BOOL WmpPlayer::play() {
@@ -128,6 +150,7 @@ void WmpPlayer::close() {
     if (engine_)
         engine_->unload();
     opened = 0;
+    prepared_ = "";
     setState(kUndefined);
 }
 
@@ -136,11 +159,19 @@ BOOL WmpPlayer::isStopped() const {
 }
 
 int WmpPlayer::duration() {
-    return engine_ ? static_cast<int>(engine_->duration()) : 0;
+    return static_cast<int>(durationSeconds());
 }
 
 int WmpPlayer::position() {
-    return engine_ ? static_cast<int>(engine_->position()) : 0;
+    return static_cast<int>(positionSeconds());
+}
+
+double WmpPlayer::durationSeconds() {
+    return engine_ ? engine_->duration() : 0;
+}
+
+double WmpPlayer::positionSeconds() {
+    return engine_ ? engine_->position() : 0;
 }
 
 void WmpPlayer::progress(int& position, int& duration, int& percent) {
@@ -150,10 +181,12 @@ void WmpPlayer::progress(int& position, int& duration, int& percent) {
 }
 
 void WmpPlayer::seekPercent(int percent) {
-    if (!engine_)
-        return;
-    int seconds = percent * duration() / 100;
-    engine_->seek(seconds < 0 ? 0.0 : static_cast<double>(seconds));
+    seekSeconds(percent * durationSeconds() / 100);
+}
+
+void WmpPlayer::seekSeconds(double seconds) {
+    if (engine_)
+        engine_->seek(seconds < 0 ? 0.0 : seconds);
 }
 
 BOOL WmpPlayer::setVolume(int volume) {
@@ -171,12 +204,22 @@ void WmpPlayer::drainEvents() {
             continue;
         switch (event.kind) {
             case EngineEvent::kEnded:
+                prepared_ = "";
                 if (sink_)
                     sink_->OnEndOfStreamWmp(0);
                 setState(kMediaEnded);
                 setState(kStopped);
                 break;
+            case EngineEvent::kMovedOn:
+                if (sink_)
+                    sink_->OnEndOfStreamWmp(0);
+                setState(kMediaEnded);
+                currentFile = event.text;
+                prepared_ = event.text;
+                setState(kTransitioning);
+                break;
             case EngineEvent::kFailed:
+                prepared_ = "";
                 errors_.push_back(event.text.IsEmpty() ? CString("playback failed") : event.text);
                 setState(kStopped);
                 if (sink_)

@@ -3,9 +3,12 @@
 // sink what happened. Underneath is a PlaybackEngine, handed in by the owner (libmpv in the
 // program, a fake in tests); the player keeps the play-state numbers its callers test,
 // since the engine has states of its own:
-//   0 nothing opened, 1 stopped, 2 paused, 3 playing, 8 media ended, 10 loaded, not started.
+//   0 nothing opened, 1 stopped, 2 paused, 3 playing, 8 media ended, 9 moved on into the
+//   prepared file, 10 loaded, not started.
 // An open loads paused (10); stop pauses and goes back to 0 s (1), so a later play starts
-// the same file again from its start; the end of a file is 8, then at once 1.
+// the same file again from its start; the end of a file is 8, then at once 1, or 9 when a
+// file was prepared to follow it: that file plays from then on, and opening it (while the
+// state is 9) takes it as it plays instead of loading it again.
 //
 // Threads: the owner's (user-interface) thread only. The engine's wake function must lead
 // to drainEvents() on that thread. Log lines go to the main logger.
@@ -26,6 +29,7 @@ public:
     static constexpr long kPaused = 2;
     static constexpr long kPlaying = 3;
     static constexpr long kMediaEnded = 8;
+    static constexpr long kTransitioning = 9;
     static constexpr long kReady = 10;
 
     // A null engine stands for a missing player; an engine that is not started for one that
@@ -46,6 +50,9 @@ public:
     CString logErrors();
 
     BOOL InputOpen(const char* path);
+    // Prepares path to follow the opened file without a pause ("" takes it back); 1 when
+    // the engine could prepare it.
+    BOOL prepareNext(const char* path);
     // 0 and nothing else when no file is opened.
     BOOL play();
     void pause();
@@ -59,8 +66,11 @@ public:
     int duration();
     int position();
     void progress(int& position, int& duration, int& percent);
+    double durationSeconds();
+    double positionSeconds();
     // Not clamped above; a target before the start goes to the start.
     void seekPercent(int percent);
+    void seekSeconds(double seconds);
     // Clamped to 0..100; 1.
     BOOL setVolume(int volume);
 
@@ -74,6 +84,7 @@ private:
     WmpEvents* sink_ = nullptr;
     BOOL opened = 0;
     CString currentFile;
+    CString prepared_;  // what the engine holds ready to follow the opened file
     long state_ = kUndefined;
     std::vector<CString> errors_;
 };

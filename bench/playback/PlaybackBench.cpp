@@ -3,11 +3,17 @@
 //   playback-bench first FILE...   for each file: open (load paused), then play until the
 //                                  first bytes of audio reach the output (mpv's pcm output
 //                                  writing into a FIFO that this program reads); 5 runs each
+//   playback-bench first-mpv FILE... the same for the mpv program as a peer: from starting
+//                                  `mpv --no-video` on the file to its first audio bytes
 //   playback-bench cpu FILE SECS   plays FILE in real time on the null output for SECS
-//                                  seconds and prints the CPU time used by the process
+//                                  seconds (with the next song prepared, as the play loop
+//                                  does) and prints the CPU time used by the process
+//   playback-bench stopped FILE SECS  the same with FILE opened and stopped
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,20 +123,83 @@ int runFirst(int argc, char** argv) {
     return 0;
 }
 
-int runCpu(const char* file, int seconds) {
+// Milliseconds from starting the mpv program on file to its first audio bytes; -1 when none.
+double mpvFirstAudio(const std::string& file, const std::string& fifo) {
+    std::atomic<bool> gotAudio{false};
+    Clock::time_point audioAt;
+    std::thread reader([&] {
+        int fd = open(fifo.c_str(), O_RDONLY);
+        if (fd < 0)
+            return;
+        char buffer[4096];
+        if (read(fd, buffer, sizeof buffer) > 0) {
+            audioAt = Clock::now();
+            gotAudio = true;
+        }
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+        close(fd);
+    });
+    const std::string output = "--ao-pcm-file=" + fifo;
+    const char* args[] = {"mpv",           "--no-config",          "--no-video",
+                          "--really-quiet", "--ao=pcm",             output.c_str(),
+                          "--ao-pcm-waveheader=no", "--length=3",   file.c_str(),
+                          nullptr};
+    const auto start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, "mpv", nullptr, nullptr, const_cast<char**>(args), environ) == 0)
+        waitpid(child, nullptr, 0);
+    int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0)
+        close(unblock);
+    reader.join();
+    return gotAudio ? msSince(start, audioAt) : -1;
+}
+
+int runFirstMpv(int argc, char** argv) {
+    std::string fifo = "/tmp/jv-playback-bench-" + std::to_string(getpid()) + ".pcm";
+    mkfifo(fifo.c_str(), 0600);
+    printf("%-28s %18s\n", "file", "start->audio ms");
+    for (int i = 2; i < argc; i++) {
+        std::vector<double> runs;
+        for (int run = 0; run < 5; run++) {
+            const double ms = mpvFirstAudio(argv[i], fifo);
+            if (ms < 0)
+                break;
+            runs.push_back(ms);
+        }
+        std::string name = argv[i];
+        name = name.substr(name.rfind('/') + 1);
+        if (runs.empty()) {
+            printf("%s: mpv could not play it (is mpv installed?)\n", name.c_str());
+            continue;
+        }
+        std::sort(runs.begin(), runs.end());
+        printf("%-28s %18.1f   (median of %zu; min %.1f)\n", name.c_str(), runs[runs.size() / 2],
+               runs.size(), runs[0]);
+    }
+    unlink(fifo.c_str());
+    return 0;
+}
+
+int runCpu(const char* file, int seconds, bool playing) {
     auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{{"ao", "null"}});
     if (!engine->start([] {}))
         return 1;
     WmpPlayer player(std::move(engine));
-    if (!player.InputOpen(file) || !player.play())
+    if (!player.InputOpen(file))
+        return 1;
+    player.prepareNext(file);
+    if (playing ? !player.play() : (player.play(), player.stop(), false))
         return 1;
     double cpuStart = cpuSeconds();
     auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     double cpu = cpuSeconds() - cpuStart;
     double wall = msSince(start, Clock::now()) / 1000;
-    printf("played %d s at %d s in: CPU %.3f s over %.2f s wall = %.2f %% of one core\n", seconds,
-           player.position(), cpu, wall, cpu / wall * 100);
+    printf("%s %d s at %d s in: CPU %.3f s over %.2f s wall = %.2f %% of one core\n",
+           playing ? "played" : "stopped", seconds, player.position(), cpu, wall,
+           cpu / wall * 100);
     return 0;
 }
 
@@ -139,8 +208,13 @@ int runCpu(const char* file, int seconds) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "first")
         return runFirst(argc, argv);
+    if (argc >= 3 && std::string(argv[1]) == "first-mpv")
+        return runFirstMpv(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "cpu")
-        return runCpu(argv[2], atoi(argv[3]));
-    fprintf(stderr, "usage: %s first FILE... | cpu FILE SECONDS\n", argv[0]);
+        return runCpu(argv[2], atoi(argv[3]), true);
+    if (argc == 4 && std::string(argv[1]) == "stopped")
+        return runCpu(argv[2], atoi(argv[3]), false);
+    fprintf(stderr, "usage: %s first FILE... | first-mpv FILE... | cpu FILE SECONDS | "
+                    "stopped FILE SECONDS\n", argv[0]);
     return 2;
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Playback benchmark: time from "play" to the first audio handed to the output for a
-# three-minute file of each format, and the CPU used while a FLAC file plays in real time,
-# next to ffmpeg decoding the same file in real time (-re) as a peer figure.
-# Usage: bench/playback/run.sh [seconds of CPU measurement, default 20]
+# three-minute file of each format, beside the mpv program started on the same file; the CPU
+# used while a FLAC file plays in real time (next to ffmpeg decoding it in real time, -re, as a
+# peer figure) and while it is stopped; and the silence between songs (gaps.sh).
+# Usage: bench/playback/run.sh [seconds of CPU measurement, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-seconds=${1:-20}
+seconds=${1:-60}
 build=${BUILD:-build}
 work=${TMPDIR:-/tmp}/jv-playback-bench
 cmake --build "$build" --target playback-bench >/dev/null
@@ -20,8 +21,13 @@ fi
 bench=$build/bench/playback-bench
 echo "== time to first audio"
 "$bench" first "$work"/song.{mp3,ogg,flac,wma,wav}
+echo "== peer: the mpv program, from its start to its first audio"
+"$bench" first-mpv "$work"/song.{mp3,ogg,flac,wma,wav}
 echo "== CPU while playing FLAC ($seconds s)"
 "$bench" cpu "$work/song.flac" "$seconds"
+echo "== CPU while stopped (10 s)"
+"$bench" stopped "$work/song.flac" 10
 echo "== peer: ffmpeg decoding the same FLAC in real time ($seconds s)"
 /usr/bin/time -f "   CPU %U s user + %S s system over %e s wall" \
     ffmpeg -v error -re -t "$seconds" -i "$work/song.flac" -f null -
+bench/playback/gaps.sh

@@ -291,6 +291,14 @@ void CSkinLabel::drawFormatted(QPainter& painter, const QRect& area) const {
     painter.drawText(area, flags, shown);
 }
 
+CString CSkinLabel::fitted(const CString& lead, const CString& name) const {
+    const QFontMetrics metrics(drawingFont());
+    const QString front = toQString(lead);
+    // The text starts 4 pixels in; as much is kept free at the right.
+    const int room = std::max(0, width() - 8 - metrics.horizontalAdvance(front));
+    return fromQString(front + metrics.elidedText(toQString(name), Qt::ElideMiddle, room));
+}
+
 QString CSkinLabel::pathEllipsis(const QString& text, int width,
                                  const std::function<int(const QString&)>& measure) {
     if (measure(text) <= width)

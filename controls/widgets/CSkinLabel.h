@@ -105,6 +105,9 @@ public:
     COLORREF getTextColor() const { return textColor; }
     COLORREF getBackColor() const { return backColor; }
     const QFont& labelFont() const { return font_; }
+    // lead followed by name, the name shortened in its middle (with an ellipsis) as far as
+    // the whole must be to fit the label's width in its font.
+    CString fitted(const CString& lead, const CString& name) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

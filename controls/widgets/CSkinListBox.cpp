@@ -311,6 +311,13 @@ void CSkinListBox::rebuildBackground() {
     update();
 }
 
+void CSkinListBox::setPlayingRow(int row) {
+    if (row == playingRow_)
+        return;
+    playingRow_ = row;
+    refresh();
+}
+
 void CSkinListBox::refresh() {
     update();
 }

@@ -54,6 +54,9 @@ public:
     // The top row, kept so that the last page is full; LB_ERR for an index out of range.
     int SetTopIndex(int index);
     int GetItemHeight() const { return rowHeight_; }
+    // The row drawn as the one that plays (-1: none); the selection is not changed.
+    void setPlayingRow(int row);
+    int playingRow() const { return playingRow_; }
     // Makes room for rows about to be added.
     void InitStorage(int rows);
 
@@ -177,4 +180,5 @@ private:
     int dragThumbTop_ = 0;
     int wheelRemainder_ = 0;
     bool repaintRequested_ = false;
+    int playingRow_ = -1;
 };

@@ -36,6 +36,12 @@ public:
     void unload() override {
         calls.push_back("unload");
         loaded = false;
+        queued.clear();
+    }
+    BOOL queueNext(const CString& path) override {
+        calls.push_back("queue " + std::string(path.c_str()));
+        queued = loaded ? path.c_str() : "";
+        return !queued.empty();
     }
     void setPaused(BOOL paused) override {
         calls.push_back(paused ? "pause" : "resume");
@@ -63,17 +69,27 @@ public:
 
     // Queues an event and wakes the owner; kEnded and kFailed unload the file, as mpv does.
     void push(EngineEvent::Kind kind, const char* text = "") {
-        if (kind != EngineEvent::kSeeked)
+        if (kind == EngineEvent::kEnded || kind == EngineEvent::kFailed)
             loaded = false;
         events.push_back(EngineEvent{kind, text});
         if (wake_)
             wake_();
+    }
+    // The loaded file ends: the queued one plays on (kMovedOn), or nothing (kEnded).
+    void endLoaded() {
+        if (queued.empty()) {
+            push(EngineEvent::kEnded);
+            return;
+        }
+        positionValue = 0;
+        push(EngineEvent::kMovedOn, std::exchange(queued, "").c_str());
     }
     // Calls since the last take, and forgets them.
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 
     std::vector<std::string> calls;
     std::set<std::string> refused;
+    std::string queued;
     std::deque<EngineEvent> events;
     BOOL startResult = 1;
     BOOL started = 0;

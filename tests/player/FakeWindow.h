@@ -26,6 +26,9 @@ public:
 class FakeView : public PlayerView {
 public:
     void setStatusText(const CString& text) override { status = text; }
+    CString fitStatus(const CString& lead, const CString& name) const override {
+        return lead + name;
+    }
     void setPositionText(const CString& text, Align align) override {
         positionText = text;
         positionAlign = align;
@@ -40,6 +43,7 @@ public:
     void setVolumeSlider(int value) override { volume = value < 0 ? 0 : value > 100 ? 100 : value; }
     int playlistRowCount() const override { return rows; }
     void selectPlaylistRow(int row) override { selectedRows.push_back(row); }
+    void markPlayingRow(int row) override { playingRow = row; }
     void setPlaylistTitle(const CString& text) override { title = text; }
     void updateWindow() override { updates++; }
     void clearAlbumArt() override { art.push_back("clear"); }
@@ -59,6 +63,7 @@ public:
     int volume = 75;
     int rows = 0;
     std::vector<int> selectedRows;
+    int playingRow = -1;
     CString title;
     int updates = 0;
     std::vector<std::string> art;

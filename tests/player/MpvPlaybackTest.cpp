@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -150,6 +151,7 @@ public:
         record_->calls.push_back("unload");
         engine_->unload();
     }
+    BOOL queueNext(const CString& path) override { return engine_->queueNext(path); }
     void setPaused(BOOL paused) override {
         record_->calls.push_back(paused ? "pause" : "play");
         engine_->setPaused(paused);
@@ -295,17 +297,96 @@ TEST_F(MpvPlaybackTest, PlaysEveryFormatThroughTheLoopAndWraps) {
     Calls expected = files;
     expected.push_back(files[0]);
     EXPECT_EQ(opened(), expected);
+    // Each file after the first was made ready while the one before played, and mpv went
+    // on into it by itself (state 9) instead of being told to load it after the end.
     for (const std::string& file : files) {
         EXPECT_TRUE(log.has("OnPlayStateChangeWmp:8:" + file)) << file;
-        EXPECT_TRUE(log.has("OnPlayStateChangeWmp:1:" + file)) << file;
+        EXPECT_TRUE(log.has("OnPlayStateChangeWmp:9:" + file)) << file;
     }
-    Calls states;
-    for (const std::string& line : log.linesStarting("OnPlayStateChangeWmp:"))
-        if (line.find(files[0]) != std::string::npos)
-            states.push_back(line.substr(21, line.find(':', 21) - 21));
-    EXPECT_EQ(Calls(states.begin(), states.begin() + 4), (Calls{"10", "3", "8", "1"}));
+    auto statesOf = [&](const std::string& file) {
+        Calls states;
+        for (const std::string& line : log.linesStarting("OnPlayStateChangeWmp:"))
+            if (line.find(file) != std::string::npos)
+                states.push_back(line.substr(21, line.find(':', 21) - 21));
+        return states;
+    };
+    const Calls first = statesOf(files[0]);
+    ASSERT_GE(first.size(), 5u);
+    EXPECT_EQ(Calls(first.begin(), first.begin() + 5), (Calls{"10", "3", "8", "9", "3"}));
+    const Calls second = statesOf(files[1]);
+    ASSERT_GE(second.size(), 3u);
+    EXPECT_EQ(Calls(second.begin(), second.begin() + 3), (Calls{"9", "3", "8"}));
     EXPECT_EQ(view.history[0], "Tone tone.mp3 by Tester on Tones in Test");
     EXPECT_TRUE(loop.stoppedByUser());
+}
+
+// Samples of a sound file as 16-bit mono, read through sox; empty when it cannot.
+std::vector<int16_t> monoSamples(const CString& path, const CString& rawPath) {
+    ProcessResult result =
+        runProcess({"/usr/bin/sox", path.c_str(), "-t", "raw", "-e", "signed-integer", "-b", "16",
+                    "-c", "1", "-r", "44100", rawPath.c_str()});
+    if (result.status != 0)
+        return {};
+    const std::string bytes = TempDir::read(rawPath);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(samples.size() * 2),
+              reinterpret_cast<char*>(samples.data()));
+    return samples;
+}
+
+// An album cut from one continuous recording plays on from one file into the next with no
+// silence and no click between them: what the player writes out is as smooth as the tone.
+TEST_F(MpvPlaybackTest, FilesCutFromOneRecordingJoinWithoutAGap) {
+    CString whole = dir.file("whole.wav");
+    ASSERT_TRUE(makeTone(whole, 4.0, "Whole", "pcm_s16le"));
+    CString first = dir.file("part1.flac");
+    CString second = dir.file("part2.flac");
+    // Cut at 2 s to the sample; the tone runs on across the cut.
+    ASSERT_EQ(runProcess({"/usr/bin/sox", whole.c_str(), first.c_str(), "trim", "0", "88200s"})
+                  .status, 0);
+    ASSERT_EQ(runProcess({"/usr/bin/sox", whole.c_str(), second.c_str(), "trim", "88200s"})
+                  .status, 0);
+    addSong(first);
+    addSong(second);
+
+    // The file output writes as fast as it decodes, and starts its file anew if it is
+    // reopened between the songs (which a gap in the sound would need).
+    CString out = dir.file("out.wav");
+    {
+        auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
+            {"ao", "pcm"}, {"ao-pcm-file", out.c_str()}, {"ao-pcm-waveheader", "yes"}});
+        ASSERT_EQ(engine->start(window.wakeFunction()), 1);
+        WmpPlayer player(std::move(engine));
+        PlaybackLoop loop(player, playlist, view, window, seconds, settings, tags);
+        player.setEventSink(&loop);
+        loop.PlayLoop();
+        ASSERT_TRUE(window.pumpUntil(player, &loop, [&] {
+            return log.has("OnPlayStateChangeWmp:8:" + std::string(second.c_str()));
+        }));
+        EXPECT_TRUE(log.has("OnPlayStateChangeWmp:9:" + std::string(second.c_str())));
+        loop.OnStopButton();
+        player.close();
+    }  // the engine closes the output file as it goes
+
+    const std::vector<int16_t> samples = monoSamples(out, dir.file("out.raw"));
+    size_t start = 0;
+    while (start < samples.size() && std::abs(samples[start]) < 64) start++;
+    const size_t span = 44100 * 39 / 10;  // the two parts, less a margin at the end
+    ASSERT_GE(samples.size(), start + span) << "both parts were written out";
+    int loudest = 0;
+    for (size_t i = start; i < start + span; i++) loudest = std::max(loudest, std::abs(samples[i]));
+    // A 440 Hz tone moves at most 2 pi 440 / 44100 of its amplitude from one sample to the
+    // next; a gap or a click moves more, or stays near zero for longer.
+    const double steepest = loudest * 2 * 3.14159265 * 440 / 44100;
+    size_t quietRun = 0, longestQuiet = 0;
+    double biggestStep = 0;
+    for (size_t i = start + 1; i < start + span; i++) {
+        quietRun = std::abs(samples[i]) < loudest / 20 ? quietRun + 1 : 0;
+        longestQuiet = std::max(longestQuiet, quietRun);
+        biggestStep = std::max(biggestStep, std::abs(double(samples[i]) - samples[i - 1]));
+    }
+    EXPECT_LE(longestQuiet, 3u) << "samples of silence (44 a millisecond)";
+    EXPECT_LE(biggestStep, steepest * 1.2 + 2) << "a click at the join";
 }
 
 TEST_F(MpvPlaybackTest, BadEntriesAreReportedAndTheNextStartsASecondLater) {
@@ -330,7 +411,7 @@ TEST_F(MpvPlaybackTest, BadEntriesAreReportedAndTheNextStartsASecondLater) {
     player->setEventSink(&loop);
     auto started = Clock::now();
     loop.PlayLoop();
-    EXPECT_EQ(view.status, ("File is unreadable " + std::string(missing.c_str())).c_str());
+    EXPECT_EQ(view.status, "File is unreadable missing.flac");
     ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] { return opened().size() >= 2; }));
     auto waited = Clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(950)) << "the next entry waits a second";
@@ -384,6 +465,36 @@ TEST_F(MpvPlaybackTest, TransportOnAFilePlayingInRealTime) {
     player->drainEvents();
     player->close();
     EXPECT_TRUE(player->isStopped());
+}
+
+// Fast forward and reverse step 5 % of the song from where it really is, and the slider
+// goes to its percentage; each lands within a quarter of a second of its target. Paused, so
+// that the position stands still however long the checks take.
+TEST_F(MpvPlaybackTest, SeekStepsLandNearTheirTargets) {
+    CString path = dir.file("thirty.flac");
+    ASSERT_TRUE(makeTone(path, 30.0, "Thirty", "flac"));
+    addSong(path);
+    auto player = makePlayer(false);
+    PlaybackLoop loop(*player, playlist, view, window, seconds, settings, tags);
+    player->setEventSink(&loop);
+    loop.PlayLoop();
+    ASSERT_TRUE(player->isPlaying());
+    loop.Pause();
+    auto seeks = [&] { return log.linesStarting("OnPositionChangeWmp:").size(); };
+    auto landsNear = [&](const std::function<void()>& step, double target) {
+        const size_t before = seeks();
+        step();
+        EXPECT_TRUE(window.pumpUntil(*player, &loop, [&] { return seeks() > before; }))
+            << "no seek reported";
+        EXPECT_NEAR(player->positionSeconds(), target, 0.25);
+    };
+    landsNear([&] { player->seekSeconds(5.2); }, 5.2);
+    landsNear([&] { loop.OnFastForward(); }, 6.7);
+    landsNear([&] { loop.OnFastForward(); }, 8.2);
+    landsNear([&] { loop.OnReverse(); }, 6.7);
+    landsNear([&] { loop.seekTo(50); }, 15.0);
+    landsNear([&] { loop.seekTo(3); }, 0.9);
+    loop.OnStopButton();
 }
 
 TEST_F(MpvPlaybackTest, NoHandleIsLeftAfterClose) {

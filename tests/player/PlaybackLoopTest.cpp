@@ -77,8 +77,15 @@ protected:
     std::string file(int i) const {
         return dir.file(("song" + std::to_string(i) + ".flac").c_str()).c_str();
     }
-    // The media of the playing entry ends; the loop runs once the clock has moved.
+    // The playing entry ends; the player goes on into the entry it holds ready, if any, else
+    // the loop opens the next one once the clock has moved.
     void endMedia() {
+        engine->endLoaded();
+        player->drainEvents();
+        timers.advance(1);
+    }
+    // The player ends without going on (nothing ready, or an engine that cannot).
+    void endWithoutMovingOn() {
         engine->push(EngineEvent::kEnded);
         player->drainEvents();
         timers.advance(1);
@@ -111,33 +118,77 @@ TEST_F(PlaybackLoopTest, PlaysThroughThePlaylistAndWraps) {
     EXPECT_TRUE(timers.running(kTimerPosition));
     EXPECT_EQ(timers.interval(kTimerPosition), 1000u);
     EXPECT_EQ(view.rangeHigh, 100);
-    EXPECT_EQ(engine->take(), (Calls{"load " + file(0), "resume", "volume 75"}))
-        << "the first run neither closes nor clears";
+    EXPECT_EQ(engine->take(), (Calls{"load " + file(0), "queue " + file(1), "resume", "volume 75"}))
+        << "the first run neither closes nor clears; the next entry is made ready";
+    EXPECT_EQ(view.playingRow, 0);
+
+    // The player goes on into the ready entry by itself; the loop follows at once, without
+    // closing or loading it again, and makes the one after it ready.
+    engine->endLoaded();
+    player->drainEvents();
+    EXPECT_EQ(engine->take(), (Calls{"queue " + file(2), "resume", "volume 75"}));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(view.status, "Title1 by Artist1 on Album1 in Jazz");
+    EXPECT_EQ(view.playingRow, 1);
+    EXPECT_FALSE(timers.running(kTimerNextEntry));
+    EXPECT_TRUE(log.has("OnPlayStateChangeWmp:8:" + file(0)));
+    EXPECT_TRUE(log.has("OnPlayStateChangeWmp:9:" + file(1)));
 
     endMedia();
-    EXPECT_TRUE(player->isPlaying());
-    EXPECT_EQ(engine->take()[0], "unload") << "later runs close the previous entry first";
-    endMedia();
+    EXPECT_EQ(engine->take()[0], "queue " + file(0)) << "the last entry readies the first";
     endMedia();
     EXPECT_EQ(opened(), (Calls{file(0), file(1), file(2), file(0)}));
     EXPECT_EQ(view.selectedRows, (std::vector<int>{0, 1, 2, 0}));
     EXPECT_EQ(loop->playlistIndex(), 0);
-    EXPECT_TRUE(log.has("OnPlayStateChangeWmp:8:" + file(2)));
+    EXPECT_EQ(view.playingRow, 0);
+
+    // An engine that ends without going on: the loop closes and opens the next entry itself.
+    engine->take();
+    endWithoutMovingOn();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(engine->take()[0], "unload") << "later runs close the previous entry first";
+    EXPECT_EQ(opened().back(), file(1));
+}
+
+// What the player went on into is dropped when the playlist no longer has it next.
+TEST_F(PlaybackLoopTest, AReadyEntryThatIsNoLongerNextIsReplaced) {
+    makePlaylist(3);
+    loop->PlayLoop();
+    std::swap(playlist.songs[1], playlist.songs[2]);  // nobody told the loop
+    engine->take();
+    engine->endLoaded();
+    player->drainEvents();
+    const Calls calls = engine->take();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "unload");
+    EXPECT_EQ(calls[1], "load " + file(2));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->fileName(), file(2).c_str());
+    EXPECT_EQ(view.playingRow, 1);
+
+    // Stopped by the user: a file the player went on into is closed, nothing else opens.
+    engine->endLoaded();
+    loop->OnStopButton();
+    player->drainEvents();
+    EXPECT_EQ(opened().size(), 2u);
+    EXPECT_FALSE(player->isPlaying());
 }
 
 TEST_F(PlaybackLoopTest, UnplayableEntriesAreShownAndSkippedASecondLater) {
     makePlaylist(3, {0});
     engine->refused.insert(file(1));
     loop->PlayLoop();
-    std::string unreadable = "File is unreadable " + file(0);
-    EXPECT_EQ(view.status, unreadable.c_str());
-    EXPECT_TRUE(log.has(unreadable));
+    // The status line names the file without its folder; the log keeps the whole path.
+    EXPECT_EQ(view.status, "File is unreadable song0.flac");
+    EXPECT_TRUE(log.has("File is unreadable " + file(0)));
+    EXPECT_EQ(view.playingRow, -1);
     EXPECT_EQ(view.updates, 1);
     EXPECT_EQ(view.selectedRows, std::vector<int>{0}) << "the row shows even when unplayable";
     timers.advance(999);
     EXPECT_EQ(view.selectedRows.size(), 1u);
     timers.advance(1);
-    EXPECT_EQ(view.status, ("Unable to play " + file(1)).c_str());
+    EXPECT_EQ(view.status, "Unable to play song1.flac");
+    EXPECT_TRUE(log.has("Unable to play " + file(1)));
     timers.advance(1000);
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(loop->playlistIndex(), 2);
@@ -239,13 +290,12 @@ TEST_F(PlaybackLoopTest, PreviousSong) {
 
 TEST_F(PlaybackLoopTest, PositionTextSliderAndSeekSteps) {
     makePlaylist(1);
-    loop->PlayLoop();
     engine->durationValue = 200;
+    loop->PlayLoop();
+    EXPECT_EQ(view.positionText, "0:00 / 3:20") << "the time shows as the song starts";
     engine->positionValue = 75;
-    timers.advance(3000);
-    EXPECT_EQ(view.positionText, "") << "the new song's status still holds the line";
     timers.advance(1000);
-    EXPECT_EQ(view.positionText, "1:15 / 3:20");
+    EXPECT_EQ(view.positionText, "1:15 / 3:20") << "the new song's status does not hold it";
     EXPECT_EQ(view.position, 37);
 
     engine->durationValue = 4000;  // minutes are not wrapped into hours
@@ -253,13 +303,24 @@ TEST_F(PlaybackLoopTest, PositionTextSliderAndSeekSteps) {
     loop->showPosition();
     EXPECT_EQ(view.positionText, "62:05 / 66:40");
 
+    // Fast forward and reverse step 5 % of the length, at least a second, from where the
+    // song really is (not from the slider), within the song.
+    struct Step {
+        double length, at;
+        bool forward;
+        const char* lands;
+    };
+    for (const Step& step : {Step{200, 75, true, "seek 85.0"}, Step{200, 75, false, "seek 65.0"},
+                             Step{30, 5.2, true, "seek 6.7"}, Step{10, 5.2, true, "seek 6.2"},
+                             Step{200, 195, true, "seek 200.0"}, Step{200, 3, false, "seek 0.0"}}) {
+        engine->durationValue = step.length;
+        engine->positionValue = step.at;
+        view.position = 50;  // a stale slider must not matter
+        engine->take();
+        step.forward ? loop->OnFastForward() : loop->OnReverse();
+        EXPECT_EQ(engine->take(), Calls{step.lands}) << step.length << " s at " << step.at;
+    }
     engine->durationValue = 200;
-    engine->take();
-    view.position = 98;
-    loop->OnFastForward();
-    view.position = 3;
-    loop->OnReverse();
-    EXPECT_EQ(engine->take(), (Calls{"seek 206.0", "seek 0.0"})) << "103% and -2%";
 
     // A temporary message holds the position label; the slider goes on.
     view.position = 50;
@@ -440,7 +501,8 @@ TEST_F(PlaybackLoopTest, PlayerErrorsStopCloseAndMoveOn) {
     player->drainEvents();
     EXPECT_TRUE(log.has("Media Error Wmp:" + file(0)));
     EXPECT_TRUE(log.has("Error:audio device lost"));
-    EXPECT_EQ(view.status, ("Unable to play " + file(0)).c_str());
+    EXPECT_EQ(view.status, "Unable to play song0.flac");
+    EXPECT_TRUE(log.has("Unable to play " + file(0)));
     EXPECT_EQ(player->playState(), WmpPlayer::kUndefined) << "closed";
     EXPECT_FALSE(timers.running(kTimerPosition));
     timers.advance(1000);
