@@ -18,8 +18,9 @@ packages=(
     # fonts the windows draw with, so text looks the same on every machine: DejaVu for Latin,
     # Greek and Cyrillic, Noto CJK for Japanese and Chinese names in the library
     fonts-dejavu-core fonts-noto-cjk
-    # benchmark peers of ../shared/bench/peers.sh and its library generator
-    mpd python3-mutagen time
+    # benchmark peers of ../shared/bench/peers.sh and its library generator; the mpv program
+    # and a PulseAudio server whose null sink bench/playback records
+    mpd python3-mutagen time mpv pulseaudio pulseaudio-utils
 )
 
 missing=()
