@@ -16,8 +16,9 @@ packages=(
     # headless and real-window GUI checks
     xvfb imagemagick xdotool
     # fonts the windows draw with, so text looks the same on every machine: DejaVu for Latin,
-    # Greek and Cyrillic, Noto CJK for Japanese and Chinese names in the library
-    fonts-dejavu-core fonts-noto-cjk
+    # Greek and Cyrillic, Noto CJK for Japanese and Chinese names in the library, Noto Color
+    # Emoji for the emoji in titles (the text falls back to it for what the others lack)
+    fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
     # benchmark peers of ../shared/bench/peers.sh and its library generator; the mpv program
     # and a PulseAudio server whose null sink bench/playback records
     mpd python3-mutagen time mpv pulseaudio pulseaudio-utils
