@@ -1,12 +1,15 @@
 #include "controls/dialogs/CFolderChooserDlg.h"
 #include "controls/window/WaitCursor.h"
 
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,6 +58,20 @@ CFolderChooserDlg::CFolderChooserDlg(QWidget* parent, const CString& startPath,
     top->addWidget(prompt_, 1);
     top->addWidget(refreshButton);
     layout->addLayout(top);
+    auto* pathRow = new QHBoxLayout;
+    auto* pathCaption = new QLabel("&Folder:", this);
+    path_ = new QLineEdit(this);
+    path_->setClearButtonEnabled(true);
+    pathCaption->setBuddy(path_);
+    auto* disk = new QFileSystemModel(this);
+    disk->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    disk->setRootPath("/");
+    auto* completer = new QCompleter(disk, this);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    path_->setCompleter(completer);
+    pathRow->addWidget(pathCaption);
+    pathRow->addWidget(path_, 1);
+    layout->addLayout(pathRow);
     tree_ = new CTreeCtrlEx(this);
     layout->addWidget(tree_, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -64,6 +81,7 @@ CFolderChooserDlg::CFolderChooserDlg(QWidget* parent, const CString& startPath,
     connect(buttons, &QDialogButtonBox::rejected, this, &CFolderChooserDlg::reject);
     connect(refreshButton, &QPushButton::clicked, this, &CFolderChooserDlg::refresh);
     connect(tree_, &QTreeWidget::itemExpanded, this, &CFolderChooserDlg::fillOnce);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CFolderChooserDlg::showPickedPath);
 }
 
 CFolderChooserDlg::~CFolderChooserDlg() = default;
@@ -79,7 +97,20 @@ void CFolderChooserDlg::setTitle(const CString& title) {
 }
 
 void CFolderChooserDlg::setPrompt(const CString& prompt) {
+    promptBase_ = prompt;
     prompt_->setText(toQString(prompt));
+}
+
+CString CFolderChooserDlg::promptText() const {
+    return fromQString(prompt_->text());
+}
+
+// The field follows the picks made in the tree, unless the user is typing in it.
+void CFolderChooserDlg::showPickedPath() {
+    if (path_->hasFocus())
+        return;
+    const std::vector<QTreeWidgetItem*> picked = tree_->selectedInOrder();
+    path_->setText(picked.size() == 1 ? toQString(itemPath(picked[0])) : QString());
 }
 
 CString CFolderChooserDlg::itemPath(const QTreeWidgetItem* item) {
@@ -158,26 +189,26 @@ void CFolderChooserDlg::refresh() {
     scanDrives();
 }
 
-void CFolderChooserDlg::expandToStartPath() {
-    if (startPath_.IsEmpty())
-        return;
-    // The drive nearest to the start folder: the home folder rather than "/" for ~/Music.
+QTreeWidgetItem* CFolderChooserDlg::expandTo(const CString& path) {
+    const CString target = fromQString(QDir::cleanPath(toQString(path)));
+    // The drive nearest to the folder: the home folder rather than "/" for ~/Music.
     QTreeWidgetItem* item = nullptr;
     int longest = -1;
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* drive = tree_->topLevelItem(i);
         const CString root = itemPath(drive);
-        if (FileUtil::IsParentPath(startPath_, root) && root.GetLength() > longest) {
+        if (FileUtil::IsParentPath(target, root) && root.GetLength() > longest) {
             item = drive;
             longest = root.GetLength();
         }
     }
-    const CString target = QDir::cleanPath(toQString(startPath_)).toStdString();
+    QTreeWidgetItem* last = nullptr;
     while (item) {
-        fillOnce(item);
-        item->setExpanded(true);
+        last = item;
         if (itemPath(item) == target)
             break;
+        fillOnce(item);
+        item->setExpanded(true);
         QTreeWidgetItem* next = nullptr;
         for (int i = 0; i < item->childCount() && !next; ++i) {
             if (FileUtil::IsParentPath(target, itemPath(item->child(i))))
@@ -185,12 +216,40 @@ void CFolderChooserDlg::expandToStartPath() {
         }
         item = next;
     }
-    if (item)
-        tree_->scrollToItem(item);
+    if (last)
+        tree_->scrollToItem(last);
+    return item;
+}
+
+void CFolderChooserDlg::expandToStartPath() {
+    if (startPath_.IsEmpty())
+        return;
+    if (QTreeWidgetItem* start = expandTo(startPath_)) {
+        fillOnce(start);
+        start->setExpanded(true);
+    }
+}
+
+bool CFolderChooserDlg::goToTypedPath() {
+    const QString typed = path_->text().trimmed();
+    const QFileInfo info(typed);
+    QTreeWidgetItem* item = nullptr;
+    if (!typed.isEmpty() && info.isAbsolute() && (info.isDir() || (showFiles_ && info.isFile())))
+        item = expandTo(fromQString(typed));
+    if (!item) {
+        prompt_->setText(toQString(promptBase_.IsEmpty() ? CString() : promptBase_ + "\n") +
+                         "No such folder: " + typed);
+        return false;
+    }
+    prompt_->setText(toQString(promptBase_));
+    tree_->clickSelect(item, Qt::NoModifier);
+    tree_->scrollToItem(item);
+    return true;
 }
 
 void CFolderChooserDlg::prepare() {
     selection_.RemoveAll();
+    path_->clear();
     std::vector<DriveCache::Drive> drives;
     if (DriveCache::read(cacheFile_, drives))
         fillDrives(drives);
@@ -205,6 +264,15 @@ int CFolderChooserDlg::DoModal() {
 }
 
 void CFolderChooserDlg::accept() {
+    if (path_->hasFocus() && !path_->text().trimmed().isEmpty()) {
+        const std::vector<QTreeWidgetItem*> picked = tree_->selectedInOrder();
+        const QString typed = QDir::cleanPath(path_->text().trimmed());
+        // Enter on a typed path goes there first; the next Enter takes it.
+        if (picked.size() != 1 || toQString(itemPath(picked[0])) != typed) {
+            goToTypedPath();
+            return;
+        }
+    }
     selection_.RemoveAll();
     for (QTreeWidgetItem* item : tree_->selectedInOrder()) selection_.AddTail(itemPath(item));
     QDialog::accept();

@@ -1,6 +1,8 @@
 // The folder chooser: a resizable dialog with a multi-selection tree of the drives (see
 // DriveCache), each folder read only when it is first opened, folders before files, hidden
 // files left out. OK returns the paths of the selected items that are shown, top to bottom.
+// A path field above the tree takes a typed or pasted path (completed from the disk): Enter
+// opens the tree down to it and picks it alone, and a second Enter takes it.
 // The drive list comes from the cache in the data folder; Refresh, or a cache that is missing
 // or damaged, scans the drives again. User-interface thread only.
 #pragma once
@@ -13,6 +15,7 @@
 
 class CTreeCtrlEx;
 class QLabel;
+class QLineEdit;
 class QTreeWidgetItem;
 
 class CFolderChooserDlg : public QDialog, public FolderChooser {
@@ -38,11 +41,13 @@ public:
     void prepare();
     void refresh();
     CTreeCtrlEx* tree() const { return tree_; }
+    QLineEdit* pathField() const { return path_; }
+    CString promptText() const;
     // The item's full path.
     static CString itemPath(const QTreeWidgetItem* item);
     // Fills item with the entries of its folder unless it was filled already.
     void fillOnce(QTreeWidgetItem* item);
-    // OK: takes the selection.
+    // OK: takes the selection; Enter in the path field first goes to the typed path.
     void accept() override;
 
 private:
@@ -53,9 +58,17 @@ private:
     void fillDrives(const std::vector<DriveCache::Drive>& drives);
     void scanDrives();
     void expandToStartPath();
+    // Opens the tree down to path; the item of path itself, or null when the tree has none.
+    QTreeWidgetItem* expandTo(const CString& path);
+    // Picks the folder typed in the path field alone; false (and the prompt says why) when
+    // there is none.
+    bool goToTypedPath();
+    void showPickedPath();
 
     CTreeCtrlEx* tree_ = nullptr;
     QLabel* prompt_ = nullptr;
+    QLineEdit* path_ = nullptr;
+    CString promptBase_;
     BOOL showFiles_ = TRUE;
     CString startPath_;
     CString cacheFile_;

@@ -159,7 +159,13 @@ void CTreeCtrlEx::keyPressEvent(QKeyEvent* event) {
                                                               : MoveEnd;
         target = itemFromIndex(moveCursor(action, event->modifiers()));
     } else {
+        // Typed letters, Left and Right move the cursor in the view's own way; wherever it
+        // lands is then picked as an arrow would pick it, so that no folder passed on the
+        // way stays chosen. Ctrl moves the cursor alone.
         QTreeWidget::keyPressEvent(event);
+        QTreeWidgetItem* reached = currentItem();
+        if (reached && reached != current && !(event->modifiers() & Qt::ControlModifier))
+            clickSelect(reached, Qt::NoModifier);
         return;
     }
     event->accept();
@@ -169,6 +175,8 @@ void CTreeCtrlEx::keyPressEvent(QKeyEvent* event) {
         if (!anchor_)
             anchor_ = current ? current : target;
         selectRange(anchor_, target);
+    } else if (event->modifiers() & Qt::ControlModifier) {
+        setCurrentItem(target, 0, QItemSelectionModel::NoUpdate);
     } else {
         clickSelect(target, Qt::NoModifier);
     }

@@ -1,6 +1,8 @@
 // A tree that selects several items the way a file manager does: a click selects one item,
 // Ctrl+click adds or removes one, Shift+click and Shift with the arrow and page keys select
-// the range of visible items between the anchor and the item. Collapsing a folder drops the
+// the range of visible items between the anchor and the item. Any other move of the cursor by
+// the keyboard (arrows, typed letters, Left and Right) picks the item it reaches alone; with
+// Ctrl the cursor moves and the selection stays. Collapsing a folder drops the
 // selection inside it, and the selection is reported in the order the items are shown
 // (items inside collapsed folders never count). User-interface thread only.
 #pragma once

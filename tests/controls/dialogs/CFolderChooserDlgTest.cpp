@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidgetItem>
 #include <filesystem>
 
@@ -163,6 +165,76 @@ TEST(DriveCacheTest, ADamagedCacheIsNeverTrusted) {
     std::vector<DriveCache::Drive> rewritten;
     EXPECT_TRUE(DriveCache::read(DriveCache::path(data.path()), rewritten))
         << "rescanned and written";
+}
+
+}  // namespace
+
+namespace {
+
+// Walks down by the keyboard alone as a person does: a letter to find a folder, Right to open
+// it and Right again into it, Down, Left back up. Only where the walk stands is chosen, never a
+// folder passed on the way.
+TEST_F(ChooserTest, KeyboardMovesLeaveOnlyTheFolderReached) {
+    for (const char* folder : {"bin", "tmp/a", "tmp/cfg/a2", "tmp/cfg/music"})
+        std::filesystem::create_directories((tree.path() + "/" + folder).str());
+    CFolderChooserDlg dialog(nullptr, "", data.path());
+    dialog.prepare();
+    dialog.show();  // the tree finds typed names among the rows it has laid out
+    CTreeCtrlEx* view = dialog.tree();
+    QTreeWidgetItem* drive = view->topLevelItem(0);
+    drive->setExpanded(true);
+    view->clickSelect(child(drive, "bin"), Qt::NoModifier);
+    const struct {
+        Qt::Key key;
+        const char* reached;
+    } walk[] = {{Qt::Key_T, "tmp"},    {Qt::Key_Right, "tmp"},  {Qt::Key_Right, "a"},
+                {Qt::Key_Down, "cfg"}, {Qt::Key_Right, "cfg"},  {Qt::Key_Right, "a2"},
+                {Qt::Key_Down, "music"}, {Qt::Key_Left, "cfg"}, {Qt::Key_Right, "a2"}};
+    for (const auto& step : walk) {
+        if (step.key == Qt::Key_T)
+            QTest::keyClicks(view, "t");
+        else
+            QTest::keyClick(view, step.key);
+        const std::vector<QTreeWidgetItem*> picked = view->selectedInOrder();
+        ASSERT_EQ(picked.size(), 1u) << "at " << step.reached;
+        EXPECT_EQ(picked[0], view->currentItem()) << "at " << step.reached;
+        EXPECT_EQ(picked[0]->text(0).toStdString(), step.reached);
+    }
+
+    // Ctrl keeps what was picked while the cursor moves on.
+    QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(view->selectedInOrder().size(), 1u);
+    EXPECT_EQ(view->selectedInOrder()[0]->text(0).toStdString(), "a2");
+    EXPECT_EQ(view->currentItem()->text(0).toStdString(), "music");
+}
+
+// A folder typed or pasted into the path field: Enter shows and picks it, a second Enter
+// takes it; a path that is no folder says so and closes nothing.
+TEST_F(ChooserTest, ATypedPathIsShownPickedAndTaken) {
+    CFolderChooserDlg dialog(nullptr, "", data.path());
+    const CString deep = tree.path() + "/music/Beta/deep";
+    whenModal<CFolderChooserDlg>([&](CFolderChooserDlg& shown) {
+        QLineEdit* field = shown.pathField();
+        field->setFocus();
+        field->setText(toQString(tree.path() + "/music/nothing-here"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(shown.isVisible()) << "a missing folder does not close the chooser";
+        EXPECT_TRUE(shown.tree()->selectedInOrder().empty());
+        EXPECT_TRUE(shown.promptText().Find("No such folder") >= 0) << shown.promptText().c_str();
+
+        field->setText(toQString(deep + "/"));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(shown.isVisible()) << "the first Enter only goes there";
+        const std::vector<QTreeWidgetItem*> picked = shown.tree()->selectedInOrder();
+        ASSERT_EQ(picked.size(), 1u);
+        EXPECT_EQ(CFolderChooserDlg::itemPath(picked[0]), deep);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    CStringList picks;
+    dialog.getSelection(picks);
+    ASSERT_EQ(picks.GetCount(), 1);
+    EXPECT_EQ(picks.GetHead(), deep);
 }
 
 }  // namespace
