@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "controls/widgets/CTreeCtrlEx.h"
 #include "controls/window/WinMapping.h"
@@ -82,6 +83,8 @@ CFolderChooserDlg::CFolderChooserDlg(QWidget* parent, const CString& startPath,
     connect(refreshButton, &QPushButton::clicked, this, &CFolderChooserDlg::refresh);
     connect(tree_, &QTreeWidget::itemExpanded, this, &CFolderChooserDlg::fillOnce);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CFolderChooserDlg::showPickedPath);
+    // Enter in the field reaches accept() through the default button right after this.
+    connect(path_, &QLineEdit::returnPressed, this, [this] { pathEntered_ = true; });
 }
 
 CFolderChooserDlg::~CFolderChooserDlg() = default;
@@ -264,13 +267,15 @@ int CFolderChooserDlg::DoModal() {
 }
 
 void CFolderChooserDlg::accept() {
-    if (path_->hasFocus() && !path_->text().trimmed().isEmpty()) {
+    const bool entered = std::exchange(pathEntered_, false);
+    if (!path_->text().trimmed().isEmpty()) {
         const std::vector<QTreeWidgetItem*> picked = tree_->selectedInOrder();
         const QString typed = QDir::cleanPath(path_->text().trimmed());
-        // Enter on a typed path goes there first; the next Enter takes it.
+        // A typed path is gone to first: Enter in the field stops there (the next Enter takes
+        // it), OK takes it at once; a path that is no folder takes nothing.
         if (picked.size() != 1 || toQString(itemPath(picked[0])) != typed) {
-            goToTypedPath();
-            return;
+            if (!goToTypedPath() || entered)
+                return;
         }
     }
     selection_.RemoveAll();

@@ -69,6 +69,7 @@ private:
     QLabel* prompt_ = nullptr;
     QLineEdit* path_ = nullptr;
     CString promptBase_;
+    bool pathEntered_ = false;  // Enter was pressed in the path field
     BOOL showFiles_ = TRUE;
     CString startPath_;
     CString cacheFile_;

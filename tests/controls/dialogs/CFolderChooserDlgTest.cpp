@@ -215,7 +215,6 @@ TEST_F(ChooserTest, ATypedPathIsShownPickedAndTaken) {
     const CString deep = tree.path() + "/music/Beta/deep";
     whenModal<CFolderChooserDlg>([&](CFolderChooserDlg& shown) {
         QLineEdit* field = shown.pathField();
-        field->setFocus();
         field->setText(toQString(tree.path() + "/music/nothing-here"));
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_TRUE(shown.isVisible()) << "a missing folder does not close the chooser";
@@ -235,6 +234,16 @@ TEST_F(ChooserTest, ATypedPathIsShownPickedAndTaken) {
     dialog.getSelection(picks);
     ASSERT_EQ(picks.GetCount(), 1);
     EXPECT_EQ(picks.GetHead(), deep);
+
+    // OK with a typed path takes it at once.
+    whenModal<CFolderChooserDlg>([&](CFolderChooserDlg& shown) {
+        shown.pathField()->setText(toQString(tree.path() + "/only-files"));
+        shown.accept();
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    dialog.getSelection(picks);
+    ASSERT_EQ(picks.GetCount(), 1);
+    EXPECT_EQ(picks.GetHead(), tree.path() + "/only-files");
 }
 
 }  // namespace
