@@ -37,8 +37,12 @@ void PlaybackLoop::PlayLoop() {
     int count = playlist_.entryCount();
     // The player went on into the prepared entry by itself: the loop follows it.
     const bool movedOn = player_.playState() == WmpPlayer::kTransitioning;
-    if ((player_.isStopped() || movedOn) && count > 0 && !stoppedByUser_) {
+    if ((player_.isStopped() || movedOn) && count > 0 && !stoppedByUser_ && !(movedOn && paused_)) {
         advance(count);
+    } else if (movedOn && count > 0) {
+        // The song ended as the user stopped or paused it: the loop follows the player into
+        // the next entry, which waits for Play.
+        advance(count, 0, false);
     } else if (player_.isStopped() && quickPlayActive_) {
         quickPlayActive_ = 0;
         clearStatus();
@@ -83,18 +87,23 @@ void PlaybackLoop::advance(int entryCount, double from, bool start) {
         if (replayGain)
             applyReplayGain(gain);
         const BOOL opened = player_.InputOpen(file.c_str());
+        // Waits for Play where it stands (a file the player went on into is stopped first).
+        if (opened && !start && movedOn)
+            player_.stop();
         if (opened && from > 0)
             player_.seekSeconds(from);
         if (opened && !start) {
-            // Waits for Play where it stands.
             stoppedByUser_ = 1;
+            paused_ = 0;
             showPosition();
         }
+        waitingForPlay_ = opened && !start;
         // The next entry is made ready before this one starts: a short song must not end
         // before the player knows what follows it.
         if (opened)
             prepareNext();
         if (opened && (!start || Play())) {
+            art_.setAlbumKey(song->get("TCON", 1), song->get("TPE1", 1));
             showAlbumArt(file, song->get("TALB", 1));
             mark(playlistIndex_);
             return;
@@ -158,6 +167,7 @@ void PlaybackLoop::Stop() {
 }
 
 void PlaybackLoop::Pause() {
+    waitingForPlay_ = false;
     ScopeTrace trace("Pause");
     applyVolume();
     stoppedByUser_ = 0;
@@ -168,6 +178,7 @@ void PlaybackLoop::Pause() {
             player_.play();
         startPositionTimer();
         showPosition();
+        prepareNext();
         return;
     }
     paused_ = 1;
@@ -189,6 +200,7 @@ void PlaybackLoop::resetPosition() {
 }
 
 void PlaybackLoop::OnPlayButton() {
+    waitingForPlay_ = false;
     ScopeTrace trace("OnPlayButton");
     if (player_.isPlaying())
         return;
@@ -199,6 +211,7 @@ void PlaybackLoop::OnPlayButton() {
 }
 
 void PlaybackLoop::OnStopButton() {
+    waitingForPlay_ = false;
     ScopeTrace trace("OnStopButton");
     Stop();
     stoppedByUser_ = 1;
@@ -206,6 +219,7 @@ void PlaybackLoop::OnStopButton() {
 }
 
 void PlaybackLoop::OnNextSong() {
+    waitingForPlay_ = false;
     ScopeTrace trace("OnNextSong");
     Stop();
     stoppedByUser_ = 0;
@@ -214,6 +228,7 @@ void PlaybackLoop::OnNextSong() {
 }
 
 void PlaybackLoop::OnPreviousSong() {
+    waitingForPlay_ = false;
     ScopeTrace trace("OnPreviousSong");
     int index = playlistIndex_;
     if (index <= 0)
@@ -461,6 +476,7 @@ void PlaybackLoop::OnEndOfStreamWmp(long) {
 }
 
 void PlaybackLoop::playRow(int row) {
+    waitingForPlay_ = false;
     playlistIndex_ = row - 1;
     Stop();
     stoppedByUser_ = 0;
@@ -468,7 +484,9 @@ void PlaybackLoop::playRow(int row) {
 }
 
 void PlaybackLoop::playlistChanged() {
-    stoppedByUser_ = 0;
+    // An entry taken up where an earlier run left it waits for Play, whatever is added.
+    if (!waitingForPlay_)
+        stoppedByUser_ = 0;
     calcDuration();
     view_.updateWindow();
     PlayLoop();
@@ -476,6 +494,7 @@ void PlaybackLoop::playlistChanged() {
 }
 
 void PlaybackLoop::playlistCleared() {
+    waitingForPlay_ = false;
     playlistIndex_ = -1;
     mark(-1);
     Stop();
@@ -518,6 +537,7 @@ void PlaybackLoop::playlistEmptied() {
 }
 
 void PlaybackLoop::quickPlay(const CString& file, const CString& statusText) {
+    waitingForPlay_ = false;
     const bool entryPlaying = !player_.isStopped();
     Stop();
     InputClose();

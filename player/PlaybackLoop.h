@@ -177,4 +177,5 @@ private:
     int baseVolume_ = kDefaultVolume;
     int playlistSeconds_ = 0;
     int markedRow_ = -1;
+    bool waitingForPlay_ = false;  // an entry was opened to wait for Play (resumeEntry)
 };

@@ -129,9 +129,19 @@ BOOL WmpPlayer::play() {
     return 1;
 }
 
+// A pause or a stop takes back the prepared file, so that an end that races them does not go
+// on into it; the owner prepares it again as play goes on.
+void WmpPlayer::forgetPrepared() {
+    if (prepared_.IsEmpty())
+        return;
+    prepared_ = "";
+    engine_->queueNext("");
+}
+
 void WmpPlayer::pause() {
     if (!engine_)
         return;
+    forgetPrepared();
     engine_->setPaused(1);
     if (state_ == kPlaying)
         setState(kPaused);
@@ -140,6 +150,7 @@ void WmpPlayer::pause() {
 void WmpPlayer::stop() {
     if (!engine_)
         return;
+    forgetPrepared();
     engine_->setPaused(1);
     engine_->seek(0);
     if (opened)

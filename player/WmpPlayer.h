@@ -78,6 +78,7 @@ public:
     void drainEvents();
 
 private:
+    void forgetPrepared();
     void setState(long state);
 
     std::unique_ptr<PlaybackEngine> engine_;

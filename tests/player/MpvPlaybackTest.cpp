@@ -468,8 +468,9 @@ TEST_F(MpvPlaybackTest, TransportOnAFilePlayingInRealTime) {
 }
 
 // Fast forward and reverse step 5 % of the song from where it really is, and the slider
-// goes to its percentage; each lands within a quarter of a second of its target. Paused, so
-// that the position stands still however long the checks take.
+// goes to its percentage; each lands within a quarter of a second of its target. The song
+// plays on meanwhile, so the position read at the seek's report may be later than the target
+// by as long as the report took to come, never earlier.
 TEST_F(MpvPlaybackTest, SeekStepsLandNearTheirTargets) {
     CString path = dir.file("thirty.flac");
     ASSERT_TRUE(makeTone(path, 30.0, "Thirty", "flac"));
@@ -479,21 +480,31 @@ TEST_F(MpvPlaybackTest, SeekStepsLandNearTheirTargets) {
     player->setEventSink(&loop);
     loop.PlayLoop();
     ASSERT_TRUE(player->isPlaying());
-    loop.Pause();
+    // Once the position moves, mpv has told of the start of playback (which a seek's report
+    // must not be confused with); the drain takes that word in.
+    ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] { return player->positionSeconds() > 0.05; }));
+    player->drainEvents();
     auto seeks = [&] { return log.linesStarting("OnPositionChangeWmp:").size(); };
-    auto landsNear = [&](const std::function<void()>& step, double target) {
-        const size_t before = seeks();
+    // target(before) is where the step must land from the position before it.
+    auto landsNear = [&](const std::function<void()>& step,
+                         const std::function<double(double)>& target, const char* what) {
+        const size_t reports = seeks();
+        const auto start = Clock::now();
+        const double aim = target(player->positionSeconds());
         step();
-        EXPECT_TRUE(window.pumpUntil(*player, &loop, [&] { return seeks() > before; }))
-            << "no seek reported";
-        EXPECT_NEAR(player->positionSeconds(), target, 0.25);
+        EXPECT_TRUE(window.pumpUntil(*player, &loop, [&] { return seeks() > reports; }))
+            << what << ": no seek reported";
+        const double at = player->positionSeconds();
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_GE(at, aim - 0.25) << what;
+        EXPECT_LE(at, aim + took + 0.25) << what;
     };
-    landsNear([&] { player->seekSeconds(5.2); }, 5.2);
-    landsNear([&] { loop.OnFastForward(); }, 6.7);
-    landsNear([&] { loop.OnFastForward(); }, 8.2);
-    landsNear([&] { loop.OnReverse(); }, 6.7);
-    landsNear([&] { loop.seekTo(50); }, 15.0);
-    landsNear([&] { loop.seekTo(3); }, 0.9);
+    landsNear([&] { player->seekSeconds(5.2); }, [](double) { return 5.2; }, "to 5.2 s");
+    landsNear([&] { loop.OnFastForward(); }, [](double p) { return p + 1.5; }, "forward");
+    landsNear([&] { loop.OnFastForward(); }, [](double p) { return p + 1.5; }, "forward again");
+    landsNear([&] { loop.OnReverse(); }, [](double p) { return p - 1.5; }, "reverse");
+    landsNear([&] { loop.seekTo(50); }, [](double) { return 15.0; }, "slider to 50 %");
+    landsNear([&] { loop.seekTo(3); }, [](double) { return 0.9; }, "slider to 3 %");
     loop.OnStopButton();
 }
 

@@ -166,12 +166,26 @@ TEST_F(PlaybackLoopTest, AReadyEntryThatIsNoLongerNextIsReplaced) {
     EXPECT_EQ(player->fileName(), file(2).c_str());
     EXPECT_EQ(view.playingRow, 1);
 
-    // Stopped by the user: a file the player went on into is closed, nothing else opens.
-    engine->endLoaded();
-    loop->OnStopButton();
-    player->drainEvents();
-    EXPECT_EQ(opened().size(), 2u);
-    EXPECT_FALSE(player->isPlaying());
+    // The song ends just as the user stops it, or pauses it: the loop follows the player into
+    // the next entry, which is stopped there and waits for Play.
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "paused" : "stopped");
+        if (pause)
+            loop->OnPlayButton();
+        const int nextRow = (view.playingRow + 1) % 3;
+        const std::string next = playlist.songs[nextRow]->get("FILE", 0).c_str();
+        engine->endLoaded();  // the end is on its way as the key is pressed
+        pause ? loop->Pause() : loop->OnStopButton();
+        player->drainEvents();
+        EXPECT_EQ(opened().back(), next);
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(player->playState(), WmpPlayer::kStopped);
+        EXPECT_TRUE(loop->stoppedByUser());
+        EXPECT_EQ(view.playingRow, nextRow);
+        loop->OnPlayButton();
+        EXPECT_TRUE(player->isPlaying());
+        EXPECT_EQ(player->fileName(), next.c_str()) << "Play plays the entry that waits";
+    }
 }
 
 TEST_F(PlaybackLoopTest, UnplayableEntriesAreShownAndSkippedASecondLater) {
@@ -226,13 +240,14 @@ TEST_F(PlaybackLoopTest, StopThenPlayRestartsStopThenNextMovesOn) {
     engine->positionValue = 30;
     engine->take();
     loop->OnStopButton();
-    EXPECT_EQ(engine->take(), (Calls{"pause", "seek 0.0"}));
+    EXPECT_EQ(engine->take(), (Calls{"queue ", "pause", "seek 0.0"}))
+        << "a stop takes back the entry made ready to follow";
     EXPECT_EQ(view.positionText, "Stop");
     EXPECT_EQ(view.positionAlign, PlayerView::kCentre);
     EXPECT_FALSE(timers.running(kTimerPosition));
     EXPECT_TRUE(loop->stoppedByUser());
     loop->OnPlayButton();
-    EXPECT_EQ(engine->take(), (Calls{"resume", "volume 75"}));
+    EXPECT_EQ(engine->take(), (Calls{"resume", "volume 75", "queue " + file(1)}));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(loop->playlistIndex(), 0);
     EXPECT_FALSE(loop->stoppedByUser());
@@ -256,7 +271,8 @@ TEST_F(PlaybackLoopTest, PauseTwiceResumesThePlayerAndTheDisplay) {
     loop->Pause();
     EXPECT_FALSE(loop->isPaused());
     EXPECT_TRUE(timers.running(kTimerPosition));
-    EXPECT_EQ(engine->take(), (Calls{"volume 75", "pause", "volume 75", "resume"}));
+    EXPECT_EQ(engine->take(), (Calls{"volume 75", "queue ", "pause", "volume 75", "resume",
+                                     "queue " + file(0)}));
     EXPECT_TRUE(player->isPlaying());
     loop->OnPlayButton();
     EXPECT_TRUE(engine->take().empty()) << "Play while playing does nothing";
@@ -460,19 +476,18 @@ TEST_F(PlaybackLoopTest, AlbumArtChoice) {
     art.setDefaultAlbumArt("/skin/AlbumArtDefault.bmp");
     reader.pictures = {{"/a.mp3", 5000}, {"/b.mp3", 50}, {"/c.mp3", 51}, {"/d.mp3", 9000}};
 
+    art.setAlbumKey("Rock", "X");
     art.showAlbumArt("/a.mp3", "A");
-    EXPECT_EQ(view.art, (Calls{"clear", "file /skin/AlbumArtDefault.bmp"}))
-        << "the first picture after start-up is the default one";
+    EXPECT_EQ(view.art, (Calls{"clear", "memory 5000"})) << "the first song brings its own";
     view.art.clear();
     art.showAlbumArt("/a.mp3", "A");
     EXPECT_TRUE(view.art.empty()) << "the same file is not loaded again";
     art.showAlbumArt("/d.mp3", "A");
     EXPECT_TRUE(view.art.empty()) << "the same genre, artist and album";
-    art.setLibrarySelection("", "", " all");
+    art.setAlbumKey("Rock", "Y");
     art.showAlbumArt("/d.mp3", "A");
-    EXPECT_EQ(view.art, (Calls{"clear", "memory 9000"})) << "unless all albums are listed";
+    EXPECT_EQ(view.art, (Calls{"clear", "memory 9000"})) << "another artist's album of one name";
     view.art.clear();
-    art.setLibrarySelection("", "", "");
     art.showAlbumArt("/b.mp3", "B");
     art.showAlbumArt("/c.mp3", "C");
     art.showAlbumArt("/none.mp3", "D");
@@ -491,7 +506,8 @@ TEST_F(PlaybackLoopTest, TheLoopShowsThePlayingSongsArt) {
     loop->albumArt().setDefaultAlbumArt("/default.bmp");
     loop->PlayLoop();
     endMedia();
-    EXPECT_EQ(view.art, (Calls{"clear", "file /default.bmp", "clear", "memory 100"}));
+    EXPECT_EQ(view.art, (Calls{"clear", "memory 100", "clear", "memory 100"}))
+        << "each song's own picture, the first one after start-up too";
 }
 
 TEST_F(PlaybackLoopTest, PlayerErrorsStopCloseAndMoveOn) {
@@ -543,6 +559,38 @@ TEST_F(PlaybackLoopTest, TimerIdsAndQuickPlayEnd) {
     loop->killTimers();
     EXPECT_FALSE(timers.running(kTimerPosition));
     EXPECT_FALSE(timers.running(kTimerStatus));
+}
+
+}  // namespace
+
+namespace {
+
+// An entry taken up where an earlier run left it waits at its place for Play, also when songs
+// are added meanwhile; with play it goes on at once.
+TEST_F(PlaybackLoopTest, AResumedEntryWaitsForPlayWhateverIsAdded) {
+    makePlaylist(3);
+    engine->durationValue = 200;
+    loop->resumeEntry(1, 42.5, false);
+    EXPECT_EQ(opened(), Calls{file(1)});
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(engine->positionValue, 42.5);
+    EXPECT_EQ(view.playingRow, 1);
+    EXPECT_EQ(view.positionText, "0:42 / 3:20");
+
+    makePlaylist(1);  // one more song arrives
+    loop->playlistChanged();
+    EXPECT_EQ(opened(), Calls{file(1)}) << "nothing else is opened";
+    EXPECT_FALSE(player->isPlaying());
+    loop->OnPlayButton();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(engine->positionValue, 42.5) << "from where it stood";
+
+    loop->OnStopButton();
+    loop->resumeEntry(2, 10, true);
+    EXPECT_TRUE(player->isPlaying()) << "a stopped player takes it up and plays";
+    EXPECT_EQ(player->fileName(), file(2).c_str());
+    loop->resumeEntry(7, 10, false);
+    EXPECT_EQ(player->fileName(), file(2).c_str()) << "a row past the end is left alone";
 }
 
 }  // namespace
