@@ -9,5 +9,5 @@ ModifyTagsTask::~ModifyTagsTask() {
 
 void ModifyTagsTask::run() {
     const FinishOnExit finish(progress);
-    library->modifyID3(progress, songs, *edited, &errors);
+    library->modifyID3(progress, songs, *edited, &errors, rewritten);
 }

@@ -6,8 +6,11 @@
 //
 // Threads: the user-interface thread, or the worker task of one long operation (scan,
 // delete, tag edit, export) while the user-interface thread waits in the progress dialog;
-// never both at once. The long operations get their progress dialog from the factory given
-// to setProgressDialogs (a window-less one until the program gives its own).
+// never both at once, with one exception: the play goes on during a task, so the
+// user-interface thread reads `playlist` and its songs meanwhile (the play loop, the remote's
+// transport keys), and no task touches them. The long operations get their progress dialog
+// from the factory given to setProgressDialogs (a window-less one until the program gives
+// its own).
 #pragma once
 
 #include <cstdint>
@@ -216,7 +219,11 @@ public:
     // Tag edits: selection names the songs, edited holds only the changed fields. 1 when
     // the edit ran, 0 refused or cancelled.
     BOOL preModifyID3(const SongPtr& selection, const SongPtr& edited);
-    int modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited, CString* errors);
+    // The edit itself, on the task's thread. It leaves the playlist alone: the songs it
+    // wrote go into rewritten (when given), which the caller hands to updatePlaylist once
+    // the task has ended.
+    int modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited, CString* errors,
+                  SongList* rewritten = nullptr);
     // Writes the fields of changes into song's file; "" or the reason it failed.
     CString writeSongToFile(const SongPtr& song, const SongPtr& changes);
 

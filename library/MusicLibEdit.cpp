@@ -104,13 +104,17 @@ BOOL MusicLib::preModifyID3(const SongPtr& selection, const SongPtr& edited) {
         return 0;
     }
     std::unique_ptr<ProgressDialog> dialog = progressDialogs(FALSE);
-    ModifyTagsTask task(dialog.get(), this, &songs, &edited);
+    SongList rewritten;
+    ModifyTagsTask task(dialog.get(), this, &songs, &edited, &rewritten);
     runTask(std::move(dialog), task, task.errors);
+    // The task has ended: the playlist, which the play read meanwhile, takes the new tags.
+    for (SongListNode* node = rewritten.first; node; node = node->next)
+        updatePlaylist(node->song, node->song);
     return 1;
 }
 
 int MusicLib::modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited,
-                        CString* errors) {
+                        CString* errors, SongList* rewritten) {
     ScopeTrace trace("mdb::modifyID3");
     workThroughSongs(dialog, "Modifying tags...", songs,
                      [&](const SongPtr& song, const CString& path) {
@@ -128,7 +132,6 @@ int MusicLib::modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& 
                          }
                          if (changes->pairs().IsEmpty())
                              return;
-                         const SongPtr oldSong(new CSong(song));
                          const CString failure = writeSongToFile(newSong, changes);
                          if (!failure.IsEmpty()) {
                              *errors += failure + "\r\n";
@@ -136,7 +139,8 @@ int MusicLib::modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& 
                          }
                          removeSongFromDb(path);
                          addSongToDb(nullptr, newSong, path);
-                         updatePlaylist(oldSong, newSong);
+                         if (rewritten)
+                             rewritten->append(newSong);
                          logger.write("modifyID3: updated " + path);
                      });
     return 1;

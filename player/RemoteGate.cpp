@@ -7,8 +7,25 @@
 #include "remote/RemoteFunction.h"
 #include "util/Logger.h"
 
+bool RemoteGate::isTransport(MainCommand command) {
+    switch (command) {
+        case MainCommand::kPlay:
+        case MainCommand::kPause:
+        case MainCommand::kStop:
+        case MainCommand::kNextSong:
+        case MainCommand::kPreviousSong:
+        case MainCommand::kSeekForward:
+        case MainCommand::kSeekBack:
+        case MainCommand::kVolumeUp:
+        case MainCommand::kVolumeDown:
+            return true;
+        default:
+            return false;
+    }
+}
+
 RemoteGate::Verdict RemoteGate::decide(MainCommand command, const Situation& now) {
-    if (!now.modalOpen)
+    if (!now.modalOpen || isTransport(command))
         return Verdict::kRun;
     if (now.libraryTask)
         return Verdict::kDropForTask;

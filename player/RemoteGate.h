@@ -2,11 +2,16 @@
 // messages, so they reach the main window also while a modal window runs its own loop above
 // it: the progress dialog of a library task (scan, tag edit, delete, export), whose thread
 // owns the library until it ends, or a box such as the rebuild confirmation, which stands
-// between a question and the work that follows the answer. While such a window is open only
-// the navigation of a box that the remote drives (a message box, the playlist dialog, the
-// command menu) goes through; every other key is dropped, and why goes to the status line and
-// the log. Keys wait rather than drop only while the library is read beside the event loop
-// (WorkBesideEvents), which holds them before they get here. User-interface thread.
+// between a question and the work that follows the answer.
+//
+// The transport keys (Play, Pause, Stop, Next, Prev, FFwd, Rev, Vol Up, Vol Dn) always run:
+// nobody in the room need look at the screen to pause the music. They touch only the player,
+// the play loop and its lines, and read the playlist, which no library task changes while it
+// works (a tag edit hands its new songs to the playlist once it has ended). While a modal
+// window is open, the navigation keys go to a box that the remote drives (a message box, the
+// playlist dialog, the command menu); every other key is dropped, and why goes to the status
+// line and the log. Keys wait rather than drop only while the library is read beside the event
+// loop (WorkBesideEvents), which holds them before they get here. User-interface thread.
 #pragma once
 
 #include "controls/window/NavRouter.h"
@@ -24,6 +29,8 @@ public:
         bool remoteDrivesIt = false;  // the router sends the remote's navigation to it
     };
 
+    // Whether command works the player alone (play, pause, stop, songs, seeking, volume).
+    static bool isTransport(MainCommand command);
     static Verdict decide(MainCommand command, const Situation& now);
     // The windows as they stand; mainWindow runs a modal loop of its own and does not count.
     static Situation sense(const NavRouter& router, const QWidget* mainWindow);

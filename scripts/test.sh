@@ -36,8 +36,8 @@ echo "== the threads of tag reading and scanning under ThreadSanitizer"
 # Only the tests whose threads share data are built and run here: tags read through the shared
 # handlers at once, a scan whose workers read tags for the scan thread, a search whose walk
 # hands its songs to the filing thread, windows that other threads post to, and the remote's
-# keys pressed while a scan runs beside the window. A full extra pass of everything would add
-# little and take long.
+# keys pressed while a scan or a tag edit runs beside the window. A full extra pass of
+# everything would add little and take long.
 cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target jvtag_tests library_tests controls_tests \
     mainwindow_tests

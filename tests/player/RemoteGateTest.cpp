@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "remote/RemoteFunction.h"
+
 namespace {
 
 using Verdict = RemoteGate::Verdict;
 
-TEST(RemoteGateTest, OnlyTheNavigationOfABoxTheRemoteDrivesPassesAnOpenWindow) {
+TEST(RemoteGateTest, TransportAlwaysRunsNavigationOnlyInADrivenBoxTheRestIsDropped) {
     const RemoteGate::Situation free{false, false, false};
     const RemoteGate::Situation drivenBox{true, false, true};
     const RemoteGate::Situation otherDialog{true, false, false};  // the tag editor, say
@@ -23,14 +28,21 @@ TEST(RemoteGateTest, OnlyTheNavigationOfABoxTheRemoteDrivesPassesAnOpenWindow) {
         {MainCommand::kNavUp, drivenBox, Verdict::kRun},
         {MainCommand::kNavExit, drivenBox, Verdict::kRun},
         {MainCommand::kAlphaDown, drivenBox, Verdict::kRun},
+        {MainCommand::kPlay, drivenBox, Verdict::kRun},
+        {MainCommand::kVolumeDown, drivenBox, Verdict::kRun},
+        {MainCommand::kPause, otherDialog, Verdict::kRun},
+        {MainCommand::kSeekBack, otherDialog, Verdict::kRun},
+        {MainCommand::kNextSong, task, Verdict::kRun},
+        {MainCommand::kVolumeUp, task, Verdict::kRun},
+        {MainCommand::kStop, task, Verdict::kRun},
         {MainCommand::kRandomizePlaylist, drivenBox, Verdict::kDropForBox},
         {MainCommand::kClearPlaylist, drivenBox, Verdict::kDropForBox},
-        {MainCommand::kPlay, drivenBox, Verdict::kDropForBox},
         {MainCommand::kCommandMenu, drivenBox, Verdict::kDropForBox},
+        {MainCommand::kSavePlaylistUnasked, otherDialog, Verdict::kDropForBox},
         {MainCommand::kNavSelect, otherDialog, Verdict::kDropForBox},
         {MainCommand::kNavUp, task, Verdict::kDropForTask},
-        {MainCommand::kVolumeUp, task, Verdict::kDropForTask},
         {MainCommand::kShufflePlaylist, task, Verdict::kDropForTask},
+        {MainCommand::kLoadPlaylist, task, Verdict::kDropForTask},
         // A progress dialog is never a box the remote drives, whatever the router says.
         {MainCommand::kNavSelect, {true, true, true}, Verdict::kDropForTask},
     };
@@ -38,6 +50,18 @@ TEST(RemoteGateTest, OnlyTheNavigationOfABoxTheRemoteDrivesPassesAnOpenWindow) {
         EXPECT_EQ(RemoteGate::decide(c.command, c.now), c.expected)
             << static_cast<int>(c.command) << " modal " << c.now.modalOpen << " task "
             << c.now.libraryTask << " driven " << c.now.remoteDrivesIt;
+}
+
+TEST(RemoteGateTest, TheRemotesTransportKeysAreTheNineOfThePlayer) {
+    const int transport[] = {kRemoteVolUp, kRemoteVolDown,     kRemotePlay,
+                             kRemotePause, kRemoteStop,        kRemoteNext,
+                             kRemotePrev,  kRemoteFastForward, kRemoteRewind};
+    for (int function = 0; function < kRemoteFunctionCount; ++function) {
+        const bool expected =
+            std::find(std::begin(transport), std::end(transport), function) != std::end(transport);
+        EXPECT_EQ(RemoteGate::isTransport(remoteCommand(function)), expected)
+            << kRemoteFunctionNames[static_cast<size_t>(function)];
+    }
 }
 
 TEST(RemoteGateTest, NavigationCommandsAreThoseTheRouterCarries) {
