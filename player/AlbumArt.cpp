@@ -4,11 +4,9 @@
 
 AlbumArt::AlbumArt(PlayerView& view, PictureFetcher& fetcher) : view_(view), fetcher_(fetcher) {}
 
-void AlbumArt::setLibrarySelection(const CString& genre, const CString& artist,
-                                   const CString& album) {
+void AlbumArt::setAlbumKey(const CString& genre, const CString& artist) {
     curGenre = genre;
     curArtist = artist;
-    curAlbum = album;
 }
 
 void AlbumArt::clearAlbumArt() {
@@ -24,8 +22,8 @@ void AlbumArt::showAlbumArt(const CString& file, const CString& album) {
     }
     if (file == lastArtFile)
         return;
-    CString key = curGenre + curArtist + album;
-    if (key == lastArtKey && curAlbum != " all")
+    CString key = curGenre + "\n" + curArtist + "\n" + album;
+    if (key == lastArtKey)
         return;
     lastArtFile = file;
     lastArtKey = key;
@@ -39,10 +37,9 @@ void AlbumArt::showFetched(uint64_t request, bool found, const std::vector<BYTE>
     if (request != request_)
         return;  // another song was chosen while this picture was read
     clearAlbumArt();
-    if (!firstAlbumArt && found && static_cast<int>(picture.size()) >= kMinPictureBytes) {
+    if (found && static_cast<int>(picture.size()) >= kMinPictureBytes) {
         view_.loadAlbumArtMemory(picture);
     } else {
-        firstAlbumArt = false;
         if (!defaultAlbumArt.IsEmpty())
             view_.loadAlbumArtFile(defaultAlbumArt);
         else

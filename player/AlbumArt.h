@@ -1,7 +1,6 @@
-// Chooses the album-art picture for a song: the tag's picture (or a picture file in the
-// track's folder), else the skin's default picture. The same file, or the same genre,
-// artist and album as last time, is not loaded again. The very first picture after start-up
-// is always the default one. The picture is fetched (by the window's fetcher away from the
+// Chooses the album-art picture for the playing song: the tag's picture (or a picture file in
+// the track's folder), else the skin's default picture. The same file, or a song of the same
+// genre, artist and album as last time, is not loaded again. The picture is fetched (by the window's fetcher away from the
 // user-interface thread) and shown when it comes, unless another song was chosen meanwhile.
 // User-interface thread.
 #pragma once
@@ -23,8 +22,9 @@ public:
 
     // The skin's "AlbumArtDefault.bmp"; empty when the skin has none.
     void setDefaultAlbumArt(const CString& path) { defaultAlbumArt = path; }
-    // The library lists' current selections; curAlbum is " all" while all albums are listed.
-    void setLibrarySelection(const CString& genre, const CString& artist, const CString& album);
+    // The genre and artist of the song whose picture comes next: with the album handed to
+    // showAlbumArt they tell which songs share a picture.
+    void setAlbumKey(const CString& genre, const CString& artist);
 
     // An empty file shows the default picture.
     void showAlbumArt(const CString& file, const CString& album);
@@ -41,6 +41,4 @@ private:
     CString lastArtKey;
     CString curGenre;
     CString curArtist;
-    CString curAlbum;
-    bool firstAlbumArt = true;
 };

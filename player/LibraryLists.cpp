@@ -138,11 +138,6 @@ int LibraryLists::updateSongs() {
         if (songRow >= 0)
             curSong = songs_.text(songRow);
         songOfAlbum[curAlbum] = curSong;
-        if (!curSong.IsEmpty() && !curAlbum.IsEmpty() && !curArtist.IsEmpty() &&
-            !curGenre.IsEmpty()) {
-            if (const SongPtr song = source_.findSong(curGenre, curArtist, curAlbum, curSong))
-                host_.showAlbumArt(song->get("FILE", FALSE), song->get("TALB", FALSE));
-        }
         if (songRow != lastSongRow)
             lastAddedKey = "";
         lastSongRow = songRow;

@@ -42,8 +42,6 @@ public:
     virtual void songs(const CString& genre, const CString& artist, const CString& album,
                        ListRows& rows) = 0;
     virtual CString statistics() = 0;
-    virtual SongPtr findSong(const CString& genre, const CString& artist, const CString& album,
-                             const CString& title) = 0;
     virtual SongPtr songAtRecord(intptr_t record) = 0;
     virtual void addSong(const SongPtr& song) = 0;
     virtual void addAlbum(const CString& genre, const CString& artist, const CString& album) = 0;
@@ -57,7 +55,6 @@ public:
     virtual ~LibraryListsHost() = default;
     virtual void setStatus(const CString& text) = 0;
     virtual void showMessage(const CString& text) = 0;
-    virtual void showAlbumArt(const CString& file, const CString& album) = 0;
     // Queues the deferred double-click message (WM_APP+0x3C/0x3D/0x3E) to the window.
     virtual void postDeferred(UINT message) = 0;
     // The playlist changed: refill its list, run the play loop, save "Last".

@@ -23,10 +23,6 @@ public:
         library_.getSongs(genre, artist, album, rows);
     }
     CString statistics() override { return library_.getStatistics(); }
-    SongPtr findSong(const CString& genre, const CString& artist, const CString& album,
-                     const CString& title) override {
-        return library_.findSong(genre, artist, album, title);
-    }
     SongPtr songAtRecord(intptr_t record) override {
         return library_.library.getSongAtRecord(static_cast<int>(record));
     }

@@ -9,6 +9,29 @@
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 
+namespace {
+
+// The mark of the entry that plays, taken before the playlist list is refilled with the same
+// entries on the same rows (entries added at the end, texts edited): emptying the list
+// clears the mark, and the loop marks only when another entry starts.
+class PlayingMark {
+public:
+    explicit PlayingMark(const CSkinListBox& list)
+        : row_(list.playingRow()), entry_(row_ >= 0 ? list.GetItemData(row_) : 0) {}
+
+    // Marked again where the row still holds the same entry; else no row is marked.
+    void restore(CSkinListBox& list) const {
+        const bool same = row_ >= 0 && row_ < list.GetCount() && list.GetItemData(row_) == entry_;
+        list.setPlayingRow(same ? row_ : -1);
+    }
+
+private:
+    int row_;
+    DWORD_PTR entry_;
+};
+
+}  // namespace
+
 PlaylistCommands::PlaylistCommands(const Parts& parts) : parts_(parts) {}
 
 void PlaylistCommands::fill() {
@@ -20,7 +43,9 @@ void PlaylistCommands::fill() {
 void PlaylistCommands::updatePlaylist(BOOL save) {
     ScopeTrace trace("void CPlayerDlg::updatePlaylist");
     CSkinListBox* list = parts_.controls.playlistList();
+    const PlayingMark mark(*list);
     fill();
+    mark.restore(*list);
     list->SetCurSel(list->GetCount() - 1);
     if (loop())
         loop()->playlistChanged();
@@ -33,7 +58,9 @@ void PlaylistCommands::updatePlaylistPostEdit() {
     ScopeTrace trace("void CPlayerDlg::updatePlaylistPostEdit");
     CSkinListBox* list = parts_.controls.playlistList();
     const int row = list->GetCurSel();
+    const PlayingMark mark(*list);
     fill();
+    mark.restore(*list);
     list->SetCurSel(row);
     list->refresh();
 }
@@ -182,8 +209,6 @@ void PlaylistCommands::OnSelchangePlaylist() {
         return;
     list->GetText(row, currentEntry_);
     list->refresh();
-    if (const SongPtr entry = parts_.library.playlist.songAt(row))
-        parts_.host.showAlbumArt(entry->get("FILE", FALSE), entry->get("TALB", FALSE));
 }
 
 void PlaylistCommands::OnDblclkPlaylist() {
@@ -212,6 +237,8 @@ void PlaylistCommands::deleteSelectedEntry() {
         currentEntry_ = "";
     }
     loop()->calcDuration();
+    // The entry after the one that plays may be another now.
+    loop()->prepareNext();
     parts_.lists.lastAddedKey = "";
     OnSelchangePlaylist();
 }

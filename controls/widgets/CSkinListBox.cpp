@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -119,12 +118,12 @@ CSkinListBox::CSkinListBox(int, const CString& name, BOOL reportSelection,
       reportSelection_(reportSelection),
       callbacks_(callbacks) {
     const QPalette colours = palette();
-    bgNormal_ = toColorRef(colours.color(QPalette::Base));
-    fgNormal_ = toColorRef(colours.color(QPalette::Text));
-    bgHigh_ = toColorRef(colours.color(QPalette::Button));
-    fgHigh_ = toColorRef(colours.color(QPalette::ButtonText));
-    bgSel_ = toColorRef(colours.color(QPalette::Highlight));
-    fgSel_ = toColorRef(colours.color(QPalette::HighlightedText));
+    colours_.bgNormal = toColorRef(colours.color(QPalette::Base));
+    colours_.fgNormal = toColorRef(colours.color(QPalette::Text));
+    colours_.bgHigh = toColorRef(colours.color(QPalette::Button));
+    colours_.fgHigh = toColorRef(colours.color(QPalette::ButtonText));
+    colours_.bgSel = toColorRef(colours.color(QPalette::Highlight));
+    colours_.fgSel = toColorRef(colours.color(QPalette::HighlightedText));
     innerTopLeft_ = toColorRef(colours.color(QPalette::Shadow));
     innerBottomRight_ = toColorRef(colours.color(QPalette::Midlight));
     outerTopLeft_ = toColorRef(colours.color(QPalette::Dark));
@@ -160,6 +159,7 @@ int CSkinListBox::DeleteString(int index) {
 
 void CSkinListBox::ResetContent() {
     rows_.clear();
+    playingRow_ = -1;
     rowsChanged();
 }
 
@@ -234,12 +234,7 @@ void CSkinListBox::setColors(COLORREF bgNormal, COLORREF bgHigh, COLORREF bgSel,
                              COLORREF fgHigh, COLORREF fgSel, BOOL frame3d, COLORREF innerTopLeft,
                              COLORREF innerBottomRight, COLORREF outerTopLeft,
                              COLORREF outerBottomRight) {
-    bgNormal_ = bgNormal;
-    bgHigh_ = bgHigh;
-    bgSel_ = bgSel;
-    fgNormal_ = fgNormal;
-    fgHigh_ = fgHigh;
-    fgSel_ = fgSel;
+    colours_ = {bgNormal, fgNormal, bgHigh, fgHigh, bgSel, fgSel};
     innerTopLeft_ = innerTopLeft;
     innerBottomRight_ = innerBottomRight;
     outerTopLeft_ = outerTopLeft;
@@ -307,7 +302,7 @@ int CSkinListBox::setScrollBitmaps(const char* upArrow, COLORREF upKey, const ch
 
 void CSkinListBox::rebuildBackground() {
     buffer_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    buffer_.fill(toQRgb(bgNormal_));
+    buffer_.fill(toQRgb(colours_.bgNormal));
     update();
 }
 
@@ -315,6 +310,8 @@ void CSkinListBox::setPlayingRow(int row) {
     if (row == playingRow_)
         return;
     playingRow_ = row;
+    if (rows_.valid(row))
+        ensureVisible(row);
     refresh();
 }
 
@@ -416,7 +413,7 @@ void CSkinListBox::paintBuffer() {
     if (buffer_.size() != size().expandedTo(QSize(1, 1)))
         rebuildBackground();
     const QRect client = clientRect();
-    fillRect(buffer_, client, bgNormal_);
+    fillRect(buffer_, client, colours_.bgNormal);
     if (frame3d_) {
         draw3dRect(buffer_, rect(), outerTopLeft_, outerBottomRight_);
         draw3dRect(buffer_, rect().adjusted(1, 1, -1, -1), innerTopLeft_, innerBottomRight_);
@@ -445,13 +442,6 @@ void CSkinListBox::paintBuffer() {
 
 void CSkinListBox::drawItem(QPainter& dc, int index, const QRect& rect, bool selected,
                             bool focused) {
-    COLORREF background = bgNormal_;
-    COLORREF text = fgNormal_;
-    if (selected) {
-        background = focused ? bgSel_ : bgHigh_;
-        text = focused ? fgSel_ : fgHigh_;
-    }
-    const bool valid = rows_.valid(index);
     const std::string_view rowText = rows_.text(index);
     if (selected && focused && reportSelection_ && callbacks_) {
         if (callbacks_->showMessage)
@@ -459,24 +449,18 @@ void CSkinListBox::drawItem(QPainter& dc, int index, const QRect& rect, bool sel
         else if (callbacks_->showSongHint)
             callbacks_->showSongHint(CString(rowText), static_cast<DWORD>(rows_.data(index)));
     }
-    const QRect widened = rect.adjusted(0, 0, 1, 0);
-    if (!valid) {
-        dc.fillRect(widened, toQColor(selected ? bgSel_ : bgNormal_));
+    const ListRowPainter painter(colours_);
+    if (!rows_.valid(index)) {
+        painter.paintBlank(dc, rect, selected);
         return;
     }
-    dc.fillRect(widened, toQColor(background));
-    dc.setPen(toQColor(text));
-    const QRect textRect = widened.adjusted(1, 1, -1, -1);
-    const QString full = QString::fromUtf8(rowText.data(), static_cast<qsizetype>(rowText.size()));
-    const QFontMetrics metrics = dc.fontMetrics();
-    const QString line = metrics.elidedText(full, Qt::ElideRight, textRect.width());
-    // On the row font's own baseline: laid out in a box, a row holding characters from a
-    // taller fallback font (CJK) would sink by the difference and lose its lower part.
-    dc.drawText(QPoint(textRect.left(), textRect.top() + metrics.ascent()), line);
+    painter.paint(dc, rect,
+                  QString::fromUtf8(rowText.data(), static_cast<qsizetype>(rowText.size())),
+                  {selected, focused, index == playingRow_});
 }
 
 void CSkinListBox::drawScrollBar(QImage& buffer, const SkinScrollStrip& strip) {
-    fillRect(buffer, strip.bar, bgNormal_);
+    fillRect(buffer, strip.bar, colours_.bgNormal);
     const QRect& track = strip.track;
     if (!trackImage_.isNull())
         DrawSkinBitmap(buffer, &trackImage_, track.left(), track.top(), track.width(),

@@ -1,8 +1,9 @@
 // The list of the skinned windows (the main window's library and playlist lists, the playlist
 // editor's lists, the Display page's sample). It holds its rows itself and paints only the
 // rows in view into a window-sized buffer, in three colour pairs: normal, selected while the
-// list has no focus, selected while it has the focus. Its own scroll bar, drawn from skin or
-// built-in images, stands at the right edge inside the optional two-line 3-D frame.
+// list has no focus, selected while it has the focus (ListRowPainter); the row of the entry
+// that plays carries a play mark. Its own scroll bar, drawn from skin or built-in images,
+// stands at the right edge inside the optional two-line 3-D frame.
 //
 // It reaches its owner only by posted messages, the Qt signals selChange and dblClk (the list
 // box notifications of a user's selection and double click), and the WindowCallbacks slots:
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include "controls/widgets/ListRowModel.h"
+#include "controls/widgets/ListRowPainter.h"
 #include "controls/widgets/SkinScrollStrip.h"
 #include "controls/window/CWnd.h"
 #include "platform/CString.h"
@@ -54,7 +56,9 @@ public:
     // The top row, kept so that the last page is full; LB_ERR for an index out of range.
     int SetTopIndex(int index);
     int GetItemHeight() const { return rowHeight_; }
-    // The row drawn as the one that plays (-1: none); the selection is not changed.
+    // The row drawn as the one that plays (-1: none), scrolled into view when it changes to a
+    // row out of sight; the selection is not changed. The caller moves it when rows are
+    // inserted or deleted; emptying the list clears it.
     void setPlayingRow(int row);
     int playingRow() const { return playingRow_; }
     // Makes room for rows about to be added.
@@ -161,7 +165,7 @@ private:
     WindowCallbacks* callbacks_;
     ListRowModel rows_;
 
-    COLORREF bgNormal_, fgNormal_, bgHigh_, fgHigh_, bgSel_, fgSel_;
+    ListRowColours colours_;
     COLORREF innerTopLeft_, innerBottomRight_, outerTopLeft_, outerBottomRight_;
     BOOL frame3d_ = 0;
     QFont font_;

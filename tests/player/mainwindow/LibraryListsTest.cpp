@@ -56,9 +56,6 @@ public:
             rows.push_back({song.c_str(), record++});
     }
     CString statistics() override { return "2 Genres, 2 Artists, 3 Albums, 5 Songs"; }
-    SongPtr findSong(const CString&, const CString&, const CString&, const CString&) override {
-        return SongPtr();
-    }
     SongPtr songAtRecord(intptr_t record) override {
         added.push_back("record " + std::to_string(record));
         return SongPtr();
@@ -81,7 +78,6 @@ class FakeHost : public LibraryListsHost {
 public:
     void setStatus(const CString& text) override { status = text.str(); }
     void showMessage(const CString& text) override { messages.push_back(text.str()); }
-    void showAlbumArt(const CString&, const CString&) override {}
     void postDeferred(UINT message) override { posted.push_back(message); }
     void playlistAdded() override { playlistChanges++; }
     std::string status;

@@ -1,0 +1,161 @@
+// The main window's playlist shows which entry plays, and the album art belongs to that entry:
+// browsing the library lists or the playlist leaves the picture alone, a song that starts
+// brings its own. Refills of the same entries keep the mark; a delete tells the player the
+// entry that now follows the playing one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "player/CPlayerDlg.h"
+#include "tests/player/FakeEngine.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+#include "util/AppMessageBox.h"
+#include "util/ScriptedPrompter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlayingEntryTest : public ::testing::Test {
+protected:
+    PlayingEntryTest()
+        : config_("JUKOVANT_CONFIG_DIR", (home_.path() + "/config").c_str()),
+          data_("XDG_DATA_HOME", (home_.path() + "/data").c_str()),
+          installed_(prompter_) {
+        CPlayerDlg::Options o;
+        o.showSplash = false;
+        o.playStartupSound = false;
+        o.engine = [this]() -> std::unique_ptr<PlaybackEngine> {
+            auto made = std::make_unique<FakeEngine>();
+            made->durationValue = 200;
+            engine_ = made.get();
+            return made;
+        };
+        o.sessionLockPath = home_.file("machine.lock");
+        o.privateLockPath = home_.file("user.lock");
+        window = std::make_unique<CPlayerDlg>(o);
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(window->OnInitDialog(), -1);
+        window->show();
+        ASSERT_NE(window->player()->majorVersion(), 0);
+    }
+
+    // The fixtures copied into the music folder, queued and in the library; lists refilled.
+    void queue(std::initializer_list<const char*> names) {
+        fs::create_directories(music());
+        for (const char* name : names) {
+            fs::copy_file(fixture(name), file(name));
+            ASSERT_EQ(window->musicLib().addFileToPlaylist(file(name).c_str()), 1);
+        }
+        window->initDb();
+        window->playlist().updatePlaylist(0);
+        ASSERT_EQ(playlist()->GetCount(), static_cast<int>(window->musicLib().playlist.count));
+    }
+
+    // Every song of the library selected in turn, each list painted as a person's walk would.
+    void walkTheLibrary() {
+        MainWindowControls& c = window->controls();
+        LibraryLists& lists = window->lists();
+        for (int genre = 0; genre < c.genreList()->GetCount(); ++genre) {
+            c.genreList()->SetCurSel(genre);
+            lists.OnSelchangeGenres();
+            lists.updateArtists();
+            for (int artist = 0; artist < c.artistList()->GetCount(); ++artist) {
+                c.artistList()->SetCurSel(artist);
+                lists.OnSelchangeArtists();
+                lists.updateAlbums();
+                for (int album = 0; album < c.albumList()->GetCount(); ++album) {
+                    c.albumList()->SetCurSel(album);
+                    lists.OnSelchangeAlbums();
+                    lists.updateSongs();
+                    for (int song = 0; song < c.songList()->GetCount(); ++song) {
+                        c.songList()->SetCurSel(song);
+                        lists.updateSongs();
+                    }
+                }
+            }
+        }
+        QApplication::processEvents();
+    }
+
+    QImage albumArt() const {
+        return window->controls().albumArt()->grab().toImage().convertToFormat(
+            QImage::Format_RGB32);
+    }
+
+    CSkinListBox* playlist() const { return window->controls().playlistList(); }
+    std::string music() const { return std::string(home_.path()) + "/music"; }
+    std::string file(const char* name) const { return music() + "/" + name; }
+
+    TempDir home_;
+    ScopedEnv config_;
+    ScopedEnv data_;
+    ScriptedPrompter prompter_{{}, 1};
+    ScopedPrompter installed_;
+    FakeEngine* engine_ = nullptr;
+    std::unique_ptr<CPlayerDlg> window;
+};
+
+TEST_F(PlayingEntryTest, BrowsingLeavesTheAlbumArtAndAStartingSongBringsIts) {
+    queue({"tagged-v23.mp3", "art.flac"});
+    const QImage before = albumArt();
+
+    walkTheLibrary();
+    for (int row = 0; row < playlist()->GetCount(); ++row) {
+        playlist()->SetCurSel(row);
+        window->playlist().OnSelchangePlaylist();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(albumArt(), before);
+
+    // The songs start: the picture of art.flac's tag comes with it.
+    window->loop()->playRow(0);
+    window->loop()->playRow(1);
+    ASSERT_EQ(playlist()->playingRow(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(albumArt() != before, kWaitMs);
+}
+
+TEST_F(PlayingEntryTest, TheMarkFollowsThePlayingEntryThroughRefillsAndDeletes) {
+    queue({"tagged-v23.mp3", "tagged.flac", "art.flac"});
+    window->loop()->playRow(0);
+    ASSERT_EQ(playlist()->playingRow(), 0);
+    EXPECT_EQ(engine_->queued, file("tagged.flac"));
+
+    // The entry after the playing one goes: the player is told the one after it.
+    playlist()->SetCurSel(1);
+    window->playlist().deleteSelectedEntry();
+    EXPECT_EQ(playlist()->playingRow(), 0);
+    EXPECT_EQ(engine_->queued, file("art.flac"));
+
+    // Songs added at the end and texts edited refill the list: the mark stays, the selection
+    // goes where it went before.
+    fs::copy_file(fixture("tagged.ogg"), file("tagged.ogg"));
+    ASSERT_EQ(window->musicLib().addFileToPlaylist(file("tagged.ogg").c_str()), 1);
+    window->playlist().updatePlaylist(0);
+    EXPECT_EQ(playlist()->playingRow(), 0);
+    EXPECT_EQ(playlist()->GetCurSel(), 2);
+    window->playlist().updatePlaylistPostEdit();
+    EXPECT_EQ(playlist()->playingRow(), 0);
+    EXPECT_EQ(playlist()->GetCurSel(), 2);
+
+    // An entry above the playing one goes: the mark moves up with it.
+    window->loop()->playRow(2);
+    ASSERT_EQ(playlist()->playingRow(), 2);
+    playlist()->SetCurSel(0);
+    window->playlist().deleteSelectedEntry();
+    EXPECT_EQ(playlist()->playingRow(), 1);
+
+    window->playlist().OnMenuClearplaylist();
+    EXPECT_EQ(playlist()->playingRow(), -1);
+}
+
+}  // namespace
