@@ -82,6 +82,8 @@ void CConfigFiles::ReadReg() {
         reg.readDWORD(settings::kDisplayComments, settings::kDisplayCommentsDefault) ? 1 : 0;
     m_replayGainMultiplier = m_savedReplayGainMultiplier =
         reg.readCString(settings::kReplayGainMultiplier, settings::kReplayGainMultiplierDefault);
+    m_resumePlaying = m_savedResumePlaying =
+        reg.readDWORD(settings::kResumePlaying, settings::kResumePlayingDefault) ? 1 : 0;
     m_replayGainAtStart = m_replayGain;
     m_hideGenreAtStart = m_hideGenre;
 
@@ -117,6 +119,7 @@ void CConfigFiles::rememberStored() {
     m_inStore.runAtStartup = m_runAtStartup;
     m_inStore.albumSortAlpha = m_albumSortAlpha;
     m_inStore.logging = m_logging;
+    m_inStore.resumePlaying = m_resumePlaying;
 }
 
 void CConfigFiles::readList(CStringArray& list, const CString& path, const char* description,
@@ -304,6 +307,8 @@ void CConfigFiles::storeValues(bool confirming, bool everything) {
 
     putValue(everything, m_albumSortAlpha, m_inStore.albumSortAlpha, dword(settings::kAlbumSort));
     putValue(everything, m_logging, m_inStore.logging, dword(settings::kLogging));
+    m_resumePlaying = m_resumePlaying ? 1 : 0;
+    putValue(everything, m_resumePlaying, m_inStore.resumePlaying, dword(settings::kResumePlaying));
 
     // What is stored now is what a later Cancel returns to.
     m_savedHideGenre = m_hideGenre;
@@ -311,6 +316,7 @@ void CConfigFiles::storeValues(bool confirming, bool everything) {
     m_savedDisplayComments = m_displayComments;
     m_savedLogging = m_logging;
     m_savedReplayGainMultiplier = m_replayGainMultiplier;
+    m_savedResumePlaying = m_resumePlaying;
 }
 
 void CConfigFiles::setRunAtStartup() {
@@ -374,6 +380,7 @@ void CConfigFiles::OnCancel() {
     m_replayGain = m_savedReplayGain;
     m_displayComments = m_savedDisplayComments;
     m_replayGainMultiplier = m_savedReplayGainMultiplier;
+    m_resumePlaying = m_savedResumePlaying;
     showValues();
     {
         SettingsAlert::Batch batch;

@@ -1,9 +1,10 @@
 // The General settings page as the store of its values: the data folder, the music-folder
 // and exclusion lists (Jukovant.jvdirs and Jukovant.jvexs in the data folder), the album sort
-// order, hiding the genre list, ReplayGain and its multiplier, tag comments, debug logging and
-// starting the program at login. The object lives for the whole run and reads everything when
-// it is built; its window, when one is open, is reached through a PageWindow. The values are
-// public, as the settings sheet and the page's window read and set them directly.
+// order, hiding the genre list, ReplayGain and its multiplier, tag comments, debug logging,
+// starting the program at login and playing the last song on at start. The object lives for
+// the whole run and reads everything when it is built; its window, when one is open, is
+// reached through a PageWindow. The values are public, as the settings sheet and the page's
+// window read and set them directly.
 // User-interface thread only.
 #pragma once
 
@@ -87,6 +88,9 @@ public:
     int m_savedDisplayComments = 0;
     CString m_replayGainMultiplier = "2.0";
     CString m_savedReplayGainMultiplier = "2.0";
+    // 1 plays the song of the last run on at start; 0 opens it and waits for Play.
+    int m_resumePlaying = 0;
+    int m_savedResumePlaying = 0;
 
 private:
     // The registry values as this program last read them or wrote them.
@@ -99,6 +103,7 @@ private:
         int runAtStartup = 0;
         int albumSortAlpha = 1;
         int logging = 1;
+        int resumePlaying = 0;
     };
 
     // confirming is false for the store of Cancel, which only writes back what was in force;

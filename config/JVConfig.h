@@ -44,6 +44,7 @@ public:
     double getReplayGainMultiplier() { return m_filesPage->getReplayGainMultiplier(); }
     int getDisplayComments() { return m_filesPage->m_displayComments; }
     int getLogging() { return m_filesPage->m_logging; }
+    int getResumePlaying() { return m_filesPage->m_resumePlaying; }
     int getAlbumSortAlpha() { return m_filesPage->getAlbumSortAlpha(); }
     int getSortOrGenreChanged() { return m_filesPage->m_sortOrGenreChanged; }
     void getFolders(CStringArray& folders, CStringArray& excludes, const CString& dbLocation);

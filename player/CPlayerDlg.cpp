@@ -3,15 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include "controls/dialogs/CAboutDlg.h"
 #include "controls/dialogs/CCommandMenuDlg.h"
 #include "controls/window/AppMessages.h"
 #include "controls/window/WaitCursor.h"
 #include "controls/window/WorkBesideEvents.h"
-#include "platform/Paths.h"
 #include "player/BackgroundStartEngine.h"
 #include "player/FrameHitTest.h"
 #include "player/HintTable.h"
@@ -19,12 +16,13 @@
 #include "player/MainControls.h"
 #include "player/MainTimers.h"
 #include "player/MainWindowSlots.h"
+#include "player/SessionResume.h"
 #include "player/ThreadPictureFetcher.h"
+#include "player/WindowSessionPlayback.h"
 #include "remote/CConfigIrman.h"
 #include "remote/RemoteReceiver.h"
 #include "util/AppMessageBox.h"
 #include "util/BaseC.h"
-#include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/SettingsNames.h"
 
@@ -219,7 +217,7 @@ int CPlayerDlg::OnInitDialog() {
     skin_.load(settings_.getSkinFolder());
     transparentMain_ = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel_ = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
-    webAddress_ = readWebAddress();
+    webAddress_ = HelpLinks::webAddress();
     if (options_.playStartupSound && options_.engine) {
         // The sound plays on while the window starts; it lives as long as the window. Its
         // engine's events are not needed: the sound is heard out or cut off at the end.
@@ -251,6 +249,7 @@ int CPlayerDlg::OnInitDialog() {
     controls_->genreList()->setFocus();
     navigation_->listFocusIn(controls_->genreList());
     initDb();
+    session_->restorePlaylist();
     loop_->restoreStatus();
     startRemoteReceiver();
     setStatus("");
@@ -278,23 +277,22 @@ void CPlayerDlg::startPlayer() {
     loop_ = std::make_unique<PlaybackLoop>(*player_, playlistModel_, *this, *timers_, clock_,
                                            playbackSettings_, trackReader_, pictures_.get());
     player_->setEventSink(loop_.get());
+    session_ = std::make_unique<SessionResume>(
+        playlistModel_,
+        std::make_unique<WindowSessionPlayback>(musicLib_, *playlist_, *loop_, *player_));
     if (!engine_)
         engineStarted();
 }
 
 void CPlayerDlg::engineStarted() {
-    if (player_->majorVersion() == 0)
+    const bool working = player_->majorVersion() != 0;
+    if (!working)
         AppMessageBox("Alert", kNoPlayer, TRUE, FALSE, 0);
+    session_->engineStarted(working, settings_.getResumePlaying() != 0);
 }
 
 int CPlayerDlg::skinNumber(const char* key, int defaultValue) {
     return static_cast<int>(skin_.number(key, static_cast<DWORD>(defaultValue)));
-}
-
-CString CPlayerDlg::readWebAddress() {
-    CString address;
-    JVConfig::readString(settings::kWebAddress, address, CAboutDlg::kWebAddress);
-    return address;
 }
 
 void CPlayerDlg::init() {
@@ -462,6 +460,8 @@ void CPlayerDlg::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
         saveVolumeAndPosition();
+        if (session_)
+            session_->save();
         playlist_->SavePlaylist("Last");
         if (loop_) {
             loop_->Stop();
@@ -546,8 +546,9 @@ int CPlayerDlg::HandleIRMessage(int function) {
     ScopeTrace trace("HandleIRMessage");
     if (remoteCommand(function) == MainCommand::kNone)
         return 0;
-    // While a modal window is open only the navigation of a box the remote drives runs; a
-    // dropped key still counts as the user's presence below.
+    // While a modal window is open the transport keys still run, navigation goes to a box the
+    // remote drives and the other keys are dropped; a dropped key still counts as the user's
+    // presence below.
     if (const CString refused = commands_->runRemoteCommand(function, this); !refused.IsEmpty())
         showMessage(refused);
     if (options_.screenSaver)
@@ -574,7 +575,7 @@ void CPlayerDlg::OnMenuOptions() {
     if (settings_.getReplayGain())
         restoreVolume();
     logger.level = settings_.getLogging();
-    webAddress_ = readWebAddress();
+    webAddress_ = HelpLinks::webAddress();
     const WaitCursor wait;
     // Colour and 3-D edits not kept with OK are dropped here, however the sheet closed.
     settings_.reloadSkin();
@@ -613,23 +614,10 @@ void CPlayerDlg::OnMenuHelp() {
     AppMessageBox("Remote Control Help", RemoteHelpText::build(keys), FALSE, FALSE, 60);
 }
 
-int CPlayerDlg::HelpInfo(BOOL userGuide) {
+int CPlayerDlg::HelpInfo(BOOL) {
     ScopeTrace trace("HelpInfo");
     // The guide is the help's start page; it links the settings page.
-    (void)userGuide;
-    const CString folder = platform::resourceDir();
-    const CString path = folder + "/Html/UserGuide.htm";
-    if (folder.IsEmpty() || !FileUtil::Exists(path)) {
-        logger.log("HelpInfo: the help file " + path + " is missing");
-        showMessage("The help file is missing");
-        return 0;
-    }
-    const QUrl url = QUrl::fromLocalFile(QString::fromUtf8(path.c_str()));
-    if (!(openUrl_ ? openUrl_(url) : QDesktopServices::openUrl(url))) {
-        logger.log("Opening the help failed on " + path);
-        return 0;
-    }
-    return 1;
+    return helpLinks_.openUserGuide();
 }
 
 void CPlayerDlg::OnAbout() {
@@ -638,10 +626,7 @@ void CPlayerDlg::OnAbout() {
 }
 
 void CPlayerDlg::OnLogoButton() {
-    const CString address = readWebAddress();
-    const QUrl url(QString::fromUtf8(address.c_str()));
-    if (!(openUrl_ ? openUrl_(url) : QDesktopServices::openUrl(url)))
-        logger.log("Opening the web address failed: " + address);
+    helpLinks_.openWebAddress();
 }
 
 LRESULT CPlayerDlg::OnHint(UINT message) {
@@ -783,13 +768,6 @@ void CPlayerDlg::showMessage(const CString& text) {
         loop_->showMessage(text);
     else
         setStatusText(text);
-}
-
-void CPlayerDlg::showAlbumArt(const CString& file, const CString& album) {
-    if (!loop_)
-        return;
-    loop_->albumArt().setLibrarySelection(lists_->curGenre, lists_->curArtist, lists_->curAlbum);
-    loop_->showAlbumArt(file, album);
 }
 
 LOGFONT CPlayerDlg::fontTitles() {

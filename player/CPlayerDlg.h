@@ -11,7 +11,8 @@
 //   ListNavigation      the lists' focus, selection and Select;
 //   MainMenus           the menu button's menu and the lists' context menu;
 //   FramelessFrame      maximizing, the resize grip, the column splitters, the placement;
-//   CommandDispatch     the commands of the keys, the buttons, the menus and the remote.
+//   CommandDispatch     the commands of the keys, the buttons, the menus and the remote;
+//   SessionResume       the playlist and the playing song carried across a restart.
 // It is the navigation router's main window for the remote control.
 //
 // Start-up runs in OnInitDialog (the program's order: splash, skin check, start-up sound,
@@ -35,6 +36,7 @@
 #include "platform/PlaybackEngine.h"
 #include "player/CommandDispatch.h"
 #include "player/FramelessFrame.h"
+#include "player/HelpLinks.h"
 #include "player/JVConfigPlaybackSettings.h"
 #include "player/LibraryCommands.h"
 #include "player/LibraryLists.h"
@@ -58,8 +60,8 @@
 
 class BackgroundStartEngine;
 class MainTimers;
+class SessionResume;
 class ListBoxView;
-class QUrl;
 
 class CPlayerDlg : public CSkinDialog,
                    public PlayerView,
@@ -135,7 +137,7 @@ public:
     void startRemoteReceiver();
 
     // Where help pages and the web address go; tests record instead of opening.
-    void setUrlOpener(std::function<bool(const QUrl&)> opener) { openUrl_ = std::move(opener); }
+    void setUrlOpener(HelpLinks::Opener opener) { helpLinks_.setOpener(std::move(opener)); }
     // The remote's keys for the remote help box; unset, the current receiver's are taken.
     void setRemoteKeys(std::function<std::vector<RemoteHelpText::Key>()> keys) {
         remoteKeys_ = std::move(keys);
@@ -210,7 +212,6 @@ public:
     // LibraryListsHost.
     void setStatus(const CString& text) override;
     void showMessage(const CString& text) override;
-    void showAlbumArt(const CString& file, const CString& album) override;
     void postDeferred(UINT message) override { PostMessage(message, 0, 0); }
     void playlistAdded() override { playlist_->updatePlaylist(1); }
 
@@ -238,7 +239,6 @@ private:
     int skinNumber(const char* key, int defaultValue);
     void applyWindowSize();
     void layoutControls();
-    static CString readWebAddress();
 
     Options options_;
     mdb::MusicLib musicLib_;
@@ -271,10 +271,12 @@ private:
     // Declared before the loop: the loop, whose album art receives its answers, goes first.
     std::unique_ptr<class ThreadPictureFetcher> pictures_;
     std::unique_ptr<PlaybackLoop> loop_;
+    // The playlist and the playing song across a restart; it goes before the loop.
+    std::unique_ptr<SessionResume> session_;
     std::unique_ptr<StartupSound> startupSound_;
     std::unique_ptr<MainStartup> startup_;
     std::unique_ptr<SettingsSheet> settingsSheet_;
-    std::function<bool(const QUrl&)> openUrl_;
+    HelpLinks helpLinks_{*this};
     std::function<std::vector<RemoteHelpText::Key>()> remoteKeys_;
     RECT windowRect_{0, 0, 640, 480};
     COLORREF transparentMain_ = 254;

@@ -121,6 +121,19 @@ inline constexpr const char* kAudioOutputDefault = "";
 // The volume in percent, kept across runs. No fixed default: a missing value keeps the play
 // loop's current base volume. Turning ReplayGain on writes 75.
 inline constexpr const char* kVolume = "Volume";
+// 1 plays the song that was playing at the last close as soon as the program has started
+// again; 0, the default, opens it where it stood and waits for Play.
+inline constexpr const char* kResumePlaying = "ResumePlaying";
+inline constexpr DWORD kResumePlayingDefault = 0;
+// The entry that was playing or paused at the last close: its row in the playlist "Last", its
+// file (so that a playlist changed since can be told), and where it stood in milliseconds.
+// An empty file means nothing was playing.
+inline constexpr const char* kResumeRow = "ResumeRow";
+inline constexpr DWORD kResumeRowDefault = 0;
+inline constexpr const char* kResumeFile = "ResumeFile";
+inline constexpr const char* kResumeFileDefault = "";
+inline constexpr const char* kResumeMilliseconds = "ResumeMilliseconds";
+inline constexpr DWORD kResumeMillisecondsDefault = 0;
 
 // ---------------------------------------------------------------------------------------------
 // The new-version check.

@@ -138,7 +138,7 @@ QLayout* CConfigFilesPage::makeSwitches() {
     alpha_ = new QRadioButton("Alpha", window_);
     sortBox->addWidget(date_);
     sortBox->addWidget(alpha_);
-    switches->addLayout(sortBox, 0, 0, 2, 1);
+    switches->addLayout(sortBox, 0, 0, 3, 1);
     hideGenre_ = new QCheckBox("Hide Genre", window_);
     runAtStartup_ = new QCheckBox("Run at Startup", window_);
     comments_ = new QCheckBox("Display comments", window_);
@@ -156,6 +156,13 @@ QLayout* CConfigFilesPage::makeSwitches() {
     multiplierRow->addWidget(new QLabel("ReplayGain Multiplier", window_));
     multiplierRow->addStretch(1);
     switches->addLayout(multiplierRow, 1, 3);
+    // Made last, so that Tab reaches it last, as it stands below the others; the sort order's
+    // three lines give it room without making the page taller.
+    resumePlaying_ = new QCheckBox("Resume playing at start", window_);
+    resumePlaying_->setToolTip(
+        "On: the song that was playing when Jukovant closed plays on where it stopped. Off: it "
+        "waits there for Play.");
+    switches->addWidget(resumePlaying_, 2, 1, 1, 3);
     switches->setColumnStretch(3, 1);
     return switches;
 }
@@ -182,6 +189,10 @@ void CConfigFilesPage::connectSwitches() {
         updateButtons();
         markModified();
     });
+    QObject::connect(resumePlaying_, &QCheckBox::clicked, [this](bool on) {
+        store_.m_resumePlaying = on ? 1 : 0;
+        markModified();
+    });
     for (QCheckBox* box : {hideGenre_, runAtStartup_})
         QObject::connect(box, &QCheckBox::clicked, [this] { markModified(); });
     QObject::connect(multiplier_, &QLineEdit::textEdited, [this] { markModified(); });
@@ -194,7 +205,7 @@ void CConfigFilesPage::windowDestroyed() {
     removeFolder_ = clearFolder_ = removeExclude_ = clearExclude_ = nullptr;
     location_ = locationProblem_ = nullptr;
     date_ = alpha_ = nullptr;
-    hideGenre_ = runAtStartup_ = comments_ = logging_ = replayGain_ = nullptr;
+    hideGenre_ = runAtStartup_ = comments_ = logging_ = replayGain_ = resumePlaying_ = nullptr;
     multiplier_ = nullptr;
 }
 
@@ -221,6 +232,7 @@ void CConfigFilesPage::valuesToControls() {
     logging_->setChecked(store_.m_logging != 0);
     replayGain_->setChecked(store_.m_replayGain != 0);
     comments_->setChecked(store_.m_displayComments != 0);
+    resumePlaying_->setChecked(store_.m_resumePlaying != 0);
     multiplier_->setText(toQString(store_.m_replayGainMultiplier));
     filling_ = false;
     updateButtons();
@@ -236,6 +248,7 @@ void CConfigFilesPage::controlsToValues() {
     store_.m_replayGain = replayGain_->isChecked() ? 1 : 0;
     store_.m_displayComments = comments_->isChecked() ? 1 : 0;
     store_.m_logging = logging_->isChecked() ? 1 : 0;
+    store_.m_resumePlaying = resumePlaying_->isChecked() ? 1 : 0;
     store_.m_runAtStartup = runAtStartup_->isChecked() ? 1 : 0;
     store_.m_albumSortAlpha = alpha_->isChecked() ? 1 : 0;
     store_.m_replayGainMultiplier = fromQString(multiplier_->text());

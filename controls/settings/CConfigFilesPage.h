@@ -1,7 +1,8 @@
 // The window of the General settings page: the music-folder and exclusion lists with Add,
 // Remove and Clear through the folder chooser, the data folder with Edit, the sort order and
-// the switches. The values live in the CConfigFiles store, which outlives every window; this
-// object is the store's PageWindow while its window is open. User-interface thread only.
+// the switches, the last of them whether the song of the last run plays on at start. The
+// values live in the CConfigFiles store, which outlives every window; this object is the
+// store's PageWindow while its window is open. User-interface thread only.
 #pragma once
 
 #include <QWidget>
@@ -65,6 +66,7 @@ public:
     QCheckBox* hideGenreBox() const { return hideGenre_; }
     QCheckBox* runAtStartupBox() const { return runAtStartup_; }
     QCheckBox* commentsBox() const { return comments_; }
+    QCheckBox* resumePlayingBox() const { return resumePlaying_; }
     QRadioButton* alphaButton() const { return alpha_; }
     QRadioButton* dateButton() const { return date_; }
 
@@ -108,5 +110,6 @@ private:
     QCheckBox* logging_ = nullptr;
     QCheckBox* replayGain_ = nullptr;
     QLineEdit* multiplier_ = nullptr;
+    QCheckBox* resumePlaying_ = nullptr;
     bool filling_ = false;
 };

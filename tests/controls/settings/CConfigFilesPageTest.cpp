@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <filesystem>
 #include <utility>
 
@@ -227,6 +229,59 @@ TEST_F(GeneralPageTest, GarbageInTheRegistryShowsAsDefaults) {
     EXPECT_FALSE(page->runAtStartupBox()->isChecked());
     EXPECT_TRUE(page->dateButton()->isChecked());
     EXPECT_TRUE(page->loggingBox()->isChecked());
+}
+
+TEST_F(GeneralPageTest, ResumePlayingIsStoredReadBackAndTakenBackByCancel) {
+    QCheckBox* box = page->resumePlayingBox();
+    EXPECT_EQ(box->text(), "Resume playing at start");
+    EXPECT_FALSE(box->isChecked()) << "off by default";
+    box->click();
+    EXPECT_GT(modifiedCount, 0);
+    EXPECT_TRUE(page->onApply());
+    EXPECT_EQ(regDword("ResumePlaying"), 1u);
+
+    // A later run reads it back; a change taken back by Cancel leaves the stored value.
+    page->windowDestroyed();
+    host = std::make_unique<QWidget>();
+    store = std::make_unique<CConfigFiles>(&callbacks);
+    page = std::make_unique<CConfigFilesPage>(*store, nullptr);
+    page->createWindow(host.get());
+    EXPECT_EQ(store->m_resumePlaying, 1);
+    EXPECT_TRUE(page->resumePlayingBox()->isChecked());
+    page->resumePlayingBox()->click();
+    EXPECT_EQ(store->m_resumePlaying, 0);
+    page->onCancel();
+    EXPECT_TRUE(page->resumePlayingBox()->isChecked());
+    EXPECT_EQ(regDword("ResumePlaying"), 1u);
+    page->resumePlayingBox()->click();
+    EXPECT_TRUE(page->onApply());
+    EXPECT_EQ(regDword("ResumePlaying"), 0u);
+}
+
+// Tab walks the switches column by column and reaches the resume switch below them last.
+TEST_F(GeneralPageTest, TabWalksTheSwitchesAndReachesResumeLast) {
+    for (const bool replayGain : {false, true}) {
+        if (replayGain)
+            page->replayGainBox()->click();  // the multiplier is reachable only then
+        host->show();
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        page->hideGenreBox()->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> order{QApplication::focusWidget()};
+        for (int step = 0; step < 6 && order.back() != page->resumePlayingBox(); ++step) {
+            QTest::keyClick(order.back(), Qt::Key_Tab);
+            order.push_back(QApplication::focusWidget());
+        }
+        std::vector<QWidget*> expected{page->hideGenreBox(), page->runAtStartupBox(),
+                                       page->commentsBox(), page->loggingBox(),
+                                       page->replayGainBox()};
+        if (replayGain)
+            expected.push_back(page->multiplierEdit());
+        expected.push_back(page->resumePlayingBox());
+        EXPECT_EQ(order, expected) << replayGain;
+        QTest::keyClick(page->resumePlayingBox(), Qt::Key_Space);
+        EXPECT_TRUE(page->resumePlayingBox()->isChecked() != replayGain) << "Space toggles it";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// Carries the playlist and the playing song across a restart. At close the entry the player
+// holds (playing, paused or waiting for Play) is stored in the settings with its row in the
+// playlist, its file and where it stood; nothing is stored, and an earlier entry is forgotten,
+// when it holds none. At start the playlist "Last" (saved by the playlist commands after every
+// change) is loaded again, and once the engine has started the stored entry is opened where it
+// stood: played when the setting ResumePlaying is on, else waiting for Play. An entry whose
+// row the playlist no longer has, or whose row now holds another file, is left alone.
+// User-interface thread only.
+#pragma once
+
+#include <memory>
+
+#include "platform/CString.h"
+#include "player/PlaylistModel.h"
+#include "player/SessionPlayback.h"
+
+class SessionResume {
+public:
+    // The playlist the entry's row refers to.
+    static constexpr const char* kPlaylistName = "Last";
+
+    // An entry and where it stood; row -1 for none.
+    struct Place {
+        int row = -1;
+        CString file;
+        double seconds = 0;
+    };
+
+    // playlist is the one the loop plays; it outlives this object.
+    SessionResume(const PlaylistModel& playlist, std::unique_ptr<SessionPlayback> playback);
+    SessionResume(const SessionResume&) = delete;
+    SessionResume& operator=(const SessionResume&) = delete;
+
+    // At close: stores the entry the player holds and where it stands, or forgets any.
+    void save();
+    // At start, once the library is read: the stored entry is read, and "Last" replaces the
+    // playlist. A "Last" that is missing or cannot be read leaves the playlist empty (logged).
+    void restorePlaylist();
+    // The engine has started; working when it can play, play as ResumePlaying says. Once the
+    // playlist is restored too, the stored entry is taken up (once).
+    void engineStarted(bool working, bool play);
+
+    // What the settings hold now.
+    static Place storedPlace();
+    static void storePlace(const Place& place);
+
+private:
+    void resume();
+    CString fileAt(int row) const;
+
+    const PlaylistModel& playlist_;
+    std::unique_ptr<SessionPlayback> playback_;
+    Place stored_;
+    bool playlistRestored_ = false;
+    bool engineStarted_ = false;
+    bool engineWorks_ = false;
+    bool play_ = false;
+    bool resumed_ = false;
+};

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Starts jukovant on its own Xvfb server, queues a song of 30 seconds, plays it, pauses it and
+# takes it on with Alt+F, and closes. The next start shows the playlist again and opens the song
+# where it stood, selected and waiting for Play; closed at once, it stores the same place. With
+# ResumePlaying on, a third start plays it on from there.
+# Usage: scripts/check-session-resume.sh [JUKOVANT [WORK_FOLDER]]   (screenshots land there)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=check-session-resume
+source scripts/xvfb-window.sh
+
+xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 3
+mkdir -p "$work/music/Zydeco/Longplay Band/Longplay Album"
+song="$work/music/Zydeco/Longplay Band/Longplay Album/01 Longplay Tune.mp3"
+ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=30" -ar 8000 -c:a libmp3lame \
+    -b:a 8k -metadata title="Longplay Tune" -metadata artist="Longplay Band" \
+    -metadata album="Longplay Album" -metadata genre="Zydeco" "$song"
+xvfb_rebuild
+xvfb_start
+
+# reg_dword NAME: the value stored under NAME, in decimal; "" when there is none.
+reg_dword() {
+    local hex
+    hex=$(sed -n "s/^\"$1\"=dword:\([0-9a-f]*\).*/\1/p" "$registry" | tail -1)
+    [[ -n $hex ]] && echo $((16#$hex))
+}
+reg_string() { sed -n "s/^\"$1\"=\"\(.*\)\".*/\1/p" "$registry" | tail -1; }
+# after_mark PATTERN: whether a line the program logged since mark_log matches.
+after_mark() { tail -n +"$((log_mark + 1))" "$log" | grep -aq -- "$1"; }
+
+# The first run: the long song alone in the playlist, played, paused, 4 steps on, closed.
+start_app first
+xdotool key ctrl+f
+caught_up
+xdotool type --delay 30 "Longplay"
+xdotool key Return
+caught_up
+wait_log "search: 1 song found with 'Longplay' " || fail "search did not find one song"
+queue_first_song "Longplay Tune" 40
+xdotool key alt+p
+wait_log "InputOpen:.*Longplay Tune" || fail "no InputOpen in the log"
+key_runs alt+a OnMenuPause
+for _ in 1 2 3 4; do key_runs alt+f OnFastForward; done
+exit_app
+[[ $app_status -eq 0 ]] || fail "exit status $app_status"
+[[ "$(reg_dword ResumeRow)" == 0 ]] || fail "no row 0 stored: $(reg_dword ResumeRow)"
+[[ "$(reg_string ResumeFile)" == "$song" ]] || fail "stored file: $(reg_string ResumeFile)"
+stored=$(reg_dword ResumeMilliseconds)
+# Four steps of 5 % of the length (some 1.5 s) from where the pause found it.
+((stored >= 5000 && stored < 30000)) || fail "stored position $stored ms"
+
+# The second run: the playlist is back, the song opens where it stood and waits.
+mark_log
+start_app second
+expect_log "Resume: row 0 $song at $((stored / 1000)) s waiting for Play" \
+    "the second start did not resume the song waiting"
+expect_log "InputOpen: $song" "the second start opened nothing"
+shot resumed
+after_mark "WMP playstate: 3" && fail "the second start played"
+exit_app
+after_mark "WMP playstate: 3" && fail "the second start played before it closed"
+again=$(reg_dword ResumeMilliseconds)
+((again >= stored - 1000 && again <= stored + 1000)) ||
+    fail "the second close stored $again ms, not near $stored ms"
+
+# The third run, with ResumePlaying on: it plays on from there.
+sed -i 's/^\(\[HKEY_LOCAL_MACHINE\\Software\\Jukovant\]\)$/\1\n"ResumePlaying"=dword:00000001/' \
+    "$registry"
+mark_log
+start_app third
+expect_log "Resume: row 0 $song at .* s playing" "the third start did not resume playing"
+expect_log "WMP playstate: 3" "the third start did not play"
+exit_app
+[[ $app_status -eq 0 ]] || fail "exit status $app_status"
+echo "$name: the playlist and the song came back where they stood, waiting and playing" \
+    "(screenshots in $work)"

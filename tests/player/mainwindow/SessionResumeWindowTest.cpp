@@ -1,0 +1,165 @@
+// The main window carries its playlist and the song that played across a restart: the next
+// window shows the playlist again and, once its engine has started, opens the song where it
+// stood, waiting for Play or playing as ResumePlaying says.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+
+#include "player/CPlayerDlg.h"
+#include "tests/player/FakeEngine.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "util/AppMessageBox.h"
+#include "util/RegistryKey.h"
+#include "util/ScriptedPrompter.h"
+#include "util/SettingsNames.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SessionResumeWindowTest : public ::testing::Test {
+protected:
+    SessionResumeWindowTest()
+        : config_("JUKOVANT_CONFIG_DIR", (home_.path() + "/config").c_str()),
+          data_("XDG_DATA_HOME", (home_.path() + "/data").c_str()),
+          installed_(prompter) {
+        fs::create_directories(music());
+        for (const char* name : {"tagged-v23.mp3", "tagged.flac", "tagged.ogg"}) {
+            fs::copy_file(fixture(name), music() + "/" + name);
+            files.push_back((music() + "/" + name).c_str());
+        }
+    }
+
+    // A window as a start of the program makes it; its engine is kept in engine.
+    std::unique_ptr<CPlayerDlg> start() {
+        CPlayerDlg::Options o;
+        o.showSplash = false;
+        o.playStartupSound = false;
+        o.engine = [this]() -> std::unique_ptr<PlaybackEngine> {
+            auto made = std::make_unique<FakeEngine>();
+            made->durationValue = 200;
+            engine = made.get();
+            return made;
+        };
+        o.sessionLockPath = home_.file("machine.lock");
+        o.privateLockPath = home_.file("user.lock");
+        auto window = std::make_unique<CPlayerDlg>(o);
+        EXPECT_EQ(window->OnInitDialog(), -1);
+        return window;
+    }
+
+    // Shows the window and waits for its engine's start to have reached the window, which
+    // then says in the log what it took up.
+    void showAndWaitForTheEngine(CPlayerDlg& window) {
+        const size_t before = log.linesStarting("Resume: ").size();
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(log.linesStarting("Resume: ").size() > before, 60000);
+    }
+    static bool engineCalled(const std::string& prefix) {
+        return engine &&
+               std::any_of(engine->calls.begin(), engine->calls.end(),
+                           [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+    }
+
+    // A first run: the three songs queued, row 1 played and taken to 42.5 s, then closed.
+    void runAndClose(bool pauseFirst) {
+        auto window = start();
+        window->show();
+        ASSERT_NE(window->player()->majorVersion(), 0);
+        window->playlist().OnMenuClearplaylist();
+        for (const CString& file : files) ASSERT_EQ(window->musicLib().addFileToPlaylist(file), 1);
+        window->initDb();
+        window->playlist().updatePlaylist(1);
+        window->loop()->playRow(1);
+        window->player()->seekSeconds(42.5);
+        if (pauseFirst)
+            window->loop()->Pause();
+        ASSERT_EQ(window->player()->playState(),
+                  pauseFirst ? WmpPlayer::kPaused : WmpPlayer::kPlaying);
+        window->close();
+    }
+
+    static DWORD regDword(const char* name) {
+        RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        return key.readDWORD(name, 0xDEADBEEF);
+    }
+    static void setDword(const char* name, DWORD value) {
+        RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        key.writeDWORD(name, value);
+    }
+    std::string music() const { return std::string(home_.path()) + "/music"; }
+
+    static inline FakeEngine* engine = nullptr;
+    TempDir home_;
+    testsupport::LogCapture log{home_.path() + "/test.log"};
+    ScopedEnv config_;
+    ScopedEnv data_;
+    ScriptedPrompter prompter{{}, 1};
+    ScopedPrompter installed_;
+    std::vector<CString> files;
+};
+
+TEST_F(SessionResumeWindowTest, TheSongComesBackWhereItStoodWaitingOrPlaying) {
+    for (const bool resumePlaying : {false, true}) {
+        runAndClose(resumePlaying);
+        EXPECT_EQ(regDword(settings::kResumeRow), 1u);
+        EXPECT_EQ(regDword(settings::kResumeMilliseconds), 42500u);
+        setDword(settings::kResumePlaying, resumePlaying ? 1 : 0);
+
+        auto window = start();
+        CSkinListBox* list = window->controls().playlistList();
+        ASSERT_EQ(list->GetCount(), 3) << "the playlist is back before the engine";
+        EXPECT_EQ(window->loop()->playlistIndex(), -1);
+        showAndWaitForTheEngine(*window);
+        EXPECT_EQ(window->loop()->playlistIndex(), 1);
+        EXPECT_TRUE(engineCalled("load " + files[1].str()));
+        EXPECT_TRUE(engineCalled("seek 42.5"));
+        EXPECT_FALSE(engineCalled("load " + files[0].str())) << "only the stored entry opens";
+        EXPECT_EQ(list->GetCurSel(), 1);
+        EXPECT_EQ(list->playingRow(), 1);
+        EXPECT_EQ(window->player()->playState(),
+                  resumePlaying ? WmpPlayer::kPlaying : WmpPlayer::kReady);
+        EXPECT_EQ(prompter.count(), 0u) << prompter.last().text;
+
+        // Play takes it on from there.
+        if (!resumePlaying) {
+            window->runCommand(MainCommand::kPlay);
+            EXPECT_EQ(window->player()->playState(), WmpPlayer::kPlaying);
+            EXPECT_EQ(window->loop()->playlistIndex(), 1);
+            EXPECT_NEAR(window->loop()->playingSeconds(), 42.5, 0.01);
+        }
+        window->loop()->Stop();
+        window->close();
+        EXPECT_EQ(RegistryKey(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE)
+                      .readCString(settings::kResumeFile, "<none>"),
+                  CString(""))
+            << "a stopped player at close stores nothing";
+    }
+}
+
+TEST_F(SessionResumeWindowTest, AStartWithoutAReadableLastPlaylistIsEmptyAndQuiet) {
+    setDword(settings::kResumeRow, 0);
+    RegistryKey(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE)
+        .writeString(settings::kResumeFile, files[0]);
+    for (const bool unreadable : {false, true}) {
+        if (unreadable)  // a folder where the file belongs
+            fs::create_directories(std::string(home_.path()) + "/data/jukovant/playlists/Last.m3u");
+        auto window = start();
+        EXPECT_EQ(window->controls().playlistList()->GetCount(), 0);
+        showAndWaitForTheEngine(*window);
+        EXPECT_EQ(log.linesStarting("Resume: no playlist Last to restore").size(),
+                  unreadable ? 2u : 1u)
+            << log.text();
+        EXPECT_EQ(log.linesStarting("Resume: row 0 is past the playlist's end").size(),
+                  unreadable ? 2u : 1u);
+        EXPECT_EQ(window->loop()->playlistIndex(), -1);
+        EXPECT_EQ(prompter.count(), 0u) << prompter.last().caption << ": " << prompter.last().text;
+    }
+}
+
+}  // namespace
