@@ -279,13 +279,12 @@ sheet_click() {
     caught_up
 }
 
-# choose_folder CHOOSER FOLDER: picks FOLDER in the folder chooser with the keyboard. A click
-# on the tree's first row selects "/" and gives it the keys; Right opens a folder, typing a
-# name moves to it; Up Down selects the folder reached with the tree's click rules.
+# choose_folder CHOOSER FOLDER: picks FOLDER in the folder chooser with the keyboard alone.
+# Alt+F is the path field; Tab gives the keys to the tree, Home picks its first row ("/");
+# Right opens a folder, typing a name moves to it and picks it.
 choose_folder() {
     local part parts
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xdotool mousemove $((X + 70)) $((Y + 46)) click 1
+    xdotool key alt+f Tab Home
     caught_up
     IFS=/ read -r -a parts <<<"${2#/}"
     for part in "${parts[@]}"; do
@@ -298,7 +297,6 @@ choose_folder() {
         python3 scripts/xtest-input.py type "${part,,}"
         caught_up
     done
-    xdotool key Up Down
 }
 
 # The colour of one pixel of the screen, as "r,g,b".
