@@ -13,7 +13,8 @@ CString text(UINT message, bool playlistHasEntries, const CString& webAddress) {
         case 0x20:
             return "Shuffle playlist";
         case 0x21:
-            return "Choose playlist to play";
+            // Loading adds the saved playlist's songs to what is queued already.
+            return "Add a saved playlist to the playlist";
         case 0x22:
             return "Clear playlist";
         case 0x23:

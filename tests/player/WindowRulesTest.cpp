@@ -22,6 +22,7 @@ TEST(HintTableTest, HintsByMessage) {
         {0x1E, true, ""},
         {0x1F, true, "https://jukovant.example/"},
         {0x20, true, "Shuffle playlist"},
+        {0x21, true, "Add a saved playlist to the playlist"},
         {0x24, true, "Randomize playlist"},
         {0x24, false, "Add 100 random songs to playlist from selected Genre"},
         {0x2A, false, "Volume"},
