@@ -371,16 +371,19 @@ TEST_F(MpvPlaybackTest, FilesCutFromOneRecordingJoinWithoutAGap) {
     const std::vector<int16_t> samples = monoSamples(out, dir.file("out.raw"));
     size_t start = 0;
     while (start < samples.size() && std::abs(samples[start]) < 64) start++;
-    const size_t span = 44100 * 39 / 10;  // the two parts, less a margin at the end
-    ASSERT_GE(samples.size(), start + span) << "both parts were written out";
+    // A second and a half either side of the join, 2 s in: the volume the loop sets just after
+    // the start (a few moments after mpv began writing) is not the join's business.
+    const size_t from = start + 44100 / 2;
+    const size_t to = start + 44100 * 7 / 2;
+    ASSERT_GE(samples.size(), to) << "both parts were written out";
     int loudest = 0;
-    for (size_t i = start; i < start + span; i++) loudest = std::max(loudest, std::abs(samples[i]));
+    for (size_t i = from; i < to; i++) loudest = std::max(loudest, std::abs(samples[i]));
     // A 440 Hz tone moves at most 2 pi 440 / 44100 of its amplitude from one sample to the
     // next; a gap or a click moves more, or stays near zero for longer.
     const double steepest = loudest * 2 * 3.14159265 * 440 / 44100;
     size_t quietRun = 0, longestQuiet = 0;
     double biggestStep = 0;
-    for (size_t i = start + 1; i < start + span; i++) {
+    for (size_t i = from + 1; i < to; i++) {
         quietRun = std::abs(samples[i]) < loudest / 20 ? quietRun + 1 : 0;
         longestQuiet = std::max(longestQuiet, quietRun);
         biggestStep = std::max(biggestStep, std::abs(double(samples[i]) - samples[i - 1]));
