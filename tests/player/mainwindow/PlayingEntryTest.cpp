@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "player/CPlayerDlg.h"
-#include "tests/player/FakeEngine.h"
+#include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/Fixtures.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
-#include "util/AppMessageBox.h"
-#include "util/ScriptedPrompter.h"
 
 namespace {
 
@@ -25,23 +22,7 @@ namespace fs = std::filesystem;
 
 class PlayingEntryTest : public ::testing::Test {
 protected:
-    PlayingEntryTest()
-        : config_("JUKOVANT_CONFIG_DIR", (home_.path() + "/config").c_str()),
-          data_("XDG_DATA_HOME", (home_.path() + "/data").c_str()),
-          installed_(prompter_) {
-        CPlayerDlg::Options o;
-        o.showSplash = false;
-        o.playStartupSound = false;
-        o.engine = [this]() -> std::unique_ptr<PlaybackEngine> {
-            auto made = std::make_unique<FakeEngine>();
-            made->durationValue = 200;
-            engine_ = made.get();
-            return made;
-        };
-        o.sessionLockPath = home_.file("machine.lock");
-        o.privateLockPath = home_.file("user.lock");
-        window = std::make_unique<CPlayerDlg>(o);
-    }
+    PlayingEntryTest() : window(std::make_unique<CPlayerDlg>(home_.options())) {}
 
     void SetUp() override {
         ASSERT_EQ(window->OnInitDialog(), -1);
@@ -93,15 +74,10 @@ protected:
     }
 
     CSkinListBox* playlist() const { return window->controls().playlistList(); }
-    std::string music() const { return std::string(home_.path()) + "/music"; }
+    std::string music() const { return home_.path("music"); }
     std::string file(const char* name) const { return music() + "/" + name; }
 
-    TempDir home_;
-    ScopedEnv config_;
-    ScopedEnv data_;
-    ScriptedPrompter prompter_{{}, 1};
-    ScopedPrompter installed_;
-    FakeEngine* engine_ = nullptr;
+    WindowHome home_;
     std::unique_ptr<CPlayerDlg> window;
 };
 
@@ -128,13 +104,13 @@ TEST_F(PlayingEntryTest, TheMarkFollowsThePlayingEntryThroughRefillsAndDeletes) 
     queue({"tagged-v23.mp3", "tagged.flac", "art.flac"});
     window->loop()->playRow(0);
     ASSERT_EQ(playlist()->playingRow(), 0);
-    EXPECT_EQ(engine_->queued, file("tagged.flac"));
+    EXPECT_EQ(home_.engine->queued, file("tagged.flac"));
 
     // The entry after the playing one goes: the player is told the one after it.
     playlist()->SetCurSel(1);
     window->playlist().deleteSelectedEntry();
     EXPECT_EQ(playlist()->playingRow(), 0);
-    EXPECT_EQ(engine_->queued, file("art.flac"));
+    EXPECT_EQ(home_.engine->queued, file("art.flac"));
 
     // Songs added at the end and texts edited refill the list: the mark stays, the selection
     // goes where it went before.

@@ -9,13 +9,10 @@
 #include <filesystem>
 
 #include "player/CPlayerDlg.h"
-#include "tests/player/FakeEngine.h"
+#include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/TempDir.h"
-#include "util/AppMessageBox.h"
 #include "util/RegistryKey.h"
-#include "util/ScriptedPrompter.h"
 #include "util/SettingsNames.h"
 
 namespace {
@@ -24,10 +21,7 @@ namespace fs = std::filesystem;
 
 class SessionResumeWindowTest : public ::testing::Test {
 protected:
-    SessionResumeWindowTest()
-        : config_("JUKOVANT_CONFIG_DIR", (home_.path() + "/config").c_str()),
-          data_("XDG_DATA_HOME", (home_.path() + "/data").c_str()),
-          installed_(prompter) {
+    SessionResumeWindowTest() {
         fs::create_directories(music());
         for (const char* name : {"tagged-v23.mp3", "tagged.flac", "tagged.ogg"}) {
             fs::copy_file(fixture(name), music() + "/" + name);
@@ -37,18 +31,7 @@ protected:
 
     // A window as a start of the program makes it; its engine is kept in engine.
     std::unique_ptr<CPlayerDlg> start() {
-        CPlayerDlg::Options o;
-        o.showSplash = false;
-        o.playStartupSound = false;
-        o.engine = [this]() -> std::unique_ptr<PlaybackEngine> {
-            auto made = std::make_unique<FakeEngine>();
-            made->durationValue = 200;
-            engine = made.get();
-            return made;
-        };
-        o.sessionLockPath = home_.file("machine.lock");
-        o.privateLockPath = home_.file("user.lock");
-        auto window = std::make_unique<CPlayerDlg>(o);
+        auto window = std::make_unique<CPlayerDlg>(home_.options());
         EXPECT_EQ(window->OnInitDialog(), -1);
         return window;
     }
@@ -60,7 +43,8 @@ protected:
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(log.linesStarting("Resume: ").size() > before, 60000);
     }
-    static bool engineCalled(const std::string& prefix) {
+    bool engineCalled(const std::string& prefix) const {
+        const FakeEngine* engine = home_.engine;
         return engine &&
                std::any_of(engine->calls.begin(), engine->calls.end(),
                            [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
@@ -92,15 +76,10 @@ protected:
         RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
         key.writeDWORD(name, value);
     }
-    std::string music() const { return std::string(home_.path()) + "/music"; }
+    std::string music() const { return home_.path("music"); }
 
-    static inline FakeEngine* engine = nullptr;
-    TempDir home_;
-    testsupport::LogCapture log{home_.path() + "/test.log"};
-    ScopedEnv config_;
-    ScopedEnv data_;
-    ScriptedPrompter prompter{{}, 1};
-    ScopedPrompter installed_;
+    WindowHome home_;
+    testsupport::LogCapture log{home_.path("test.log").c_str()};
     std::vector<CString> files;
 };
 
@@ -124,7 +103,7 @@ TEST_F(SessionResumeWindowTest, TheSongComesBackWhereItStoodWaitingOrPlaying) {
         EXPECT_EQ(list->playingRow(), 1);
         EXPECT_EQ(window->player()->playState(),
                   resumePlaying ? WmpPlayer::kPlaying : WmpPlayer::kReady);
-        EXPECT_EQ(prompter.count(), 0u) << prompter.last().text;
+        EXPECT_EQ(home_.prompter.count(), 0u) << home_.prompter.last().text;
 
         // Play takes it on from there.
         if (!resumePlaying) {
@@ -148,7 +127,7 @@ TEST_F(SessionResumeWindowTest, AStartWithoutAReadableLastPlaylistIsEmptyAndQuie
         .writeString(settings::kResumeFile, files[0]);
     for (const bool unreadable : {false, true}) {
         if (unreadable)  // a folder where the file belongs
-            fs::create_directories(std::string(home_.path()) + "/data/jukovant/playlists/Last.m3u");
+            fs::create_directories(home_.path("data/jukovant/playlists/Last.m3u"));
         auto window = start();
         EXPECT_EQ(window->controls().playlistList()->GetCount(), 0);
         showAndWaitForTheEngine(*window);
@@ -158,7 +137,7 @@ TEST_F(SessionResumeWindowTest, AStartWithoutAReadableLastPlaylistIsEmptyAndQuie
         EXPECT_EQ(log.linesStarting("Resume: row 0 is past the playlist's end").size(),
                   unreadable ? 2u : 1u);
         EXPECT_EQ(window->loop()->playlistIndex(), -1);
-        EXPECT_EQ(prompter.count(), 0u) << prompter.last().caption << ": " << prompter.last().text;
+        EXPECT_EQ(home_.prompter.count(), 0u) << home_.prompter.last().caption << ": " << home_.prompter.last().text;
     }
 }
 
