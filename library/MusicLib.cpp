@@ -112,7 +112,7 @@ void songsHolding(const SearchWord& word, uint64_t mark, const MMemory& store,
 // Files songs (title records of source) into target, a new tree, one by one.
 class SongFiler {
 public:
-    SongFiler(MDatabase& source, MDatabase& target) : source(source), target(target) {}
+    SongFiler(const MDatabase& source, MDatabase& target) : source(source), target(target) {}
 
     void operator()(const FilingOrder::Song& song) {
         // A narrowed tree fits in its source's size (past it, grow still takes over):
@@ -128,7 +128,7 @@ public:
     int filed = 0;
 
 private:
-    MDatabase& source;
+    const MDatabase& source;
     MDatabase& target;
     bool reserved = false;
 };
@@ -436,6 +436,14 @@ int MusicLib::Search(CString text) {
 }
 
 MusicLib::Found MusicLib::findSongs(const CString& text) {
+    return findSongsIn(library, text);
+}
+
+MusicLib::Found MusicLib::findInWholeLibrary(const CString& text) {
+    return findSongsIn(searching ? wholeLibrary : library, text);
+}
+
+MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& text) {
     const int words = String::fieldCount(text, " ");
     // Each word narrows what the words before it left. The trees in between are never shown,
     // so none is built: a word walks the songs of the tree before it in the order that
@@ -444,14 +452,14 @@ MusicLib::Found MusicLib::findSongs(const CString& text) {
     auto songs = std::make_unique<MDatabase>();
     MDatabase& result = *songs;
     result.clear(TRUE);
-    SongFiler filer(library, result);
+    SongFiler filer(source, result);
     std::vector<SearchWord> later;
     for (int i = 2; i <= words; ++i) later.emplace_back(String::field(text, " ", i));
     std::vector<FilingOrder::Song> kept;
     int found = 0;
     for (int i = 1; i <= words; ++i) {
         ScopeTrace wordTrace("mdb::iSearch");
-        const MMemory& store = *library.store;
+        const MMemory& store = *source.store;
         auto scan = [&](const auto& keep) {
             if (i == 1) {
                 songsHolding(SearchWord(String::field(text, " ", 1)), store, keep, later);
@@ -461,10 +469,15 @@ MusicLib::Found MusicLib::findSongs(const CString& text) {
             }
         };
         std::vector<FilingOrder::Song> matches;
-        if (i == words)
+        // Room for every song the word may keep: pages never written cost nothing, and a
+        // word found in most songs no longer copies its list as it grows.
+        if (i == words) {
             fileAsFound(scan, filer);
-        else
+        } else {
+            matches.reserve(i == 1 ? static_cast<size_t>(std::max(source.songCount, 0))
+                                   : kept.size());
             scan([&matches](const FilingOrder::Song& song) { matches.push_back(song); });
+        }
         found = i == words ? filer.filed : static_cast<int>(matches.size());
         if (found == 0)
             break;

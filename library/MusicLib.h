@@ -102,6 +102,8 @@ public:
         int count = 0;
     };
     Found findSongs(const CString& text);
+    // The same over the whole library, however `library` is narrowed now.
+    Found findInWholeLibrary(const CString& text);
     int showFound(Found& found);
     int iSearch(CString word, MDatabase* source, MDatabase* target);
     void SearchClear();
@@ -274,6 +276,7 @@ public:
     int dropVacantFolders = 0;
 
 private:
+    Found findSongsIn(const MDatabase& source, const CString& text);
     // While a search is set up and `library` shows the whole library again, `wholeLibrary`
     // follows every change, so that clearing or cancelling the search never brings back an
     // outdated count or store.

@@ -52,6 +52,15 @@ void LibraryLists::forceRefill() {
     curGenre = curArtist = "";
 }
 
+void LibraryLists::showFromTop() {
+    forceRefill();
+    curAlbum = curSong = "";
+    artistOfGenre.clear();
+    albumOfArtist.clear();
+    songOfAlbum.clear();
+    initDb();
+}
+
 void LibraryLists::OnSelchangeGenres() {
     refillArtists = refillAlbums = refillSongs = 1;
     artists_.repaint();

@@ -91,6 +91,9 @@ public:
 
     // Every following refill of the artists and albums lists runs (after a search).
     void forceRefill();
+    // Fills the lists afresh from the first row of each, down to the songs (after a search:
+    // the selections remembered before belonged to other rows).
+    void showFromTop();
 
     CString curGenre, prevGenre, curArtist, prevArtist, curAlbum, prevAlbum, curSong;
     BOOL refillArtists = 0;

@@ -1,6 +1,7 @@
 #include "player/SearchRow.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
 
 #include "controls/window/WorkBesideEvents.h"
 #include "player/MainControls.h"
@@ -22,7 +23,13 @@ SearchRow::SearchRow(MainWindowControls& controls, mdb::MusicLib& library, Libra
       lists_(lists),
       settings_(settings),
       host_(host),
-      window_(window) {}
+      window_(window) {
+    typing_.setSingleShot(true);
+    typing_.setInterval(kTypingPauseMs);
+    QObject::connect(&typing_, &QTimer::timeout, [this] { search(); });
+    QObject::connect(controls_.searchEdit(), &QLineEdit::textEdited, &typing_,
+                     [this] { OnSearchEdited(); });
+}
 
 void SearchRow::OnSearchDlg() {
     ScopeTrace trace("OnSearchDlg");
@@ -43,6 +50,7 @@ void SearchRow::OnSearchDlg() {
 
 void SearchRow::OnNoSearchDlg() {
     ScopeTrace trace("OnNoSearchDlg");
+    typing_.stop();
     panel_.close();
     library_.SearchCancel();
     controls_.genreList()->SetCurSel(0);
@@ -58,44 +66,63 @@ void SearchRow::OnNoSearchDlg() {
 
 void SearchRow::OnSearchGo() {
     ScopeTrace trace("OnSearchGo");
+    typing_.stop();
     if (!panel_.searchShown)
         return;
+    search();
+    controls_.searchEdit()->setFocus();
+}
+
+void SearchRow::OnSearchEdited() {
+    if (panel_.searchShown)
+        typing_.start();
+}
+
+void SearchRow::search() {
     const CString text = controls_.searchEdit()->text().toStdString().c_str();
+    if (text.IsEmpty()) {
+        // Every song holds every word of no text: the whole library again.
+        controls_.searchLabel()->setText("", 2);
+        showWholeLibrary();
+        return;
+    }
     controls_.searchButton()->setText("Searching");
     controls_.searchButton()->repaint();
     // The window keeps painting and playing while the library is searched; the user's input
-    // waits for the result.
+    // waits for the result. Each search looks at the whole library, not at the last result.
     mdb::MusicLib::Found songs;
-    WorkBesideEvents::run([&] { songs = library_.findSongs(text); });
-    const int found = library_.showFound(songs);
+    WorkBesideEvents::run([&] { songs = library_.findInWholeLibrary(text); });
+    const int found = songs.count;
+    // Nothing found leaves the lists as they are.
     if (panel_.searched(found)) {
-        controls_.genreList()->SetCurSel(0);
-        lists_.forceRefill();
-        lists_.initDb();
+        library_.showFound(songs);
+        lists_.showFromTop();
     }
     controls_.searchButton()->setText("Search");
-    if (!text.IsEmpty()) {
-        host_.setStatus("");
-        const CString result = SearchPanel::resultText(found, text);
-        controls_.searchLabel()->setText(result, 2);
-        logger.log("search:", result);
-    }
-    controls_.searchEdit()->setFocus();
+    host_.setStatus("");
+    const CString result = SearchPanel::resultText(found, text);
+    controls_.searchLabel()->setText(result, 2);
+    logger.log("search:", result);
 }
 
 void SearchRow::OnSearchClear() {
     ScopeTrace trace("OnSearchClear");
+    typing_.stop();
     controls_.searchLabel()->setText("", 2);
     controls_.searchEdit()->clear();
+    if (showWholeLibrary())
+        controls_.searchEdit()->setFocus();
+}
+
+bool SearchRow::showWholeLibrary() {
     if (!panel_.clear())
-        return;
+        return false;
     library_.SearchClear();
     controls_.genreList()->SetCurSel(0);
     if (layout_)
         ShowSearchDlg(*layout_);
-    lists_.forceRefill();
-    lists_.initDb();
-    controls_.searchEdit()->setFocus();
+    lists_.showFromTop();
+    return true;
 }
 
 void SearchRow::place(LayoutResult& layout) {

@@ -133,5 +133,29 @@ int main(int argc, char** argv) {
         window.lists().OnSelchangeGenres();
         window.lists().curGenre = "";
     });
+
+    // A search as the pause after the last key runs it, to the lists painted with its result.
+    window.search().OnSearchDlg();
+    settle(window);
+    for (const char* text : {"Song 0001", "artist 00042", "Genre 07", "00012 song 00012",
+                             "album", "nothing here"}) {
+        double worst = 0, total = 0;
+        const int rounds = 5;
+        for (int i = 0; i < rounds; i++) {
+            window.controls().searchEdit()->setText(text);
+            const Clock::time_point t = Clock::now();
+            window.search().OnSearchGo();
+            window.repaint();
+            const double ms = msSince(t);
+            total += ms;
+            worst = std::max(worst, ms);
+            settle(window);
+        }
+        CString result;
+        window.controls().searchLabel()->getText(result);
+        std::printf("search %-18s %8.2f ms mean, %.2f ms worst (%s)\n",
+                    ("'" + std::string(text) + "'").c_str(), total / rounds, worst,
+                    result.c_str());
+    }
     return 0;
 }
