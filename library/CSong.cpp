@@ -1,5 +1,7 @@
 #include "library/CSong.h"
 
+#include <string>
+
 CSong::CSong(const SongPtr& other) {
     CString key;
     CString value;
@@ -25,6 +27,27 @@ CString CSong::get(const CString& key, BOOL unknownIfEmpty) const {
         (key == "TCON" || key == "TPE1" || key == "TALB" || key == "TIT2"))
         value = kUnknown;
     return value;
+}
+
+CString CSong::shownTitle(const CString& title, const CString& file) {
+    if (title.IsEmpty() || title != file)
+        return title;
+    const std::string& path = file.str();
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name.empty() ? title : CString(name.c_str());
+}
+
+CString CSong::shownTitle() const {
+    return shownTitle(get("TIT2", TRUE), get("FILE", FALSE));
+}
+
+CString CSong::description() const {
+    return shownTitle() + " by " + get("TPE1", TRUE) + " on " + get("TALB", TRUE) + " in " +
+           get("TCON", TRUE);
 }
 
 int CSong::remove(const CString& key) {

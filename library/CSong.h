@@ -33,6 +33,13 @@ public:
     CString get(const CString& key, BOOL unknownIfEmpty) const;
     // 0 when the key was there and is removed, -1 when it was absent.
     int remove(const CString& key);
+    // The title as the lists show it: a song without a title has its path for one, and shows
+    // the file's name without folder and extension instead.
+    static CString shownTitle(const CString& title, const CString& file);
+    CString shownTitle() const;
+    // "<title> by <artist> on <album> in <genre>", each empty one " unknown", the title as
+    // shownTitle gives it.
+    CString description() const;
     // 1 when "TIT2", "TALB", "TPE1" or "TCON" contains word, both lower-cased.
     BOOL contains(const CString& word) const;
 

@@ -101,7 +101,8 @@ int MusicLib::getSongs(const CString& genre, const CString& artist, const CStrin
     std::vector<SortEntry> entries;
     for (MListIter it(existingList(library, {genre, artist, album})); it.more();) {
         const MRecord title = it.next();
-        entries.push_back({title.label(), std::atoi(title.childValue("TRCK")), title.offset});
+        entries.push_back({CSong::shownTitle(title.label(), title.childValue("FILE")),
+                           std::atoi(title.childValue("TRCK")), title.offset});
     }
     if (isAll(album))
         SortEntry::sortByLabel(entries);

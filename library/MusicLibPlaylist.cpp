@@ -24,9 +24,7 @@ struct TrackEntry {
 int MusicLib::displayPlaylist(ListRows& rows) {
     for (SongListNode* node = playlist.first; node; node = node->next) {
         const SongPtr& s = node->song;
-        rows.push_back({s->get("TIT2", TRUE) + " by " + s->get("TPE1", TRUE) + " on " +
-                            s->get("TALB", TRUE) + " in " + s->get("TCON", TRUE),
-                        reinterpret_cast<intptr_t>(node)});
+        rows.push_back({s->description(), reinterpret_cast<intptr_t>(node)});
     }
     return 0;
 }

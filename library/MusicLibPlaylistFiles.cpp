@@ -52,11 +52,6 @@ bool readPlaylistFile(const CString& path, std::string& bytes) {
     return true;
 }
 
-CString describe(const SongPtr& song) {
-    return song->get("TIT2", TRUE) + " by " + song->get("TPE1", TRUE) + " on " +
-           song->get("TALB", TRUE) + " in " + song->get("TCON", TRUE);
-}
-
 // Writes the text as the playlist at path, replacing the file as a whole. With rotateTo,
 // an existing file at path is moved there once the new text is completely written.
 bool writePlaylistFile(const CString& path, const CString& text, const CString& rotateTo) {
@@ -175,7 +170,7 @@ int MusicLib::getSongsInPlaylist(const CString& name, CStringArray& descriptions
             if (song->pairs().IsEmpty()) {
                 description = file;
             } else {
-                description = describe(song);
+                description = song->description();
                 length = std::atoi(song->get("TLEN", TRUE));
             }
         }

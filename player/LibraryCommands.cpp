@@ -130,13 +130,15 @@ SongPtr LibraryCommands::songFor(ListKind list) {
     }
     if (list == ListKind::kAlbums) {
         song->set("TALB", lists.curAlbum);
-        CString title;
+        // The selected song's year, found by its record: its row may show another text than
+        // its title.
         CSkinListBox* songs = parts_.controls.songList();
-        if (songs->GetCurSel() >= 0)
-            songs->GetText(songs->GetCurSel(), title);
-        if (const SongPtr found =
-                parts_.library.findSong(lists.curGenre, lists.curArtist, lists.curAlbum, title))
-            song->set("TYER", found->get("TYER", FALSE));
+        const int row = songs->GetCurSel();
+        if (row >= 0) {
+            if (const SongPtr found = parts_.library.library.getSongAtRecord(
+                    static_cast<int>(songs->GetItemData(row))))
+                song->set("TYER", found->get("TYER", FALSE));
+        }
     }
     if (list == ListKind::kArtists || list == ListKind::kAlbums)
         song->set("TPE1", lists.curArtist);

@@ -73,8 +73,7 @@ void PlaybackLoop::advance(int entryCount, double from, bool start) {
     view_.selectPlaylistRow(playlistIndex_);
 
     if (exists) {
-        CString text = song->get("TIT2", 1) + " by " + song->get("TPE1", 1) + " on " +
-                       song->get("TALB", 1) + " in " + song->get("TCON", 1);
+        CString text = song->description();
         int replayGain = settings_.replayGain();
         int displayComments = settings_.displayComments();
         double gain = 0.0;

@@ -268,6 +268,5 @@ void PlaylistCommands::OnQuickPlay(ListKind kind) {
     }
     if (file.IsEmpty() || !song || !FileUtil::Exists(file))
         return;
-    loop()->quickPlay(file, song->get("TIT2", TRUE) + " by " + song->get("TPE1", TRUE) + " on " +
-                                song->get("TALB", TRUE) + " in " + song->get("TCON", TRUE));
+    loop()->quickPlay(file, song->description());
 }

@@ -51,6 +51,33 @@ TEST(CSongTest, ContainsLooksAtTheFourBrowseFieldsIgnoringCase) {
     EXPECT_TRUE(artistOnly->contains("BEAT"));
 }
 
+// A song without a title carries its path as one; it shows as the file's name alone.
+TEST(CSongTest, AnUntitledSongShowsItsFileName) {
+    struct Case {
+        const char* title;
+        const char* file;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/music/Live/track 01.mp3", "/music/Live/track 01.mp3", "track 01"},
+        {"/music/v1.2/take.two.flac", "/music/v1.2/take.two.flac", "take.two"},
+        {"/music/v1.2/noextension", "/music/v1.2/noextension", "noextension"},
+        {"/music/.hidden", "/music/.hidden", ".hidden"},
+        {"Real Title", "/music/Real Title.mp3", "Real Title"},
+        // A title that only looks like a path is the tag's own text.
+        {"/a/b.mp3", "/music/b.mp3", "/a/b.mp3"},
+        {"", "/music/x.ogg", " unknown"},
+    };
+    for (const Case& c : cases) {
+        SongPtr song(new CSong);
+        song->set("TIT2", c.title);
+        song->set("FILE", c.file);
+        song->set("TPE1", "A");
+        EXPECT_EQ(song->shownTitle(), c.shown) << c.title;
+        EXPECT_EQ(song->description(), CString(c.shown) + " by A on  unknown in  unknown");
+    }
+}
+
 TEST(CSongTest, CopyTakesEveryPair) {
     SongPtr song(new CSong);
     song->set("TIT2", "T");

@@ -131,6 +131,20 @@ TEST_F(LibraryListsTest, SongsByTrackWithOffsetsAndByTitleForAllAlbums) {
     EXPECT_EQ(texts(rows), (Texts{"first", "First", "NoTrack", "Third"}));
 }
 
+// Songs without titles (a scan gives them their paths) are told apart by their file names, in
+// the songs list and the playlist; the library keeps the paths.
+TEST_F(LibraryListsTest, UntitledSongsShowTheirFileNames) {
+    add("G", "X", "A", "/music/x/Intro.mp3", "/music/x/Intro.mp3", "1");
+    add("G", "X", "A", "/music/x/Outro.ogg", "/music/x/Outro.ogg", "2");
+    ListRows rows;
+    lib.getSongs("G", "X", "A", rows);
+    EXPECT_EQ(texts(rows), (Texts{"Intro", "Outro"}));
+    EXPECT_EQ(lib.library.getSongAtRecord(static_cast<int>(rows[1].data))->get("TIT2", FALSE),
+              "/music/x/Outro.ogg");
+    lib.addAlbumToPlaylist("G", "X", "A");
+    EXPECT_EQ(playlistTexts(), (Texts{"Intro by X on A in G", "Outro by X on A in G"}));
+}
+
 TEST_F(LibraryListsTest, GenresForEditStatisticsFindSongAndFileAt) {
     CStringArray names;
     lib.getGenresForEdit(names);
@@ -196,8 +210,9 @@ TEST_F(LibraryListsTest, MoveUpAndUpdateKeepTheNodes) {
     SongPtr renamed(new CSong(lib.library.songByFile("/m/2")));
     renamed->set("TIT2", "New");
     lib.updatePlaylist(lib.library.songByFile("/m/2"), renamed);
-    EXPECT_EQ(playlistTexts(), (Texts{"New by X on A in G", "/m/1 by X on A in G",
-                                      "New by X on A in G", "/m/3 by X on A in G"}));
+    // The others have their paths for titles and show their file names.
+    EXPECT_EQ(playlistTexts(), (Texts{"New by X on A in G", "1 by X on A in G",
+                                      "New by X on A in G", "3 by X on A in G"}));
 }
 
 TEST_F(LibraryListsTest, TheSelectionGathererCollectsEachSongOnce) {
