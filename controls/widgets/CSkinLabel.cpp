@@ -151,7 +151,7 @@ int CSkinLabel::setFont(const LOGFONT* logFont) {
         return 0;
     font_ = fontFromLogFont(*logFont);
     ownFont_ = true;
-    lineHeight = std::abs(logFont->lfHeight) + 3;
+    lineHeight = lineHeightOf(*logFont, font_);
     invalidateMeasure();
     QWidget::setFont(font_);
     update();
@@ -168,7 +168,7 @@ void CSkinLabel::setFontFrom(const QFont* qfont) {
 void CSkinLabel::useParentFont() {
     font_ = font();
     ownFont_ = true;
-    lineHeight = std::abs(logFontFromFont(font_).lfHeight) + 3;
+    lineHeight = lineHeightOf(logFontFromFont(font_), font_);
     invalidateMeasure();
 }
 

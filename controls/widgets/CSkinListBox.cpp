@@ -27,9 +27,20 @@ constexpr int kRepeatMs = 100;
 constexpr int kMaxScrollImageSide = 256;
 constexpr int kWheelDelta = 120;
 
-int rowHeightOf(const LOGFONT& font) {
-    const int height = (std::abs(font.lfHeight) + 3) & 0xFFFF;
-    return height > 0 ? height : kFallbackRowHeight;
+// A row holds a line of the font below a blank line of one pixel, which the accents of tall
+// capitals may take; where they reach higher, the text moves down by the rest (lead).
+struct RowSpace {
+    int height;
+    int lead;
+};
+RowSpace rowSpaceOf(const LOGFONT& logFont, const QFont& font) {
+    const TextLine line = textLineOf(font);
+    const int lead = std::max(0, line.above - 1);
+    const int height = std::max(1 + lead + line.height - line.above,
+                                std::abs(logFont.lfHeight) + 3);
+    if (height <= 0 || height > 0xFFFF)
+        return {kFallbackRowHeight, 0};
+    return {height, lead};
 }
 
 // The first character of a UTF-8 text (the bytes of its first code point).
@@ -217,16 +228,19 @@ void CSkinListBox::InitStorage(int rows) {
 }
 
 void CSkinListBox::useParentFont() {
-    font_ = QWidget::font();
-    rowHeight_ = rowHeightOf(logFontFromFont(font_));
-    update();
+    takeFont(QWidget::font(), logFontFromFont(QWidget::font()));
 }
 
 void CSkinListBox::setFont(const LOGFONT* font) {
-    if (!font)
-        return;
-    font_ = fontFromLogFont(*font);
-    rowHeight_ = rowHeightOf(*font);
+    if (font)
+        takeFont(fontFromLogFont(*font), *font);
+}
+
+void CSkinListBox::takeFont(const QFont& font, const LOGFONT& logFont) {
+    font_ = font;
+    const RowSpace space = rowSpaceOf(logFont, font_);
+    rowHeight_ = space.height;
+    textLead_ = space.lead;
     update();
 }
 
@@ -449,7 +463,7 @@ void CSkinListBox::drawItem(QPainter& dc, int index, const QRect& rect, bool sel
         else if (callbacks_->showSongHint)
             callbacks_->showSongHint(CString(rowText), static_cast<DWORD>(rows_.data(index)));
     }
-    const ListRowPainter painter(colours_);
+    const ListRowPainter painter(colours_, textLead_);
     if (!rows_.valid(index)) {
         painter.paintBlank(dc, rect, selected);
         return;

@@ -139,6 +139,7 @@ protected:
     void OnNcLButtonDown(const QPoint& point);
 
 private:
+    void takeFont(const QFont& font, const LOGFONT& logFont);
     int edgeWidth() const { return frame3d_ ? 2 : 0; }
     QRect innerRect() const;
     void paintBuffer();
@@ -170,6 +171,7 @@ private:
     BOOL frame3d_ = 0;
     QFont font_;
     int rowHeight_ = 0;
+    int textLead_ = 0;  // pixels the text stands lower in its row for tall accents
 
     QImage buffer_;
     QImage upImage_, downImage_, thumbImage_, trackImage_;

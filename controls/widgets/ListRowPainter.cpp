@@ -54,7 +54,7 @@ void ListRowPainter::paint(QPainter& dc, const QRect& rect, const QString& text,
     const QRect widened = rect.adjusted(0, 0, 1, 0);
     dc.fillRect(widened, toQColor(background(state)));
     const QColor ink = toQColor(textColour(state));
-    QRect textRect = widened.adjusted(1, 1, -1, -1);
+    QRect textRect = widened.adjusted(1, 1 + lead_, -1, -1);
     const QFontMetrics metrics = dc.fontMetrics();
     if (state.playing) {
         const QRect mark = markRect(textRect, metrics);

@@ -33,8 +33,10 @@ struct ListRowState {
 
 class ListRowPainter {
 public:
-    // The colours outlive the painter.
-    explicit ListRowPainter(const ListRowColours& colours) : colours_(colours) {}
+    // The colours outlive the painter. The text stands lead pixels lower in its row than its
+    // one-pixel margin puts it.
+    explicit ListRowPainter(const ListRowColours& colours, int lead = 0)
+        : colours_(colours), lead_(lead) {}
 
     // rect is the row's area; the painter's font is the row font.
     void paint(QPainter& dc, const QRect& rect, const QString& text, ListRowState state) const;
@@ -50,4 +52,5 @@ public:
 
 private:
     const ListRowColours& colours_;
+    int lead_;
 };

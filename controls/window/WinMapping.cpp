@@ -36,6 +36,20 @@ QString desktopFixedFamily() {
     return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
 
+TextLine textLineOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // The tallest and deepest letters of the Latin alphabets, accents included.
+    const QRect ink = metrics.tightBoundingRect(
+        QString::fromUtf8("\xC3\x85\xC3\x89\xC3\x8E\xC3\x87\xC7\xBA\xC5\xBD|gjpqy\xC3\xBF"));
+    const int above = std::max(0, -ink.top() - metrics.ascent());
+    const int below = std::max(metrics.descent(), ink.bottom() + 1);
+    return TextLine{above, above + metrics.ascent() + below};
+}
+
+int lineHeightOf(const LOGFONT& logFont, const QFont& font) {
+    return std::max<int>(std::abs(logFont.lfHeight) + 3, textLineOf(font).height);
+}
+
 QFont fontFromLogFont(const LOGFONT& logFont) {
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, logFont.lfFaceName, LF_FACESIZE);

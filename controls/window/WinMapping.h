@@ -57,3 +57,14 @@ QString desktopFixedFamily();
 QFont fontFromLogFont(const LOGFONT& logFont);
 // The LOGFONT of a QFont: negative pixel height, weight, style flags, face (cut to 31 bytes).
 LOGFONT logFontFromFont(const QFont& font);
+// How a line of text in the font needs room: `above`, the pixels that accented capitals
+// reach above the font's ascent, and `height`, the whole line with them and with the
+// deepest descender (never less than ascent plus descent).
+struct TextLine {
+    int above = 0;
+    int height = 0;
+};
+TextLine textLineOf(const QFont& font);
+// The height of one line of text in the font: |lfHeight| + 3, or the text's own height where
+// that is larger, so that accents and descenders fit.
+int lineHeightOf(const LOGFONT& logFont, const QFont& font);

@@ -235,22 +235,28 @@ TEST_F(SkinLabelTest, KeyColouredPixelsShowTheSkinPicture) {
     EXPECT_EQ(image.pixel(0, 0), toQRgb(kKey));
 }
 
-TEST(SkinLabelFontTest, LineHeightIsThreeMoreThanTheAbsoluteHeight) {
+// Three more than the absolute height, or the text's own height where the font's accents and
+// descenders need more (see RowHeightTest for the ink).
+TEST(SkinLabelFontTest, LineHeightIsThreeMoreThanTheAbsoluteHeightOrTheFontsOwn) {
     CSkinLabel label;
     EXPECT_EQ(label.setFont(nullptr), 0);
     EXPECT_EQ(label.getLineHeight(), 0);
-    for (const LONG height : {-12, 12, -20}) {
+    for (const LONG height : {-12, 12}) {
         const LOGFONT font = sansFont(height);
         EXPECT_EQ(label.setFont(&font), 1);
-        EXPECT_EQ(label.getLineHeight(), std::abs(height) + 3) << height;
+        EXPECT_EQ(label.getLineHeight(), 15) << height;
     }
+    // DejaVu Sans at 20 pixels reaches 24 lines from its highest accent to its lowest tail.
+    const LOGFONT font = sansFont(-20);
+    label.setFont(&font);
+    EXPECT_EQ(label.getLineHeight(), 24);
     QWidget parent;
     QFont parentFont("DejaVu Sans");
     parentFont.setPixelSize(17);
     parent.setFont(parentFont);
     CSkinLabel child(&parent);
     child.useParentFont();
-    EXPECT_EQ(child.getLineHeight(), 20);
+    EXPECT_EQ(child.getLineHeight(), 21);
 }
 
 TEST(SkinLabelColourTest, MinusOneStandsForTheDesktopButtonColours) {
