@@ -430,7 +430,9 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
     } else if (ours && type == QEvent::FocusOut) {
         navigation_->listFocusOut();
     } else if (ours && type == QEvent::ContextMenu) {
-        menus_->OnContextMenu(list, static_cast<QContextMenuEvent*>(event)->globalPos());
+        const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        menus_->OnContextMenu(list, menuEvent->globalPos(),
+                              menuEvent->reason() == QContextMenuEvent::Keyboard);
         return true;
     } else if (watched == clientArea() &&
                (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||

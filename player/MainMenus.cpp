@@ -31,17 +31,28 @@ QAction* MainMenus::popUp(QMenu& menu, const QPoint& screen) {
     return execMenu ? execMenu(menu, screen) : menu.exec(screen);
 }
 
-void MainMenus::OnContextMenu(CSkinListBox* list, const QPoint& screen) {
+void MainMenus::OnContextMenu(CSkinListBox* list, const QPoint& screen, bool fromKeyboard) {
     const ListKind kind = controls_.kindOf(list);
     if (kind == ListKind::kNone)
         return;
-    list->setFocus(Qt::MouseFocusReason);
+    list->setFocus(fromKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
     navigation_.listFocusIn(list);
-    const POINT point{screen.x(), screen.y()};
-    // The list answers for any point of its client area, below its last row too.
-    int row = list->itemFromScreenPoint(&point);
-    if (row >= list->GetCount())
-        row = -1;
+    int row = -1;
+    QPoint at = screen;
+    if (fromKeyboard) {
+        row = list->GetCurSel();
+        if (row >= 0) {
+            const QRect shown = list->itemRect(row).intersected(list->rect());
+            if (!shown.isEmpty())
+                at = list->mapToGlobal(QPoint(shown.left() + shown.height(), shown.bottom()));
+        }
+    } else {
+        const POINT point{screen.x(), screen.y()};
+        // The list answers for any point of its client area, below its last row too.
+        row = list->itemFromScreenPoint(&point);
+        if (row >= list->GetCount())
+            row = -1;
+    }
     if (kind != ListKind::kPlaylist && row < 0)
         return;
     if (row >= 0) {
@@ -63,7 +74,7 @@ void MainMenus::OnContextMenu(CSkinListBox* list, const QPoint& screen) {
     menu.addSeparator();
     add(MenuRules::kDeleteFromLibrary, "Delete from Library", items.deleteFromLibrary);
     add(MenuRules::kDeleteFromPlaylist, "Delete from Playlist", items.deleteFromPlaylist);
-    QAction* chosen = popUp(menu, screen);
+    QAction* chosen = popUp(menu, at);
     if (chosen && chosen->isEnabled())
         runContextItem(chosen->data().toUInt(), kind);
 }

@@ -36,7 +36,8 @@ public:
     // The menu button's menu, below the button.
     void OnButtonMenu();
     // The context menu of list at the screen point; nothing outside a row of a library list.
-    void OnContextMenu(CSkinListBox* list, const QPoint& screen);
+    // From the keyboard (the menu key, Shift+F10) it is the selected row's, shown below it.
+    void OnContextMenu(CSkinListBox* list, const QPoint& screen, bool fromKeyboard = false);
     // The skin of a skin item of the menu button's menu.
     void OnSkinPic(UINT id);
 

@@ -1,5 +1,6 @@
 #include "controls/widgets/CSkinListBox.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 
 #include "controls/window/AppMessages.h"
 #include "controls/window/DIBSection.h"
+#include "controls/window/ManualClock.h"
 #include "controls/window/SkinBlit.h"
 #include "controls/window/WinMapping.h"
 #include "controls/window/WindowCallbacks.h"
@@ -26,6 +28,8 @@ constexpr int kRepeatMs = 100;
 // A skin scroll image larger than this on a side is taken for a wrong file.
 constexpr int kMaxScrollImageSide = 256;
 constexpr int kWheelDelta = 120;
+// Letters typed no further apart than this search as one prefix.
+constexpr int64_t kTypeAheadMs = 1000;
 
 // A row holds a line of the font below a blank line of one pixel, which the accents of tall
 // capitals may take; where they reach higher, the text moves down by the rest (lead).
@@ -364,6 +368,12 @@ void CSkinListBox::nextInitial() {
         }
 }
 
+QRect CSkinListBox::itemRect(int index) const {
+    const QRect client = clientRect();
+    return QRect(client.left(), client.top() + (index - rows_.top()) * rowHeight_,
+                 client.width(), rowHeight_);
+}
+
 int CSkinListBox::itemFromScreenPoint(const POINT* screen) const {
     if (!screen)
         return LB_ERR;
@@ -499,6 +509,14 @@ void CSkinListBox::resizeEvent(QResizeEvent*) {
 void CSkinListBox::keyPressEvent(QKeyEvent* event) {
     const bool alt = event->modifiers() & Qt::AltModifier;
     const int key = event->key();
+    if (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // Shift+F10 asks for the context menu as the menu key does.
+        const QPoint middle = rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, mapToGlobal(middle));
+        QApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
     if (alt ? OnSysKeyDown(key) : OnKeyDown(key)) {
         event->accept();
         return;
@@ -557,15 +575,40 @@ bool CSkinListBox::defaultKeyDown(int key, const QString& text) {
             row = count - 1;
             break;
         default:
-            if (text.size() != 1 || !text.at(0).isPrint() || text.at(0).isSpace())
+            // A blank only goes on with a prefix being typed.
+            if (text.size() != 1 || !text.at(0).isPrint() ||
+                (text.at(0).isSpace() &&
+                 (typed_.isEmpty() || ManualClock::nowMs() - lastTypedMs_ > kTypeAheadMs)))
                 return false;
-            row = rowStartingWith(fromQString(text));
+            row = rowForTyped(text);
             if (row < 0)
                 return true;
             break;
     }
     selectByKey(std::clamp(row, 0, count - 1));
     return true;
+}
+
+int CSkinListBox::rowForTyped(const QString& character) {
+    const int64_t now = ManualClock::nowMs();
+    if (now - lastTypedMs_ > kTypeAheadMs)
+        typed_.clear();
+    lastTypedMs_ = now;
+    typed_ += character;
+    // One letter, or the same one again: on to the next row with that initial.
+    if (typed_.count(typed_.at(0)) == typed_.size())
+        return rowStartingWith(fromQString(character));
+    // More: the first row from the selection on that begins with all of them.
+    const int count = rows_.count();
+    const int from = std::max(rows_.selection(), 0);
+    for (int step = 0; step < count; ++step) {
+        const int row = (from + step) % count;
+        const std::string_view text = rows_.text(row);
+        if (QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                .startsWith(typed_, Qt::CaseInsensitive))
+            return row;
+    }
+    return -1;
 }
 
 int CSkinListBox::rowStartingWith(const CString& character) const {
@@ -641,18 +684,10 @@ BOOL CSkinListBox::OnMouseWheel(int delta) {
     wheelRemainder_ -= steps * kWheelDelta;
     if (steps == 0)
         return TRUE;
-    int row = rows_.selection() - steps;
-    row = std::max(std::min(row, rows_.count() - 1), 0);
-    SetCurSel(row);
-    if (!callbacks_)
-        return TRUE;
-    if (callbacks_->getMainWindow) {
-        if (WheelListener* window = callbacks_->getMainWindow())
-            window->wheelMoved();
-    } else if (callbacks_->getPlaylistEditor) {
-        if (WheelListener* editor = callbacks_->getPlaylistEditor())
-            editor->wheelMoved();
-    }
+    // The wheel scrolls the rows as every list on the desktop does; the selection stays.
+    const int lines = std::max(1, QApplication::wheelScrollLines());
+    rows_.setTop(std::clamp(rows_.top() - steps * lines, 0, maxTop()));
+    update();
     return TRUE;
 }
 

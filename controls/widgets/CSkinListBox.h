@@ -92,6 +92,9 @@ public:
     // the selected row's, ignoring ASCII case. No notification is sent.
     void prevInitial();
     void nextInitial();
+    // Where the row stands in the list's own coordinates (above or below the client area when
+    // it is scrolled out of sight).
+    QRect itemRect(int index) const;
     // The top index plus the point's row in the client area; LB_ERR for a null point.
     int itemFromScreenPoint(const POINT* screen) const;
 
@@ -140,6 +143,9 @@ protected:
 
 private:
     void takeFont(const QFont& font, const LOGFONT& logFont);
+    // The row that a typed letter selects: letters typed close together search as a prefix;
+    // -1 when no row matches.
+    int rowForTyped(const QString& character);
     int edgeWidth() const { return frame3d_ ? 2 : 0; }
     QRect innerRect() const;
     void paintBuffer();
@@ -171,7 +177,9 @@ private:
     BOOL frame3d_ = 0;
     QFont font_;
     int rowHeight_ = 0;
-    int textLead_ = 0;  // pixels the text stands lower in its row for tall accents
+    int textLead_ = 0;
+    QString typed_;  // the letters typed so far, for the prefix search
+    int64_t lastTypedMs_ = 0;  // pixels the text stands lower in its row for tall accents
 
     QImage buffer_;
     QImage upImage_, downImage_, thumbImage_, trackImage_;

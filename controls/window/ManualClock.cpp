@@ -1,6 +1,7 @@
 #include "controls/window/ManualClock.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -19,6 +20,14 @@ ManualClock::~ManualClock() {
 
 ManualClock* ManualClock::current() {
     return installed;
+}
+
+int64_t ManualClock::nowMs() {
+    if (installed)
+        return installed->now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::vector<ManualClock::Entry>::iterator ManualClock::find(WindowId window, UINT_PTR id) {

@@ -24,6 +24,8 @@ public:
 
     // The installed clock, or null.
     static ManualClock* current();
+    // Milliseconds on the installed clock, or on the system's steady clock without one.
+    static int64_t nowMs();
 
     void start(WindowId window, UINT_PTR id, UINT elapse);
     bool stop(WindowId window, UINT_PTR id);

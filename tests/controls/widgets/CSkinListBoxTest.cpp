@@ -565,31 +565,69 @@ TEST_F(CSkinListBoxTest, KeysMoveTheSelectionAndTellTheOwner) {
     EXPECT_EQ(changes, 6);
 }
 
-TEST_F(CSkinListBoxTest, WheelMovesTheSelectionByStepsWithinTheRows) {
-    auto list = makeList(10, 5, &callbacks);
+// The wheel scrolls the rows by the desktop's lines a notch and leaves the selection alone.
+TEST_F(CSkinListBoxTest, WheelScrollsTheRowsAndKeepsTheSelection) {
+    auto list = makeList(30, 5, &callbacks);
+    const int lines = QApplication::wheelScrollLines();
+    list->SetCurSel(2);
     struct Case {
-        int start, delta, selection;
-    } cases[] = {{5, -120, 6}, {5, 240, 3}, {5, -1200, 9}, {5, 1200, 0}, {-1, -120, 0}};
+        int delta, top;
+    } cases[] = {{-120, lines}, {-240, 3 * lines}, {120, 2 * lines}, {1200, 0}, {-12000, 25}};
     for (const Case& c : cases) {
-        list->SetCurSel(c.start);
         sendWheel(list.get(), c.delta);
-        EXPECT_EQ(list->GetCurSel(), c.selection) << c.start << " " << c.delta;
+        EXPECT_EQ(list->GetTopIndex(), c.top) << c.delta;
+        EXPECT_EQ(list->GetCurSel(), 2);
     }
-    EXPECT_EQ(log.wheelCalls, std::vector<std::string>(5, "main"));
+    EXPECT_TRUE(log.wheelCalls.empty());
 
-    // Half steps of a fine wheel add up; the editor's handler runs when slot 11 is empty.
-    callbacks.getMainWindow = nullptr;
-    log.wheelCalls.clear();
-    list->SetCurSel(5);
+    // Half steps of a fine wheel add up.
+    list->SetTopIndex(10);
     sendWheel(list.get(), -60);
-    EXPECT_EQ(list->GetCurSel(), 5);
+    EXPECT_EQ(list->GetTopIndex(), 10);
     sendWheel(list.get(), -60);
-    EXPECT_EQ(list->GetCurSel(), 6);
-    EXPECT_EQ(log.wheelCalls, std::vector<std::string>{"editor"});
+    EXPECT_EQ(list->GetTopIndex(), 10 + lines);
 
     auto empty = makeList(0, 5, &callbacks);
     sendWheel(empty.get(), -120);
     EXPECT_EQ(empty->GetCurSel(), -1);
+    EXPECT_EQ(empty->GetTopIndex(), 0);
+}
+
+// Letters typed within a second of each other look for rows beginning with all of them; a
+// pause starts over, and the same letter again steps through the rows of that initial.
+TEST_F(CSkinListBoxTest, LettersTypedTogetherSearchAsOnePrefix) {
+    ManualClock clock;
+    auto list = makeList(0);
+    for (const char* genre : {" all", "Jazz", "Klassik", "Pop", "Reggae", "Rock", "Rock & Roll"})
+        list->AddString(genre);
+    list->SetCurSel(0);
+    auto type = [&](const char* letters) {
+        for (const char* c = letters; *c; ++c) {
+            sendKey(list.get(), Qt::Key_A, Qt::NoModifier, QString(QChar(*c)));
+            clock.advance(300);
+        }
+    };
+    auto selected = [&] {
+        CString text;
+        list->GetText(list->GetCurSel(), text);
+        return text.str();
+    };
+    struct Case {
+        const char* typed;
+        int pauseMs;  // after the letters
+        const char* selection;
+    } cases[] = {
+        {"rock", 2000, "Rock"}, {"KLAS", 2000, "Klassik"}, {"rock &", 2000, "Rock & Roll"},
+        {"k", 2000, "Klassik"}, {"rrr", 2000, "Rock & Roll"},  // Reggae, Rock, Rock & Roll
+        {"p", 0, "Pop"},
+        {"ox", 2000, "Pop"},  // no row begins with "pox": the selection stays
+        {"j", 2000, "Jazz"},
+    };
+    for (const Case& c : cases) {
+        type(c.typed);
+        EXPECT_EQ(selected(), c.selection) << c.typed;
+        clock.advance(c.pauseMs);
+    }
 }
 
 TEST_F(CSkinListBoxTest, InitialJumpsPassRowsOfTheSameLetterIgnoringCase) {

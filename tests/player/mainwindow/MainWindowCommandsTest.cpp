@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
@@ -450,6 +452,58 @@ TEST_F(MainWindowCommandsTest, TheContextMenuOffersByListAndItsChoiceRuns) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0], "Edit Audio Tag (off)");
     EXPECT_EQ(window->controls().playlistList()->GetCount(), 2);
+}
+
+// From the keyboard the menu is the selected row's, shown by that row, wherever the list's
+// middle is: the menu key (which the desktop sends as a keyboard context-menu event) and
+// Shift+F10 alike.
+TEST_F(MainWindowCommandsTest, TheMenuKeyAndShiftF10ActOnTheSelectedRow) {
+    queueTwoSongs();
+    QPoint shownAt;
+    QString choose;
+    window->menus().execMenu = [&](QMenu& menu, const QPoint& at) -> QAction* {
+        shownAt = at;
+        for (QAction* action : menu.actions())
+            if (action->text() == choose)
+                return action;
+        return nullptr;
+    };
+    // A one-row album list: its middle lies below the row.
+    CSkinListBox* albums = window->controls().albumList();
+    window->controls().genreList()->SetCurSel(rowOf(window->controls().genreList(), "Jazz"));
+    window->lists().OnSelchangeGenres();
+    QApplication::processEvents();
+    ASSERT_EQ(albums->GetCount(), 1);
+    albums->SetCurSel(0);
+    choose = "Add to Playlist";
+    const QPoint middle = albums->rect().center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, middle, albums->mapToGlobal(middle));
+    QApplication::sendEvent(albums, &menuKey);
+    QApplication::processEvents();
+    EXPECT_EQ(window->controls().playlistList()->GetCount(), 3);
+    EXPECT_TRUE(QRect(albums->mapToGlobal(albums->itemRect(0).topLeft()), albums->itemRect(0).size())
+                    .adjusted(0, 0, 0, 1)
+                    .contains(shownAt))
+        << shownAt.x() << "," << shownAt.y();
+
+    // Shift+F10 on the playlist deletes the selected entry, not the one in the middle.
+    CSkinListBox* playlist = window->controls().playlistList();
+    playlist->setFocus();
+    playlist->SetCurSel(1);
+    window->playlist().OnSelchangePlaylist();
+    CString first;
+    CString third;
+    playlist->GetText(0, first);
+    playlist->GetText(2, third);
+    choose = "Delete from Playlist";
+    QTest::keyClick(playlist, Qt::Key_F10, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(playlist->GetCount(), 2);
+    CString text;
+    playlist->GetText(0, text);
+    EXPECT_EQ(text, first);
+    playlist->GetText(1, text);
+    EXPECT_EQ(text, third);
 }
 
 TEST_F(MainWindowCommandsTest, TheMenuButtonsMenuListsTheSkinsWithTheCurrentChecked) {
