@@ -1,11 +1,14 @@
 #include "player/FramelessFrame.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include "player/ColumnSplitter.h"
 #include "player/FrameHitTest.h"
 #include "player/MainControls.h"
+#include "player/ScreenFit.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/SettingsNames.h"
@@ -75,15 +78,31 @@ void FramelessFrame::restoreWindowPos() {
         window_.setWindowState(Qt::WindowMaximized);
         maximize->hide();
         restore->show();
-    } else if (saved.left != 0) {
-        window_.setGeometry(saved.left, saved.top, saved.right - saved.left,
-                            saved.bottom - saved.top);
+        return;
+    }
+    // Saved on a larger screen, or the default size on a small one: the whole window, with
+    // its own buttons, opens where it can be seen.
+    const bool placed = saved.left != 0;
+    const QRect wanted = placed ? QRect(saved.left, saved.top, saved.right - saved.left,
+                                        saved.bottom - saved.top)
+                                : QRect(QPoint(0, 0), window_.size());
+    QScreen* screen = placed ? QGuiApplication::screenAt(wanted.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect place =
+            fitOnScreen(wanted, placed, screen->availableGeometry(),
+                        QSize(FrameHitTest::kMinWidth, FrameHitTest::kMinHeight));
+        if (placed || place.size() != wanted.size())
+            window_.setGeometry(place);
+    } else if (placed) {
+        window_.setGeometry(wanted);
+    }
+    if (placed) {
         maximized_ = false;
         maximize->show();
-        restore->hide();
-    } else {
-        restore->hide();
     }
+    restore->hide();
 }
 
 void FramelessFrame::saveWindowPos() {

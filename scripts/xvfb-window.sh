@@ -60,9 +60,10 @@ xvfb_setup() {
 
 xvfb_rebuild() { "$jukovant" rebuild >"$work/rebuild.log" 2>&1 || fail "rebuild failed"; }
 
+# The screen is 1280x1024 unless JV_SCREEN names another size (WIDTHxHEIGHTxDEPTH).
 xvfb_start() {
     mkfifo "$work/display.fifo"
-    Xvfb -displayfd 5 -screen 0 1280x1024x24 -br -nolisten tcp 5>"$work/display.fifo" \
+    Xvfb -displayfd 5 -screen 0 "${JV_SCREEN:-1280x1024x24}" -br -nolisten tcp 5>"$work/display.fifo" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!
     read -r -t "$wait_seconds" number <"$work/display.fifo" || fail "Xvfb did not start"

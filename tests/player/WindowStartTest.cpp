@@ -41,4 +41,10 @@ TEST(WindowStartTest, UnderXvfbTheMainWindowPlaysSearchesAndCloses) {
     runXvfbScript("check-window-start.sh", {JUKOVANT_BINARY});
 }
 
+// On a 1024x768 screen the window opens whole, at its default size and at a placement saved
+// on a larger screen.
+TEST(WindowStartTest, UnderXvfbTheWindowOpensInsideASmallScreen) {
+    runXvfbScript("check-small-screen.sh", {JUKOVANT_BINARY});
+}
+
 }  // namespace
