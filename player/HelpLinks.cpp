@@ -1,16 +1,49 @@
 #include "player/HelpLinks.h"
 
-#include <QDesktopServices>
+#include <QProcess>
 
 #include "config/JVConfig.h"
 #include "controls/dialogs/CAboutDlg.h"
 #include "platform/Paths.h"
+#include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/SettingsNames.h"
 
-bool HelpLinks::open(const QUrl& url) {
-    return open_ ? open_(url) : QDesktopServices::openUrl(url);
+namespace {
+
+// xdg-open's exit codes for "no program for it" and "the program failed".
+constexpr int kNoTool = 3;
+constexpr int kActionFailed = 4;
+
+}  // namespace
+
+void HelpLinks::openOnDesktop(const QUrl& url, Done done) {
+    // Not owned by a window: a viewer that outlives the program is not ended with it.
+    auto* process = new QProcess;
+    auto finish = [process, done = std::move(done)](bool opened) {
+        process->disconnect();
+        process->deleteLater();
+        done(opened);
+    };
+    QObject::connect(process, &QProcess::errorOccurred, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(false);
+    });
+    QObject::connect(process, &QProcess::finished,
+                     [finish](int code, QProcess::ExitStatus status) {
+                         finish(status == QProcess::NormalExit && code != kNoTool &&
+                                code != kActionFailed);
+                     });
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start("xdg-open", {url.toString()});
+}
+
+void HelpLinks::open(const QUrl& url, Done done) {
+    if (open_)
+        open_(url, std::move(done));
+    else
+        openOnDesktop(url, std::move(done));
 }
 
 int HelpLinks::openUserGuide() {
@@ -21,17 +54,24 @@ int HelpLinks::openUserGuide() {
         host_.showMessage("The help file is missing");
         return 0;
     }
-    if (!open(QUrl::fromLocalFile(QString::fromUtf8(path.c_str())))) {
+    open(QUrl::fromLocalFile(QString::fromUtf8(path.c_str())), [path](bool opened) {
+        if (opened)
+            return;
         logger.log("Opening the help failed on " + path);
-        return 0;
-    }
+        AppMessageBox("Help",
+                      "No web browser was found to show the user guide.\n\nThe guide is at " +
+                          path,
+                      FALSE, FALSE, 0);
+    });
     return 1;
 }
 
 void HelpLinks::openWebAddress() {
     const CString address = webAddress();
-    if (!open(QUrl(QString::fromUtf8(address.c_str()))))
-        logger.log("Opening the web address failed: " + address);
+    open(QUrl(QString::fromUtf8(address.c_str())), [address](bool opened) {
+        if (!opened)
+            logger.log("Opening the web address failed: " + address);
+    });
 }
 
 CString HelpLinks::webAddress() {

@@ -309,7 +309,10 @@ TEST_F(MainWindowCommandsTest, TagEditOfAnAlbumWritesTheFilesAndRefillsTheLists)
 
 TEST_F(MainWindowCommandsTest, HelpOpensTheGuideThroughTheSeamAndTheLogoItsAddress) {
     std::vector<QUrl> opened;
-    window->setUrlOpener([&](const QUrl& url) { return opened.push_back(url), true; });
+    window->setUrlOpener([&](const QUrl& url, const HelpLinks::Done& done) {
+        opened.push_back(url);
+        done(true);
+    });
     EXPECT_EQ(window->HelpInfo(1), 1);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].isLocalFile());
@@ -321,6 +324,40 @@ TEST_F(MainWindowCommandsTest, HelpOpensTheGuideThroughTheSeamAndTheLogoItsAddre
     window->OnLogoButton();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1].toString(), QString("https://music.example.org/"));
+}
+
+// The desktop's opener, xdg-open, as found on the PATH: what its end says, and a box with the
+// guide's path when no program could show the guide.
+TEST_F(MainWindowCommandsTest, WithoutABrowserHelpSaysWhereTheGuideIs) {
+    const std::string bin = std::string(home_.path()) + "/bin";
+    fs::create_directories(bin);
+    auto fakeOpener = [&](int exitCode) {
+        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit " << exitCode << "\n";
+        fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    };
+    // Only the fake: a real xdg-open on the machine must not answer for it.
+    ScopedEnv path("PATH", bin.c_str());
+    struct Case {
+        int exitCode;  // -1: no xdg-open at all
+        bool opened;
+    } cases[] = {{0, true}, {3, false}, {4, false}, {-1, false}};
+    for (const Case& c : cases) {
+        fs::remove(bin + "/xdg-open");
+        if (c.exitCode >= 0)
+            fakeOpener(c.exitCode);
+        int result = -1;
+        HelpLinks::openOnDesktop(QUrl("https://music.example.org/"),
+                                 [&result](bool opened) { result = opened ? 1 : 0; });
+        QTRY_VERIFY_WITH_TIMEOUT(result >= 0, 30000);
+        EXPECT_EQ(result == 1, c.opened) << c.exitCode;
+    }
+
+    fakeOpener(3);
+    const size_t boxes = prompter.count();
+    EXPECT_EQ(window->HelpInfo(1), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(prompter.count() > boxes, 30000);
+    EXPECT_EQ(prompter.last().caption, CString("Help"));
+    EXPECT_NE(prompter.last().text.Find("/Html/UserGuide.htm"), -1) << prompter.last().text;
 }
 
 // A folder chooser that answers at once with the folders it was given.
