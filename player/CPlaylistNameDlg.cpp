@@ -1,6 +1,7 @@
 #include "player/CPlaylistNameDlg.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -35,8 +36,13 @@ CPlaylistNameDlg::CPlaylistNameDlg(SaveFunction save, QWidget* parent)
     setWindowTitle(QStringLiteral("Name your playlist..."));
     setFixedSize(dluX(186), dluY(46));
 
+    // The caption again inside the box: where the desktop draws no title bar, the box would
+    // not say what it asks for.
+    auto* caption = new QLabel(QStringLiteral("Name:"), this);
+    caption->setGeometry(dluRect(6, 8, 37, 10));
     edit_ = new QLineEdit(this);
     edit_->setObjectName("403");
+    caption->setBuddy(edit_);
     edit_->setGeometry(dluRect(45, 6, kEditWidthDlu, 14));
     edit_->setValidator(new FitsBoxValidator(this));
     okButton_ = new QPushButton(QStringLiteral("OK"), this);

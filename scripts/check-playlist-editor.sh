@@ -84,4 +84,20 @@ cmp -s "$lists/A.m3u" "$work/A.expected" || fail "A.m3u changed after the overwr
 playlist "$work/C.expected" 6 7 8
 cmp -s "$lists/C.m3u" "$work/C.expected" || fail "C.m3u changed after the overwrite was declined"
 [[ $(ls "$lists" | grep -c '^[ABCD]\.m3u$') -eq 4 ]] || fail "playlists now: $(ls "$lists")"
-echo "$name: reorder, save first, save as, and a declined overwrite checked (screenshots in $work)"
+
+# The Delete key takes the clicked song out of D, which is then saved under its own name.
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+name_row 3
+song_row 1
+xdotool key Delete
+caught_up
+shot deleted
+button $save_x
+save_box=$(appears 'save name' "$editor")
+xdotool key Return
+gone 'save name' "$save_box"
+caught_up
+printf '%s\r\n' "$work/music/${songs[3]}" "$work/music/${songs[4]}" >"$work/D2.expected"
+cmp -s "$lists/D.m3u" "$work/D2.expected" || fail "D.m3u still holds the deleted song"
+echo "$name: reorder, save first, save as, a declined overwrite and a delete checked" \
+    "(screenshots in $work)"

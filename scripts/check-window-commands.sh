@@ -39,13 +39,19 @@ xdotool type --delay 30 "Mine"
 xdotool key Return
 expect "no Mine.m3u after the named save" test -s "$data/playlists/Mine.m3u"
 
-# Alt+R opens the command menu; Down four times reaches Save, which names the file by the time.
+# Alt+R opens the command menu and Esc closes it; opened again, Down three times from the
+# first command reaches Save, which names the file by the time.
+xdotool windowfocus --sync "$window"
+xdotool key alt+r
+menu=$(appears 'command menu')
+xdotool key Escape
+gone 'command menu' "$menu"
 xdotool windowfocus --sync "$window"
 xdotool key alt+r
 menu=$(appears 'command menu')
 caught_up
 shot command-menu
-xdotool key Down Down Down Down Return
+xdotool key Down Down Down Return
 stamped() { ls "$data/playlists" | grep -Eq '^[0-9]{6}-[0-9]{6}\.m3u$'; }
 expect "no time-stamped playlist" stamped
 gone 'command menu' "$menu"

@@ -131,7 +131,9 @@ void CCommandMenuDlg::OnInitDialog() {
 
     if (QWidget* owner = parentWidget())
         move(centredOn(owner->window()->frameGeometry(), g.window));
-    buttons_[0]->setFocus(Qt::OtherFocusReason);
+    // The first command, not Exit, which Esc and the remote's Exit already are.
+    buttons_[1]->setFocus(Qt::OtherFocusReason);
+    focusRing.current = kEntries[1].code;
 }
 
 void CCommandMenuDlg::OnExit() {
@@ -176,7 +178,8 @@ void CCommandMenuDlg::focusNext() {
 }
 
 void CCommandMenuDlg::reject() {
-    // Esc and the window's close leave the menu open: it ends only through a command.
+    // Esc and the window's close end the menu as Exit does.
+    OnExit();
 }
 
 bool CCommandMenuDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -186,8 +189,10 @@ bool CCommandMenuDlg::eventFilter(QObject* watched, QEvent* event) {
             chooseFocused();
             return true;
         }
-        if (key == Qt::Key_Escape)
+        if (key == Qt::Key_Escape) {
+            OnExit();
             return true;
+        }
     }
     return CSkinDialog::eventFilter(watched, event);
 }

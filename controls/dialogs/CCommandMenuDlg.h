@@ -5,8 +5,9 @@
 //
 // While it is shown it is the remote navigation's active window: Up and Down step the focus
 // through the buttons and its focus numbers (10 to 19, the codes, wrapping at both ends),
-// Select is chooseFocused() and Exit is OnExit(). Enter chooses the focused button, Space
-// clicks it, Tab moves the focus; Esc does nothing.
+// Select is chooseFocused() and Exit is OnExit(). The focus starts on the first command
+// (Shuffle). Enter chooses the focused button, Space clicks it, Tab moves the focus; Esc ends
+// the menu as Exit does.
 //
 // The skin definition (SkinDef.jvsd with SkinDefCustom.jvsd over it) is read when the menu is
 // constructed, so every showing uses the skin in force. User-interface thread only.
@@ -69,7 +70,8 @@ public:
     // The fill mode of BackgroundPlaylist.bmp: 1 and 3 stay, anything else is 0.
     static int panelLayerMode(int backgroundPanelType);
 
-    // The focus numbers the remote's Up and Down step; current starts on Exit.
+    // The focus numbers the remote's Up and Down step; current follows the focus, which
+    // starts on the first command.
     struct FocusRing : NavFocusRing {
         FocusRing() : NavFocusRing{kFirstCode, kLastCode, kFirstCode} {}
     };

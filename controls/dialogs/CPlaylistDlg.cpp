@@ -668,6 +668,13 @@ void CPlaylistDlg::OnDeleteButton() {
         row = std::min(row, songsList_->GetCount() - 1);
         songsList_->setFocus();
         songsList_->SetCurSel(row);
+        // The count, the length and the line below follow: the song is gone from all three.
+        songsHeader_->setText(songsHeaderText(lengths_.data(), static_cast<int>(lengths_.size())),
+                              0);
+        if (row >= 0)
+            OnSelChangeSongs();
+        else
+            statusLabel_->setText(currentName_, 0);
         markChanged();
     }
     update();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdlib>
@@ -161,6 +162,12 @@ TEST(CPlaylistNameDlgTest, TheDialogLooksAsTheMainWindowExpects) {
     EXPECT_EQ(dialog.edit()->width(), dluX(CPlaylistNameDlg::kEditWidthDlu));
     EXPECT_TRUE(dialog.findChild<QPushButton*>("1")->isDefault());
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    // The box says what it asks for inside itself too, where no title bar is drawn.
+    const QLabel* caption = dialog.findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Name:");
+    EXPECT_EQ(caption->buddy(), dialog.edit());
+    EXPECT_LE(caption->geometry().right(), dialog.edit()->geometry().left());
 }
 
 }  // namespace

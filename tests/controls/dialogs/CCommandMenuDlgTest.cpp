@@ -105,15 +105,15 @@ TEST_F(CCommandMenuDlgTest, EachButtonEndsTheMenuWithItsCode) {
     }
 }
 
-TEST_F(CCommandMenuDlgTest, KeysChooseTheFocusedButtonAndEscIsIgnored) {
+TEST_F(CCommandMenuDlgTest, KeysChooseTheFocusedButtonAndEscEndsItAsExit) {
     struct Case {
         const char* name;
         std::function<void(CCommandMenuDlg&)> act;
         int code;
     } cases[] = {
-        {"Enter on Exit, where the focus starts",
+        {"Enter on Shuffle, the first command, where the focus starts",
          [](CCommandMenuDlg&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
-         10},
+         11},
         {"Enter on Load",
          [](CCommandMenuDlg& m) {
              m.button(5)->setFocus();
@@ -126,22 +126,21 @@ TEST_F(CCommandMenuDlgTest, KeysChooseTheFocusedButtonAndEscIsIgnored) {
              QTest::keyClick(m.button(7), Qt::Key_Space);
          },
          17},
-        {"Tab twice, then Enter on Random",
+        {"Tab twice, then Enter on Clear",
          [](CCommandMenuDlg&) {
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
          },
-         12},
-        {"Esc leaves it open; then Help",
-         [](CCommandMenuDlg& m) {
+         13},
+        {"Esc on a button",
+         [](CCommandMenuDlg&) {
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-             QTest::keyClick(&m, Qt::Key_Escape);
-             m.close();
-             EXPECT_TRUE(m.isVisible());
-             QTest::mouseClick(m.button(9), Qt::LeftButton);
          },
-         19},
+         10},
+        {"Esc to the menu itself", [](CCommandMenuDlg& m) { QTest::keyClick(&m, Qt::Key_Escape); },
+         10},
+        {"closing the window", [](CCommandMenuDlg& m) { m.close(); }, 10},
         {"the remote's Exit", [](CCommandMenuDlg& m) { m.OnExit(); }, 10},
         {"the main window's own Exit", [](CCommandMenuDlg& m) { m.done(0); }, 0},
     };
@@ -159,7 +158,10 @@ TEST_F(CCommandMenuDlgTest, TheRemoteStepsTheFocusRoundTheButtonsAndSelectsOne) 
         helpButton = m.button(9);
         numbers.push_back(m.focusRing.current);
         focused.push_back(QApplication::focusWidget());
-        m.focusPrevious();  // Up from the first wraps to the last
+        m.focusPrevious();  // Up from the first command to Exit
+        numbers.push_back(m.focusRing.current);
+        focused.push_back(QApplication::focusWidget());
+        m.focusPrevious();  // and on round to the last
         numbers.push_back(m.focusRing.current);
         focused.push_back(QApplication::focusWidget());
         m.focusNext();  // and Down from the last back to the first
@@ -169,8 +171,11 @@ TEST_F(CCommandMenuDlgTest, TheRemoteStepsTheFocusRoundTheButtonsAndSelectsOne) 
         m.chooseFocused();
         ring = m.focusRing;
     });
-    EXPECT_EQ(numbers, (std::vector<int>{10, 19, 10}));
-    EXPECT_EQ(focused, (std::vector<QWidget*>{exitButton, helpButton, exitButton}));
+    EXPECT_EQ(numbers, (std::vector<int>{11, 10, 19, 10}));
+    EXPECT_EQ(focused.size(), 4u);
+    EXPECT_EQ(focused[1], exitButton);
+    EXPECT_EQ(focused[2], helpButton);
+    EXPECT_EQ(focused[3], exitButton);
     EXPECT_EQ(code, 15);
     EXPECT_EQ(ring.current, 15);
     EXPECT_EQ(ring.first, 10);
@@ -182,7 +187,7 @@ TEST_F(CCommandMenuDlgTest, TheRemoteWorksWhileTheMenuIsNotTheActiveWindow) {
     // counts, not the application's.
     CCommandMenuDlg menu(nullptr, &callbacks_);
     menu.OnInitDialog();
-    for (int i = 0; i < 13; ++i) menu.focusNext();
+    for (int i = 0; i < 12; ++i) menu.focusNext();  // from Shuffle, round once to Clear
     menu.focusPrevious();
     EXPECT_EQ(menu.focusRing.current, 12);
     menu.chooseFocused();

@@ -565,6 +565,11 @@ TEST_F(PlaylistDlgTest, KeysDeleteAskOnEscapeAndEnterEndsWithoutAsking) {
     EXPECT_EQ(dialog->songsList()->GetCount(), 2);
     EXPECT_EQ(dialog->songsList()->GetCurSel(), 1);
     expectInStep(*dialog);
+    // The count, the length and the line below no longer speak of the song taken out.
+    EXPECT_EQ(header(*dialog), "Songs: 2, duration: 00:03:35");
+    CString status;
+    dialog->statusLabel()->getText(status);
+    EXPECT_EQ(status, "three by Gamma on Album in Rock");
     prompter_.addAnswer(1);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_EQ(prompter_.count(), 1u);

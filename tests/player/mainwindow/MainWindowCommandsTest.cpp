@@ -236,12 +236,11 @@ TEST_F(MainWindowCommandsTest, LoaderRegistersWithTheRouterAndLoadsWithProblemsS
 TEST_F(MainWindowCommandsTest, TheRemoteDrivesTheCommandMenuAndTheChoiceRuns) {
     queueTwoSongs();
     window->show();
-    // Remote Down twice from Exit reaches Random (12), Select chooses it; nothing else
-    // reaches the main window meanwhile.
+    // Remote Down once from Shuffle, where the focus starts, reaches Random (12), Select
+    // chooses it; nothing else reaches the main window meanwhile.
     NavRouter::Active during = NavRouter::kNone;
     QTimer::singleShot(0, [&] {
         during = window->navRouter().active();
-        window->HandleIRMessage(1);
         window->HandleIRMessage(1);
         window->runCommand(MainCommand::kNavSelect);
     });
@@ -252,9 +251,9 @@ TEST_F(MainWindowCommandsTest, TheRemoteDrivesTheCommandMenuAndTheChoiceRuns) {
     QTimer::singleShot(0, [&] { window->runCommand(MainCommand::kNavExit); });
     EXPECT_EQ(window->runCommandMenu(), 10);
 
-    // The Menu command acts on the choice: Clear (13) is three steps down.
+    // The Menu command acts on the choice: Clear (13) is two steps down.
     QTimer::singleShot(0, [&] {
-        for (int i = 0; i < 3; ++i) window->HandleIRMessage(1);
+        for (int i = 0; i < 2; ++i) window->HandleIRMessage(1);
         window->runCommand(MainCommand::kNavSelect);
     });
     window->OnMenuButton();
