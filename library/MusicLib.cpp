@@ -95,6 +95,32 @@ void songsHolding(const SearchWord& word, const MMemory& store, Found found,
     });
 }
 
+// Whether every song of the store's tree holds every word, when then a search of them finds
+// the tree itself. Stops looking at the first song that lacks one.
+bool everySongHolds(const std::vector<SearchWord>& words, const MMemory& store) {
+    std::string_view texts[4];
+    bool every = true;
+    auto holds = [&](int title) {
+        if (!words[0].foundIn(store, title, texts))
+            return false;
+        for (size_t k = 1; k < words.size(); ++k) {
+            if (!words[k].foundInTexts(texts))
+                return false;
+        }
+        return true;
+    };
+    forEachNonAll(store, 0, [&](int genre) {
+        forEachNonAll(store, genre + MRecord::kPtrField, [&](int artist) {
+            forEachNonAll(store, artist + MRecord::kPtrField, [&](int album) {
+                for (int title = store.getInt(album + MRecord::kPtrField); every && title > 0;
+                     title = store.getInt(title + MRecord::kNextField))
+                    every = holds(title);
+            });
+        });
+    });
+    return every;
+}
+
 // The same for the tree that filing filed (songs of the store) would make: the songs that
 // hold the word, in the order its walk meets them. A word with a mark (mark not 0) is
 // looked up there; others are tested on the store.
@@ -445,6 +471,14 @@ MusicLib::Found MusicLib::findInWholeLibrary(const CString& text) {
 
 MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& text) {
     const int words = String::fieldCount(text, " ");
+    if (words > 0 && source.store) {
+        // A word in every song (a single letter, "the") would file the whole library again
+        // only to show what is already there.
+        std::vector<SearchWord> all;
+        for (int i = 1; i <= words; ++i) all.emplace_back(String::field(text, " ", i));
+        if (everySongHolds(all, *source.store))
+            return Found{nullptr, source.songCount, &source};
+    }
     // Each word narrows what the words before it left. The trees in between are never shown,
     // so none is built: a word walks the songs of the tree before it in the order that
     // tree's walk would meet them, and only the narrowest tree with hits is built. The last
@@ -493,7 +527,10 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
 }
 
 int MusicLib::showFound(Found& found) {
-    if (found.songs) {
+    if (found.everySongOf == &wholeLibrary && searching && narrowed) {
+        library.takeView(wholeLibrary);
+        narrowed = false;
+    } else if (found.songs) {
         library.takeView(*found.songs);
         found.songs.reset();
         narrowed = true;

@@ -100,6 +100,8 @@ public:
     struct Found {
         std::unique_ptr<MDatabase> songs;
         int count = 0;
+        // Set instead of songs when every song searched holds the words: that tree itself.
+        const MDatabase* everySongOf = nullptr;
     };
     Found findSongs(const CString& text);
     // The same over the whole library, however `library` is narrowed now.

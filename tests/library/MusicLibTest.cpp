@@ -173,6 +173,41 @@ TEST_F(MusicLibTest, SearchWordsNarrowInTurn) {
     EXPECT_EQ(lib.Search("rock"), 1);
 }
 
+// A search over the whole library looks past what an earlier search showed; words that every
+// song holds show the library itself rather than a copy filed again.
+TEST_F(MusicLibTest, SearchesOfTheWholeLibraryAndWordsInEverySong) {
+    mdb::MusicLib lib;
+    lib.init(0);
+    lib.library.addSong(song("Pop", "Beat Band", "Hits", "Beat It", "/m/1.ogg"));
+    lib.library.addSong(song("Pop", "Slow Band", "Other", "Slow", "/m/2.ogg"));
+    lib.library.addSong(song("Rock", "X", "Y", "Beat goes on", "/m/3.ogg"));
+    const RefPtr<MMemory> whole = lib.library.store;
+    lib.SearchSetup();
+    mdb::MusicLib::Found found = lib.findInWholeLibrary("slow");
+    EXPECT_EQ(lib.showFound(found), 1);
+    found = lib.findInWholeLibrary("beat");
+    EXPECT_EQ(lib.showFound(found), 2) << "not only inside the last result";
+    EXPECT_EQ(lib.library.songCount, 2);
+
+    struct Case {
+        const char* text;
+        int found;
+        bool everySong;
+    } cases[] = {{"o", 3, true}, {"O P", 2, false}, {"b", 3, true}, {"band", 2, false}};
+    for (const Case& c : cases) {
+        found = lib.findInWholeLibrary(c.text);
+        EXPECT_EQ(found.everySongOf != nullptr, c.everySong) << c.text;
+        EXPECT_EQ(lib.showFound(found), c.found) << c.text;
+        EXPECT_EQ(lib.library.songCount, c.found) << c.text;
+        if (c.everySong) {
+            EXPECT_EQ(lib.library.store.get(), whole.get()) << c.text << ": not the library itself";
+        }
+    }
+    lib.SearchCancel();
+    EXPECT_EQ(lib.library.songCount, 3);
+    lib.library.dirty = 0;
+}
+
 namespace {
 
 // The program's current folder for a scope.
