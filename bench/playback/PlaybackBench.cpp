@@ -44,29 +44,55 @@ double cpuSeconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Reads a FIFO that an audio output writes to, on a thread of its own, noting when the first
+// bytes came. finish() ends it once the writer is gone.
+class FifoListener {
+public:
+    explicit FifoListener(const std::string& fifo)
+        : fifo_(fifo), reader_([this] {
+              int fd = open(fifo_.c_str(), O_RDONLY);
+              if (fd < 0)
+                  return;
+              char buffer[4096];
+              if (read(fd, buffer, sizeof buffer) > 0) {
+                  firstAt_ = Clock::now();
+                  heard_ = true;
+              }
+              while (read(fd, buffer, sizeof buffer) > 0) {
+              }
+              close(fd);
+          }) {}
+    ~FifoListener() { finish(); }
+
+    bool heard() const { return heard_; }
+    Clock::time_point firstAt() const { return firstAt_; }
+    // A writer of our own ends a reader still waiting in open() because the output never
+    // opened the FIFO.
+    void finish() {
+        if (!reader_.joinable())
+            return;
+        int unblock = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (unblock >= 0)
+            close(unblock);
+        reader_.join();
+    }
+
+private:
+    std::string fifo_;
+    std::atomic<bool> heard_{false};
+    Clock::time_point firstAt_;
+    std::thread reader_;
+};
+
 struct FirstAudio {
     double openMs = 0;
     double playToAudioMs = 0;
 };
 
 bool firstAudio(const std::string& file, const std::string& fifo, FirstAudio& result) {
-    std::atomic<bool> gotAudio{false};
-    Clock::time_point audioAt;
     // mpv opens the FIFO when it sets up its output during the load; the reader must be
     // there first.
-    std::thread reader([&] {
-        int fd = open(fifo.c_str(), O_RDONLY);
-        if (fd < 0)
-            return;
-        char buffer[4096];
-        if (read(fd, buffer, sizeof buffer) > 0) {
-            audioAt = Clock::now();
-            gotAudio = true;
-        }
-        while (read(fd, buffer, sizeof buffer) > 0) {
-        }
-        close(fd);
-    });
+    FifoListener audio(fifo);
     bool played = false;
     {
         auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
@@ -78,20 +104,15 @@ bool firstAudio(const std::string& file, const std::string& fifo, FirstAudio& re
             auto opened = Clock::now();
             player.play();
             auto deadline = Clock::now() + std::chrono::seconds(10);
-            while (!gotAudio && Clock::now() < deadline)
+            while (!audio.heard() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             player.close();
             result.openMs = msSince(start, opened);
-            result.playToAudioMs = gotAudio ? msSince(opened, audioAt) : -1;
+            result.playToAudioMs = audio.heard() ? msSince(opened, audio.firstAt()) : -1;
             played = true;
         }
     }
-    // mpv is gone and has closed the FIFO; a writer of our own ends a reader that is still
-    // waiting in open() because mpv never opened it.
-    int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (unblock >= 0)
-        close(unblock);
-    reader.join();
+    audio.finish();
     return played;
 }
 
@@ -125,21 +146,7 @@ int runFirst(int argc, char** argv) {
 
 // Milliseconds from starting the mpv program on file to its first audio bytes; -1 when none.
 double mpvFirstAudio(const std::string& file, const std::string& fifo) {
-    std::atomic<bool> gotAudio{false};
-    Clock::time_point audioAt;
-    std::thread reader([&] {
-        int fd = open(fifo.c_str(), O_RDONLY);
-        if (fd < 0)
-            return;
-        char buffer[4096];
-        if (read(fd, buffer, sizeof buffer) > 0) {
-            audioAt = Clock::now();
-            gotAudio = true;
-        }
-        while (read(fd, buffer, sizeof buffer) > 0) {
-        }
-        close(fd);
-    });
+    FifoListener audio(fifo);
     const std::string output = "--ao-pcm-file=" + fifo;
     const char* args[] = {"mpv",           "--no-config",          "--no-video",
                           "--really-quiet", "--ao=pcm",             output.c_str(),
@@ -149,11 +156,8 @@ double mpvFirstAudio(const std::string& file, const std::string& fifo) {
     pid_t child = 0;
     if (posix_spawnp(&child, "mpv", nullptr, nullptr, const_cast<char**>(args), environ) == 0)
         waitpid(child, nullptr, 0);
-    int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (unblock >= 0)
-        close(unblock);
-    reader.join();
-    return gotAudio ? msSince(start, audioAt) : -1;
+    audio.finish();
+    return audio.heard() ? msSince(start, audio.firstAt()) : -1;
 }
 
 int runFirstMpv(int argc, char** argv) {
