@@ -17,6 +17,8 @@ TagRegistry::TagRegistry() {
         basicKeys.set(key, "1");
     // Every format the programs read and write.
     add("ogg", std::make_unique<OggTag>());
+    // The registered extension of Ogg Vorbis audio, read and written as .ogg is.
+    add("oga", std::make_unique<OggTag>());
     add("flac", std::make_unique<FlacTag>());
     add("wma", std::make_unique<WmaTag>());
     add("mp3", std::make_unique<Mp3Tag>());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "JVTag/TagRegistry.h"
+#include "tests/JVTag/MutagenOracle.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "util/String.h"
@@ -31,7 +32,7 @@ TEST(JVTagTest, ExtensionsInTheHandlerMapsOrder) {
     EXPECT_EQ(JVTag::getExtensions(list), 1);
     // Extensions appear as their handlers are built; the map's order is fixed by its hash.
     CStringList expected;
-    for (const char* ext : {"wma", "flac", "ogg", "mp3"}) {
+    for (const char* ext : {"oga", "wma", "flac", "ogg", "mp3"}) {
         if (JVTag::getHandler(CString("x.") + ext))
             expected.AddTail(ext);
     }
@@ -159,6 +160,25 @@ TEST(JVTagTest, FolderArtOfABareNameLooksInTheCurrentFolder) {
     ASSERT_EQ(found, 1);
     EXPECT_EQ(len, 4);
     delete[] data;
+}
+
+// .oga, the registered extension of Ogg Vorbis audio, is read and written as .ogg is; mutagen
+// reads what was written.
+TEST(JVTagTest, OgaFilesAreOggVorbis) {
+    TempDir dir;
+    const CString oga = dir.file("tagged.oga");
+    TempDir::write(oga, TempDir::read(fixture("tagged.ogg").c_str()));
+    JVTag tag;
+    ASSERT_EQ(tag.read(oga, 1), 1);
+    EXPECT_EQ(tag.get("TIT2"), "Sine Title");
+    EXPECT_EQ(tag.get("TLEN"), "1000");
+    JVTag edit(oga);
+    edit.set("TPE1", "Oga Artist");
+    ASSERT_EQ(edit.write(), 1);
+    const MutagenReading reading = readWithMutagen(oga.str());
+    ASSERT_TRUE(reading.readable) << reading.error;
+    EXPECT_EQ(reading.first("artist"), "Oga Artist");
+    EXPECT_EQ(reading.first("title"), "Sine Title");
 }
 
 TEST(JVTagTest, InfoOfRealFiles) {
