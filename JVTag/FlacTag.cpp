@@ -11,6 +11,7 @@
 #include "JVTag/JVTag.h"
 #include "JVTag/PictureSize.h"
 #include "JVTag/TextConvert.h"
+#include "JVTag/VorbisCommentValues.h"
 #include "JVTag/flacedit/FlacEditRun.h"
 #include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
@@ -47,10 +48,102 @@ std::unique_ptr<FLAC::Metadata::Picture> findPicture(const CString& path) {
     return std::unique_ptr<FLAC::Metadata::Picture>(picture);
 }
 
-// Whether the file is a FLAC file whose metadata libFLAC can read.
-bool isReadableFlac(const CString& path) {
-    FLAC::Metadata::StreamInfo info;
-    return FLAC::Metadata::get_streaminfo(path, info);
+// The stream information and the comment block (null when the file has none) of a FLAC file,
+// read in one pass over its metadata blocks: a file without a comment block is as valid
+// as one with an empty block, so only a file that is no FLAC file, or a block that cannot
+// be read, fails.
+struct FlacMetadata {
+    std::unique_ptr<FLAC::Metadata::Prototype> info;
+    std::unique_ptr<FLAC::Metadata::Prototype> comments;
+
+    const FLAC::Metadata::StreamInfo* streamInfo() const {
+        return static_cast<const FLAC::Metadata::StreamInfo*>(info.get());
+    }
+    const FLAC::Metadata::VorbisComment* vorbisComment() const {
+        return static_cast<const FLAC::Metadata::VorbisComment*>(comments.get());
+    }
+};
+
+// Reads the first block of the given type into slot unless the slot holds one already.
+bool takeBlock(FLAC::Metadata::SimpleIterator& it, FLAC__MetadataType type,
+               std::unique_ptr<FLAC::Metadata::Prototype>& slot) {
+    if (it.get_block_type() != type || slot)
+        return true;
+    slot.reset(it.get_block());
+    return slot != nullptr;
+}
+
+// The iterator's status in words.
+CString statusText(FLAC::Metadata::SimpleIterator& it) {
+    const FLAC__Metadata_SimpleIteratorStatus status = it.status();
+    switch (status) {
+        case FLAC__METADATA_SIMPLE_ITERATOR_STATUS_NOT_A_FLAC_FILE:
+            return "not a FLAC file";
+        case FLAC__METADATA_SIMPLE_ITERATOR_STATUS_READ_ERROR:
+        case FLAC__METADATA_SIMPLE_ITERATOR_STATUS_SEEK_ERROR:
+            return "the metadata is cut short or cannot be read";
+        case FLAC__METADATA_SIMPLE_ITERATOR_STATUS_BAD_METADATA:
+            return "damaged metadata";
+        case FLAC__METADATA_SIMPLE_ITERATOR_STATUS_MEMORY_ALLOCATION_ERROR:
+            return "out of memory";
+        default:
+            return FLAC__Metadata_SimpleIteratorStatusString[status];
+    }
+}
+
+// false with the reason when the metadata cannot be read. Every block must lie wholly in
+// the file: the iterator reads only a block's header until it is asked for the block, so a
+// file cut inside its last block (usually padding) would otherwise pass.
+bool readMetadata(const CString& name, FlacMetadata& out, CString& reason) {
+    struct stat status {};
+    if (stat(name, &status) != 0) {
+        reason = "cannot open the file";
+        return false;
+    }
+    const auto size = static_cast<uint64_t>(status.st_size);
+    FLAC::Metadata::SimpleIterator it;
+    if (!it.is_valid()) {
+        reason = "out of memory";
+        return false;
+    }
+    if (!it.init(name, true, false)) {
+        reason = statusText(it);
+        return false;
+    }
+    do {
+        const auto end = static_cast<uint64_t>(it.get_block_offset()) + 4 + it.get_block_length();
+        if (end > size) {
+            reason = "the metadata is cut short";
+            return false;
+        }
+        if (!takeBlock(it, FLAC__METADATA_TYPE_STREAMINFO, out.info) ||
+            !takeBlock(it, FLAC__METADATA_TYPE_VORBIS_COMMENT, out.comments)) {
+            reason = statusText(it);
+            return false;
+        }
+    } while (it.next());
+    // next() is false after the last block, and also when a block header cannot be read.
+    if (it.status() != FLAC__METADATA_SIMPLE_ITERATOR_STATUS_OK) {
+        reason = statusText(it);
+        return false;
+    }
+    if (!out.info) {
+        reason = "no stream information";
+        return false;
+    }
+    return true;
+}
+
+// The play time in milliseconds as decimal text, cut to whole milliseconds as the MP3 time
+// is; "" when the stream does not say how many samples it holds.
+CString lengthText(const FLAC::Metadata::StreamInfo& info) {
+    if (info.get_sample_rate() == 0 || info.get_total_samples() == 0)
+        return CString();
+    // Total samples have at most 36 bits, so the product cannot overflow.
+    const uint64_t milliseconds = info.get_total_samples() * 1000 / info.get_sample_rate();
+    CString text;
+    text.Format("%llu", static_cast<unsigned long long>(milliseconds));
+    return text;
 }
 
 // A FLAC file checked and held open for libFLAC, which opens files by name only: name() is
@@ -105,28 +198,16 @@ int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     CheckedFile file;
     if (!file.open(tag, path))
         return 0;
-    FLAC::Metadata::VorbisComment* raw = nullptr;
-    if (!FLAC::Metadata::get_tags(file.name(), raw))
-        return tag.fail("FlacTag: no readable FLAC comments in " + path);
-    std::unique_ptr<FLAC::Metadata::VorbisComment> comments(raw);
+    FlacMetadata metadata;
+    CString reason;
+    if (!readMetadata(file.name(), metadata, reason))
+        return tag.fail("FlacTag: cannot read the FLAC metadata of " + path + ": " + reason);
     tag.set("FILE", path);
-    for (unsigned i = 0; i < comments->get_num_comments(); ++i) {
-        const FLAC::Metadata::VorbisComment::Entry entry = comments->get_comment(i);
-        CString name, value;
-        if (!entry.is_valid() || !convertText(entry.get_field_name(), name) ||
-            !convertText(entry.get_field_value(), value)) {
-            continue;
-        }
-        storeField(tag, name, value, convertKeys);
-    }
-    FLAC::Metadata::StreamInfo info;
-    if (FLAC::Metadata::get_streaminfo(file.name(), info) && info.get_sample_rate() != 0 &&
-        info.get_total_samples() != 0) {
-        const uint64_t seconds = info.get_total_samples() / info.get_sample_rate();
-        CString length;
-        length.Format("%llu", static_cast<unsigned long long>(seconds * 1000));
+    if (const FLAC::Metadata::VorbisComment* comments = metadata.vorbisComment())
+        storeComments(tag, *comments, convertKeys);
+    const CString length = lengthText(*metadata.streamInfo());
+    if (!length.IsEmpty())
         tag.set("TLEN", length);
-    }
     if (tag.collectInfo) {
         if (auto picture = findPicture(file.name())) {
             CString line;
@@ -139,12 +220,30 @@ int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     return 1;
 }
 
-int FlacTag::readFlacComments(const CString& path, CStringList& entries) const {
-    FLAC::Metadata::VorbisComment* raw = nullptr;
-    if (!FLAC::Metadata::get_tags(path, raw))
-        return isReadableFlac(path) ? 1 : 0;
-    std::unique_ptr<FLAC::Metadata::VorbisComment> comments(raw);
-    for (unsigned i = 0; i < comments->get_num_comments(); ++i) {
+void FlacTag::storeComments(JVTag& tag, const FLAC::Metadata::VorbisComment& comments,
+                            int convertKeys) const {
+    VorbisCommentValues values;
+    for (unsigned i = 0; i < comments.get_num_comments(); ++i) {
+        const FLAC::Metadata::VorbisComment::Entry entry = comments.get_comment(i);
+        CString name, value;
+        if (!entry.is_valid() || !convertText(entry.get_field_name(), name) ||
+            !convertText(entry.get_field_value(), value)) {
+            continue;
+        }
+        storeField(tag, name, value, convertKeys);
+        values.add(tagKeyOf(String::toUpper(name), convertKeys), value);
+    }
+    values.store(tag);
+}
+
+int FlacTag::readFlacComments(JVTag& tag, const CString& path, const CString& fileName,
+                              CStringList& entries) const {
+    FlacMetadata metadata;
+    CString reason;
+    if (!readMetadata(fileName, metadata, reason))
+        return tag.fail("FlacTag: " + path + " is no readable FLAC file: " + reason);
+    const FLAC::Metadata::VorbisComment* comments = metadata.vorbisComment();
+    for (unsigned i = 0; comments && i < comments->get_num_comments(); ++i) {
         const FLAC::Metadata::VorbisComment::Entry entry = comments->get_comment(i);
         CString name, value;
         if (!entry.is_valid() || !convertText(entry.get_field_name(), name))
@@ -163,10 +262,11 @@ int FlacTag::write(JVTag& tag, const CString& path) const {
     if (!file.lockForWriting(tag, path))
         return 0;
     CStringList old;
-    if (!readFlacComments(file.name(), old))
-        return tag.fail("FlacTag: " + path + " is no readable FLAC file");
+    if (!readFlacComments(tag, path, file.name(), old))
+        return 0;
     CStringArray items;
     mergeComments(tag, old, items);
+    VorbisCommentValues::keepSeparateValues(*this, old, items);
     CStringList vector;
     vector.AddTail("bogus");
     vector.AddTail("--remove-all-tags");

@@ -5,8 +5,11 @@
 // device named .flac never reaches it. Writers of one file take turns (an flock on it):
 // libFLAC rewrites metadata in place when it fits the padding, and its temporary file for a
 // whole rewrite has a fixed name, so two writers at once would mix their blocks. A write
-// goes to the file a link names.
+// goes to the file a link names. A file without a comment block reads with no tags, and a
+// write gives it one.
 #pragma once
+
+#include <FLAC++/metadata.h>
 
 #include "JVTag/MappedTagHandler.h"
 
@@ -26,8 +29,14 @@ public:
     static void freeArgv(int count, char** argv);
 
 private:
-    // Every comment as "NAME=value" (or just NAME when the value cannot be converted).
-    // Returns 0 when the file is not a readable FLAC file; a file without comments, or
-    // without a comment block, gives 1 and no entries.
-    int readFlacComments(const CString& path, CStringList& entries) const;
+    // The record's fields from the comments, a field named more than once read by the
+    // rule of VorbisCommentValues.
+    void storeComments(JVTag& tag, const FLAC::Metadata::VorbisComment& comments,
+                       int convertKeys) const;
+    // Every comment of the file at path, read through fileName (the name libFLAC opens), as
+    // "NAME=value" (or just NAME when the value cannot be converted). Fails with the reason
+    // when the file is not a readable FLAC file; a file without comments, or without a
+    // comment block, gives 1 and no entries.
+    int readFlacComments(JVTag& tag, const CString& path, const CString& fileName,
+                         CStringList& entries) const;
 };

@@ -11,11 +11,13 @@
 #include "JVTag/JVTag.h"
 #include "JVTag/OggCommentRewriter.h"
 #include "JVTag/TextConvert.h"
+#include "JVTag/VorbisCommentValues.h"
 #include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
 #include "platform/FileView.h"
 #include "platform/PathName.h"
 #include "util/NumberText.h"
+#include "util/String.h"
 
 namespace {
 
@@ -148,12 +150,16 @@ int OggTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     if (!openVorbis(tag, path, file, vorbis))
         return 0;
     if (const vorbis_comment* vc = ov_comment(vorbis.get(), -1)) {
+        VorbisCommentValues values;
         for (int i = 0; i < vc->comments; ++i) {
             CString entry;
             if (!vc->user_comments[i] || !convertComment(vc->user_comments[i], entry))
                 continue;
-            storeField(tag, entryName(entry), entryValue(entry), convertKeys);
+            const CString name = entryName(entry), value = entryValue(entry);
+            storeField(tag, name, value, convertKeys);
+            values.add(tagKeyOf(String::toUpper(name), convertKeys), value);
         }
+        values.store(tag);
     }
     const double seconds = ov_time_total(vorbis.get(), -1);
     tag.set("TLEN", LongToString(seconds > 0 ? static_cast<long>(seconds * 1000) : 0));
@@ -195,6 +201,7 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     vorbis_comment_init(vc);
     CStringArray entries;
     mergeComments(tag, old, entries);
+    VorbisCommentValues::keepSeparateValues(*this, old, entries);
     for (int i = 0; i < entries.GetSize(); ++i) {
         const CString value = entryValue(entries[i]);
         char* utf8 = nullptr;

@@ -1,0 +1,259 @@
+// FLAC tags read and written through the facade on files made here with sox, flac and
+// metaflac; each file is also read by mutagen, the reader the results are held against.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "JVTag/JVTag.h"
+#include "tests/JVTag/MutagenOracle.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+void run(const std::vector<std::string>& args) {
+    const ProcessResult r = runProcess(args);
+    ASSERT_EQ(r.status, 0) << args[0] << " " << args[1] << ": " << r.err;
+}
+
+// A mono 16-bit FLAC file of exactly `samples` samples at `rate` Hz (a sawtooth), without
+// tags.
+void makeFlac(const CString& path, unsigned rate, unsigned samples) {
+    std::string pcm;
+    for (unsigned i = 0; i < samples; ++i) {
+        const unsigned level = (i * 512) & 0xFFFF;
+        pcm += static_cast<char>(level & 0xFF);
+        pcm += static_cast<char>(level >> 8);
+    }
+    const CString raw = path + ".raw";
+    TempDir::write(raw, pcm);
+    run({"/usr/bin/flac", "-s", "-f", "--force-raw-format", "--endian=little", "--sign=signed",
+         "--channels=1", "--bps=16", "--sample-rate=" + std::to_string(rate), "-o", path.str(),
+         raw.str()});
+    run({"/usr/bin/metaflac", "--remove-all-tags", path.str()});
+}
+
+// Replaces the file's comments by these "NAME=value" comments, in this order.
+void setComments(const CString& path, const std::vector<std::string>& comments) {
+    std::vector<std::string> args{"/usr/bin/metaflac", "--remove-all-tags"};
+    for (const std::string& comment : comments) args.push_back("--set-tag=" + comment);
+    args.push_back(path.str());
+    run(args);
+}
+
+bool hasCommentBlock(const CString& path) {
+    const ProcessResult r =
+        runProcess({"/usr/bin/metaflac", "--list", "--block-type=VORBIS_COMMENT", path.str()});
+    return r.status == 0 && r.out.find("VORBIS_COMMENT") != std::string::npos;
+}
+
+}  // namespace
+
+// metaflac --remove --block-type=VORBIS_COMMENT leaves a valid file that every reader takes:
+// it reads with no tags and its length, and a write gives it a comment block.
+TEST(FlacTagReadTest, AFileWithoutACommentBlockIsReadAndCanBeTagged) {
+    TempDir dir;
+    const CString path = dir.file("bare.flac");
+    ASSERT_NO_FATAL_FAILURE(makeFlac(path, 44100, 54441));
+    ASSERT_NO_FATAL_FAILURE(
+        run({"/usr/bin/metaflac", "--remove", "--block-type=VORBIS_COMMENT", path.str()}));
+    ASSERT_FALSE(hasCommentBlock(path));
+    const MutagenReading before = readWithMutagen(path.str());
+    ASSERT_TRUE(before.readable) << before.error;
+    EXPECT_TRUE(before.tags.empty());
+    const std::string audio = testsupport::decodedAudio(path.str());
+
+    JVTag tag;
+    ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
+    EXPECT_EQ(tag.get("TIT2"), "");
+    EXPECT_EQ(tag.get("TPE1"), "");
+    EXPECT_EQ(tag.get("TLEN"), "1234");
+    EXPECT_EQ(tag.get("FILE"), path);
+    EXPECT_EQ(tag.lastError(), "");
+    JVTag info;
+    EXPECT_EQ(info.getInfo(path), "");
+    EXPECT_EQ(info.lastError(), "");
+
+    JVTag edit(path);
+    edit.set("TIT2", "Given Title");
+    edit.set("TPE1", "Given Artist");
+    ASSERT_EQ(edit.write(), 1) << edit.lastError();
+    EXPECT_TRUE(hasCommentBlock(path));
+    MutagenReading after = readWithMutagen(path.str());
+    ASSERT_TRUE(after.readable) << after.error;
+    EXPECT_EQ(after.tags["title"], std::vector<std::string>{"Given Title"});
+    EXPECT_EQ(after.tags["artist"], std::vector<std::string>{"Given Artist"});
+    EXPECT_EQ(runProcess({"/usr/bin/flac", "-s", "-t", path.str()}).status, 0);
+    EXPECT_EQ(testsupport::decodedAudio(path.str()), audio);
+
+    JVTag again;
+    ASSERT_EQ(again.read(path, 1), 1) << again.lastError();
+    EXPECT_EQ(again.get("TIT2"), "Given Title");
+    EXPECT_EQ(again.get("TLEN"), "1234");
+}
+
+// The length is the stream's sample count in milliseconds, cut (never rounded up) to whole
+// milliseconds as the MP3 reading gives it; a stream that does not know its sample count
+// has no length.
+TEST(FlacTagReadTest, LengthsKeepTheirMilliseconds) {
+    struct Row {
+        unsigned rate;
+        unsigned samples;
+        bool countUnknown;  // STREAMINFO's total sample count cleared to 0
+        const char* length;
+    } rows[] = {
+        {44100, 54441, false, "1234"},   // 1234.49 ms
+        {8000, 5600, false, "700"},      // under a second: once read as 0
+        {48000, 47999, false, "999"},    // one sample short of a second
+        {96000, 240000, false, "2500"},  // exact
+        {22050, 1, false, "0"},          // a single sample
+        {44100, 44100, true, ""},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.rate) + " Hz, " + std::to_string(r.samples) + " samples");
+        const CString path = dir.file(("length" + std::to_string(n++) + ".flac").c_str());
+        ASSERT_NO_FATAL_FAILURE(makeFlac(path, r.rate, r.samples));
+        if (r.countUnknown) {
+            // The 36-bit count ends STREAMINFO's sample-format bytes 18..25 of the file.
+            std::string bytes = TempDir::read(path);
+            bytes[21] = static_cast<char>(bytes[21] & 0xF0);
+            bytes.replace(22, 4, 4, '\0');
+            TempDir::write(path, bytes);
+        }
+        const MutagenReading reading = readWithMutagen(path.str());
+        ASSERT_TRUE(reading.readable) << reading.error;
+        JVTag tag;
+        ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
+        EXPECT_EQ(tag.get("TLEN"), r.length);
+        if (r.countUnknown) {
+            EXPECT_EQ(reading.length, 0.0);
+            continue;
+        }
+        const double milliseconds = std::atof(tag.get("TLEN"));
+        EXPECT_LE(milliseconds, reading.length * 1000 + 1e-6);
+        EXPECT_GT(milliseconds, reading.length * 1000 - 1);
+    }
+}
+
+// Several comments of one field read as one text: each distinct value once, in the file's
+// order, joined with "; "; the track number and the date take their first value. The same
+// holds for a read that keeps the comments' own names (the tag tool's listing).
+TEST(FlacTagReadTest, SeveralValuesOfOneFieldAreJoined) {
+    struct Row {
+        std::vector<std::string> comments;
+        const char* key;  // the tag key of a translated read
+        const char* read;
+    } rows[] = {
+        {{"ARTIST=A", "ARTIST=B"}, "TPE1", "A; B"},
+        {{"ARTIST=Upper", "artist=lower"}, "TPE1", "Upper; lower"},
+        {{"ARTIST=A", "ARTIST=B", "ARTIST=A"}, "TPE1", "A; B"},
+        {{"ARTIST=", "ARTIST=B"}, "TPE1", "B"},
+        {{"ARTIST=Solo"}, "TPE1", "Solo"},
+        {{"TITLE=One", "TITLE=Two"}, "TIT2", "One; Two"},
+        {{"ALBUM=Live", "ALBUM=Studio"}, "TALB", "Live; Studio"},
+        {{"GENRE=Rock", "GENRE=Jazz", "GENRE=Blues"}, "TCON", "Rock; Jazz; Blues"},
+        {{"ALBUMARTIST=Band", "ALBUMARTIST=Guest"}, "ALBUMARTIST", "Band; Guest"},
+        {{"COMMENT=first", "COMMENT=second"}, "COMMENT", "first; second"},
+        {{"TRACKNUMBER=3", "TRACKNUMBER=4"}, "TRCK", "3"},
+        {{"DATE=2001", "DATE=1999"}, "TYER", "2001"},
+    };
+    TempDir dir;
+    const CString base = dir.file("base.flac");
+    ASSERT_NO_FATAL_FAILURE(makeFlac(base, 8000, 800));
+    const std::string baseBytes = TempDir::read(base);
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.comments.front());
+        const CString path = dir.file(("values" + std::to_string(n++) + ".flac").c_str());
+        TempDir::write(path, baseBytes);
+        ASSERT_NO_FATAL_FAILURE(setComments(path, r.comments));
+        const std::string name = r.comments.front().substr(0, r.comments.front().find('='));
+        std::vector<std::string> written;
+        for (const std::string& c : r.comments) written.push_back(c.substr(c.find('=') + 1));
+        std::string lower;
+        for (char c : name) lower += static_cast<char>(std::tolower(c));
+        const MutagenReading reading = readWithMutagen(path.str());
+        ASSERT_TRUE(reading.readable) << reading.error;
+        EXPECT_EQ(reading.tags.at(lower), written);
+
+        JVTag translated;
+        ASSERT_EQ(translated.read(path, 1), 1) << translated.lastError();
+        EXPECT_EQ(translated.get(r.key), r.read);
+        JVTag named;
+        ASSERT_EQ(named.read(path, 0), 1) << named.lastError();
+        EXPECT_EQ(named.get(name.c_str()), r.read);
+    }
+}
+
+// A record read and written back with another field changed leaves the separate comments
+// of a field it did not change as they were; a changed field gets the one new value.
+TEST(FlacTagReadTest, AWriteKeepsTheSeparateValuesOfFieldsItLeftAlone) {
+    TempDir dir;
+    const CString path = dir.file("kept.flac");
+    ASSERT_NO_FATAL_FAILURE(makeFlac(path, 8000, 800));
+    ASSERT_NO_FATAL_FAILURE(setComments(
+        path, {"ARTIST=A", "ARTIST=B", "DATE=2001", "DATE=2002", "GENRE=Rock", "TITLE=T"}));
+
+    JVTag tag;
+    ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
+    tag.set("TALB", "New Album");
+    ASSERT_EQ(tag.write(), 1) << tag.lastError();
+    MutagenReading reading = readWithMutagen(path.str());
+    ASSERT_TRUE(reading.readable) << reading.error;
+    EXPECT_EQ(reading.tags["artist"], (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(reading.tags["date"], (std::vector<std::string>{"2001", "2002"}));
+    EXPECT_EQ(reading.tags["album"], std::vector<std::string>{"New Album"});
+    EXPECT_EQ(reading.tags["title"], std::vector<std::string>{"T"});
+
+    JVTag change;
+    ASSERT_EQ(change.read(path, 1), 1) << change.lastError();
+    change.set("TPE1", "Solo");
+    change.set("TYER", "1990");
+    ASSERT_EQ(change.write(), 1) << change.lastError();
+    reading = readWithMutagen(path.str());
+    ASSERT_TRUE(reading.readable) << reading.error;
+    EXPECT_EQ(reading.tags["artist"], std::vector<std::string>{"Solo"});
+    EXPECT_EQ(reading.tags["date"], std::vector<std::string>{"1990"});
+    EXPECT_EQ(reading.tags["genre"], std::vector<std::string>{"Rock"});
+}
+
+// What is no readable FLAC file is refused with a reason, by a read and by a write, and
+// the write leaves the bytes alone.
+TEST(FlacTagReadTest, BrokenFilesAreRefusedAndLeftAsTheyWere) {
+    TempDir dir;
+    const CString good = dir.file("good.flac");
+    ASSERT_NO_FATAL_FAILURE(makeFlac(good, 8000, 800));
+    const std::string flac = TempDir::read(good);
+    struct Row {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"empty", ""},
+        {"text", "this is no audio file at all\n"},
+        {"marker only", "fLaC"},
+        {"stream information cut short", flac.substr(0, 20)},
+        {"cut inside the padding", flac.substr(0, 200)},
+        {"no FLAC marker", "OggS" + flac.substr(4)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const CString path = dir.file("broken.flac");
+        TempDir::write(path, r.bytes);
+        EXPECT_FALSE(readWithMutagen(path.str()).readable);
+        JVTag tag;
+        EXPECT_EQ(tag.read(path, 1), 0);
+        EXPECT_NE(tag.lastError(), "");
+        EXPECT_EQ(tag.get("TLEN"), "");
+        JVTag edit(path);
+        edit.set("TIT2", "Never Written");
+        EXPECT_EQ(edit.write(), 0);
+        EXPECT_NE(edit.lastError(), "");
+        EXPECT_EQ(TempDir::read(path), r.bytes);
+    }
+}
