@@ -1,17 +1,22 @@
 #include "JVTag/WmaTag.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "JVTag/JVTag.h"
 #include "JVTag/TextConvert.h"
 #include "platform/AsfFile.h"
+#include "platform/AsfHeader.h"
+#include "platform/FileView.h"
 #include "platform/TextCodec.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
+#include "util/String.h"
 
 using platform::AsfAttribute;
 using platform::AsfFile;
+using platform::AsfHeader;
 using platform::HRESULT;
 
 namespace {
@@ -71,12 +76,93 @@ CString stringToText(const std::string& value) {
     return CString(platform::utf16leToUtf8(units));
 }
 
+// The Header Object alone, for a file whose header is whole but whose data the editor
+// refuses (the audio cut short or missing): every attribute lives in the header, so the
+// tags and the length can still be read. False when the header itself is not whole.
+bool readHeaderAlone(const CString& path, AsfHeader& header) {
+    platform::FileView file;
+    if (!file.open(path))
+        return false;
+    std::string bytes(AsfHeader::kPreambleSize, '\0');
+    if (file.readAt(0, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        !AsfHeader::isHeaderObject(bytes)) {
+        return false;
+    }
+    // A claimed size beyond the file or the limit is never read; parse() gives the reason.
+    const uint64_t claimed = AsfHeader::readQword(bytes, 16);
+    if (claimed > file.size() || claimed > AsfHeader::kMaxSize)
+        return false;
+    bytes.resize(static_cast<size_t>(claimed));
+    return file.readAt(0, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+           header.parse(bytes);
+}
+
+// The values one record key gathers over a read, in file order, each kept once.
+struct FieldValues {
+    CString key;
+    std::vector<CString> values;
+
+    void add(const CString& value) {
+        if (std::find(values.begin(), values.end(), value) == values.end())
+            values.push_back(value);
+    }
+    bool hasText() const {
+        return std::any_of(values.begin(), values.end(),
+                           [](const CString& v) { return !v.IsEmpty(); });
+    }
+};
+
+// The record keeps one text per key. Several values read joined with "; ", so that none is
+// lost from sight; the track number and the year are numbers and take the first alone.
+CString joinedValue(const FieldValues& field) {
+    const CString key = String::toUpper(field.key);
+    const bool firstOnly =
+        key == "TRCK" || key == "TYER" || key == "WM/TRACKNUMBER" || key == "WM/YEAR";
+    CString text;
+    for (const CString& value : field.values) {
+        if (value.IsEmpty() && field.values.size() > 1)
+            continue;
+        if (!text.IsEmpty())
+            text += "; ";
+        text += value;
+        if (firstOnly)
+            break;
+    }
+    return text;
+}
+
+FieldValues& fieldOf(std::vector<FieldValues>& fields, const CString& key) {
+    const CString upper = String::toUpper(key);
+    for (FieldValues& field : fields) {
+        if (field.key == upper)
+            return field;
+    }
+    fields.push_back(FieldValues{upper, {}});
+    return fields.back();
+}
+
+// Stores the gathered fields; the counting map gets the number of different values of each
+// basic key, since identical copies (ffmpeg writes the artist twice) are no second value.
+void storeFields(JVTag& tag, const std::vector<FieldValues>& fields) {
+    for (const FieldValues& field : fields) {
+        tag.set(field.key, joinedValue(field));
+        if (tag.countMap && JVTag::isBasicKey(field.key)) {
+            const int before = std::atoi(tag.countMap->get(field.key));
+            tag.countMap->set(field.key,
+                              IntToString(before + static_cast<int>(field.values.size())));
+        }
+    }
+}
+
 }  // namespace
+
+const char* const WmaTag::kArtistName = "WM/AlbumArtist";
+const char* const WmaTag::kAuthorName = "Author";
 
 WmaTag::WmaTag() {
     namesIgnoreCase = false;
     addKey("TCON", "WM/Genre", true);
-    addKey("TPE1", "WM/AlbumArtist", true);
+    addKey("TPE1", kArtistName, true);
     addKey("TALB", "WM/AlbumTitle", true);
     addKey("TIT2", "Title", true);
     addKey("TRCK", "WM/TrackNumber", true);
@@ -91,12 +177,59 @@ bool WmaTag::openMetadataEditor(const CString& path, AsfFile& editor, JVTag* tag
     const HRESULT hr = editor.Open(path);
     if (hr == platform::S_OK)
         return true;
+    reportOpenFailure(path, editor, hr, tag);
+    return false;
+}
+
+void WmaTag::reportOpenFailure(const CString& path, const AsfFile& editor, HRESULT hr, JVTag* tag) {
     logFormatted("WMA:Could not open the file %s ( hr=0x%08x ).", path, hr);
     if (tag)
         tag->fail("WMA:" + editor.error());
     else
         logger.log("WMA:" + editor.error());
+}
+
+bool WmaTag::listAttributes(const CString& path, std::vector<AsfAttribute>& list, JVTag* tag) {
+    AsfFile editor;
+    const HRESULT hr = editor.Open(path);
+    if (hr == platform::S_OK) {
+        listOpenAttributes(path, editor, list);
+        return true;
+    }
+    // The editor refuses a file whose data does not add up, so that it never writes one;
+    // a reader only needs the header, and a whole one still has every tag.
+    AsfHeader header;
+    if (hr == platform::E_INVALID_DATA && readHeaderAlone(path, header)) {
+        logger.log("WMA:" + editor.error() + "; its audio is missing, its tags are read");
+        for (size_t i = 0; i < header.count(); ++i) list.push_back(header.get(i));
+        return true;
+    }
+    reportOpenFailure(path, editor, hr, tag);
     return false;
+}
+
+void WmaTag::listOpenAttributes(const CString& path, AsfFile& editor,
+                                std::vector<AsfAttribute>& list) {
+    DWORD count = 0;
+    HRESULT hr = editor.GetAttributeCountEx(0, &count);
+    if (hr != platform::S_OK) {
+        CString line;
+        line.Format("WMA:GetAttributeCount failed for stream = %d ( hr=0x%08x ).", 0, hex(hr));
+        logger.log(line);
+        count = 0;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        AsfAttribute attribute;
+        hr = editor.GetAttributeByIndexEx(0, i, attribute);
+        if (hr != platform::S_OK) {
+            logIndexFailure(i, hr, editor);
+            break;
+        }
+        list.push_back(std::move(attribute));
+    }
+    hr = editor.Close();
+    if (hr != platform::S_OK)
+        logFormatted("WMA:Could not close the file %s ( hr=0x%08x ).", path, hr);
 }
 
 int WmaTag::flushAndClose(JVTag& tag, const CString& path, AsfFile& editor) {
@@ -116,31 +249,20 @@ int WmaTag::flushAndClose(JVTag& tag, const CString& path, AsfFile& editor) {
 }
 
 int WmaTag::read(JVTag& tag, const CString& path, int convertKeys) const {
-    AsfFile editor;
-    if (!openMetadataEditor(path, editor, &tag))
+    std::vector<AsfAttribute> attributes;
+    if (!listAttributes(path, attributes, &tag))
         return 0;
-    DWORD count = 0;
-    HRESULT hr = editor.GetAttributeCountEx(0, &count);
-    if (hr != platform::S_OK) {
-        CString line;
-        line.Format("WMA:GetAttributeCount failed for stream = %d ( hr=0x%08x ).", 0, hex(hr));
-        logger.log(line);
-        count = 0;
-    }
-    for (DWORD i = 0; i < count; ++i) {
-        AsfAttribute attribute;
-        hr = editor.GetAttributeByIndexEx(0, i, attribute);
-        if (hr != platform::S_OK) {
-            logIndexFailure(i, hr, editor);
-            break;
-        }
+    const CString artistKey = tagKeyOf(kArtistName, 1);
+    std::vector<FieldValues> fields;
+    FieldValues authors{artistKey, {}};
+    for (const AsfAttribute& attribute : attributes) {
         CString text = attributeToText(attribute.type, attribute.value);
         if (attribute.name == "Duration" && convertKeys)
             text = durationToMs(text);
         const CString key = tagKeyOf(attribute.name, convertKeys);
-        tag.set(key, text);
-        if (tag.countMap && JVTag::isBasicKey(key))
-            tag.countMap->set(key, IntToString(std::atoi(tag.countMap->get(key)) + 1));
+        fieldOf(fields, key).add(text);
+        if (convertKeys && attribute.name == kAuthorName)
+            authors.add(text);
         if (tag.collectInfo)
             tag.infoText += key + " = " + text + "\r\n";
         if (tag.collectComments &&
@@ -148,9 +270,14 @@ int WmaTag::read(JVTag& tag, const CString& path, int convertKeys) const {
             tag.commentText += text + " ";
         }
     }
-    hr = editor.Close();
-    if (hr != platform::S_OK)
-        logFormatted("WMA:Could not close the file %s ( hr=0x%08x ).", path, hr);
+    // Most encoders store the artist only as the Author, and other players show it from
+    // there: it stands in where the file has no album artist.
+    if (authors.hasText()) {
+        FieldValues& artist = fieldOf(fields, artistKey);
+        if (!artist.hasText())
+            artist = authors;
+    }
+    storeFields(tag, fields);
     return 1;
 }
 
@@ -205,24 +332,14 @@ CString WmaTag::attributeToText(WORD type, const std::string& value) {
 }
 
 CString WmaTag::readAttribute(const CString& path) {
-    AsfFile editor;
-    if (!openMetadataEditor(path, editor))
+    std::vector<AsfAttribute> attributes;
+    if (!listAttributes(path, attributes, nullptr))
         return CString();
-    CString text;
-    std::vector<DWORD> indices;
-    if (editor.GetAttributeIndices(0, "Duration", nullptr, indices) == platform::S_OK &&
-        !indices.empty()) {
-        AsfAttribute attribute;
-        const HRESULT hr = editor.GetAttributeByIndexEx(0, indices[0], attribute);
-        if (hr == platform::S_OK)
-            text = attributeToText(attribute.type, attribute.value);
-        else
-            logIndexFailure(indices[0], hr, editor);
+    for (const AsfAttribute& attribute : attributes) {
+        if (attribute.name == "Duration")
+            return attributeToText(attribute.type, attribute.value);
     }
-    const HRESULT hr = editor.Close();
-    if (hr != platform::S_OK)
-        logFormatted("WMA:Could not close the file %s ( hr=0x%08x ).", path, hr);
-    return text;
+    return CString();
 }
 
 CString WmaTag::getDuration(const CString& path) {
@@ -278,16 +395,25 @@ int WmaTag::write(JVTag& tag, const CString& path) const {
         const CString format = toFormatKey(key);
         if (format.IsEmpty() || value == current.get(key))
             continue;
-        if (!removeAll(tag, editor, format))
+        if (!replaceAttribute(tag, editor, format, value))
             return 0;
-        const std::string utf16 = toUtf16(value);
-        if (editor.AddAttribute(0, format, nullptr, platform::WMT_TYPE_STRING, 0,
-                                reinterpret_cast<const BYTE*>(utf16.data()),
-                                static_cast<DWORD>(utf16.size())) != platform::S_OK) {
-            logger.log("JVWmaTag::write",
-                       "WmaTag::write error SetAttribute:" + format + ":" + value);
-            return tag.fail("WMA:" + editor.error());
-        }
+        // Other players show the artist from Author, so it follows the artist.
+        if (format == kArtistName && !replaceAttribute(tag, editor, kAuthorName, value))
+            return 0;
     }
     return flushAndClose(tag, path, editor);
+}
+
+int WmaTag::replaceAttribute(JVTag& tag, AsfFile& editor, const CString& name,
+                             const CString& value) {
+    if (!removeAll(tag, editor, name))
+        return 0;
+    const std::string utf16 = toUtf16(value);
+    if (editor.AddAttribute(0, name, nullptr, platform::WMT_TYPE_STRING, 0,
+                            reinterpret_cast<const BYTE*>(utf16.data()),
+                            static_cast<DWORD>(utf16.size())) != platform::S_OK) {
+        logger.log("JVWmaTag::write", "WmaTag::write error SetAttribute:" + name + ":" + value);
+        return tag.fail("WMA:" + editor.error());
+    }
+    return 1;
 }

@@ -1,17 +1,25 @@
 // Tags of Windows Media Audio files: the file's attributes on stream 0, read and changed
 // through our metadata editor (platform::AsfFile). Attribute names are case-sensitive.
-// Every value reads as text (attributeToText); a write stores changed values as string
-// attributes, replacing every instance of the attribute by one, and changes nothing else.
+// Every value reads as text (attributeToText); several attributes of one name read as one
+// text, their different values joined with "; " in file order, but the track number and the
+// year take the first alone. The artist (TPE1) is WM/AlbumArtist, or the Author where the
+// file has no album artist. A file whose audio is cut short still reads from its whole
+// header (the missing audio noted in the log) but is never written.
+// A write stores changed values as string attributes, replacing every instance of the
+// attribute by one, writes the artist into Author as well, and changes nothing else.
 // "Duration" reads as TLEN in milliseconds (its 100-ns units under translation off).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "JVTag/MappedTagHandler.h"
 #include "platform/WinTypes.h"
 
 namespace platform {
 class AsfFile;
+struct AsfAttribute;
 }
 
 class WmaTag : public MappedTagHandler {
@@ -33,10 +41,26 @@ public:
     // A number above 10000 (100-ns units) as whole milliseconds; any other text unchanged.
     static CString durationToMs(const CString& text);
 
+    // The attribute that holds the artist, and the one other players show it from.
+    static const char* const kArtistName;
+    static const char* const kAuthorName;
+
 private:
     // False with the reason in the record (when given) and the log.
     static bool openMetadataEditor(const CString& path, platform::AsfFile& editor,
                                    JVTag* tag = nullptr);
+    static void reportOpenFailure(const CString& path, const platform::AsfFile& editor, int32_t hr,
+                                  JVTag* tag);
+    // Every attribute of the file in the editor's order; from the header alone when the
+    // editor refuses the data after a whole header. False with the reason as above.
+    static bool listAttributes(const CString& path, std::vector<platform::AsfAttribute>& list,
+                               JVTag* tag);
+    // The attributes of an open editor, which is closed after.
+    static void listOpenAttributes(const CString& path, platform::AsfFile& editor,
+                                   std::vector<platform::AsfAttribute>& list);
+    // Removes every instance of name and adds value as one string; 0 with the reason.
+    static int replaceAttribute(JVTag& tag, platform::AsfFile& editor, const CString& name,
+                                const CString& value);
     // Removes every instance of the attribute name from an open editor; 0 with the reason.
     static int removeAll(JVTag& tag, platform::AsfFile& editor, const CString& name);
     // Writes the editor's changes and closes it; 0 with the reason in the record.
