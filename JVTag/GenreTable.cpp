@@ -1,5 +1,7 @@
 #include "JVTag/GenreTable.h"
 
+#include <algorithm>
+
 #include "util/String.h"
 
 CMapStringToString genreNameToCode;
@@ -169,6 +171,53 @@ CString genreName(const CString& text) {
             r = name;
     }
     return r;
+}
+
+namespace {
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && text.size() <= 3 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The name of a code ("17", "RX", "CR"); "" when the text is no known code.
+std::string nameOfCode(const std::string& code) {
+    if (code == "RX")
+        return "Remix";
+    if (code == "CR")
+        return "Cover";
+    if (!allDigits(code))
+        return std::string();
+    const int n = std::stoi(code);
+    return n < kGenreCount ? kGenreNames[n] : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> genreValues(const std::string& text) {
+    std::vector<std::string> out;
+    if (const std::string name = nameOfCode(text); !name.empty())
+        return {name};
+    // ID3v2.3 puts codes in parentheses before a name; "((" starts a name that begins with
+    // a parenthesis.
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] == '(' && text.compare(pos, 2, "((") != 0) {
+        const size_t close = text.find(')', pos);
+        if (close == std::string::npos)
+            break;
+        const std::string code = text.substr(pos + 1, close - pos - 1);
+        const std::string name = nameOfCode(code);
+        if (name.empty())
+            break;
+        out.push_back(name);
+        pos = close + 1;
+    }
+    std::string rest = text.substr(pos);
+    if (rest.compare(0, 2, "((") == 0)
+        rest.erase(0, 1);
+    if (!rest.empty())
+        out.push_back(rest);
+    return out;
 }
 
 void getGenreNames(CStringArray& names) {

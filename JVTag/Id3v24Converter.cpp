@@ -312,6 +312,8 @@ bool Id3v24Converter::convertFrame(const Frame& frame, const std::string& prefix
         for (const std::string& value : values) people_.push_back(value);
         return true;
     }
+    if (std::string_view(parts) == "eT")
+        textValues_.push_back({frame.id, values});
     if (frame.id == "TCON")
         pieces.back().values = {genreText(values)};
 
@@ -337,6 +339,8 @@ bool Id3v24Converter::convert(std::string_view tag, std::string& out) {
     frames_.clear();
     present_.clear();
     people_.clear();
+    textValues_.clear();
+    skipped_.clear();
     hasPeople_ = false;
     Id3v2Frames parsed;
     if (!parsed.parse(tag)) {
@@ -353,12 +357,14 @@ bool Id3v24Converter::convert(std::string_view tag, std::string& out) {
         Frame unpacked;
         std::string prefix;
         bool opaque = false;
-        if (!unpack(frame, tagUnsynchronised, unpacked, prefix, opaque))
-            return false;
-        if (opaque) {
+        // A frame that cannot be read is left out, with its reason kept: the frames
+        // around it are sound, and one bad frame must not cost the whole tag.
+        if (!unpack(frame, tagUnsynchronised, unpacked, prefix, opaque)) {
+            skipped_.push_back(error_);
+        } else if (opaque) {
             frames_.push_back({unpacked.id, unpacked.flags, prefix + unpacked.data});
         } else if (!convertFrame(unpacked, prefix)) {
-            return false;
+            skipped_.push_back(error_);
         }
     }
     if (hasPeople_) {
@@ -371,6 +377,7 @@ bool Id3v24Converter::convert(std::string_view tag, std::string& out) {
         frames_.insert(frames_.begin() + static_cast<std::ptrdiff_t>(peopleAt_),
                        Frame{"IPLS", 0, data});
     }
+    error_.Empty();
     out = Id3v2Frames::build(3, frames_);
     return true;
 }

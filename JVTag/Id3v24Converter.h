@@ -9,8 +9,9 @@
 //   TCON's numeric genres become "(n)";
 // - frames without a 2.3 form (TSOP, RVA2, ...) keep their identifier, with text converted
 //   where they are text frames; encrypted frames are copied as they are.
-// A frame whose text cannot be read (an unknown encoding, a missing terminator, data that
-// does not decompress) makes the conversion fail: nothing is dropped silently.
+// A frame that cannot be read (an unknown encoding, a missing terminator, data that does not
+// decompress) is left out, as other tag readers leave it out, and named in skipped(); only a
+// tag that is no sound 2.4 tag makes the conversion fail.
 #pragma once
 
 #include <string>
@@ -23,9 +24,20 @@
 class Id3v24Converter {
 public:
     // The whole 2.4 tag (header included) in; a 2.3 tag without padding out. False with
-    // error() when the tag is malformed or a frame cannot be converted.
+    // error() when the tag is malformed.
     bool convert(std::string_view tag, std::string& out);
     const CString& error() const { return error_; }
+    // Why each frame left out by the last conversion was left out.
+    const std::vector<CString>& skipped() const { return skipped_; }
+
+    // The values of one text frame (T..., TXXX aside) as the 2.4 tag holds them, UTF-8.
+    struct TextValues {
+        std::string id;
+        std::vector<std::string> values;
+    };
+    // The text frames of the last conversion in the tag's order, each with all its values:
+    // the 2.3 form joins them into one text, which no longer tells them apart.
+    const std::vector<TextValues>& textValues() const { return textValues_; }
 
 private:
     // A frame's contents without its own unsynchronisation, compression and extra flag
@@ -39,6 +51,8 @@ private:
 
     CString error_;
     std::vector<Id3v2Frames::Frame> frames_;
+    std::vector<TextValues> textValues_;
+    std::vector<CString> skipped_;
     // Identifiers present in the tag, so that a mapped frame never doubles one.
     std::vector<std::string> present_;
     // TIPL and TMCL entries, gathered into one IPLS frame at the first one's place.

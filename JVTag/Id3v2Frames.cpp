@@ -169,11 +169,12 @@ bool Id3v2Frames::parse(std::string_view tag) {
             frameSize = major == 3 ? bigEndian(body, pos + 4, 4) : frameSize24(body, pos);
             flags = static_cast<uint16_t>(bigEndian(body, pos + 8, 2));
         }
-        if (frameSize == 0)
-            return fail(CString("frame ") + id.c_str() + " is empty");
         if (frameSize > body.size() - pos - headerLength)
             return fail(CString("frame ") + id.c_str() + " runs past the end of the tag");
-        frames.push_back({id, flags, body.substr(pos + headerLength, frameSize)});
+        // A frame without contents holds nothing to read or keep; the frames around it are
+        // sound, so it is left out rather than costing the whole tag.
+        if (frameSize > 0)
+            frames.push_back({id, flags, body.substr(pos + headerLength, frameSize)});
         pos += headerLength + frameSize;
     }
     return true;

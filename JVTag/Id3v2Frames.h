@@ -1,8 +1,8 @@
 // The frames of an ID3v2 tag (versions 2.2, 2.3 and 2.4) as they lie in its bytes, checked
 // for structure before any other code trusts them: the tag must hold its declared size and
-// every frame must have data and lie inside the tag. Tag-level unsynchronisation (2.2, 2.3)
-// is undone and an extended header skipped; frame contents are kept as stored (2.4 frames
-// still carry their own unsynchronisation and extra flag bytes).
+// every frame must lie inside the tag (an empty frame is left out). Tag-level unsynchronisation
+// (2.2, 2.3) is undone and an extended header skipped; frame contents are kept as stored (2.4
+// frames still carry their own unsynchronisation and extra flag bytes).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "JVTag/Id3v24Converter.h"
+#include "util/Logger.h"
 
 namespace {
 
@@ -16,6 +16,7 @@ uint32_t bigEndian32(std::string_view bytes) {
 
 bool Id3v2Tag::load(std::string_view bytes) {
     frames.clear();
+    textValues.clear();
     error_.Empty();
     Id3v2Frames parsed;
     if (!parsed.parse(bytes)) {
@@ -30,6 +31,8 @@ bool Id3v2Tag::load(std::string_view bytes) {
             error_ = converter.error();
             return false;
         }
+        textValues = converter.textValues();
+        for (const CString& reason : converter.skipped()) logger.log("Id3v2Tag: left out", reason);
         if (!parsed.parse(converted)) {
             error_ = parsed.error();
             return false;

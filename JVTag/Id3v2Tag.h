@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "JVTag/Id3v24Converter.h"
 #include "JVTag/Id3v2Frames.h"
 #include "platform/CString.h"
 
@@ -35,6 +36,8 @@ public:
     int major = 0;        // 2 or 3
     int storedMajor = 0;  // the version in the file: 2, 3 or 4
     std::vector<Frame> frames;
+    // For a 2.4 tag, its text frames with each value apart (the frames hold them joined).
+    std::vector<Id3v24Converter::TextValues> textValues;
 
 private:
     CString error_;

@@ -2,6 +2,7 @@
 
 #include <id3/tag.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,8 +10,10 @@
 #include <new>
 #include <set>
 
+#include "JVTag/GenreTable.h"
 #include "JVTag/Id3Helpers.h"
 #include "JVTag/Id3Tag.h"
+#include "JVTag/Id3TextCodec.h"
 #include "JVTag/Id3v2Tag.h"
 #include "JVTag/JVTag.h"
 #include "JVTag/Mp3File.h"
@@ -79,6 +82,15 @@ std::vector<Frame> renderedFrames(Id3Tag& tag) {
     if (!parsed.parse(tag.renderV2()))
         return {};
     return parsed.frames;
+}
+
+// The ID3v2 tag for the frame dumps, which know frames by their 2.3 identifiers: an ID3v2.2
+// tag goes through id3lib's conversion first, as a write converts it.
+bool parseV2As23(Mp3Source& source, Id3Tag& tag) {
+    if (!source.hasV2() || source.v2.major != 2)
+        return source.parseV2(tag);
+    Id3Tag old;
+    return source.parseV2(old) && tag.parseV2(3, renderedFrames(old));
 }
 
 Frame newFrame(Id3Tag& scratch) {
@@ -177,8 +189,11 @@ size_t removeFrames(std::vector<Frame>& frames, const char* id) {
     return before - frames.size();
 }
 
-// Applies the record to the frames; returns whether anything changed.
-bool applyRecord(JVTag& tag, std::vector<Frame>& frames) {
+// Applies the record to the frames; returns whether anything changed. A field whose value
+// is the one the file reads already (current) keeps its frames as they are: a record read
+// from the file and written back would otherwise turn several frames, or a genre list,
+// into the one joined text that reading gives. It still counts as a change to write.
+bool applyRecord(JVTag& tag, std::vector<Frame>& frames, const KVMap& current) {
     bool changed = false;
     if (tag.deleteKeys.count() > 0) {
         // The names are kept as the user wrote them; frame identifiers are upper case.
@@ -198,7 +213,10 @@ bool applyRecord(JVTag& tag, std::vector<Frame>& frames) {
     for (POSITION pos = tag.first(); pos;) {
         tag.next(pos, key, value);
         Frame added;
-        if (key == "TCON") {
+        CString now;
+        if (!value.IsEmpty() && current.lookup(key, now) && now == value) {
+            changed = true;
+        } else if (key == "TCON") {
             removeFrames(frames, "TCON");
             added = genreFrame(value);
             changed = true;
@@ -262,6 +280,139 @@ std::string buildV1(const std::vector<Frame>& frames) {
     return tag.renderV1();
 }
 
+// The values of a text frame's contents: the texts between its terminators.
+std::vector<std::string> frameValues(const Frame& frame) {
+    if (frame.flags & Id3v2Tag::kEncrypted)
+        return {};
+    const std::string_view data =
+        std::string_view(frame.data)
+            .substr((frame.flags & Id3v2Tag::kGrouped) && !frame.data.empty() ? 1 : 0);
+    if (data.empty() || static_cast<unsigned char>(data[0]) > Id3TextCodec::kUtf8)
+        return {};
+    const int encoding = static_cast<unsigned char>(data[0]);
+    std::vector<std::string> values;
+    for (size_t pos = 1; pos < data.size();) {
+        const size_t end = Id3TextCodec::findTerminator(data, pos, encoding);
+        const size_t stop = end == std::string::npos ? data.size() : end;
+        values.push_back(Id3TextCodec::decode(data.substr(pos, stop - pos), encoding));
+        pos = end == std::string::npos ? data.size() : end + Id3TextCodec::unitSize(encoding);
+    }
+    return values;
+}
+
+// Every value of the text frames with the identifier (its 2.3 form and its 2.2 form), in
+// the tag's order. A 2.4 tag's values come from the conversion, which keeps them apart.
+std::vector<std::string> v2Values(const Id3v2Tag& v2, const char* id, const char* id22) {
+    std::vector<std::string> values;
+    if (v2.storedMajor == 4) {
+        for (const auto& text : v2.textValues) {
+            if (text.id == id)
+                values.insert(values.end(), text.values.begin(), text.values.end());
+        }
+        return values;
+    }
+    for (const Frame& frame : v2.frames) {
+        if (frame.id == (v2.major == 2 ? id22 : id)) {
+            const std::vector<std::string> more = frameValues(frame);
+            values.insert(values.end(), more.begin(), more.end());
+        }
+    }
+    return values;
+}
+
+// The values that are not empty, each once, in their order.
+std::vector<std::string> distinctValues(const std::vector<std::string>& values) {
+    std::vector<std::string> kept;
+    for (const std::string& value : values) {
+        if (!value.empty() && std::find(kept.begin(), kept.end(), value) == kept.end())
+            kept.push_back(value);
+    }
+    return kept;
+}
+
+// Several values of one field as one text: in the file's order, each once, joined by "; ".
+CString joinedValues(const std::vector<std::string>& values) {
+    std::string out;
+    for (const std::string& value : distinctValues(values))
+        out += (out.empty() ? "" : "; ") + value;
+    return CString(out);
+}
+
+// The artist: the lead artists, else the first of band, conductor and composer present.
+CString v2Artist(const Id3v2Tag& v2) {
+    for (const auto& [id, id22] : {std::pair{"TPE1", "TP1"}, std::pair{"TPE2", "TP2"},
+                                   std::pair{"TPE3", "TP3"}, std::pair{"TCOM", "TCM"}}) {
+        const CString artist = joinedValues(v2Values(v2, id, id22));
+        if (!artist.IsEmpty())
+            return artist;
+    }
+    return CString();
+}
+
+// Several genres with each code given by its name ("Rock; Jazz"); one genre as the frame
+// holds it ("(17)"), which the library names itself and a write keeps as it was.
+CString v2Genre(const Id3v2Tag& v2, ID3_Tag* parsed) {
+    const std::vector<std::string> texts = v2Values(v2, "TCON", "TCO");
+    std::vector<std::string> genres;
+    for (const std::string& value : texts) {
+        const std::vector<std::string> named = genreValues(value);
+        genres.insert(genres.end(), named.begin(), named.end());
+    }
+    if (texts.size() <= 1 && distinctValues(genres).size() <= 1)
+        return id3Genre(parsed);
+    return joinedValues(genres);
+}
+
+// The first value of a 2.4 frame, "" when there is none: the 2.3 form of a frame with
+// several track numbers or dates no longer holds the first apart.
+std::string first24(const Id3v2Tag& v2, const char* id) {
+    if (v2.storedMajor != 4)
+        return std::string();
+    const std::vector<std::string> values = v2Values(v2, id, "");
+    return values.empty() ? std::string() : values.front();
+}
+
+CString v2Track(const Id3v2Tag& v2, ID3_Tag* parsed) {
+    const std::string track = first24(v2, "TRCK");
+    return track.empty() ? id3Track(parsed) : CString(track);
+}
+
+// The year of the first recording date of a 2.4 tag, else of the TYER frame.
+CString v2Year(const Id3v2Tag& v2, ID3_Tag* parsed) {
+    const std::string date = first24(v2, "TDRC");
+    const bool year = date.size() >= 4 && std::all_of(date.begin(), date.begin() + 4,
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+    return year ? CString(date.substr(0, 4)) : id3Year(parsed);
+}
+
+// The basic fields as the library reads them: the ID3v1 tag's, each replaced by the ID3v2
+// tag's where that has one. Fields with several values give them all; year and track only
+// the first.
+void basicFields(Mp3Source& source, KVMap& out) {
+    Id3Tag v1;
+    source.parseV1(v1);
+    out.set("TCON", id3Genre(v1.get()));
+    out.set("TPE1", id3Artist(v1.get()));
+    out.set("TALB", id3Album(v1.get()));
+    out.set("TIT2", id3Title(v1.get()));
+    out.set("TYER", id3Year(v1.get()));
+    out.set("TRCK", id3Track(v1.get()));
+
+    Id3Tag v2;
+    source.parseV2(v2);
+    const std::pair<const char*, CString> values[] = {
+        {"TCON", v2Genre(source.v2, v2.get())},
+        {"TPE1", v2Artist(source.v2)},
+        {"TALB", joinedValues(v2Values(source.v2, "TALB", "TAL"))},
+        {"TIT2", joinedValues(v2Values(source.v2, "TIT2", "TT2"))},
+        {"TYER", v2Year(source.v2, v2.get())},
+        {"TRCK", v2Track(source.v2, v2.get())}};
+    for (const auto& [key, value] : values) {
+        if (!value.IsEmpty())
+            out.set(key, value);
+    }
+}
+
 }  // namespace
 
 CString Mp3Tag::toTagKey(const CString& key) const {
@@ -283,44 +434,25 @@ int Mp3Tag::read(JVTag& tag, const CString& path, int) const {
         return 0;
     if (source.v2.storedMajor == 4)
         tag.setMessage("ID3v2.4 tag will be converted to ID3v2.3");
-    if (!tag.rawFrames)
+    if (!tag.rawFrames) {
         tag.set("TLEN", MpegDuration::text(source.duration()));
-
+        basicFields(source, tag);
+        return 1;
+    }
     Id3Tag v1;
     source.parseV1(v1);
-    if (tag.rawFrames) {
-        dumpId3Frames(v1.get(), tag);
-    } else {
-        tag.set("TCON", id3Genre(v1.get()));
-        tag.set("TPE1", id3Artist(v1.get()));
-        tag.set("TALB", id3Album(v1.get()));
-        tag.set("TIT2", id3Title(v1.get()));
-        tag.set("TYER", id3Year(v1.get()));
-        tag.set("TRCK", id3Track(v1.get()));
+    dumpId3Frames(v1.get(), tag);
+    if (KVMap* counts = tag.countMap) {
+        // Only the ID3v2 frames are counted: the count of a key emptied reads as 0.
+        CString key, value;
+        for (POSITION pos = counts->first(); pos;) {
+            counts->next(pos, key, value);
+            counts->set(key, "");
+        }
     }
-
     Id3Tag v2;
-    source.parseV2(v2);
-    if (tag.rawFrames) {
-        if (KVMap* counts = tag.countMap) {
-            // Only the ID3v2 frames are counted: the count of a key emptied reads as 0.
-            CString key, value;
-            for (POSITION pos = counts->first(); pos;) {
-                counts->next(pos, key, value);
-                counts->set(key, "");
-            }
-        }
-        dumpId3Frames(v2.get(), tag);
-    } else {
-        const std::pair<const char*, CString> values[] = {
-            {"TCON", id3Genre(v2.get())}, {"TPE1", id3Artist(v2.get())},
-            {"TALB", id3Album(v2.get())}, {"TIT2", id3Title(v2.get())},
-            {"TYER", id3Year(v2.get())},  {"TRCK", id3Track(v2.get())}};
-        for (const auto& [key, value] : values) {
-            if (!value.IsEmpty())
-                tag.set(key, value);
-        }
-    }
+    parseV2As23(source, v2);
+    dumpId3Frames(v2.get(), tag);
     return 1;
 }
 
@@ -340,15 +472,16 @@ int Mp3Tag::write(JVTag& tag, const CString& path) const {
     std::vector<Frame> frames;
     if (!framesToWrite(source, path, frames, tag))
         return 0;
-    const bool changed = applyRecord(tag, frames);
-    if (!changed && source.hasV1())
+    KVMap current;
+    basicFields(source, current);
+    if (!applyRecord(tag, frames, current))
         return tag.fail("Mp3Tag: nothing to change in " + path);
-    std::string v2 = source.file.v2Tag();
-    if (changed && !buildV2(frames, v2))
+    std::string v2;
+    if (!buildV2(frames, v2))
         return tag.fail("Mp3Tag: the ID3v2 tag would be too large for " + path);
-    const std::string v1 = buildV1(frames);
-    if (!changed && v1.empty())
-        return tag.fail("Mp3Tag: nothing to change in " + path);
+    // An ID3v1 tag holds only ISO-8859-1 text, so one is kept up to date where the file
+    // has one but never added: a new one would show '?' for every other character.
+    const std::string v1 = source.hasV1() ? buildV1(frames) : std::string();
     if (!source.file.replaceTags(v2, v1))
         return tag.fail("Mp3Tag: " + source.file.error());
     return 1;
@@ -360,7 +493,7 @@ CString Mp3Tag::getComments(JVTag& tag, double* gain, const CString& path) const
     Mp3Source source;
     Id3Tag v2;
     if (source.open(path))
-        source.parseV2(v2);
+        parseV2As23(source, v2);
     else
         tag.fail("Mp3Tag: " + source.error);
     {
@@ -380,7 +513,7 @@ CString Mp3Tag::getInfo(JVTag& tag, const CString& path) const {
     Id3Tag v1, v2;
     if (source.open(path)) {
         source.parseV1(v1);
-        source.parseV2(v2);
+        parseV2As23(source, v2);
     } else {
         tag.fail("Mp3Tag: " + source.error);
     }

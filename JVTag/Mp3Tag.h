@@ -3,11 +3,16 @@
 // RVA2 frame, and the play time from the MPEG frames. Tag keys are the ID3v2 frame
 // identifiers themselves, so nothing is translated.
 //
-// A file whose ID3v2 tag is damaged (cut short, a frame past its end, an empty frame), or
-// that holds neither a tag nor MPEG audio, cannot be read (0, reason logged) and is never
-// written. A write goes to a temporary file that replaces the original, keeps every ID3v2
-// frame it does not change byte for byte (also those id3lib cannot parse), and writes an
-// ID3v2.4 tag as ID3v2.3.
+// Title, artist, album and genre give every value the ID3v2 tag holds (several frames, or
+// the values of one 2.4 frame), each once, joined by "; ", with the codes of a genre list
+// named ("Rock; Jazz"); track and year give the first. An empty frame, or a 2.4 frame that
+// cannot be read, is left out and the rest of the tag read. A file whose ID3v2 tag is
+// damaged (cut short, a frame past its end), or that holds neither a tag nor MPEG audio,
+// cannot be read (0, reason logged) and is never written. A write goes to a temporary file
+// that replaces the original, keeps every ID3v2 frame it does not change byte for byte
+// (also those id3lib cannot parse), writes an ID3v2.4 tag as ID3v2.3, and updates an ID3v1
+// tag only where the file has one (it never adds one: ID3v1 holds only ISO-8859-1). The
+// frame dumps (raw frames, info and comment text) show an ID3v2.2 tag by 2.3 names.
 #pragma once
 
 #include "JVTag/TagHandler.h"

@@ -16,6 +16,15 @@ constexpr size_t kLargestRead = 64 * 1024;
 
 enum Version { kMpeg25 = 0, kReserved = 1, kMpeg2 = 2, kMpeg1 = 3 };
 
+// Kilobits per second by [MPEG 2 or 2.5][layer - 1][bitrate index].
+constexpr uint16_t kBitrates[2][3][15] = {
+    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+
 struct FrameHeader {
     int version = 0;
     int layer = 0;  // 1, 2 or 3
@@ -40,13 +49,6 @@ struct FrameHeader {
         }
         layer = 4 - layerBits;
         channels = (p[3] >> 6) == 3 ? 1 : 2;
-        static const uint16_t kBitrates[2][3][15] = {
-            {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-             {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-             {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-            {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-             {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-             {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
         static const uint32_t kRates[3] = {44100, 48000, 32000};
         const bool lsf = version != kMpeg1;
         bitrate = kBitrates[lsf ? 1 : 0][layer - 1][bitrateIndex] * 1000u;
@@ -62,6 +64,11 @@ struct FrameHeader {
             length = 72 * bitrate / sampleRate + padding;
         }
         return length > 4;
+    }
+
+    // Bits per second of the stream's shortest frames.
+    uint32_t lowestBitrate() const {
+        return kBitrates[version == kMpeg1 ? 0 : 1][layer - 1][1] * 1000u;
     }
 
     bool sameStream(const FrameHeader& other) const {
@@ -172,6 +179,18 @@ uint64_t countFrames(Window& window, uint64_t offset, uint64_t end, const FrameH
     return frames;
 }
 
+// Whether a frame count from a Xing or VBRI header fits the bytes the file holds from the
+// header frame on. The header's own byte count must not exceed them; without one, the
+// frames must fit at the lowest bitrate of the stream, whose frames are the shortest.
+bool headerFits(uint64_t frames, uint64_t claimedBytes, const FrameHeader& first,
+                uint64_t available) {
+    if (claimedBytes != 0)
+        return claimedBytes <= available;
+    const uint64_t shortest =
+        uint64_t{first.samplesPerFrame} / 8 * first.lowestBitrate() / first.sampleRate;
+    return frames <= available / std::max<uint64_t>(shortest, 1) + 1;
+}
+
 }  // namespace
 
 MpegDuration::Result MpegDuration::measure(const ReadAt& read, uint64_t begin, uint64_t end) {
@@ -189,24 +208,34 @@ MpegDuration::Result MpegDuration::measure(const ReadAt& read, uint64_t begin, u
     const size_t frameBytes = static_cast<size_t>(std::min<uint64_t>(first.length, end - offset));
     const uint8_t* frame = window.at(offset, frameBytes);
     bool headerFrame = false;
+    uint64_t claimedBytes = 0;  // the stream's size by its header, 0 when it gives none
     if (frame && first.layer == 3 && first.xingOffset() + 12 <= frameBytes) {
         const uint8_t* xing = frame + first.xingOffset();
         if (std::equal(xing, xing + 4, "Xing") || std::equal(xing, xing + 4, "Info")) {
             headerFrame = true;
-            if (bigEndian32(xing + 4) & 1) {
+            const uint32_t flags = bigEndian32(xing + 4);
+            if (flags & 1) {
                 result.frames = bigEndian32(xing + 8);
                 result.method = Method::xing;
             }
+            const size_t bytesAt = 8 + ((flags & 1) ? 4 : 0);
+            if ((flags & 2) && first.xingOffset() + bytesAt + 4 <= frameBytes)
+                claimedBytes = bigEndian32(xing + bytesAt);
         }
     }
     constexpr size_t kVbriOffset = 4 + 32;
     if (frame && !headerFrame && kVbriOffset + 18 <= frameBytes &&
         std::equal(frame + kVbriOffset, frame + kVbriOffset + 4, "VBRI")) {
         headerFrame = true;
+        claimedBytes = bigEndian32(frame + kVbriOffset + 10);
         result.frames = bigEndian32(frame + kVbriOffset + 14);
         result.method = Method::vbri;
     }
 
+    if (result.frames != 0 && !headerFits(result.frames, claimedBytes, first, end - offset)) {
+        // A file cut short keeps the header of the whole stream: its frames are counted.
+        result.frames = 0;
+    }
     if (result.frames == 0) {
         result.method = Method::none;
         const uint64_t audio = headerFrame ? offset + first.length : offset;

@@ -1,6 +1,7 @@
 // Play time of MPEG audio (MPEG 1, 2 and 2.5, layers I to III) from its frames, reading as
 // little of the file as the stream allows: a Xing/Info or VBRI header in the first frame
-// gives the frame count; a stream whose first frames share one bitrate is timed from its
+// gives the frame count, unless the file is too short for it (cut short: then the frames
+// there are counted); a stream whose first frames share one bitrate is timed from its
 // byte count; only a stream that changes its bitrate and carries no header is walked frame
 // by frame to its end. Bytes before the first frame (junk, false sync words, headers of
 // free-format frames) are skipped: a frame counts as the first only when the next frame

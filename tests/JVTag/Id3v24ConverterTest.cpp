@@ -147,10 +147,10 @@ TEST(Id3v24ConverterTest, FrameFlagsAndTheirExtraBytes) {
     EXPECT_EQ(whole[0].data, bytes("\x00\xFF\xE0"));
 }
 
-TEST(Id3v24ConverterTest, WhatCannotBeConvertedIsRefused) {
+TEST(Id3v24ConverterTest, AFrameThatCannotBeReadIsLeftOutAndTheRestKept) {
     const struct {
-        std::string frames;
-        const char* error;
+        std::string frame;
+        const char* reason;
     } cases[] = {
         {frame24("TIT2", bytes("\x07text")), "ID3v2.4 frame TIT2 has an unknown text encoding"},
         {frame24("COMM", bytes("\x00"
@@ -162,15 +162,24 @@ TEST(Id3v24ConverterTest, WhatCannotBeConvertedIsRefused) {
          "ID3v2.4 frame COMM is too short"},
         {frame24("TIT2", syncsafe(40) + "not zlib data", 0x0009),
          "ID3v2.4 frame TIT2 does not decompress"},
-        {frame24("TIT2", bytes("\x01\x02"), 0x0041), "ID3v2.4 frame TIT2 has no data"},
-        {frame24("TIT2", latin1("x")) + frame24("TALB", ""), "frame TALB is empty"},
+        {frame24("POPM", bytes("\x01\x02"), 0x0041), "ID3v2.4 frame POPM has no data"},
     };
+    const std::string before = frame24("TPE1", latin1("Before"));
+    const std::string after = frame24("TALB", latin1("After"));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.error);
+        SCOPED_TRACE(c.reason);
         Id3v24Converter converter;
-        std::string out = "untouched";
-        EXPECT_FALSE(converter.convert(tag(4, c.frames), out));
-        EXPECT_EQ(converter.error(), c.error);
-        EXPECT_EQ(out, "untouched");
+        std::string out;
+        ASSERT_TRUE(converter.convert(tag(4, before + c.frame + after), out)) << converter.error();
+        EXPECT_EQ(out,
+                  tag(3, frame23("TPE1", latin1("Before")) + frame23("TALB", latin1("After"))));
+        EXPECT_EQ(converter.skipped(), std::vector<CString>{c.reason});
+        EXPECT_EQ(converter.error(), "");
     }
+    // A tag that is no sound 2.4 tag is still refused.
+    Id3v24Converter converter;
+    std::string out = "untouched";
+    EXPECT_FALSE(converter.convert(tag(3, frame23("TIT2", latin1("x"))), out));
+    EXPECT_EQ(converter.error(), "not an ID3v2.4 tag");
+    EXPECT_EQ(out, "untouched");
 }

@@ -71,9 +71,6 @@ TEST(Id3v2FramesTest, DamagedTagsAreRefused) {
         {tag(3, title).substr(0, 15), "the ID3v2 tag is cut short"},
         {tag(3, title.substr(0, 4) + bigEndian(500, 4) + title.substr(8)),
          "frame TIT2 runs past the end of the tag"},
-        {tag(3, frame23("TALB", "") + title), "frame TALB is empty"},
-        {tag(4, frame24("TALB", "")), "frame TALB is empty"},
-        {tag(2, frame22("TT2", "")), "frame TT2 is empty"},
         {"ID3\x05" + tag(3, title).substr(4), "ID3v2.5 tags are not supported"},
         {tag(3, title).replace(6, 1, "\x80"), "the ID3v2 header is damaged"},
         {tag(2, frame22("TT2", latin1("x")), 0x40), "compressed ID3v2.2 tags are not supported"},
@@ -87,6 +84,30 @@ TEST(Id3v2FramesTest, DamagedTagsAreRefused) {
         EXPECT_FALSE(parsed.parse(c.bytes));
         EXPECT_EQ(parsed.error(), c.error);
         EXPECT_TRUE(parsed.frames.empty());
+    }
+}
+
+TEST(Id3v2FramesTest, EmptyFramesAreLeftOutAndTheRestKept) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"2.2", tag(2, frame22("TEN", "") + frame22("TT2", latin1("T"))), {"TT2"}},
+        {"2.3",
+         tag(3, frame23("TIT2", latin1("T")) + frame23("TENC", "") + frame23("POPM", "") +
+                    frame23("TPE1", latin1("A"))),
+         {"TIT2", "TPE1"}},
+        {"2.4", tag(4, frame24("TENC", "") + frame24("TIT2", latin1("T"))), {"TIT2"}},
+        {"only empty frames", tag(3, frame23("TENC", "")), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Id3v2Frames parsed;
+        ASSERT_TRUE(parsed.parse(c.bytes)) << parsed.error();
+        std::vector<std::string> ids;
+        for (const auto& frame : parsed.frames) ids.push_back(frame.id);
+        EXPECT_EQ(ids, c.ids);
     }
 }
 

@@ -170,10 +170,9 @@ TEST_F(Mp3TagTest, WritesTheBasicFieldsAndKeepsTheAudio) {
     EXPECT_EQ(frameData(path, "TLEN"), "(none)");
     EXPECT_EQ(frameData(path, "TALB"), bytes("\0Sine Album\0"));  // not named: kept
     EXPECT_EQ(audioOf(path), audio);
-    // The ID3v1 tag gets what it can hold: '?' for characters outside ISO-8859-1.
+    // The file had no ID3v1 tag and gets none.
     const std::string bytes = read(path);
-    EXPECT_EQ(bytes.substr(bytes.size() - 128),
-              v1("Caf\xE9", "? Smile", "Sine Album", "2006", "new comment", 3, 255));
+    EXPECT_NE(bytes.substr(bytes.size() - 128, 3), "TAG");
     JVTag back;
     back.read(path.c_str(), 1);
     EXPECT_EQ(back.get("TIT2"), "Caf\xC3\xA9");
@@ -181,7 +180,8 @@ TEST_F(Mp3TagTest, WritesTheBasicFieldsAndKeepsTheAudio) {
 }
 
 TEST_F(Mp3TagTest, TrackNumbersKeepTheirTotalAndTheirSize) {
-    const std::string path = make("t.mp3", mp3(tag(3, frame23("TRCK", latin1("4/9")))));
+    const std::string path =
+        make("t.mp3", mp3(tag(3, frame23("TRCK", latin1("4/9"))), v1("", "", "", "", "", 4, 255)));
     const struct {
         const char* value;
         const char* stored;
@@ -276,15 +276,18 @@ TEST_F(Mp3TagTest, AnIdThreeVTwoPointFourTagIsWrittenAsTwoPointThreeWithEveryFra
     EXPECT_EQ(back.get("TYER"), "2004");
     EXPECT_EQ(back.hasMessage, 0);
 
-    // A 2.4 tag that cannot be converted is neither read nor written.
+    // A frame of a 2.4 tag that cannot be read is left out; the rest is read and written.
     const std::string bad = make("bad24.mp3", mp3(tag(4, frame24("COMM", id3test::bytes("\x03"
                                                                                         "eng"
-                                                                                        "x")))));
-    EXPECT_EQ(JVTag().read(bad.c_str(), 1), 0);
-    EXPECT_EQ(write(bad, {{"TIT2", "x"}}), 0);
-    EXPECT_EQ(read(bad), mp3(tag(4, frame24("COMM", id3test::bytes("\x03"
-                                                                   "eng"
-                                                                   "x")))));
+                                                                                        "x")) +
+                                                             frame24("TPE1", latin1("Artist")))));
+    JVTag badTag;
+    EXPECT_EQ(badTag.read(bad.c_str(), 1), 1) << badTag.lastError();
+    EXPECT_EQ(badTag.get("TPE1"), "Artist");
+    EXPECT_EQ(write(bad, {{"TIT2", "x"}}), 1);
+    ids.clear();
+    for (const auto& frame : framesOf(bad)) ids += frame.id + " ";
+    EXPECT_EQ(ids, "TPE1 TIT2 ");
 }
 
 TEST_F(Mp3TagTest, AnIdThreeVTwoPointTwoTagIsConverted) {
@@ -361,7 +364,6 @@ TEST_F(Mp3TagTest, DamagedFilesAreNeitherReadNorWritten) {
          tag(3, title + std::string(5000, 'x')).substr(0, 200) + mp3().substr(0, 100)},
         {"frame-past-end.mp3",
          mp3(tag(3, title.substr(0, 4) + bigEndian(9999, 4) + title.substr(8)))},
-        {"empty-frame.mp3", mp3(tag(3, frame23("TALB", "") + title))},
         {"bad-compression.mp3", mp3(tag(3, frame23("TIT3", bigEndian(50, 4) + "no zlib", 0x0080)))},
     };
     for (const auto& c : cases) {

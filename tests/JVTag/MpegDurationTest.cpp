@@ -105,6 +105,15 @@ TEST(MpegDurationTest, VbriHeaderGivesTheFrameCount) {
     EXPECT_EQ(m.result.frames, 40u);
     EXPECT_EQ(m.result.milliseconds, 40 * 1152 * 1000 / 44100);
     EXPECT_LE(std::fabs(m.result.milliseconds - 1000 * ffprobeSeconds(path)), 1152000.0 / 44100);
+
+    // A header that claims more bytes than follow it (a file cut short) is not believed:
+    // the frames that are there are counted.
+    std::string cut = vbri;
+    putBigEndian(cut, 36 + 10, static_cast<uint32_t>(50 * (audio.size() + vbri.size())));
+    putBigEndian(cut, 36 + 14, 2000);
+    const Measured counted = measure(cut + audio);
+    EXPECT_EQ(counted.result.method, MpegDuration::Method::scan);
+    EXPECT_EQ(counted.result.milliseconds, measure(audio).result.milliseconds);
 }
 
 TEST(MpegDurationTest, JunkBeforeTheFirstFrameIsSkipped) {

@@ -461,12 +461,10 @@ TEST_F(JvTagToolTest, BadWmaFilesGiveAClearErrorAndStayAsTheyWere) {
         {"noise", noise},
         {"guid-and-noise", asftest::guid(asftest::kHeader) + noise},
         {"cut-header", real.substr(0, header - 10)},
-        {"cut-data", real.substr(0, real.size() - 300)},
         {"header-size-lies", patched(16, real.size() * 2, 8)},
         {"object-size-zero", patched(30 + 16, 0, 8)},
         {"object-size-past-end", patched(extended + 16, 1u << 20, 8)},
         {"huge-descriptor-count", patched(extended + 24, 0xFFFF, 2)},
-        {"data-size-lies", patched(header + 16, 1ull << 40, 8)},
     };
     for (const auto& [name, bytes] : bad) {
         const std::string file = name + ".wma";
@@ -485,6 +483,38 @@ TEST_F(JvTagToolTest, BadWmaFilesGiveAClearErrorAndStayAsTheyWere) {
         }
         r = jvtag({"-c", "-getart", "y.png", file});
         EXPECT_NE(r.status, -1);  // never a crash
+        EXPECT_EQ(TempDir::read(at(file.c_str()).c_str()), bytes);
+    }
+}
+
+// A whole header before audio that is cut short or claims more than the file holds: the tags
+// show as the intact file's do; writes are still refused and leave the file as it was.
+TEST_F(JvTagToolTest, WmaFilesWithTheirAudioCutShortShowTheirTags) {
+    const std::string real = TempDir::read(fixture("tagged.wma").c_str());
+    const size_t header = asftest::readLe(real, 16, 8);
+    TempDir::write(at("whole.wma").c_str(), real);
+    const ProcessResult whole = jvtag({"whole.wma"});
+    ASSERT_EQ(whole.status, 0);
+    std::string lies = real;
+    asftest::putLe(lies, header + 16, 1ull << 40, 8);
+    const std::vector<std::pair<std::string, std::string>> cut = {
+        {"cut-data", real.substr(0, real.size() - 300)},
+        {"data-size-lies", lies},
+    };
+    for (const auto& [name, bytes] : cut) {
+        const std::string file = name + ".wma";
+        SCOPED_TRACE(file);
+        TempDir::write(at(file.c_str()).c_str(), bytes);
+        ProcessResult r = jvtag({file});
+        EXPECT_EQ(r.out, whole.out);
+        EXPECT_EQ(r.status, 0);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"-k", "TIT2", "-v", "x", file}, {"-df", "Title", file}, {"-dt", file}}) {
+            r = jvtag(args);
+            EXPECT_EQ(r.out, "error!\n");
+            EXPECT_NE(r.err, "");  // the reason
+            EXPECT_EQ(r.status, 255);
+        }
         EXPECT_EQ(TempDir::read(at(file.c_str()).c_str()), bytes);
     }
 }
@@ -558,6 +588,25 @@ TEST_F(JvTagToolMp3Test, DisplaysEveryTagVersion) {
     EXPECT_EQ(display("tagged-both.mp3"),
               "id3v1 = \r\nTIT2 = V1 Title\r\nTPE1 = V1 Artist\r\nTYER = 1999\r\n"
               "TCON = (8)\r\nid3v2 = \r\nTPE1 = V2 Artist\r\n");
+}
+
+TEST_F(JvTagToolMp3Test, DisplaysAnIdThreeVTwoPointTwoTagByTheNamesTheLibraryUses) {
+    auto frame22 = [](const std::string& id, const std::string& data) {
+        const auto n = static_cast<uint32_t>(data.size());
+        return id + static_cast<char>(n >> 16) + static_cast<char>(n >> 8) + static_cast<char>(n) +
+               data;
+    };
+    const std::string frames = frame22("TT2", raw("\0Old Song")) + frame22("TP1", raw("\0Band")) +
+                               frame22("TCO", raw("\0(17)")) +
+                               frame22("COM", raw("\0eng\0A remark"));
+    std::string tag = tag23(frames);
+    tag[3] = 2;
+    make("v22.mp3", tag + audio());
+    EXPECT_EQ(display("v22.mp3"),
+              "id3v1 = \r\nid3v2 = \r\nTIT2 = Old Song\r\nTPE1 = Band\r\nTCON = (17)\r\n"
+              "COMM = A remark\r\n");
+    const ProcessResult r = jvtag({"-c", "v22.mp3"});
+    EXPECT_EQ(r.out, "A remark \n");
 }
 
 TEST_F(JvTagToolMp3Test, DisplaysEveryKindOfFrame) {
@@ -744,7 +793,6 @@ TEST_F(JvTagToolMp3Test, BadFilesGiveAClearErrorAndStayAsTheyWere) {
         {"noise.mp3", noise},
         {"cut-tag.mp3", tag23(title + std::string(3000, 'x') + audio()).substr(0, 1000)},
         {"frame-past-end.mp3", tag23(title.substr(0, 4) + be32(99999) + title.substr(8)) + audio()},
-        {"empty-frame.mp3", tag23(frame23("TALB", "") + title) + audio()},
     };
     copy("cover.png");
     for (const auto& [name, bytes] : bad) {
