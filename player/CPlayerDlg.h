@@ -53,6 +53,7 @@
 #include "player/PlaylistCommands.h"
 #include "player/RemoteHelpText.h"
 #include "player/ScreenSaver.h"
+#include "player/ScreenSaverInhibitor.h"
 #include "player/SearchRow.h"
 #include "player/SettingsSheet.h"
 #include "player/StartupSound.h"
@@ -80,6 +81,8 @@ public:
         // Makes the player's engine; null makes a window without sound.
         std::function<std::unique_ptr<PlaybackEngine>()> engine;
         ScreenSaver* screenSaver = nullptr;  // not owned; null: nothing to reset
+        // Not owned; null: the screen saver is left alone while music plays.
+        ScreenSaverInhibitor* inhibitor = nullptr;
         bool showSplash = true;
         bool playStartupSound = true;
         CString sessionLockPath;  // the single-instance files (InstanceLock)
@@ -182,6 +185,7 @@ public:
     int playlistRowCount() const override { return controls_->playlistList()->GetCount(); }
     void selectPlaylistRow(int row) override;
     void markPlayingRow(int row) override;
+    void playingChanged(bool playing) override;
     void setPlaylistTitle(const CString& text) override;
     void updateWindow() override;
     void clearAlbumArt() override { controls_->albumArt()->clear(); }

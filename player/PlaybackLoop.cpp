@@ -407,6 +407,7 @@ LRESULT PlaybackLoop::OnPositionSlider() {
 
 void PlaybackLoop::OnPlayStateChangeWmp(long newState) {
     logger.log("OnPlayStateChangeWmp:" + format("%ld", newState) + ":" + player_.fileName());
+    view_.playingChanged(newState == WmpPlayer::kPlaying || newState == WmpPlayer::kTransitioning);
     if (newState != WmpPlayer::kMediaEnded && newState != WmpPlayer::kTransitioning)
         return;
     if (playTimer != 0)

@@ -13,6 +13,7 @@
 #include "player/CPlayerDlg.h"
 #include "player/InstanceLock.h"
 #include "player/ScreenSaver.h"
+#include "player/ScreenSaverInhibitor.h"
 #include "player/TestControl.h"
 #include "util/AppMessageBox.h"
 #include "util/RegistryKey.h"
@@ -87,6 +88,8 @@ int runWindowed(const std::vector<std::string>& arguments) {
         return std::make_unique<MpvEngine>(engineOptions);
     };
     options.screenSaver = &screenSaver;
+    ScreenSaverInhibitor inhibitor(std::make_unique<SessionBusInhibitService>());
+    options.inhibitor = &inhibitor;
     options.sessionLockPath = InstanceLock::sessionLockPath();
     options.privateLockPath = InstanceLock::privateLockPath();
     options.progressDialogs = CProgressDlg::factory();
