@@ -439,6 +439,11 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
                 type == QEvent::MouseButtonRelease)) {
         if (frame_->clientMouse(event))
             return true;
+    } else if (watched == this && type == QEvent::ContextMenu &&
+               static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The menu key where no list took it: the menu button's menu.
+        menus_->OnButtonMenu();
+        return true;
     } else if (watched == this && type == QEvent::Paint && engine_ && !engine_->begun()) {
         // After this first paint, not during it: painting may start threads of its own.
         PostMessage(WM_APP_ENGINE_BEGIN, 0, 0);

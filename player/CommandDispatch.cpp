@@ -192,6 +192,11 @@ bool CommandDispatch::keyPressed(QKeyEvent* event) {
         actions_.userGuide();
         return true;
     }
+    // F10 opens the menu button's menu, as it opens a window's menu bar on the desktop.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
+        runCommand(MainCommand::kSkinMenu);
+        return true;
+    }
     // The search row's key.
     if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_F) {
         search_.OnSearchDlg();

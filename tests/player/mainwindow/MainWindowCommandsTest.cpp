@@ -542,6 +542,24 @@ TEST_F(MainWindowCommandsTest, TheMenuKeyAndShiftF10ActOnTheSelectedRow) {
     EXPECT_EQ(text, third);
 }
 
+// F10, Alt+M and the menu key where no list takes it open the menu button's menu.
+TEST_F(MainWindowCommandsTest, F10AltMAndTheMenuKeyOpenTheMenuButtonsMenu) {
+    window->show();
+    int shown = 0;
+    window->menus().execMenu = [&](QMenu&, const QPoint&) -> QAction* {
+        ++shown;
+        return nullptr;
+    };
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    EXPECT_EQ(shown, 1);
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(shown, 2);
+    const QPoint middle = window->rect().center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, middle, window->mapToGlobal(middle));
+    QApplication::sendEvent(window.get(), &menuKey);
+    EXPECT_EQ(shown, 3);
+}
+
 TEST_F(MainWindowCommandsTest, TheMenuButtonsMenuListsTheSkinsWithTheCurrentChecked) {
     QMenu* skins = nullptr;
     QStringList top;
