@@ -1,5 +1,6 @@
 #include "player/CommandDispatch.h"
 
+#include "player/PopupRemote.h"
 #include "util/Logger.h"
 
 namespace {
@@ -51,6 +52,9 @@ void CommandDispatch::runCommand(MainCommand command) {
 
 CString CommandDispatch::runRemoteCommand(int function, const QWidget* mainWindow) {
     const MainCommand command = remoteCommand(function);
+    // An open pop-up menu takes the navigation keys, as it takes the keyboard's.
+    if (PopupRemote::drive(command))
+        return "";
     CString refused = RemoteGate::refusal(function, command, router_, mainWindow);
     if (refused.IsEmpty())
         runCommand(command);

@@ -80,6 +80,8 @@ MainCommand commandMenuCommand(int code) {
             return MainCommand::kPause;
         case 17:
             return MainCommand::kPlay;
+        case 20:
+            return MainCommand::kSkinMenu;
         case 18:
             return MainCommand::kStop;
         case 19:

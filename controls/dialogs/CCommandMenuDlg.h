@@ -5,7 +5,8 @@
 //
 // While it is shown it is the remote navigation's active window: Up and Down step the focus
 // through the buttons and its focus numbers (10 to 19, the codes, wrapping at both ends),
-// Select is chooseFocused() and Exit is OnExit(). The focus starts on the first command
+// Select is chooseFocused(), Exit is OnExit() and Menu ends it with kMainMenuCode, on which
+// the main window opens its menu button's menu. The focus starts on the first command
 // (Shuffle). Enter chooses the focused button, Space clicks it, Tab moves the focus; Esc ends
 // the menu as Exit does.
 //
@@ -35,6 +36,8 @@ public:
     static constexpr int kButtons = 10;
     static constexpr int kFirstCode = 10;
     static constexpr int kLastCode = 19;
+    // Not a button's: the remote's Menu pressed again asks for the menu button's menu.
+    static constexpr int kMainMenuCode = 20;
     static constexpr const char* kMeasureText = "Randomize";
 
     struct Entry {
@@ -99,6 +102,7 @@ public:
     NavTarget* navTarget() override { return &navTarget_; }
     void navSelect() override { chooseFocused(); }
     void navExit() override { OnExit(); }
+    void navMenu() override { done(kMainMenuCode); }
 
     CSkinButton* button(int index) const { return buttons_[static_cast<size_t>(index)]; }
     RegistryKey& skinDef() { return skin_->definition(); }

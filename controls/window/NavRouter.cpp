@@ -75,7 +75,7 @@ void NavRouter::select() {
 }
 
 void NavRouter::menu() {
-    if (active_ == kMainWindow)
+    if (active_ == kMainWindow || active_ == kCommandMenu)
         window_->navMenu();
 }
 

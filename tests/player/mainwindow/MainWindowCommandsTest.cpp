@@ -560,6 +560,39 @@ TEST_F(MainWindowCommandsTest, F10AltMAndTheMenuKeyOpenTheMenuButtonsMenu) {
     EXPECT_EQ(shown, 3);
 }
 
+// The remote reaches the menu button's menu: Menu opens the command menu, Menu again that
+// menu, where Down moves and Exit closes it; nothing moves in the lists meanwhile.
+TEST_F(MainWindowCommandsTest, TheRemoteOpensAndDrivesTheMenuButtonsMenu) {
+    queueTwoSongs();
+    const int genre = window->controls().genreList()->GetCurSel();
+    int step = 0;
+    QString before;
+    QString after;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (step == 0 && window->navRouter().active() == NavRouter::kCommandMenu) {
+            step = 1;
+            window->HandleIRMessage(5);  // Menu, again
+        } else if (step == 1 && menu) {
+            step = 2;
+            window->HandleIRMessage(1);  // Down
+            before = menu->activeAction() ? menu->activeAction()->text() : "";
+            window->HandleIRMessage(1);
+            after = menu->activeAction() ? menu->activeAction()->text() : "";
+            window->HandleIRMessage(6);  // Exit
+        }
+    });
+    driver.start(10);
+    window->HandleIRMessage(5);  // Menu: the command menu
+    driver.stop();
+    EXPECT_EQ(step, 2);
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_NE(before, after);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(window->controls().genreList()->GetCurSel(), genre);
+}
+
 TEST_F(MainWindowCommandsTest, TheMenuButtonsMenuListsTheSkinsWithTheCurrentChecked) {
     QMenu* skins = nullptr;
     QStringList top;
