@@ -72,15 +72,16 @@ TEST(NavRouterTest, EachWindowGetsOnlyTheCommandsItAnswers) {
                                         "playlist.select", "playlist.pageUp", "playlist.pageDown",
                                         "playlist.exit"}));
 
-    // Menu, Delete and the page keys do nothing in a message box or the command menu.
+    // Menu, Delete and the page keys do nothing in a message box; in the command menu Menu
+    // asks for the menu button's menu.
     router.setMessageBox(&box);
     runAll(router);
     router.setButtonMenu(&menu);
     runAll(router);
     EXPECT_EQ(box.calls,
               (std::vector<std::string>{"box.left", "box.right", "box.select", "box.exit"}));
-    EXPECT_EQ(menu.calls,
-              (std::vector<std::string>{"menu.left", "menu.right", "menu.select", "menu.exit"}));
+    EXPECT_EQ(menu.calls, (std::vector<std::string>{"menu.left", "menu.right", "menu.select",
+                                                    "menu.menu", "menu.exit"}));
     EXPECT_EQ(main.calls.size(), 9u);  // nothing more reached the main window
 }
 

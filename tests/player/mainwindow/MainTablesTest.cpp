@@ -63,7 +63,9 @@ TEST(MainTablesTest, CommandMenuCodes) {
     EXPECT_EQ(commandMenuCommand(18), MainCommand::kStop);
     EXPECT_EQ(commandMenuCommand(19), MainCommand::kRemoteHelp);
     EXPECT_EQ(commandMenuCommand(-1), MainCommand::kNone);
-    EXPECT_EQ(commandMenuCommand(20), MainCommand::kNone);
+    // Not a button: the remote's Menu pressed in the command menu.
+    EXPECT_EQ(commandMenuCommand(20), MainCommand::kSkinMenu);
+    EXPECT_EQ(commandMenuCommand(21), MainCommand::kNone);
 }
 
 TEST(MainTablesTest, RemoteFunctions) {
