@@ -71,6 +71,9 @@ bool CommandDispatch::runPlayerCommand(MainCommand command) {
         case MainCommand::kPause:
             transport = &PlaybackLoop::OnMenuPause;
             break;
+        case MainCommand::kPlayPause:
+            transport = &PlaybackLoop::OnPlayPause;
+            break;
         case MainCommand::kStop:
             transport = &PlaybackLoop::OnMenuStop;
             break;
@@ -194,6 +197,11 @@ bool CommandDispatch::keyPressed(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         ScopeTrace trace("OnHelpInfo");
         actions_.userGuide();
+        return true;
+    }
+    // The keyboard's media keys do what the Alt keys do.
+    if (const MainCommand media = mediaKeyCommand(event->key()); media != MainCommand::kNone) {
+        runCommand(media);
         return true;
     }
     // F10 opens the menu button's menu, as it opens a window's menu bar on the desktop.

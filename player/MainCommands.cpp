@@ -1,5 +1,6 @@
 #include "player/MainCommands.h"
 
+#include <Qt>
 #include <array>
 #include <cctype>
 #include <cstddef>
@@ -86,6 +87,33 @@ MainCommand commandMenuCommand(int code) {
             return MainCommand::kStop;
         case 19:
             return MainCommand::kRemoteHelp;
+        default:
+            return MainCommand::kNone;
+    }
+}
+
+MainCommand mediaKeyCommand(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_MediaPlay:
+            return MainCommand::kPlay;
+        case Qt::Key_MediaPause:
+            return MainCommand::kPause;
+        case Qt::Key_MediaTogglePlayPause:
+            return MainCommand::kPlayPause;
+        case Qt::Key_MediaStop:
+            return MainCommand::kStop;
+        case Qt::Key_MediaNext:
+            return MainCommand::kNextSong;
+        case Qt::Key_MediaPrevious:
+            return MainCommand::kPreviousSong;
+        case Qt::Key_AudioForward:
+            return MainCommand::kSeekForward;
+        case Qt::Key_AudioRewind:
+            return MainCommand::kSeekBack;
+        case Qt::Key_VolumeUp:
+            return MainCommand::kVolumeUp;
+        case Qt::Key_VolumeDown:
+            return MainCommand::kVolumeDown;
         default:
             return MainCommand::kNone;
     }

@@ -16,6 +16,7 @@ enum class MainCommand {
     kSeekBack,
     kVolumeUp,
     kVolumeDown,
+    kPlayPause,  // the media keys' play/pause: Pause while a song plays or waits paused, else Play
     kClearPlaylist,
     kRandomizePlaylist,
     kShufflePlaylist,
@@ -42,6 +43,9 @@ enum class MainCommand {
 
 // Alt+character (upper or lower case alike); kNone for characters without a command.
 MainCommand altKeyCommand(int character);
+// A keyboard's media key (Qt's key code): play, pause, play/pause, stop, next, previous,
+// forward, rewind and the volume keys; kNone for other keys.
+MainCommand mediaKeyCommand(int qtKey);
 
 // What a key pressed in the window does before the focused control sees it.
 enum class KeyAction { kPassOn, kSelectFocused, kSwallow, kDelete, kRelayout, kCheckDatabase };

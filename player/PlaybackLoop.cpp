@@ -270,6 +270,14 @@ void PlaybackLoop::OnMenuPause() {
     Pause();
 }
 
+void PlaybackLoop::OnPlayPause() {
+    ScopeTrace trace("OnPlayPause");
+    if (paused_ || player_.playState() == WmpPlayer::kPlaying)
+        Pause();
+    else
+        OnMenuPlay();
+}
+
 void PlaybackLoop::OnMenuStop() {
     ScopeTrace trace("OnMenuStop");
     OnStopButton();

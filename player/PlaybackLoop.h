@@ -63,6 +63,8 @@ public:
     void OnReverse();
     void OnMenuPlay();
     void OnMenuPause();
+    // Pause while a song plays or waits paused (which resumes it), else Play.
+    void OnPlayPause();
     void OnMenuStop();
 
     void showPosition();

@@ -11,6 +11,7 @@ bool RemoteGate::isTransport(MainCommand command) {
     switch (command) {
         case MainCommand::kPlay:
         case MainCommand::kPause:
+        case MainCommand::kPlayPause:
         case MainCommand::kStop:
         case MainCommand::kNextSong:
         case MainCommand::kPreviousSong:

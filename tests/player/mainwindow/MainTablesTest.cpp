@@ -2,6 +2,8 @@
 // Open filter, the search row's states and the play position after a playlist delete.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "player/MainCommands.h"
 #include "player/OpenFileFilter.h"
 #include "player/PlaylistDelete.h"
@@ -49,6 +51,25 @@ TEST(MainTablesTest, KeyTableSwallowsEscAndPassesF6On) {
     EXPECT_EQ(keyDownDecision(117).action, KeyAction::kCheckDatabase);
     EXPECT_FALSE(keyDownDecision(117).consumed);
     EXPECT_EQ(keyDownDecision(65).action, KeyAction::kPassOn);
+}
+
+TEST(MainTablesTest, MediaKeys) {
+    const std::pair<int, MainCommand> keys[] = {
+        {Qt::Key_MediaPlay, MainCommand::kPlay},
+        {Qt::Key_MediaPause, MainCommand::kPause},
+        {Qt::Key_MediaTogglePlayPause, MainCommand::kPlayPause},
+        {Qt::Key_MediaStop, MainCommand::kStop},
+        {Qt::Key_MediaNext, MainCommand::kNextSong},
+        {Qt::Key_MediaPrevious, MainCommand::kPreviousSong},
+        {Qt::Key_AudioForward, MainCommand::kSeekForward},
+        {Qt::Key_AudioRewind, MainCommand::kSeekBack},
+        {Qt::Key_VolumeUp, MainCommand::kVolumeUp},
+        {Qt::Key_VolumeDown, MainCommand::kVolumeDown},
+        {Qt::Key_P, MainCommand::kNone},
+        {Qt::Key_VolumeMute, MainCommand::kNone},
+    };
+    for (const auto& [key, command] : keys)
+        EXPECT_EQ(mediaKeyCommand(key), command) << key;
 }
 
 TEST(MainTablesTest, CommandMenuCodes) {

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
@@ -540,6 +541,35 @@ TEST_F(MainWindowCommandsTest, TheMenuKeyAndShiftF10ActOnTheSelectedRow) {
     EXPECT_EQ(text, first);
     playlist->GetText(1, text);
     EXPECT_EQ(text, third);
+}
+
+// The keyboard's media keys drive the player as the Alt keys do; play/pause toggles.
+TEST_F(MainWindowCommandsTest, MediaKeysDriveThePlayer) {
+    queueTwoSongs();
+    WmpPlayer* player = window->player();
+    struct Step {
+        Qt::Key key;
+        long state;
+        int row;
+    } steps[] = {
+        {Qt::Key_MediaStop, WmpPlayer::kStopped, 0},  // the queued songs began to play
+        {Qt::Key_MediaTogglePlayPause, WmpPlayer::kPlaying, 0},
+        {Qt::Key_MediaTogglePlayPause, WmpPlayer::kPaused, 0},
+        {Qt::Key_MediaTogglePlayPause, WmpPlayer::kPlaying, 0},
+        {Qt::Key_MediaNext, WmpPlayer::kPlaying, 1},
+        {Qt::Key_MediaPrevious, WmpPlayer::kPlaying, 0},
+        {Qt::Key_MediaStop, WmpPlayer::kStopped, 0},
+        {Qt::Key_MediaPlay, WmpPlayer::kPlaying, 0},
+    };
+    for (const Step& step : steps) {
+        // As the desktop delivers them: a key without text (QTest cannot type these).
+        QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &press);
+        EXPECT_EQ(player->playState(), step.state) << step.key;
+        if (step.state == WmpPlayer::kPlaying) {
+            EXPECT_EQ(window->loop()->playlistIndex(), step.row) << step.key;
+        }
+    }
 }
 
 // F10, Alt+M and the menu key where no list takes it open the menu button's menu.
