@@ -147,10 +147,12 @@ void PlaybackLoop::prepareNext() {
 
 BOOL PlaybackLoop::Play() {
     ScopeTrace trace("Play");
+    // The volume is set before the sound starts: set after, the first moments would play at
+    // the volume the player had before and then jump.
+    applyVolume();
     BOOL started = player_.play();
     if (started) {
         startPositionTimer();
-        applyVolume();
         // The length is known once the file is open: the time shows from the start.
         showPosition();
     }

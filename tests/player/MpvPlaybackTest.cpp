@@ -371,8 +371,7 @@ TEST_F(MpvPlaybackTest, FilesCutFromOneRecordingJoinWithoutAGap) {
     const std::vector<int16_t> samples = monoSamples(out, dir.file("out.raw"));
     size_t start = 0;
     while (start < samples.size() && std::abs(samples[start]) < 64) start++;
-    // A second and a half either side of the join, 2 s in: the volume the loop sets just after
-    // the start (a few moments after mpv began writing) is not the join's business.
+    // A second and a half either side of the join, 2 s in.
     const size_t from = start + 44100 / 2;
     const size_t to = start + 44100 * 7 / 2;
     ASSERT_GE(samples.size(), to) << "both parts were written out";

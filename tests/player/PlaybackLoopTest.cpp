@@ -118,15 +118,16 @@ TEST_F(PlaybackLoopTest, PlaysThroughThePlaylistAndWraps) {
     EXPECT_TRUE(timers.running(kTimerPosition));
     EXPECT_EQ(timers.interval(kTimerPosition), 1000u);
     EXPECT_EQ(view.rangeHigh, 100);
-    EXPECT_EQ(engine->take(), (Calls{"load " + file(0), "queue " + file(1), "resume", "volume 75"}))
-        << "the first run neither closes nor clears; the next entry is made ready";
+    EXPECT_EQ(engine->take(), (Calls{"load " + file(0), "queue " + file(1), "volume 75", "resume"}))
+        << "the first run neither closes nor clears; the next entry is made ready; the "
+           "volume is set before the sound starts";
     EXPECT_EQ(view.playingRow, 0);
 
     // The player goes on into the ready entry by itself; the loop follows at once, without
     // closing or loading it again, and makes the one after it ready.
     engine->endLoaded();
     player->drainEvents();
-    EXPECT_EQ(engine->take(), (Calls{"queue " + file(2), "resume", "volume 75"}));
+    EXPECT_EQ(engine->take(), (Calls{"queue " + file(2), "volume 75", "resume"}));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(view.status, "Title1 by Artist1 on Album1 in Jazz");
     EXPECT_EQ(view.playingRow, 1);
@@ -247,7 +248,7 @@ TEST_F(PlaybackLoopTest, StopThenPlayRestartsStopThenNextMovesOn) {
     EXPECT_FALSE(timers.running(kTimerPosition));
     EXPECT_TRUE(loop->stoppedByUser());
     loop->OnPlayButton();
-    EXPECT_EQ(engine->take(), (Calls{"resume", "volume 75", "queue " + file(1)}));
+    EXPECT_EQ(engine->take(), (Calls{"volume 75", "resume", "queue " + file(1)}));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(loop->playlistIndex(), 0);
     EXPECT_FALSE(loop->stoppedByUser());
