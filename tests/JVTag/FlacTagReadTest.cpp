@@ -9,6 +9,7 @@
 
 #include "JVTag/JVTag.h"
 #include "tests/JVTag/MutagenOracle.h"
+#include "tests/JVTag/VorbisValueReads.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
@@ -173,21 +174,7 @@ TEST(FlacTagReadTest, SeveralValuesOfOneFieldAreJoined) {
         const CString path = dir.file(("values" + std::to_string(n++) + ".flac").c_str());
         TempDir::write(path, baseBytes);
         ASSERT_NO_FATAL_FAILURE(setComments(path, r.comments));
-        const std::string name = r.comments.front().substr(0, r.comments.front().find('='));
-        std::vector<std::string> written;
-        for (const std::string& c : r.comments) written.push_back(c.substr(c.find('=') + 1));
-        std::string lower;
-        for (char c : name) lower += static_cast<char>(std::tolower(c));
-        const MutagenReading reading = readWithMutagen(path.str());
-        ASSERT_TRUE(reading.readable) << reading.error;
-        EXPECT_EQ(reading.tags.at(lower), written);
-
-        JVTag translated;
-        ASSERT_EQ(translated.read(path, 1), 1) << translated.lastError();
-        EXPECT_EQ(translated.get(r.key), r.read);
-        JVTag named;
-        ASSERT_EQ(named.read(path, 0), 1) << named.lastError();
-        EXPECT_EQ(named.get(name.c_str()), r.read);
+        expectValuesRead(path, r.comments, r.key, r.read);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "JVTag/JVTag.h"
 #include "tests/JVTag/MutagenOracle.h"
+#include "tests/JVTag/VorbisValueReads.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -33,12 +34,6 @@ void makeOgg(const CString& path, const std::vector<std::string>& comments) {
     args.push_back(raw.str());
     const ProcessResult r = runProcess(args);
     ASSERT_EQ(r.status, 0) << r.err;
-}
-
-std::string lowerCase(const std::string& text) {
-    std::string lower;
-    for (char c : text) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower;
 }
 
 }  // namespace
@@ -69,19 +64,7 @@ TEST(OggTagReadTest, SeveralValuesOfOneFieldAreJoined) {
         SCOPED_TRACE(r.comments.front());
         const CString path = dir.file(("values" + std::to_string(n++) + ".ogg").c_str());
         ASSERT_NO_FATAL_FAILURE(makeOgg(path, r.comments));
-        const std::string name = r.comments.front().substr(0, r.comments.front().find('='));
-        std::vector<std::string> written;
-        for (const std::string& c : r.comments) written.push_back(c.substr(c.find('=') + 1));
-        const MutagenReading reading = readWithMutagen(path.str());
-        ASSERT_TRUE(reading.readable) << reading.error;
-        EXPECT_EQ(reading.tags.at(lowerCase(name)), written);
-
-        JVTag translated;
-        ASSERT_EQ(translated.read(path, 1), 1) << translated.lastError();
-        EXPECT_EQ(translated.get(r.key), r.read);
-        JVTag named;
-        ASSERT_EQ(named.read(path, 0), 1) << named.lastError();
-        EXPECT_EQ(named.get(name.c_str()), r.read);
+        expectValuesRead(path, r.comments, r.key, r.read);
     }
 }
 

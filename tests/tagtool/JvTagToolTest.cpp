@@ -47,6 +47,16 @@ protected:
         args.insert(args.begin(), JVTAG_BINARY);
         return runProcess(args, dir.path().str());
     }
+    // A field write, a field delete and a tag delete are each refused with a reason.
+    void expectWritesRefused(const std::string& file) {
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"-k", "TIT2", "-v", "x", file}, {"-df", "Title", file}, {"-dt", file}}) {
+            const ProcessResult r = jvtag(args);
+            EXPECT_EQ(r.out, "error!\n");
+            EXPECT_NE(r.err, "");  // the reason
+            EXPECT_EQ(r.status, 255);
+        }
+    }
     // The decoded audio, to prove a tag write left it alone.
     static std::string pcm(const std::string& path) {
         const ProcessResult r =
@@ -474,13 +484,7 @@ TEST_F(JvTagToolTest, BadWmaFilesGiveAClearErrorAndStayAsTheyWere) {
         EXPECT_EQ(r.out, "");
         expectLineAndReason(r.err, "can't read tags of " + file + "!\n");
         EXPECT_EQ(r.status, 1);
-        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-                 {"-k", "TIT2", "-v", "x", file}, {"-df", "Title", file}, {"-dt", file}}) {
-            r = jvtag(args);
-            EXPECT_EQ(r.out, "error!\n");
-            EXPECT_NE(r.err, "");  // the reason
-            EXPECT_EQ(r.status, 255);
-        }
+        expectWritesRefused(file);
         r = jvtag({"-c", "-getart", "y.png", file});
         EXPECT_NE(r.status, -1);  // never a crash
         EXPECT_EQ(TempDir::read(at(file.c_str()).c_str()), bytes);
@@ -508,13 +512,7 @@ TEST_F(JvTagToolTest, WmaFilesWithTheirAudioCutShortShowTheirTags) {
         ProcessResult r = jvtag({file});
         EXPECT_EQ(r.out, whole.out);
         EXPECT_EQ(r.status, 0);
-        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-                 {"-k", "TIT2", "-v", "x", file}, {"-df", "Title", file}, {"-dt", file}}) {
-            r = jvtag(args);
-            EXPECT_EQ(r.out, "error!\n");
-            EXPECT_NE(r.err, "");  // the reason
-            EXPECT_EQ(r.status, 255);
-        }
+        expectWritesRefused(file);
         EXPECT_EQ(TempDir::read(at(file.c_str()).c_str()), bytes);
     }
 }
