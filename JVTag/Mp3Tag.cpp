@@ -10,6 +10,7 @@
 #include <new>
 #include <set>
 
+#include "JVTag/FieldValues.h"
 #include "JVTag/GenreTable.h"
 #include "JVTag/Id3Helpers.h"
 #include "JVTag/Id3Tag.h"
@@ -332,10 +333,7 @@ std::vector<std::string> distinctValues(const std::vector<std::string>& values) 
 
 // Several values of one field as one text: in the file's order, each once, joined by "; ".
 CString joinedValues(const std::vector<std::string>& values) {
-    std::string out;
-    for (const std::string& value : distinctValues(values))
-        out += (out.empty() ? "" : "; ") + value;
-    return CString(out);
+    return joinFieldValues(std::vector<CString>(values.begin(), values.end()));
 }
 
 // The artist: the lead artists, else the first of band, conductor and composer present.

@@ -2,15 +2,13 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
+#include "JVTag/FieldValues.h"
 #include "JVTag/JVTag.h"
 #include "JVTag/TagHandler.h"
 #include "util/String.h"
 
 namespace {
-
-const char* const kSeparator = "; ";
 
 // Fields read as one number, under their tag keys and under their comment names.
 bool takesFirstValue(const CString& key) {
@@ -64,20 +62,7 @@ void VorbisCommentValues::store(JVTag& tag) const {
 }
 
 CString VorbisCommentValues::reading(const CString& key, const std::vector<CString>& values) {
-    if (values.empty())
-        return CString();
-    if (takesFirstValue(key))
-        return values.front();
-    CString text;
-    std::unordered_set<std::string> seen;
-    for (const CString& value : values) {
-        if (value.IsEmpty() || !seen.insert(value.str()).second)
-            continue;
-        if (!text.IsEmpty())
-            text += kSeparator;
-        text += value;
-    }
-    return text;
+    return joinFieldValues(values, takesFirstValue(key));
 }
 
 void VorbisCommentValues::keepSeparateValues(const TagHandler& handler,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "JVTag/FieldValues.h"
 #include "JVTag/JVTag.h"
 #include "JVTag/TextConvert.h"
 #include "platform/AsfFile.h"
@@ -118,17 +119,7 @@ CString joinedValue(const FieldValues& field) {
     const CString key = String::toUpper(field.key);
     const bool firstOnly =
         key == "TRCK" || key == "TYER" || key == "WM/TRACKNUMBER" || key == "WM/YEAR";
-    CString text;
-    for (const CString& value : field.values) {
-        if (value.IsEmpty() && field.values.size() > 1)
-            continue;
-        if (!text.IsEmpty())
-            text += "; ";
-        text += value;
-        if (firstOnly)
-            break;
-    }
-    return text;
+    return joinFieldValues(field.values, firstOnly);
 }
 
 FieldValues& fieldOf(std::vector<FieldValues>& fields, const CString& key) {
