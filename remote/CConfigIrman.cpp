@@ -295,12 +295,18 @@ LRESULT CConfigIrman::OnRemoteMsg(WPARAM wParam, LPARAM lParam) {
     RemoteReceiver* receiver = RemoteReceiver::getReceiver();
     int index = -1;
     int more;
+    const bool idle = !m_learnMode && !m_testMode && idleKeyHandler_;
     do {
         more = receiver->read(wParam, lParam, &index);
+        if (idle && index >= 0 && index < receiver->keyCount()) {
+            idleKeyHandler_(index);
+            continue;
+        }
         showReadKey(index);
     } while (more != 0);
     refresh();
-    markModified();
+    if (!idle)
+        markModified();
     return 0;
 }
 

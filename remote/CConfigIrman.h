@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 #include "controls/settings/SheetPage.h"
 #include "platform/CString.h"
@@ -55,6 +56,11 @@ public:
     void OnKeySuppressKillFocus();
     void OnFunctionButton(int key);
     LRESULT OnRemoteMsg(WPARAM wParam, LPARAM lParam);
+    // Where a remote key goes that arrives while the page neither learns nor tests keys (the
+    // sheet's own navigation); unset, such keys only show on the page as before.
+    void setIdleKeyHandler(std::function<void(int function)> handler) {
+        idleKeyHandler_ = std::move(handler);
+    }
     // Stores the key texts and the receiver's codes and delay that changed; a failed write is
     // told in one box.
     void OnOK();
@@ -89,6 +95,7 @@ private:
     RemotePageState currentState() const;
 
     RemotePageWindow* window_ = nullptr;
+    std::function<void(int function)> idleKeyHandler_;
     std::array<CString, kRemoteFunctionCount> m_desc;
     // The receiver's values in the store, under m_storedKeyPath.
     CString m_storedKeyPath;
