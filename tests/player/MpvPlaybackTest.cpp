@@ -1,8 +1,11 @@
 // Real sound through libmpv with the null audio output: generated files of every format
 // played through the play loop, the player's transport on a file that plays in real time,
 // bad entries, the start-up sound, and no mpv handle left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <vector>
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +52,77 @@ bool makeTone(const CString& path, double seconds, const std::string& title,
                     "-metadata", "album=Tones", "-metadata", "genre=Test", path.c_str()});
     return result.status == 0;
 }
+
+// Stands in for a sound card: reads what mpv's file output writes into a named pipe no faster
+// than 44.1 kHz 16-bit stereo plays, so the player runs at the pace it has in a living room
+// however fast or busy the machine is, and counts how often the output was opened (each
+// opening is a session; a song that reopens it would have a gap on a real card).
+class PacedSink {
+public:
+    static constexpr double kBytesPerSecond = 44100.0 * 4;
+
+    explicit PacedSink(const CString& path) : path_(path.c_str()) {
+        ok_ = mkfifo(path_.c_str(), 0600) == 0;
+        if (ok_)
+            thread_ = std::thread([this] { run(); });
+    }
+    ~PacedSink() { finish(); }
+    bool ok() const { return ok_; }
+
+    // Reads what is left and ends the reading.
+    void finish() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int sessions() const { return sessions_; }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    void run() {
+        int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        bool inSession = false;
+        Clock::time_point first;
+        while (fd >= 0) {
+            struct pollfd wait = {fd, POLLIN, 0};
+            poll(&wait, 1, 100);
+            char chunk[4096];
+            const ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got > 0) {
+                if (!inSession) {
+                    inSession = true;
+                    sessions_++;
+                }
+                if (bytes_.empty())
+                    first = Clock::now();
+                bytes_.append(chunk, static_cast<size_t>(got));
+                // Half a second ahead of the clock at most, as a sound card's buffer would be.
+                const double due = (bytes_.size() - kBytesPerSecond / 2) / kBytesPerSecond;
+                std::this_thread::sleep_until(
+                    first + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>(std::max(due, 0.0))));
+                continue;
+            }
+            if (got == 0 && (wait.revents & POLLHUP)) {
+                // The writer closed the pipe: open it afresh to see the next one.
+                inSession = false;
+                close(fd);
+                fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+            }
+            if (stop_ && !inSession)
+                break;
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+
+    std::string path_;
+    bool ok_ = false;
+    std::atomic<bool> stop_ = false;
+    int sessions_ = 0;
+    std::string bytes_;
+    std::thread thread_;
+};
 
 // The window side of the real engine: the wake only flags (from any thread), and the pump
 // drains the player, fires due timers and delivers posted messages on the test's thread.
@@ -320,20 +395,6 @@ TEST_F(MpvPlaybackTest, PlaysEveryFormatThroughTheLoopAndWraps) {
     EXPECT_TRUE(loop.stoppedByUser());
 }
 
-// Samples of a sound file as 16-bit mono, read through sox; empty when it cannot.
-std::vector<int16_t> monoSamples(const CString& path, const CString& rawPath) {
-    ProcessResult result =
-        runProcess({"/usr/bin/sox", path.c_str(), "-t", "raw", "-e", "signed-integer", "-b", "16",
-                    "-c", "1", "-r", "44100", rawPath.c_str()});
-    if (result.status != 0)
-        return {};
-    const std::string bytes = TempDir::read(rawPath);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(samples.size() * 2),
-              reinterpret_cast<char*>(samples.data()));
-    return samples;
-}
-
 // An album cut from one continuous recording plays on from one file into the next with no
 // silence and no click between them: what the player writes out is as smooth as the tone.
 TEST_F(MpvPlaybackTest, FilesCutFromOneRecordingJoinWithoutAGap) {
@@ -349,12 +410,18 @@ TEST_F(MpvPlaybackTest, FilesCutFromOneRecordingJoinWithoutAGap) {
     addSong(first);
     addSong(second);
 
-    // The file output writes as fast as it decodes, and starts its file anew if it is
-    // reopened between the songs (which a gap in the sound would need).
-    CString out = dir.file("out.wav");
+    // mpv's file output writes into a pipe read at the pace of a sound card.
+    CString out = dir.file("out.pcm");
+    PacedSink sink(out);
+    ASSERT_TRUE(sink.ok());
     {
         auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
-            {"ao", "pcm"}, {"ao-pcm-file", out.c_str()}, {"ao-pcm-waveheader", "yes"}});
+            {"ao", "pcm"},
+            {"ao-pcm-file", out.c_str()},
+            {"ao-pcm-waveheader", "no"},
+            {"audio-format", "s16"},
+            {"audio-samplerate", "44100"},
+            {"audio-channels", "stereo"}});
         ASSERT_EQ(engine->start(window.wakeFunction()), 1);
         WmpPlayer player(std::move(engine));
         PlaybackLoop loop(player, playlist, view, window, seconds, settings, tags);
@@ -366,9 +433,15 @@ TEST_F(MpvPlaybackTest, FilesCutFromOneRecordingJoinWithoutAGap) {
         EXPECT_TRUE(log.has("OnPlayStateChangeWmp:9:" + std::string(second.c_str())));
         loop.OnStopButton();
         player.close();
-    }  // the engine closes the output file as it goes
+    }  // the engine closes its output as it goes
+    sink.finish();
+    EXPECT_EQ(sink.sessions(), 1) << "the output was reopened between the songs";
 
-    const std::vector<int16_t> samples = monoSamples(out, dir.file("out.raw"));
+    // The left channel of the 16-bit stereo frames.
+    const std::string& bytes = sink.bytes();
+    std::vector<int16_t> samples(bytes.size() / 4);
+    for (size_t i = 0; i < samples.size(); i++)
+        std::memcpy(&samples[i], bytes.data() + i * 4, 2);
     size_t start = 0;
     while (start < samples.size() && std::abs(samples[start]) < 64) start++;
     // A second and a half either side of the join, 2 s in.
