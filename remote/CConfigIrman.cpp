@@ -1,5 +1,6 @@
 #include "remote/CConfigIrman.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,9 @@
 #include "platform/HexDigit.h"
 #include "platform/Registry.h"
 #include "remote/Irman.h"
+#include "remote/LinuxInput.h"
+#include "remote/LinuxInputDevices.h"
+#include "remote/Lirc.h"
 #include "remote/RemotePageRules.h"
 #include "remote/RemotePageWindow.h"
 #include "remote/RemoteReceiver.h"
@@ -44,6 +48,34 @@ CString keyValueName(int key, const char* suffix) {
     CString name;
     name.Format("%03d%s", key, suffix);
     return name;
+}
+
+// The key path of a receiver type whose port is a device or socket path; null for the others.
+const char* devicePortKeyPath(int type) {
+    if (type == RemoteReceiver::kTypeLinuxInput)
+        return LinuxInput::kKeyPath;
+    if (type == RemoteReceiver::kTypeLirc)
+        return Lirc::kKeyPath;
+    return nullptr;
+}
+
+// The device or socket of a type as the page offers it: the running receiver's when it is of
+// that type, else the stored one (LIRC's default socket while none is stored).
+CString chosenDevice(int type) {
+    const char* keyPath = devicePortKeyPath(type);
+    if (!keyPath)
+        return "";
+    const RemoteReceiver* receiver = RemoteReceiver::getReceiver();
+    CString port;
+    if (receiver->keyPath() == keyPath) {
+        port = receiver->getPort();
+    } else {
+        RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, FALSE);
+        port = key.readCString(settings::kPort, settings::kPortDefault);
+    }
+    if (port.IsEmpty() && type == RemoteReceiver::kTypeLirc)
+        port = Lirc::kDefaultSocket;
+    return port;
 }
 
 std::vector<BYTE> codeBytes(const CString& hex) {
@@ -94,6 +126,7 @@ void CConfigIrman::OnInitDialog() {
     }
     membersToControls();
     refresh();
+    showDevices();
 }
 
 void CConfigIrman::OnInitialize() {
@@ -110,6 +143,14 @@ void CConfigIrman::OnInitialize() {
         if (RemoteReceiver::getType() == RemoteReceiver::kTypeTira)
             text += "\r\nTira not supported yet.";
         AppMessageBox("Remote Receiver Error", text, TRUE, FALSE, 0);
+        // A receiver that says why it did not open has started all the same: it waits for
+        // its device, and the status says what it waits for.
+        if (!RemoteReceiver::getReceiver()->problem().IsEmpty()) {
+            m_typeChanged = FALSE;
+            membersToControls();
+            refresh();
+            showDevices();
+        }
         return;
     }
     m_typeChanged = FALSE;
@@ -118,6 +159,7 @@ void CConfigIrman::OnInitialize() {
     m_readCount = 0;
     membersToControls();
     refresh();
+    showDevices();
     markModified();
     loadFromReceiver(false);
 }
@@ -175,8 +217,10 @@ RemotePageState CConfigIrman::currentState() const {
     s.receiverExists = receiver != nullptr;
     s.receiverOpen = receiver && receiver->isOpen();
     s.receiverPortSet = receiver && receiver->isPortSet();
-    if (receiver)
+    if (receiver) {
         s.receiverPort = receiver->getPort();
+        s.receiverProblem = receiver->problem();
+    }
     s.typeChanged = m_typeChanged;
     s.learnMode = m_learnMode;
     s.testMode = m_testMode;
@@ -205,6 +249,7 @@ void CConfigIrman::refresh() {
     window_->initializeButton->setEnabled(view.initializeEnabled);
     window_->checkPortRadio(view.portRadio);
     window_->portGroup->setVisible(view.portsVisible);
+    window_->showDeviceChoice(view.inputDevicesVisible, view.socketVisible);
     window_->readLabel->setVisible(view.readVisible);
     window_->readValue->setVisible(view.readVisible);
     membersToControls();
@@ -227,6 +272,12 @@ void CConfigIrman::OnSelchangeType() {
     } else if (text == "Tira") {
         RemoteReceiver::setType(RemoteReceiver::kTypeTira);
         m_keySuppress = static_cast<int>(readDelay("Software\\Jukovant\\Tira"));
+    } else if (text == "Linux input" || text == "LIRC") {
+        const int type =
+            text == "LIRC" ? RemoteReceiver::kTypeLirc : RemoteReceiver::kTypeLinuxInput;
+        RemoteReceiver::setType(type);
+        m_port = chosenDevice(type);
+        m_keySuppress = static_cast<int>(readDelay(devicePortKeyPath(type)));
     } else {
         RemoteReceiver::setType(RemoteReceiver::kTypeNone);
         m_status = "";
@@ -237,6 +288,7 @@ void CConfigIrman::OnSelchangeType() {
         rememberReceiver();
     }
     refresh();
+    showDevices();
     loadFromReceiver(true);
     markModified();
 }
@@ -271,6 +323,55 @@ void CConfigIrman::OnPortClicked(int port) {
     markModified();
 }
 
+void CConfigIrman::OnDeviceChosen(const QString& path) {
+    const int type = RemoteReceiver::getType();
+    const char* keyPath = devicePortKeyPath(type);
+    const CString port = cs(path.trimmed());
+    if (!keyPath || port.IsEmpty() || port == chosenDevice(type))
+        return;
+    logger.log("remote device:", port);
+    RemoteReceiver* receiver = RemoteReceiver::getReceiver();
+    if (receiver->keyPath() == keyPath) {
+        receiver->setPort(port);
+    } else {
+        // The receiver of the picked type starts with Initialize and reads its port then.
+        RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, FALSE);
+        key.writeString(settings::kPort, port);
+    }
+    m_port = port;
+    m_status = "Uninitialized";
+    membersToControls();
+    refresh();
+    markModified();
+}
+
+void CConfigIrman::showDevices() {
+    if (!window_)
+        return;
+    const int type = RemoteReceiver::getType();
+    const CString chosen = chosenDevice(type);
+    if (type == RemoteReceiver::kTypeLirc) {
+        window_->socketEdit->setText(qt(chosen));
+        return;
+    }
+    if (type != RemoteReceiver::kTypeLinuxInput)
+        return;
+    QComboBox* combo = window_->inputDeviceCombo;
+    combo->clear();
+    int current = -1;
+    for (const LinuxInputDevices::Entry& device : LinuxInputDevices::list()) {
+        if (device.path == chosen)
+            current = combo->count();
+        combo->addItem(qt(device.label), qt(device.path));
+    }
+    // A device that is unplugged now (or lies elsewhere) is still the one the receiver uses.
+    if (current == -1 && !chosen.IsEmpty()) {
+        current = combo->count();
+        combo->addItem(qt(chosen), qt(chosen));
+    }
+    combo->setCurrentIndex(current);
+}
+
 void CConfigIrman::OnKeySuppressChanged() {
     controlsToMembers();
     applyKeySuppress();
@@ -298,6 +399,9 @@ LRESULT CConfigIrman::OnRemoteMsg(WPARAM wParam, LPARAM lParam) {
     const bool idle = !m_learnMode && !m_testMode && idleKeyHandler_;
     do {
         more = receiver->read(wParam, lParam, &index);
+        // News of the device is the status here, which the refresh below shows; the main
+        // window must not show it later as if it were new.
+        receiver->takeNotice();
         if (idle && index >= 0 && index < receiver->keyCount()) {
             idleKeyHandler_(index);
             continue;

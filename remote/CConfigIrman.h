@@ -1,6 +1,6 @@
-// The "Remote" page of the settings sheet: the receiver type, the Irman's port, learning and
-// testing the keys of the 26 remote functions, and the key-suppress time (the repeat filter's
-// inter-key delay).
+// The "Remote" page of the settings sheet: the receiver type, the Irman's port, the input device
+// of a Linux input receiver or the socket of LIRC, learning and testing the keys of the 26
+// remote functions, and the key-suppress time (the repeat filter's inter-key delay).
 //
 // While the page's window exists the current receiver runs on it, so remote keys come to the
 // page; the main window starts the receiver on itself again once the sheet has closed. The
@@ -52,6 +52,9 @@ public:
     void OnLearnClicked();
     void OnTestClicked();
     void OnPortClicked(int port);
+    // An input device or lircd socket picked for the type shown: stored as its port, and the
+    // running receiver of that type closed until Initialize.
+    void OnDeviceChosen(const QString& path);
     void OnKeySuppressChanged();
     void OnKeySuppressKillFocus();
     void OnFunctionButton(int key);
@@ -87,6 +90,8 @@ private:
     void rememberReceiver();
     void storeChanges(RemoteReceiver& receiver);
     void refresh();
+    // Fills the device list or the socket path for the type picked.
+    void showDevices();
     void showReadKey(int index);
     void controlsToMembers();
     void membersToControls();

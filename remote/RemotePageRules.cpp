@@ -12,6 +12,8 @@ RemotePageView remotePageRules(const RemotePageState& s) {
     v.modesEnabled = !s.typeChanged && running;
     if (v.modesEnabled)
         v.status = "Ok";
+    else if (s.receiverExists && !s.receiverOpen && !s.receiverProblem.IsEmpty())
+        v.status = s.receiverProblem;
     if (s.typeChanged)
         v.status = "Uninitialized";
     if (s.storedType == RemoteReceiver::kTypeNone)
@@ -26,6 +28,8 @@ RemotePageView remotePageRules(const RemotePageState& s) {
         v.portRadio = port[3] - '0';
 
     v.portsVisible = s.currentType == RemoteReceiver::kTypeIrman;
+    v.inputDevicesVisible = s.currentType == RemoteReceiver::kTypeLinuxInput;
+    v.socketVisible = s.currentType == RemoteReceiver::kTypeLirc;
     v.readVisible = s.testMode;
     return v;
 }

@@ -14,6 +14,7 @@ struct RemotePageState {
     bool receiverOpen = false;
     bool receiverPortSet = false;
     CString receiverPort;
+    CString receiverProblem;  // why the receiver is not open, when it says
     bool typeChanged = false;
     bool learnMode = false;
     bool testMode = false;
@@ -35,6 +36,9 @@ struct RemotePageView {
     // The port radio to check: 1 to 8, 0 for none.
     int portRadio = 0;
     bool portsVisible = false;
+    // The input device list (Linux input) and the socket path (LIRC).
+    bool inputDevicesVisible = false;
+    bool socketVisible = false;
     bool readVisible = false;
 };
 

@@ -1,6 +1,7 @@
 #include "remote/RemotePageWindow.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,8 +46,9 @@ QWidget* RemotePageWindow::buildTypeColumn() {
 
     layout->addWidget(new QLabel("Remote Receiver type:", column));
     typeList = new QListWidget(column);
-    typeList->addItems({"None", "Irman", "USB-UIRT", "Tira"});
-    typeList->setFixedHeight(typeList->sizeHintForRow(0) * 4 + 2 * typeList->frameWidth() + 2);
+    typeList->addItems({"None", "Irman", "USB-UIRT", "Tira", "Linux input", "LIRC"});
+    typeList->setFixedHeight(typeList->sizeHintForRow(0) * typeList->count() +
+                             2 * typeList->frameWidth() + 2);
     connect(typeList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             page_.OnSelchangeType();
@@ -73,6 +75,24 @@ QWidget* RemotePageWindow::buildTypeColumn() {
     connect(portButtons_, &QButtonGroup::idClicked, this,
             [this](int port) { page_.OnPortClicked(port); });
     layout->addWidget(portGroup);
+
+    deviceGroup = new QGroupBox(column);
+    auto* device = new QVBoxLayout(deviceGroup);
+    inputDeviceCombo = new QComboBox(deviceGroup);
+    inputDeviceCombo->setObjectName("inputDevices");
+    inputDeviceCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    inputDeviceCombo->setMinimumContentsLength(24);
+    connect(inputDeviceCombo, &QComboBox::activated, this, [this](int index) {
+        page_.OnDeviceChosen(inputDeviceCombo->itemData(index).toString());
+    });
+    socketEdit = new QLineEdit(deviceGroup);
+    socketEdit->setObjectName("lircSocket");
+    connect(socketEdit, &QLineEdit::editingFinished, this,
+            [this] { page_.OnDeviceChosen(socketEdit->text()); });
+    device->addWidget(inputDeviceCombo);
+    device->addWidget(socketEdit);
+    deviceGroup->setVisible(false);
+    layout->addWidget(deviceGroup);
 
     auto* modes = new QHBoxLayout;
     learnRadio = new QRadioButton("Learn", column);
@@ -156,6 +176,13 @@ void RemotePageWindow::checkPortRadio(int port) {
 void RemotePageWindow::checkModeRadios(bool learn, bool test) {
     setCheckedQuietly(modeButtons_, learnRadio, learn);
     setCheckedQuietly(modeButtons_, testRadio, test);
+}
+
+void RemotePageWindow::showDeviceChoice(bool inputDevices, bool socket) {
+    deviceGroup->setTitle(inputDevices ? "Input device" : "lircd socket");
+    inputDeviceCombo->setVisible(inputDevices);
+    socketEdit->setVisible(socket);
+    deviceGroup->setVisible(inputDevices || socket);
 }
 
 LRESULT RemotePageWindow::onAppMessage(const AppMessage& message) {

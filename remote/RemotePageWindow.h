@@ -11,6 +11,7 @@
 
 class CConfigIrman;
 class QButtonGroup;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,10 @@ public:
     QLabel* statusLabel = nullptr;
     QGroupBox* portGroup = nullptr;
     std::array<QRadioButton*, kPortCount> portRadios{};
+    // The device of a Linux input receiver (item data: its path) or the socket of LIRC.
+    QGroupBox* deviceGroup = nullptr;
+    QComboBox* inputDeviceCombo = nullptr;
+    QLineEdit* socketEdit = nullptr;
     QRadioButton* learnRadio = nullptr;
     QRadioButton* testRadio = nullptr;
     QLabel* readLabel = nullptr;
@@ -42,6 +47,9 @@ public:
     void checkPortRadio(int port);
     // Sets the Learn and Test radios without announcing a click.
     void checkModeRadios(bool learn, bool test);
+    // Shows the device widget of the type (none for the other types); the list and the text
+    // are the page's to fill.
+    void showDeviceChoice(bool inputDevices, bool socket);
 
 protected:
     LRESULT onAppMessage(const AppMessage& message) override;

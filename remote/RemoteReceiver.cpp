@@ -1,6 +1,7 @@
 #include "remote/RemoteReceiver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,8 @@
 #include "controls/window/AppMessages.h"
 #include "platform/Registry.h"
 #include "remote/Irman.h"
+#include "remote/LinuxInput.h"
+#include "remote/Lirc.h"
 #include "remote/Tira.h"
 #include "remote/UsbUirt.h"
 #include "util/Logger.h"
@@ -253,6 +256,10 @@ std::unique_ptr<RemoteReceiver> RemoteReceiver::create(int type) {
             return std::make_unique<UsbUirt>();
         case kTypeTira:
             return std::make_unique<Tira>();
+        case kTypeLinuxInput:
+            return std::make_unique<LinuxInput>();
+        case kTypeLirc:
+            return std::make_unique<Lirc>();
         default:
             return std::make_unique<RemoteReceiver>();
     }
@@ -304,8 +311,28 @@ CString RemoteReceiver::getTypeName() {
             return "USBUIRT";
         case kTypeTira:
             return "Tira";
+        case kTypeLinuxInput:
+            return "LinuxInput";
+        case kTypeLirc:
+            return "LIRC";
         default:
             return "None";
+    }
+}
+
+CString RemoteReceiver::unavailableText(const CString& device, int error) {
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTDIR:
+        case ECONNREFUSED:
+            return device + " Not Available";
+        case EACCES:
+        case EPERM:
+            return device + " Access Denied";
+        default:
+            return device + " " + strerror(error);
     }
 }
 

@@ -8,7 +8,8 @@
 // the window then asks the current receiver to read() the message.
 //
 // The process has one current receiver at a time, made by the factory from the setting
-// "RemoteReceiverType" (0 None, 1 Irman, 2 USB-UIRT, 3 Tira, anything else None).
+// "RemoteReceiverType" (0 None, 1 Irman, 2 USB-UIRT, 3 Tira, 4 Linux input, 5 LIRC, anything
+// else None).
 //
 // Threads: everything runs on the user-interface thread except lookup() and filterKey(),
 // which a device's own thread may call. One mutex guards what the two share: the key table,
@@ -32,7 +33,14 @@ public:
     static constexpr int kMaxTextLength = kTextBytes - 1;
     static constexpr DWORD kDefaultInterKeyDelay = 2;
 
-    enum Type { kTypeNone = 0, kTypeIrman = 1, kTypeUsbUirt = 2, kTypeTira = 3 };
+    enum Type {
+        kTypeNone = 0,
+        kTypeIrman = 1,
+        kTypeUsbUirt = 2,
+        kTypeTira = 3,
+        kTypeLinuxInput = 4,
+        kTypeLirc = 5
+    };
 
     RemoteReceiver();
     RemoteReceiver(const RemoteReceiver&) = delete;
@@ -51,6 +59,9 @@ public:
     virtual BOOL isPortSet() const;
     // Stores the port name (a non-empty one marks the port set) and writes it as "Port".
     virtual void setPort(const CString& port);
+    // Why the receiver is not open, for the settings page's status (e.g. "<device> Not
+    // Available"); "" when it is open or has not tried.
+    virtual CString problem() const { return ""; }
 
     // The next received code is stored into key's entry; keys outside the table are ignored.
     void learn(int key);
@@ -99,7 +110,7 @@ public:
     static void setType(int type);
     // The type of the current receiver as last made or picked.
     static int currentType();
-    // "Irman", "USBUIRT", "Tira" or "None" for the stored type.
+    // "Irman", "USBUIRT", "Tira", "LinuxInput", "LIRC" or "None" for the stored type.
     static CString getTypeName();
 
     // The millisecond tick count the repeat filter reads; null puts the system's monotonic
@@ -112,6 +123,14 @@ protected:
     void setOpen(bool open) { open_ = open; }
     void setPortSet(bool set) { portSet_ = set; }
     void setKeyPath(const char* path) { keyPath_ = path; }
+    // The port to use while none is stored: set, and not written.
+    void setDefaultPort(const CString& port) {
+        port_ = port;
+        portSet_ = !port.IsEmpty();
+    }
+    // The text of an error that keeps a device or socket from opening: "<device> Not
+    // Available" while it is not there, "<device> Access Denied", else the system's text.
+    static CString unavailableText(const CString& device, int error);
     // A later notice replaces one that was not taken yet.
     void setNotice(const CString& text) { notice_ = text; }
 

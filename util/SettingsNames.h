@@ -154,7 +154,8 @@ inline constexpr DWORD kDbRevDefault = 0;
 // ---------------------------------------------------------------------------------------------
 // The remote receivers.
 
-// The receiver in use, a RemoteReceiver::Type: 0 none, 1 Irman, 2 USB-UIRT, 3 Tira.
+// The receiver in use, a RemoteReceiver::Type: 0 none, 1 Irman, 2 USB-UIRT, 3 Tira, 4 Linux
+// input, 5 LIRC.
 inline constexpr const char* kRemoteReceiverType = "RemoteReceiverType";
 inline constexpr DWORD kRemoteReceiverTypeDefault = 0;
 // The values below are under each receiver's own sub key of kSettingsKey.

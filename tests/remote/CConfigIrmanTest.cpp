@@ -134,8 +134,9 @@ protected:
 };
 
 TEST_F(CConfigIrmanTest, DumpSettingsNamesTheStoredTypeWithoutAWindow) {
-    const std::pair<DWORD, const char*> cases[] = {
-        {0, "None"}, {1, "Irman"}, {2, "USBUIRT"}, {3, "Tira"}, {9, "None"}};
+    const std::pair<DWORD, const char*> cases[] = {{0, "None"}, {1, "Irman"},      {2, "USBUIRT"},
+                                                   {3, "Tira"}, {4, "LinuxInput"}, {5, "LIRC"},
+                                                   {6, "None"}, {9, "None"}};
     for (const auto& [type, name] : cases) {
         setStoredType(type);
         KVMap settings;

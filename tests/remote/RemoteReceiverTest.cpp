@@ -201,12 +201,16 @@ TEST_F(RemoteReceiverTest, FactoryMakesTheStoredTypeAndNamesIt) {
         int keyCount;
         bool opens;
     };
-    const Case cases[] = {{0, "None", 0, 0, true},
-                          {1, "Irman", 6, 26, false},
-                          {2, "USBUIRT", 12, 26, false},
-                          {3, "Tira", 0, 0, false},
+    const Case cases[] = {{0, "None", 0, 0, true},         {1, "Irman", 6, 26, false},
+                          {2, "USBUIRT", 12, 26, false},   {3, "Tira", 0, 0, false},
+                          {4, "LinuxInput", 2, 26, false}, {5, "LIRC", 48, 26, false},
                           {7, "None", 0, 0, true}};
     ScopedEnv noDriver(UsbUirt::kLibraryVariable, "/nonexistent/libuuirtdrv.so");
+    {
+        // No input device chosen, and no lircd at the socket, whatever the machine runs.
+        RegistryKey lirc(HKEY_LOCAL_MACHINE, "Software\\Jukovant\\Lirc", FALSE);
+        lirc.writeString("Port", path("no-lircd"));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         setStoredType(c.stored);
