@@ -12,9 +12,12 @@
 #include "platform/MpvEngine.h"
 #include "player/CPlayerDlg.h"
 #include "player/InstanceLock.h"
+#include "player/MprisArtCache.h"
+#include "player/MprisService.h"
 #include "player/ScreenSaver.h"
 #include "player/ScreenSaverInhibitor.h"
 #include "player/TestControl.h"
+#include "player/WindowMprisPort.h"
 #include "util/AppMessageBox.h"
 #include "util/RegistryKey.h"
 #include "util/SettingsAlert.h"
@@ -98,6 +101,11 @@ int runWindowed(const std::vector<std::string>& arguments) {
     const int status = window->OnInitDialog();
     if (status >= 0)
         return status;
+    // The desktop's media controls drive the window from the session bus (MPRIS); made after
+    // the window, they go before it.
+    WindowMprisPort mprisPort(*window, MprisArtCache::defaultFolder());
+    MprisService mpris(mprisPort);
+    mpris.start();
     window->DoModal();
     return 0;
 }

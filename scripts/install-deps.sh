@@ -13,8 +13,9 @@ packages=(
     qt6-base-dev libxcb1-dev libmpv-dev libjack-jackd2-dev
     # tools that make and check test audio
     ffmpeg flac vorbis-tools sox
-    # headless and real-window GUI checks; a session bus and a stand-in desktop service on it
-    xvfb imagemagick xdotool dbus-daemon python3-dbus python3-gi
+    # headless and real-window GUI checks; a session bus and a stand-in desktop service on it;
+    # playerctl drives the player over MPRIS as a desktop would (scripts/check-mpris.sh)
+    xvfb imagemagick xdotool dbus-daemon python3-dbus python3-gi playerctl
     # fonts the windows draw with, so text looks the same on every machine: DejaVu for Latin,
     # Greek and Cyrillic, Noto CJK for Japanese and Chinese names in the library, Noto Color
     # Emoji for the emoji in titles (the text falls back to it for what the others lack)

@@ -1,0 +1,44 @@
+// What the desktop's media controls (MprisService on the session bus) reach of the player:
+// its state, the song it holds, the position and the volume, and the commands it takes. The
+// program's port is WindowMprisPort over the main window; tests give their own.
+// User-interface thread.
+#pragma once
+
+#include "platform/CString.h"
+#include "player/MainCommands.h"
+
+enum class MprisStatus { kStopped, kPaused, kPlaying };
+
+// The song the player holds; an empty file stands for none.
+struct MprisTrack {
+    CString file;
+    CString title;
+    CString artist;
+    CString album;
+    CString genre;
+    double lengthSeconds = 0;  // 0 while unknown
+    CString artFile;           // a picture file of the song's art, "" when it has none
+};
+
+class MprisPlayerPort {
+public:
+    virtual ~MprisPlayerPort() = default;
+
+    virtual MprisStatus status() = 0;
+    virtual MprisTrack track() = 0;
+    virtual double positionSeconds() = 0;
+    // The volume slider's position, 0..100.
+    virtual int volume() = 0;
+    // As though the volume slider were moved to volume (0..100).
+    virtual void setVolume(int volume) = 0;
+    // The entries of the playlist the play loop walks.
+    virtual int entryCount() = 0;
+    // A command as the Alt keys give it.
+    virtual void run(MainCommand command) = 0;
+    // Moves the playing song to seconds (0..its length), as the seek keys move it.
+    virtual void seekTo(double seconds) = 0;
+    // Brings the window to the front.
+    virtual void raise() = 0;
+    // Closes the window as its Exit button does.
+    virtual void quit() = 0;
+};

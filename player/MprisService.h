@@ -1,0 +1,79 @@
+// The player on the session bus as MPRIS describes a media player, so that the desktop's
+// media controls, a phone through KDE Connect or GSConnect, and playerctl drive it: the name
+// org.mpris.MediaPlayer2.jukovant with the object /org/mpris/MediaPlayer2 and its interfaces
+// org.mpris.MediaPlayer2 (the application) and org.mpris.MediaPlayer2.Player (the transport,
+// the volume, the position and the playing song), answered from a MprisPlayerPort.
+//
+// The player does not tell when it changes, so a light poll compares what it shows now with
+// what was last announced and announces the difference (PropertiesChanged); every call from
+// the bus does the same at once after its work. Desktops follow the position by the clock
+// from the last Seeked: a jump they cannot know of (the seek keys, the position slider) is
+// told by a Seeked of its own. Without a session bus, or with the name
+// taken, the player is not shown and the log says so once. User-interface thread.
+#pragma once
+
+#include <QDBusVirtualObject>
+#include <QTimer>
+#include <QVariantMap>
+#include <functional>
+
+#include "platform/CString.h"
+#include "player/MprisPlayerPort.h"
+
+class QDBusConnection;
+class QDBusMessage;
+
+class MprisService : public QDBusVirtualObject {
+public:
+    static constexpr const char* kBusName = "org.mpris.MediaPlayer2.jukovant";
+    static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
+    static constexpr int kPollMs = 300;
+    // How far the position may stray from where the clock says it should be before it counts
+    // as a jump: more than a poll's lateness, less than a seek key's step.
+    static constexpr qint64 kJumpMs = 1500;
+
+    // Milliseconds of a steady clock.
+    using Clock = std::function<qint64()>;
+
+    // port outlives the service. connectionName is a connection QDBusConnection::connectToBus
+    // made (tests use a bus of their own); "" is the session bus. clock (a steady one when
+    // null) tells how far a playing song has moved on between two looks.
+    explicit MprisService(MprisPlayerPort& port, const CString& connectionName = "",
+                          Clock clock = nullptr);
+    ~MprisService() override;
+    MprisService(const MprisService&) = delete;
+    MprisService& operator=(const MprisService&) = delete;
+
+    // Shows the player on the bus and starts the poll; false when it cannot (logged).
+    bool start();
+    bool started() const { return started_; }
+    // Announces what changed since the last announcement.
+    void announceChanges();
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+private:
+    QDBusConnection bus() const;
+    // Each answers the call; false for a member it does not know.
+    bool rootCall(const QDBusMessage& message, const QDBusConnection& connection);
+    bool playerCall(const QDBusMessage& message, const QDBusConnection& connection);
+    bool propertiesCall(const QDBusMessage& message, const QDBusConnection& connection);
+    void seekBy(qlonglong offset);
+    void setPosition(const QString& trackId, qlonglong position);
+    void sendSeeked(qlonglong position);
+    // Says Seeked when the position is not where playing on from the last look would be.
+    void noticeJump(const QVariantMap& properties);
+
+    MprisPlayerPort& port_;
+    CString connectionName_;
+    QTimer poll_;
+    Clock clock_;
+    QVariantMap announced_;  // the player's properties as last announced
+    // The last look at the position: the song, whether it played, where it stood and when.
+    QString lookedTrack_;
+    bool lookedPlaying_ = false;
+    qlonglong lookedPosition_ = 0;
+    qint64 lookedAt_ = 0;
+    bool started_ = false;
+};
