@@ -99,6 +99,26 @@ CString numberText(int value) {
 
 }  // namespace
 
+const std::vector<CConfigDisplay::TextScaleChoice>& CConfigDisplay::textScaleChoices() {
+    static const std::vector<TextScaleChoice> choices = {
+        {kTextScaleAutomatic, "Automatic (TV size when maximized)"},
+        {100, "Normal (100 %)"},
+        {125, "Large (125 %)"},
+        {150, "Larger (150 %)"},
+        {175, "Extra large (175 %)"},
+        {200, "Huge (200 %)"},
+    };
+    return choices;
+}
+
+int CConfigDisplay::textScaleFromStored(DWORD stored) {
+    for (const TextScaleChoice& choice : textScaleChoices()) {
+        if (static_cast<DWORD>(choice.value) == stored)
+            return choice.value;
+    }
+    return kTextScaleAutomatic;
+}
+
 CString CConfigDisplay::color3dKey(int group, int edge) {
     return CString("Color3d") + kGroupNames[group] + kEdgeNames[edge];
 }
@@ -165,6 +185,11 @@ void CConfigDisplay::loadSkin() {
             ShippedSkins::copyMissing(resources + "/skins", m_skinsDir);
     }
     m_skinName = m_skinNameRead = settingsString(settings::kSkinName, settings::kSkinNameDefault);
+    {
+        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        m_textScale = m_textScaleRead = textScaleFromStored(
+            reg.readDWORD(kTextScaleKey, static_cast<DWORD>(kTextScaleAutomatic)));
+    }
     if (!skinFile("SkinDef.jvsd", TRUE).IsEmpty()) {
         readDefinition(true);
         ReadReg(m_skinDef);
@@ -465,18 +490,25 @@ void CConfigDisplay::setChanged(int flag) {
 void CConfigDisplay::OnOK() {
     if (m_window)
         m_window->controlsToValues();
+    const bool scaleChanged = m_textScale != m_textScaleRead;
     {
         SettingsAlert::Batch batch;
         if (m_skinName != m_skinNameRead && writeSettingsString(settings::kSkinName, m_skinName))
             m_skinNameRead = m_skinName;
+        if (scaleChanged) {
+            RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+            if (reg.writeDWORD(kTextScaleKey, static_cast<DWORD>(m_textScale)))
+                m_textScaleRead = m_textScale;
+        }
         saveChangedSkinValues();
     }
     if (m_skinValuesChanged) {
         loadSkin();
         readSkins();
-        if (m_callbacks && m_callbacks->redraw)
-            m_callbacks->redraw();
     }
+    // The main window draws the skin again, at the text size now in force.
+    if ((m_skinValuesChanged || scaleChanged) && m_callbacks && m_callbacks->redraw)
+        m_callbacks->redraw();
     setChanged(0);
     showValues();
 }

@@ -2,9 +2,10 @@
 // skin's name and its definition in force (SkinDef.jvsd with SkinDefCustom.jvsd laid over
 // it), the display values taken from it (colours, 3-D edges, fonts, margins), the check of a
 // skin's files, keys and values, the list of usable skins, switching to another skin, the
-// fallback to a usable one, and saving the user's changes into the skin's custom file. The
-// object lives for the whole run; its window, when one is open, is reached through a
-// PageWindow. User-interface thread only.
+// fallback to a usable one, saving the user's changes into the skin's custom file, and the
+// main window's text size (a setting of the program, not of the skin). The object lives for
+// the whole run; its window, when one is open, is reached through a PageWindow.
+// User-interface thread only.
 #pragma once
 
 #include <utility>
@@ -27,6 +28,21 @@ public:
     enum Group { ColHdr, Data, Status };
     static constexpr int kEdges = 4;
     static constexpr int kGroups = 3;
+
+    // The size of the main window's text and pictures ("TextScale" under the settings key):
+    // kTextScaleAutomatic draws the skin at its own size in a normal window and at the TV
+    // size (scaled with the window's height) when the window is maximized or full screen;
+    // any other value is a percentage of the skin's own size, whatever the window does.
+    static constexpr const char* kTextScaleKey = "TextScale";
+    static constexpr int kTextScaleAutomatic = 0;
+    struct TextScaleChoice {
+        int value;
+        const char* name;
+    };
+    // The choices the Display page offers, Automatic first.
+    static const std::vector<TextScaleChoice>& textScaleChoices();
+    // A stored value that is not one of the choices reads as Automatic.
+    static int textScaleFromStored(DWORD stored);
 
     // callbacks may be null; slot 1 gives the data folder (without it the registry's
     // DbLocation does), slot 0 redraws the main window after a changed OK. Loads the skin.
@@ -124,6 +140,7 @@ public:
     int m_borderHorz = 5;
     int m_borderVert = 5;
     int m_skinValuesChanged = 0;
+    int m_textScale = kTextScaleAutomatic;
     RegistryKey m_skinDef;
     CString m_skinsDir;
     CMapStringToString m_requiredKeys;
@@ -153,5 +170,6 @@ private:
     BOOL m_modified = FALSE;
     // As last read from the store or the skin's files, or written there.
     CString m_skinNameRead;
+    int m_textScaleRead = kTextScaleAutomatic;
     ValueTexts m_valuesRead;
 };

@@ -95,8 +95,8 @@ void CPlayerDlg::makeParts() {
         MainWindowControls::ListRecords{&genreCallbacks_, &artistCallbacks_, &albumCallbacks_,
                                         &songCallbacks_, &callbacks_});
     for (CSkinListBox* list : controls_->allLists()) list->installEventFilter(this);
-    look_ = std::make_unique<MainWindowLook>(*controls_, skin_, settings_, *this);
-    placement_ = std::make_unique<MainPlacement>(*controls_, skin_, settings_, *this);
+    look_ = std::make_unique<MainWindowLook>(*controls_, skin_, settings_, *this, tvScale_);
+    placement_ = std::make_unique<MainPlacement>(*controls_, skin_, settings_, *this, tvScale_);
     genreView_ = std::make_unique<ListBoxView>(*controls_->genreList(), [] { return true; });
     artistView_ = std::make_unique<ListBoxView>(*controls_->artistList(), [] { return true; });
     albumView_ = std::make_unique<ListBoxView>(
@@ -367,14 +367,13 @@ void CPlayerDlg::resetControls(SkinSource source) {
     placement_->readColumnFractions();
     if (loop_)
         loop_->albumArt().setDefaultAlbumArt(skin_.file("AlbumArtDefault.bmp"));
+    tvScale_.set(frame_->wantedScale());
     applyWindowSize();
     transparentMain_ = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel_ = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
     clearLayers();
     setTransparency(transparentMain_, transparentPanel_, 1);
-    look_->applyFonts();
-    look_->applyColours(transparentPanel_);
-    look_->applyScrollPictures();
+    look_->apply(transparentPanel_);
     CString line;
     line.Format("resetControls %d\r\n", ++layoutCount_);
     logger.log(line);
@@ -398,13 +397,17 @@ void CPlayerDlg::applyWindowSize() {
     if (!main.isNull()) {
         // Sizing the window lays it out again from resizeEvent; not twice.
         layoutReady_ = false;
-        setFixedSize(main.width() + 2 * frameWidth(), main.height() + 2 * frameWidth());
+        setFixedSize(tvScale_.length(main.width()) + 2 * frameWidth(),
+                     tvScale_.length(main.height()) + 2 * frameWidth());
         layoutReady_ = true;
     }
     frame_->setFixedSize(true);
 }
 
 void CPlayerDlg::layoutControls() {
+    // Maximizing, full screen and their end change the TV scale.
+    if (tvScale_.set(frame_->wantedScale()))
+        look_->apply(transparentPanel_);
     placement_->place();
     placement_->logPlaces();
     search_->place(placement_->layout());
@@ -452,8 +455,14 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
         // table sees it once, at the first.
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (widget == first && (widget == this || isAncestorOf(widget)) &&
-            commands_->keyPressed(static_cast<QKeyEvent*>(event)))
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (widget != first || (widget != this && !isAncestorOf(widget)))
+            return CSkinDialog::eventFilter(watched, event);
+        if (key->key() == Qt::Key_F11 && key->modifiers() == Qt::NoModifier) {
+            frame_->toggleFullScreen();
+            return true;
+        }
+        if (commands_->keyPressed(key))
             return true;
     }
     return CSkinDialog::eventFilter(watched, event);
@@ -480,26 +489,15 @@ void CPlayerDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CPlayerDlg::OnNavRight() {
-    QWidget* focus = focusWidget();
-    const MainWindowControls& c = *controls_;
-    const bool fromRowEnd = focus == c.playlistList() || focus == c.searchEdit() ||
-                            focus == c.searchButton() || focus == c.searchClearButton() ||
-                            focus == c.searchCloseButton();
-    if (fromRowEnd)
-        (settings_.getHideGenre() ? c.artistList() : c.genreList())->setFocus(Qt::TabFocusReason);
+    if (QWidget* next = controls_->rightOfRowEnd(focusWidget(), settings_.getHideGenre() != 0))
+        next->setFocus(Qt::TabFocusReason);
     else
         focusNextChild();
 }
 
 void CPlayerDlg::OnNavLeft() {
-    QWidget* focus = focusWidget();
-    const MainWindowControls& c = *controls_;
-    const bool fromRowStart = focus == c.genreList() || focus == c.searchEdit() ||
-                              focus == c.searchButton() || focus == c.searchClearButton() ||
-                              focus == c.searchCloseButton() ||
-                              (settings_.getHideGenre() && focus == c.artistList());
-    if (fromRowStart)
-        c.playlistList()->setFocus(Qt::BacktabFocusReason);
+    if (QWidget* next = controls_->leftOfRowStart(focusWidget(), settings_.getHideGenre() != 0))
+        next->setFocus(Qt::BacktabFocusReason);
     else
         focusPreviousChild();
 }

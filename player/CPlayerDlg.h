@@ -5,12 +5,15 @@
 //   MainWindowControls  the controls themselves;
 //   MainWindowLook      fonts, colours and pictures from the skin;
 //   MainPlacement       where the controls go for the window's size;
+//   TvScale             how large the skin is drawn: its own size, or the TV size when the
+//                       window fills the screen;
 //   SearchRow           the search row;
 //   PlaylistCommands    the playlist and its commands;
 //   LibraryCommands     the music library's commands;
 //   ListNavigation      the lists' focus, selection and Select;
 //   MainMenus           the menu button's menu and the lists' context menu;
-//   FramelessFrame      maximizing, the resize grip, the column splitters, the placement;
+//   FramelessFrame      maximizing, full screen (F11), the resize grip, the column splitters,
+//                       the placement;
 //   CommandDispatch     the commands of the keys, the buttons, the menus and the remote;
 //   SessionResume       the playlist and the playing song carried across a restart.
 // It is the navigation router's main window for the remote control.
@@ -58,6 +61,7 @@
 #include "player/SettingsSheet.h"
 #include "player/StartupSound.h"
 #include "player/TagTrackReader.h"
+#include "player/TvScale.h"
 
 class BackgroundStartEngine;
 class MainTimers;
@@ -160,6 +164,8 @@ public:
     MainMenus& menus() { return *menus_; }
     FramelessFrame& frame() { return *frame_; }
     const LayoutResult& layoutResult() const { return placement_->layout(); }
+    // How large the skin is drawn now (1: its own size).
+    double tvScale() const { return tvScale_.factor(); }
     PlaybackLoop* loop() { return loop_.get(); }
     WmpPlayer* player() { return player_.get(); }
     QWidget* control(UINT id) const { return controls_->control(id); }
@@ -252,6 +258,7 @@ private:
     WindowCallbacks genreCallbacks_, artistCallbacks_, albumCallbacks_, songCallbacks_;
     NavRouter navRouter_;
     NavTarget navTarget_;
+    TvScale tvScale_;
     std::unique_ptr<MainWindowControls> controls_;
     std::unique_ptr<MainWindowLook> look_;
     std::unique_ptr<MainPlacement> placement_;

@@ -9,6 +9,7 @@
 #include "player/FrameHitTest.h"
 #include "player/MainControls.h"
 #include "player/ScreenFit.h"
+#include "player/TvScale.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/SettingsNames.h"
@@ -21,6 +22,8 @@ RECT rectIn(const QWidget* widget, const QWidget* client) {
 }
 
 constexpr const char* kNotResizeable = "This skin is not resizeable";
+// Whether the window covered the whole screen (F11) when the program last ended.
+constexpr const char* kFullScreen = "FullScreen";
 
 }  // namespace
 
@@ -41,13 +44,59 @@ void FramelessFrame::OnButtonMaximize() {
         host_.showMessage(kNotResizeable);
         return;
     }
+    // From full screen the buttons go to the state they show.
+    if (!fillsScreen())
+        normalPlace_ = window_.geometry();
+    fullScreen_ = false;
     maximized_ = !maximized_;
+    showState();
+}
+
+void FramelessFrame::toggleFullScreen() {
+    ScopeTrace trace("toggleFullScreen");
+    if (fixedSize_) {
+        host_.showMessage(kNotResizeable);
+        return;
+    }
+    if (!fillsScreen())
+        normalPlace_ = window_.geometry();
+    fullScreen_ = !fullScreen_;
+    showState();
+}
+
+double FramelessFrame::wantedScale() const {
+    const CConfigDisplay* display = settings_.displayPage();
+    const int setting = display ? display->m_textScale : CConfigDisplay::kTextScaleAutomatic;
+    // A window manager may maximize the window by its own keys, past the frame's buttons.
+    const bool fills = fillsScreen() || (window_.windowState() &
+                                         (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+    return TvScale::factorFor(setting, fills, window_.height());
+}
+
+void FramelessFrame::showButtons() {
     controls_.control(ctl::kMaximizeButton)->setVisible(!maximized_);
     controls_.control(ctl::kRestoreButton)->setVisible(maximized_);
-    if (maximized_)
+}
+
+void FramelessFrame::showState() {
+    showButtons();
+    if (fullScreen_)
+        window_.showFullScreen();
+    else if (maximized_)
         window_.showMaximized();
     else
         window_.showNormal();
+    // A window manager places the window for its state; without one the frame does.
+    QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
+    QRect wanted;
+    if (fullScreen_ && screen)
+        wanted = screen->geometry();
+    else if (maximized_ && screen)
+        wanted = screen->availableGeometry();
+    else
+        wanted = normalPlace_;
+    if (!wanted.isEmpty() && window_.geometry() != wanted)
+        window_.setGeometry(wanted);
 }
 
 void FramelessFrame::readWindowPos(BOOL& maximized, RECT& rect) {
@@ -67,19 +116,18 @@ void FramelessFrame::readWindowPos(BOOL& maximized, RECT& rect) {
         rect = RECT{};
 }
 
+bool FramelessFrame::readFullScreen() {
+    DWORD value = 0;
+    JVConfig::readDword(kFullScreen, &value, 0);
+    return value != 0;
+}
+
 void FramelessFrame::restoreWindowPos() {
     BOOL maximized = 0;
     RECT saved{};
     readWindowPos(maximized, saved);
     QWidget* maximize = controls_.control(ctl::kMaximizeButton);
     QWidget* restore = controls_.control(ctl::kRestoreButton);
-    if (maximized) {
-        maximized_ = true;
-        window_.setWindowState(Qt::WindowMaximized);
-        maximize->hide();
-        restore->show();
-        return;
-    }
     // Saved on a larger screen, or the default size on a small one: the whole window, with
     // its own buttons, opens where it can be seen.
     const bool placed = saved.left != 0;
@@ -89,15 +137,24 @@ void FramelessFrame::restoreWindowPos() {
     QScreen* screen = placed ? QGuiApplication::screenAt(wanted.center()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect place =
-            fitOnScreen(wanted, placed, screen->availableGeometry(),
-                        QSize(FrameHitTest::kMinWidth, FrameHitTest::kMinHeight));
-        if (placed || place.size() != wanted.size())
-            window_.setGeometry(place);
-    } else if (placed) {
-        window_.setGeometry(wanted);
+    const QSize minimum(FrameHitTest::kMinWidth, FrameHitTest::kMinHeight);
+    const QRect place =
+        screen ? fitOnScreen(wanted, placed, screen->availableGeometry(), minimum) : wanted;
+    const bool fullScreen = readFullScreen() && !fixedSize_;
+    if (maximized || fullScreen) {
+        // Leaving the state later goes back to that place.
+        normalPlace_ = place;
+        maximized_ = maximized != 0;
+        fullScreen_ = fullScreen;
+        window_.setWindowState(fullScreen_ ? Qt::WindowFullScreen : Qt::WindowMaximized);
+        if (screen)
+            window_.setGeometry(fullScreen_ ? screen->geometry() : screen->availableGeometry());
+        maximize->setVisible(!maximized_);
+        restore->setVisible(maximized_);
+        return;
     }
+    if (placed || place.size() != wanted.size())
+        window_.setGeometry(place);
     if (placed) {
         maximized_ = false;
         maximize->show();
@@ -107,7 +164,8 @@ void FramelessFrame::restoreWindowPos() {
 
 void FramelessFrame::saveWindowPos() {
     JVConfig::writeDword(settings::kMaximized, maximized_ ? 1 : 0);
-    if (maximized_)
+    JVConfig::writeDword(kFullScreen, fullScreen_ ? 1 : 0);
+    if (fillsScreen())
         return;
     const QRect place = window_.geometry();
     JVConfig::writeDword(settings::kTopLeftX, static_cast<DWORD>(place.left()));
@@ -217,9 +275,8 @@ void FramelessFrame::splitterDropped() {
         dragBar_->hide();
     RECT columns[4];
     columnRects(columns);
-    const int width = window_.clientArea()->width() -
-                      2 * static_cast<int>(skin_.number("BorderPanel", 5)) -
-                      2 * settings_.getBorderWidth() - 3 * settings_.getBorderHorz();
+    // The width the layout shared out between the columns (at the window's scale).
+    const int width = placement_.layout().libraryWidth;
     const ColumnSplitter::Drop drop =
         ColumnSplitter::drop(splitterDrag_, dropPoint_.x, columns, width);
     splitterDrag_ = 0;

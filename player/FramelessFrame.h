@@ -1,7 +1,9 @@
 // What a window manager's frame would do for the frameless main window: maximizing and
-// restoring, resizing from the grip at the bottom right corner, dragging the borders between
-// the library columns (the widths stored when the border is dropped), and the window's place
-// and size kept in the settings from one run to the next. User-interface thread.
+// restoring, full screen (F11) and back, resizing from the grip at the bottom right corner,
+// dragging the borders between the library columns (the widths stored when the border is dropped),
+// and the window's place and size kept in the settings from one run to the next. Where no window
+// manager places a maximized or full-screen window (a bare X server), the frame sizes it to the
+// screen itself. User-interface thread.
 #pragma once
 
 #include <functional>
@@ -24,11 +26,20 @@ public:
     bool resizable() const { return !fixedSize_; }
     void setFixedSize(bool fixed) { fixedSize_ = fixed; }
     bool maximized() const { return maximized_; }
+    bool fullScreen() const { return fullScreen_; }
+    // Whether the window fills its screen, maximized or full screen.
+    bool fillsScreen() const { return maximized_ || fullScreen_; }
 
     void OnButtonMaximize();
+    // F11: the window covers the whole screen, or goes back to how it was before.
+    void toggleFullScreen();
+    // The TV scale the Display page's text size asks for at the window's state and height.
+    double wantedScale() const;
     // The window's place and size (and whether it was maximized) as stored; a stored
     // rectangle without room reads as none (all zero).
     static void readWindowPos(BOOL& maximized, RECT& rect);
+    // Whether the window was full screen when its place was last stored.
+    static bool readFullScreen();
     void saveWindowPos();
     // Applies the stored place at the start: maximized, placed, or where the window is.
     void restoreWindowPos();
@@ -47,6 +58,10 @@ public:
 
 private:
     void columnRects(RECT (&columns)[4]) const;
+    // Shows the window in the state of the flags and, where nothing else does, sizes it to
+    // the screen (or back to normalPlace_).
+    void showState();
+    void showButtons();
 
     CSkinDialog& window_;
     MainWindowControls& controls_;
@@ -57,6 +72,9 @@ private:
     std::function<void()> relayout_;
     bool fixedSize_ = false;
     bool maximized_ = false;
+    bool fullScreen_ = false;
+    // Where the window was before it filled the screen; empty when not known.
+    QRect normalPlace_;
     int splitterDrag_ = 0;
     bool splitterActive_ = false;
     POINT dropPoint_{0, 0};

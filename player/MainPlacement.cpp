@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <cstdlib>
 
+#include "controls/window/SkinScale.h"
 #include "controls/window/WinMapping.h"
 #include "player/MainControls.h"
 #include "util/Logger.h"
@@ -15,8 +16,16 @@ constexpr const char* kPositionSample = "00:00  /  00:00";
 }  // namespace
 
 MainPlacement::MainPlacement(MainWindowControls& controls, Skin& skin, JVConfig& settings,
-                             CSkinDialog& window)
-    : controls_(controls), skin_(skin), settings_(settings), window_(window) {}
+                             CSkinDialog& window, const TvScale& scale)
+    : controls_(controls), skin_(skin), settings_(settings), window_(window), scale_(scale) {}
+
+COLORREF MainPlacement::panelKey() {
+    return static_cast<COLORREF>(skin_.number("ColorTransparentPanel", 253));
+}
+
+COLORREF MainPlacement::mainKey() {
+    return static_cast<COLORREF>(skin_.number("ColorTransparentMain", 254));
+}
 
 void MainPlacement::readColumnFractions() {
     const struct {
@@ -33,23 +42,27 @@ void MainPlacement::readColumnFractions() {
 }
 
 LayoutInput MainPlacement::input() {
+    // The skin's lengths at the window's scale.
     auto number = [this](const CString& key, int defaultValue) {
-        return static_cast<int>(skin_.number(key, static_cast<DWORD>(defaultValue)));
+        return scale_.length(static_cast<int>(skin_.number(key, static_cast<DWORD>(defaultValue))));
     };
+    const double factor = scale_.factor();
     LayoutInput in;
     const QWidget* client = window_.clientArea();
     in.clientWidth = client->width();
     in.clientHeight = client->height();
-    in.borderWidth = settings_.getBorderWidth();
-    in.borderHorz = settings_.getBorderHorz();
-    in.borderVert = settings_.getBorderVert();
+    in.borderWidth = scale_.length(settings_.getBorderWidth());
+    in.borderHorz = scale_.length(settings_.getBorderHorz());
+    in.borderVert = scale_.length(settings_.getBorderVert());
     in.borderPanel = number("BorderPanel", 5);
     in.controlBoxWidth = number("ControlBoxWidth", 0);
     in.controlBoxHeight = number("ControlBoxHeight", 0);
-    in.titleHeight = QFontMetrics(fontFromLogFont(*settings_.getFontColHdr())).height() + 4;
-    in.rowHeight = QFontMetrics(fontFromLogFont(*settings_.getFontPanel())).height() + 6;
+    in.titleHeight =
+        QFontMetrics(fontFromLogFont(scaledFont(*settings_.getFontColHdr(), factor))).height() + 4;
+    in.rowHeight =
+        QFontMetrics(fontFromLogFont(scaledFont(*settings_.getFontPanel(), factor))).height() + 6;
     in.positionTextWidth = controls_.positionLabel()->textExtent(kPositionSample).cx;
-    const QImage& logo = skin_.picture("ButtonLogoOut.bmp");
+    const QImage& logo = skin_.scaledPicture("ButtonLogoOut.bmp", factor, panelKey(), mainKey());
     in.logoBitmap = SIZE{logo.width(), logo.height()};
     in.hideGenre = settings_.getHideGenre() != 0;
     in.genreFraction = fractions_[0];
@@ -97,7 +110,9 @@ void MainPlacement::composeLayers() {
     const QWidget* client = window_.clientArea();
     const RECT whole{-frame, -frame, client->width() + frame, client->height() + frame};
     for (const LayerPlan& plan : backgroundLayers(layout_, whole, mainMode, panelMode)) {
-        const QImage& picture = skin_.picture(plan.bitmap);
+        // A stretched layer is drawn to its place's size whatever the picture's.
+        const double factor = plan.mode == 0 ? 1 : scale_.factor();
+        const QImage& picture = skin_.scaledPicture(plan.bitmap, factor, panelKey(), mainKey());
         if (!picture.isNull())
             window_.addLayerPicture(picture, &plan.rect, plan.mode, plan.bitmap);
     }
@@ -117,12 +132,14 @@ void MainPlacement::logPlaces() const {
                                                              {ctl::kMenuButton, "menu"},
                                                              {ctl::kPositionLabel, "position"},
                                                              {ctl::kStatusLabel, "status"},
-                                                             {ctl::kVolumeSlider, "volume"}}) {
+                                                             {ctl::kVolumeSlider, "volume"},
+                                                             {ctl::kGenreTitle, "genretitle"},
+                                                             {ctl::kRandomButton, "random"}}) {
         const QRect r = controls_.control(id)->geometry();
         places.AppendFormat(" %s=%d,%d,%d,%d", name, r.left() + border, r.top() + border, r.width(),
                             r.height());
     }
-    places.AppendFormat(" row=%d window=%d,%d", controls_.genreList()->GetItemHeight(),
-                        window_.width(), window_.height());
+    places.AppendFormat(" row=%d window=%d,%d scale=%.2f", controls_.genreList()->GetItemHeight(),
+                        window_.width(), window_.height(), scale_.factor());
     logger.log(places);
 }

@@ -2,7 +2,8 @@
 // needs (the skin's geometry, the display settings, the fonts, the column widths the user
 // dragged), moves the controls to the result and composes the skinned background behind them.
 // It reads no file and writes no setting: the skin's pictures are the Skin's, and the column
-// widths are read when the skin is applied and after a drop. User-interface thread.
+// widths are read when the skin is applied and after a drop. The skin's lengths, fonts and
+// pictures are taken at the window's TV scale. User-interface thread.
 #pragma once
 
 #include "config/JVConfig.h"
@@ -10,12 +11,13 @@
 #include "controls/window/Skin.h"
 #include "player/MainLayout.h"
 #include "player/MainWindowControls.h"
+#include "player/TvScale.h"
 
 class MainPlacement {
 public:
     // All outlive the placement; window is the dialog whose client area holds the controls.
-    MainPlacement(MainWindowControls& controls, Skin& skin, JVConfig& settings,
-                  CSkinDialog& window);
+    MainPlacement(MainWindowControls& controls, Skin& skin, JVConfig& settings, CSkinDialog& window,
+                  const TvScale& scale);
 
     // The column widths the user chose, from the settings.
     void readColumnFractions();
@@ -31,11 +33,15 @@ public:
 private:
     LayoutInput input();
     void composeLayers();
+    // The skin's see-through colours of the panels and of the window.
+    COLORREF panelKey();
+    COLORREF mainKey();
 
     MainWindowControls& controls_;
     Skin& skin_;
     JVConfig& settings_;
     CSkinDialog& window_;
+    const TvScale& scale_;
     LayoutResult layout_;
     double fractions_[3] = {.25, .25, .25};
 };

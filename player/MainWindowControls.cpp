@@ -148,3 +148,20 @@ void MainWindowControls::move(UINT id, const RECT& rect, int labelHeight) {
                                        labelHeight);
     widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
+
+bool MainWindowControls::inSearchRow(const QWidget* focus) const {
+    return focus == searchEdit_ || focus == searchButton_ || focus == searchClearButton_ ||
+           focus == searchCloseButton_;
+}
+
+QWidget* MainWindowControls::rightOfRowEnd(const QWidget* focus, bool hideGenre) const {
+    if (focus != playlistList_ && !inSearchRow(focus))
+        return nullptr;
+    return hideGenre ? artistList_ : genreList_;
+}
+
+QWidget* MainWindowControls::leftOfRowStart(const QWidget* focus, bool hideGenre) const {
+    const bool rowStart =
+        focus == genreList_ || inSearchRow(focus) || (hideGenre && focus == artistList_);
+    return rowStart ? playlistList_ : nullptr;
+}

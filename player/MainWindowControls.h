@@ -78,7 +78,14 @@ public:
     // Moves a control, and the title above a list labelHeight high.
     void move(UINT id, const RECT& rect, int labelHeight);
 
+    // Left and Right wrap round the row of lists: from the playlist or the search row, Right
+    // goes to the first library list; from the first library list or the search row, Left
+    // goes to the playlist. Null where the focus simply moves on.
+    QWidget* rightOfRowEnd(const QWidget* focus, bool hideGenre) const;
+    QWidget* leftOfRowStart(const QWidget* focus, bool hideGenre) const;
+
 private:
+    bool inSearchRow(const QWidget* focus) const;
     CSkinListBox* makeList(UINT id, const char* name, WindowCallbacks* records, const char* title,
                            CSkinLabel*& label);
     CSkinButton* addButton(UINT id, const char* pictureName);

@@ -5,25 +5,69 @@
 #include "player/MainControls.h"
 #include "util/Logger.h"
 
+namespace {
+
+// The search row's own sizes at the skin's size.
+constexpr int kSearchEditWidth = 200;
+constexpr int kSearchButtonWidth = 60;
+constexpr int kSearchHeight = 20;
+
+}  // namespace
+
 MainWindowLook::MainWindowLook(MainWindowControls& controls, Skin& skin, JVConfig& settings,
-                               CWnd& window)
-    : controls_(controls), skin_(skin), settings_(settings), window_(window) {}
+                               CWnd& window, const TvScale& scale)
+    : controls_(controls), skin_(skin), settings_(settings), window_(window), scale_(scale) {}
+
+LOGFONT MainWindowLook::scaledFont(const LOGFONT* font) const {
+    return ::scaledFont(font ? *font : LOGFONT{}, scale_.factor());
+}
+
+const QImage& MainWindowLook::picture(const char* name, COLORREF panelKey) {
+    const auto mainKey = static_cast<COLORREF>(skin_.number("ColorTransparentMain", 254));
+    return skin_.scaledPicture(name, scale_.factor(), panelKey, mainKey);
+}
+
+void MainWindowLook::apply(COLORREF panelKey) {
+    applyFonts();
+    applyColours(panelKey);
+    applyScrollPictures();
+}
 
 void MainWindowLook::applyFonts() {
     ScopeTrace trace("setFont");
+    const LOGFONT titles = scaledFont(settings_.getFontTitles());
+    const LOGFONT columnHeads = scaledFont(settings_.getFontColHdr());
+    const LOGFONT panel = scaledFont(settings_.getFontPanel());
     for (CSkinListBox* list : controls_.allLists()) {
         list->useParentFont();
-        list->setFont(settings_.getFontTitles());
+        list->setFont(&titles);
     }
     for (CSkinLabel* label : controls_.titles()) {
         label->useParentFont();
-        label->setFont(settings_.getFontColHdr());
+        label->setFont(&columnHeads);
     }
-    controls_.searchEdit()->setFont(fontFromLogFont(*settings_.getFontColHdr()));
+    controls_.searchEdit()->setFont(fontFromLogFont(columnHeads));
     for (CSkinLabel* label :
          {controls_.positionLabel(), controls_.statusLabel(), controls_.searchLabel()}) {
         label->useParentFont();
-        label->setFont(settings_.getFontPanel());
+        label->setFont(&panel);
+    }
+    // The search row grows with its font.
+    const int height = scale_.length(kSearchHeight);
+    controls_.searchEdit()->resize(scale_.length(kSearchEditWidth), height);
+    // Their captions keep the window's own font, at the scale.
+    QFont caption;
+    if (scale_.factor() != 1) {
+        caption = controls_.searchButton()->parentWidget()->font();
+        if (caption.pixelSize() > 0)
+            caption.setPixelSize(scale_.length(caption.pixelSize()));
+        else
+            caption.setPointSizeF(caption.pointSizeF() * scale_.factor());
+    }
+    for (CSkinButton* button :
+         {controls_.searchButton(), controls_.searchClearButton(), controls_.searchCloseButton()}) {
+        button->setFont(caption);
+        button->resize(scale_.length(kSearchButtonWidth), height);
     }
 }
 
@@ -70,19 +114,20 @@ void MainWindowLook::applyButtonPictures(COLORREF panelKey) {
     for (const auto& [id, name] : controls_.pictureButtons()) {
         CSkinButton* button = controls_.button(id);
         const CString file = "Button" + name;
-        button->usePictures(skin_.picture(file + "In.bmp"), panelKey,
-                            skin_.picture(file + "Hover.bmp"), panelKey,
-                            skin_.picture(file + "Out.bmp"), panelKey, file);
+        button->usePictures(picture(file + "In.bmp", panelKey), panelKey,
+                            picture(file + "Hover.bmp", panelKey), panelKey,
+                            picture(file + "Out.bmp", panelKey), panelKey, file);
         button->useParentBackground(TRUE);
         button->setFocusAsHover(0);
     }
     for (UINT id : {ctl::kMinimizeButton, ctl::kMaximizeButton, ctl::kExitButton,
                     ctl::kRestoreButton, ctl::kStopButton, ctl::kPlayButton, ctl::kPauseButton})
         controls_.button(id)->setAlign(3, TRUE);
-    controls_.volumeSlider()->setBitmaps(skin_.picture("ButtonVolumeBackground.bmp"), panelKey,
-                                         skin_.picture("ButtonVolumeKnob.bmp"), panelKey);
-    controls_.positionSlider()->setBitmaps(skin_.picture("ButtonProgressBackground.bmp"), panelKey,
-                                           skin_.picture("ButtonProgressKnob.bmp"), panelKey);
+    controls_.volumeSlider()->setBitmaps(picture("ButtonVolumeBackground.bmp", panelKey), panelKey,
+                                         picture("ButtonVolumeKnob.bmp", panelKey), panelKey);
+    controls_.positionSlider()->setBitmaps(picture("ButtonProgressBackground.bmp", panelKey),
+                                           panelKey, picture("ButtonProgressKnob.bmp", panelKey),
+                                           panelKey);
     controls_.positionSlider()->setHorizontal(TRUE);
 }
 
@@ -113,7 +158,8 @@ void MainWindowLook::applyHoverNotices() {
 void MainWindowLook::applyScrollPictures() {
     const char* names[4] = {"ScrollUpArrow.bmp", "ScrollDownArrow.bmp", "ScrollButton.bmp",
                             "ScrollBackground.bmp"};
-    const QImage pictures[4] = {skin_.picture(names[0]), skin_.picture(names[1]),
-                                skin_.picture(names[2]), skin_.picture(names[3])};
+    const auto key = static_cast<COLORREF>(skin_.number("ColorTransparentPanel", 253));
+    const QImage pictures[4] = {picture(names[0], key), picture(names[1], key),
+                                picture(names[2], key), picture(names[3], key)};
     for (CSkinListBox* list : controls_.allLists()) list->useScrollPictures(true, pictures, names);
 }

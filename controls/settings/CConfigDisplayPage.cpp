@@ -304,6 +304,16 @@ QWidget* CConfigDisplayPage::createWindow(QWidget* parent) {
     margin_->setFixedWidth(dluX(42));
     bottom->addWidget(marginText);
     bottom->addWidget(margin_, 0, Qt::AlignTop);
+    bottom->addSpacing(24);
+    // How large the main window draws its text and pictures; Automatic grows them with the
+    // window's height when it is maximized or full screen (F11), for reading from the sofa.
+    auto* scaleText = new QLabel("&Text size", window_);
+    textScale_ = new QComboBox(window_);
+    for (const CConfigDisplay::TextScaleChoice& choice : CConfigDisplay::textScaleChoices())
+        textScale_->addItem(choice.name, choice.value);
+    scaleText->setBuddy(textScale_);
+    bottom->addWidget(scaleText, 0, Qt::AlignTop);
+    bottom->addWidget(textScale_, 0, Qt::AlignTop);
     bottom->addStretch(1);
     layout->addLayout(bottom);
     layout->addStretch(1);
@@ -311,13 +321,15 @@ QWidget* CConfigDisplayPage::createWindow(QWidget* parent) {
     QObject::connect(skins_, &QComboBox::activated,
                      [this](int index) { selectSkin(skins_->itemText(index)); });
     QObject::connect(restoreButton, &QPushButton::clicked, [this] { restore(); });
-    QObject::connect(margin_, &QComboBox::currentTextChanged, [this] {
-        if (filling_)
-            return;
-        store_.setChanged(1);
-        if (modified)
-            modified();
-    });
+    for (QComboBox* box : {margin_, textScale_}) {
+        QObject::connect(box, &QComboBox::currentTextChanged, [this] {
+            if (filling_)
+                return;
+            store_.setChanged(1);
+            if (modified)
+                modified();
+        });
+    }
 
     store_.setWindow(this);
     skinAtOpen_ = store_.m_skinName;
@@ -447,6 +459,8 @@ void CConfigDisplayPage::valuesToControls() {
         margin_->setCurrentIndex(margin);
     else
         margin_->setEditText(QString::number(store_.m_borderWidth));
+    const int scale = textScale_->findData(store_.m_textScale);
+    textScale_->setCurrentIndex(scale >= 0 ? scale : 0);
     filling_ = false;
     selectSkinName();
     enable3dPickers();
@@ -465,6 +479,8 @@ void CConfigDisplayPage::controlsToValues() {
     const int margin = margin_->currentText().trimmed().toInt(&ok);
     if (ok && margin >= kMinMargin && margin <= 1600)
         store_.m_borderWidth = margin;
+    if (textScale_->currentIndex() >= 0)
+        store_.m_textScale = textScale_->currentData().toInt();
     // The skin's name stays the one in force: a skin that failed its check was never switched
     // to, and its custom file must not receive this page's values.
 }

@@ -1,8 +1,8 @@
 // The window of the Display settings page: the skin box with Restore, the text and background
 // colours, bold, size and face of the three fonts, the 3-D edges and their colours, the margin,
-// and a live sample over the skin's library background. The values live in the CConfigDisplay
-// store, which outlives every window; this object is the store's PageWindow while its window is
-// open. User-interface thread only.
+// the main window's text size, and a live sample over the skin's library background. The
+// values live in the CConfigDisplay store, which outlives every window; this object is the
+// store's PageWindow while its window is open. User-interface thread only.
 #pragma once
 
 #include <QStringList>
@@ -62,6 +62,7 @@ public:
     QWidget* window() const { return window_; }
     QComboBox* skinBox() const { return skins_; }
     QComboBox* marginBox() const { return margin_; }
+    QComboBox* textScaleBox() const { return textScale_; }
     CColorButton* textButton(int row) const { return text_[row]; }
     CColorButton* backButton(int row) const { return back_[row]; }
     CColorButton* edgeButton(int group, int edge) const { return edges_[group * 4 + edge]; }
@@ -96,6 +97,7 @@ private:
     QWidget* window_ = nullptr;
     QComboBox* skins_ = nullptr;
     QComboBox* margin_ = nullptr;
+    QComboBox* textScale_ = nullptr;
     std::array<CColorButton*, kColourRows> text_{};
     std::array<CColorButton*, kColourRows> back_{};
     std::array<CColorButton*, 12> edges_{};

@@ -27,6 +27,8 @@ constexpr int kFallbackRowHeight = 19;
 constexpr int kRepeatMs = 100;
 // A skin scroll image larger than this on a side is taken for a wrong file.
 constexpr int kMaxScrollImageSide = 256;
+// The scroll bar is never narrower, nor its arrows lower, than this.
+constexpr int kMinScrollSide = 10;
 constexpr int kWheelDelta = 120;
 // Letters typed no further apart than this search as one prefix.
 constexpr int64_t kTypeAheadMs = 1000;
@@ -303,10 +305,12 @@ int CSkinListBox::useScrollPictures(bool skinned, const QImage (&pictures)[4],
         else
             *targets[i] = picture;
     }
-    scrollWidth_ = std::max({scrollWidth_, upImage_.width(), downImage_.width(),
+    // Measured afresh each time, so that smaller pictures (the skin's own size after the TV
+    // size) make the bar narrow again.
+    scrollWidth_ = std::max({kMinScrollSide, upImage_.width(), downImage_.width(),
                              thumbImage_.width(), trackImage_.width()});
     partHeight_ =
-        std::max({partHeight_, upImage_.height(), downImage_.height(), thumbImage_.height()});
+        std::max({kMinScrollSide, upImage_.height(), downImage_.height(), thumbImage_.height()});
     rebuildBackground();
     return 0;
 }

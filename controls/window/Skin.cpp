@@ -1,13 +1,17 @@
 #include "controls/window/Skin.h"
 
+#include <tuple>
+
 #include "config/SkinDefinition.h"
 #include "controls/window/SkinPictureFile.h"
+#include "controls/window/SkinScale.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 
 bool Skin::load(const CString& folder) {
     folder_ = folder;
     pictures_.clear();
+    scaled_.clear();
     const bool read = SkinDefinition::read(folder, definition_);
     emit changed();
     return read;
@@ -31,4 +35,21 @@ const QImage& Skin::picture(const char* name) {
             logger.write("Skin: the picture", path, reason);
     }
     return pictures_.emplace(name, std::move(picture)).first->second;
+}
+
+bool Skin::ScaledKey::operator<(const ScaledKey& other) const {
+    return std::tie(name, scale, key, otherKey) <
+           std::tie(other.name, other.scale, other.key, other.otherKey);
+}
+
+const QImage& Skin::scaledPicture(const char* name, double scale, COLORREF key, COLORREF otherKey) {
+    const QImage& own = picture(name);
+    if (scale == 1 || own.isNull())
+        return own;
+    ScaledKey index{name, scale, key, otherKey};
+    const auto found = scaled_.find(index);
+    if (found != scaled_.end())
+        return found->second;
+    QImage scaled = scaleSkinPicture(own, scale, key, otherKey);
+    return scaled_.emplace(std::move(index), std::move(scaled)).first->second;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/CString.h"
+#include "platform/WinTypes.h"
 #include "util/RegistryKey.h"
 
 class Skin : public QObject {
@@ -39,6 +40,9 @@ public:
     const QImage& picture(const char* name);
     // Whether the skin has a usable picture of that name.
     bool hasPicture(const char* name) { return !picture(name).isNull(); }
+    // The picture drawn scale times larger (SkinScale), its see-through parts in either key
+    // colour; made once for each scale and kept like the picture. The picture itself at 1.
+    const QImage& scaledPicture(const char* name, double scale, COLORREF key, COLORREF otherKey);
 
 signals:
     void changed();
@@ -47,4 +51,12 @@ private:
     CString folder_;
     RegistryKey definition_;
     std::map<std::string, QImage> pictures_;
+    struct ScaledKey {
+        std::string name;
+        double scale;
+        COLORREF key;
+        COLORREF otherKey;
+        bool operator<(const ScaledKey& other) const;
+    };
+    std::map<ScaledKey, QImage> scaled_;
 };

@@ -89,3 +89,43 @@ TEST_F(DisplayChangesTest, AFailedWriteOfTheSkinNameIsOneBoxWithTheReason) {
     display.OnOK();
     EXPECT_EQ(regString("SkinName"), "Blue");
 }
+
+// The text size is a setting of the program, not of the skin: OK stores it under the settings
+// key (the skin's custom file stays untouched), redraws the main window and a later start
+// reads it back; a stored value that is none of the choices reads as Automatic.
+TEST_F(DisplayChangesTest, TheTextSizeIsStoredAsASettingAndRedrawsTheWindow) {
+    {
+        CConfigDisplay display(&callbacks_);
+        EXPECT_EQ(display.m_textScale, CConfigDisplay::kTextScaleAutomatic);
+        display.m_textScale = 150;
+        display.OnOK();
+        EXPECT_EQ(regDword(CConfigDisplay::kTextScaleKey), 150u);
+        EXPECT_EQ(CallbackLog::calls, "redraw;");
+        EXPECT_FALSE(std::filesystem::exists(custom().str()));
+        // Nothing changed: nothing redrawn.
+        CallbackLog::calls.clear();
+        display.OnOK();
+        EXPECT_EQ(CallbackLog::calls, "");
+    }
+    CConfigDisplay later(&callbacks_);
+    EXPECT_EQ(later.m_textScale, 150);
+
+    const struct {
+        DWORD stored;
+        int read;
+    } cases[] = {{0, 0}, {100, 100}, {200, 200}, {137, 0}, {0xFFFFFFFF, 0}, {150, 150}};
+    for (const auto& c : cases) {
+        setDword(CConfigDisplay::kTextScaleKey, c.stored);
+        CConfigDisplay display(&callbacks_);
+        EXPECT_EQ(display.m_textScale, c.read) << c.stored;
+    }
+    // Every choice but Automatic is a size of its own, and their names differ.
+    const auto& choices = CConfigDisplay::textScaleChoices();
+    ASSERT_FALSE(choices.empty());
+    EXPECT_EQ(choices.front().value, CConfigDisplay::kTextScaleAutomatic);
+    for (size_t i = 1; i < choices.size(); ++i) {
+        EXPECT_GT(choices[i].value, choices[i - 1].value);
+        EXPECT_EQ(CConfigDisplay::textScaleFromStored(static_cast<DWORD>(choices[i].value)),
+                  choices[i].value);
+    }
+}

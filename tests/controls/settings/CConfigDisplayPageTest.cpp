@@ -185,3 +185,27 @@ TEST_F(DisplayPageTest, GarbageInTheSettingsGivesTheDefaultSkin) {
 }
 
 }  // namespace
+
+// The text size box offers Automatic first and shows the stored choice; a pick lights Apply,
+// Apply stores it as a setting of its own (not in the skin), and Cancel drops a pick.
+TEST_F(DisplayPageTest, TheTextSizeBoxShowsAndStoresTheChoice) {
+    setDword(CConfigDisplay::kTextScaleKey, 175);
+    open();
+    QComboBox* box = page->textScaleBox();
+    ASSERT_EQ(box->count(), static_cast<int>(CConfigDisplay::textScaleChoices().size()));
+    EXPECT_EQ(box->itemData(0).toInt(), CConfigDisplay::kTextScaleAutomatic);
+    EXPECT_EQ(box->currentData().toInt(), 175);
+    EXPECT_EQ(modifiedCount, 0);
+
+    box->setCurrentIndex(box->findData(125));
+    EXPECT_EQ(modifiedCount, 1);
+    EXPECT_TRUE(page->onApply());
+    EXPECT_EQ(regDword(CConfigDisplay::kTextScaleKey), 125u);
+    EXPECT_EQ(store->m_textScale, 125);
+    EXPECT_FALSE(FileUtil::Exists(custom("JVClassic")));
+
+    box->setCurrentIndex(0);
+    page->onCancel();
+    EXPECT_EQ(regDword(CConfigDisplay::kTextScaleKey), 125u);
+    EXPECT_EQ(store->m_textScale, 125);
+}

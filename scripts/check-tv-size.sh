@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Measures the main window's text on screenshots of a 1920x1080 screen, as a person across the
+# room sees it: the height in pixels of a capital letter of a list row ("Rock" in the genres),
+# of a column title ("Genres"), of the status line (the menu button's hint, "Menu: ...") and of
+# a button's label ("RANDOM", drawn in the skin's picture). In a normal window the skin keeps
+# its own size; maximized and full screen (F11) the TV size must reach 24 px for the lists,
+# 20 px for the status line and the column titles and 16 px for the buttons' labels, and the
+# song playing must still be named in the status line. Restoring the window and leaving full
+# screen must give back the normal window to the pixel, and full screen is kept across a
+# restart. The sizes measured are printed.
+# Usage: scripts/check-tv-size.sh [JUKOVANT [WORK_FOLDER]]   (screenshots land there)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=check-tv-size
+source scripts/xvfb-window.sh
+
+export JV_SCREEN=1920x1080x24
+xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 24
+xvfb_rebuild
+xvfb_start
+
+# ink PICTURE X Y WIDTH HEIGHT [first|extent]: in that part of the screenshot, the pixels that
+# stand out from its commonest colour are ink. "first" (the default) prints the height of the
+# first glyph from the left (the columns of ink up to the first column without); "extent"
+# prints the width from the first to the last column of ink. 0 when there is no ink.
+ink() {
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -depth 8 pgm:- |
+        /usr/bin/python3 -c '
+import sys
+from collections import Counter
+data = sys.stdin.buffer.read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    start = pos
+    while not data[pos:pos + 1].isspace():
+        pos += 1
+    fields.append(data[start:pos])
+width, height = int(fields[1]), int(fields[2])
+pixels = data[pos + 1:pos + 1 + width * height]
+background = Counter(pixels).most_common(1)[0][0]
+ink = [[abs(pixels[y * width + x] - background) > 90 for x in range(width)] for y in range(height)]
+columns = [x for x in range(width) if any(ink[y][x] for y in range(height))]
+if not columns:
+    print(0)
+elif sys.argv[1] == "extent":
+    print(columns[-1] - columns[0] + 1)
+else:
+    last = columns[0]
+    while last + 1 < width and any(ink[y][last + 1] for y in range(height)):
+        last += 1
+    rows = [y for y in range(height) if any(ink[y][x] for x in range(columns[0], last + 1))]
+    print(rows[-1] - rows[0] + 1)
+' "${6:-first}"
+}
+
+# scale: the factor of the last layout, as the program logs it with the places.
+scale() { sed -n 's/.* scale=\([0-9.]*\).*/\1/p' <<<"$(places)"; }
+# laid_out_at WIDTH HEIGHT: the window has that size and its controls are laid out for it.
+laid_out_at() {
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || return 1
+    [[ $WIDTH == "$1" && $HEIGHT == "$2" ]] && laid_out
+}
+# The window's origin on the screen, in X and Y.
+origin() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+
+# measure PICTURE: the four sizes of the window shown in PICTURE into list, title, status
+# and label. The hint of the menu button must be in the status line.
+measure() {
+    origin
+    local row
+    row=$(row_height)
+    # "Rock", the genres' third row (after "all" and "unknown"): the left half, no scroll bar.
+    list=$(ink "$1" $((X + $(place genres 1))) $((Y + $(place genres 2) + 2 * row)) \
+        $(($(place genres 3) / 2)) "$row")
+    # "Genres", the title above the list.
+    title=$(ink "$1" $((X + $(place genretitle 1))) $((Y + $(place genretitle 2))) \
+        $(($(place genretitle 3) / 2)) "$(place genretitle 4)")
+    status=$(ink "$1" $((X + $(place status 1))) $((Y + $(place status 2))) \
+        $(($(place status 3) / 2)) "$(place status 4)")
+    # RANDOM, the label in the lower part of the first button of the control box's lower row,
+    # clear of the button's rounded edge.
+    local w h
+    w=$(place random 3)
+    h=$(place random 4)
+    label=$(ink "$1" $((X + $(place random 1) + w / 10)) $((Y + $(place random 2) + h * 6 / 10)) \
+        $((w * 8 / 10)) $((h * 3 / 10)))
+}
+
+# The menu button's hint in the status line, and a picture of the screen once it shows.
+hover_menu() {
+    origin
+    xdotool mousemove $((X + $(place menu 1) + 10)) $((Y + $(place menu 2) + 10))
+    expect "no hint in the status line" status_shown "$1"
+}
+status_shown() {
+    shot "$1"
+    origin
+    (($(ink "$work/$1.png" $((X + $(place status 1))) $((Y + $(place status 2))) \
+        "$(place status 3)" "$(place status 4)" extent) > 0))
+}
+status_empty() {
+    shot "$1"
+    origin
+    (($(ink "$work/$1.png" $((X + $(place status 1))) $((Y + $(place status 2))) \
+        "$(place status 3)" "$(place status 4)" extent) == 0))
+}
+# The pointer away from the window's buttons, on the empty screen or a list.
+pointer_away() {
+    origin
+    xdotool mousemove $((X + $(place songs 1) + 40)) $((Y + $(place songs 2) + $(place songs 4) - 10))
+}
+
+at_least() {
+    local what=$1 size=$2 minimum=$3
+    ((size >= minimum)) || fail "$what: capitals $size px high, less than $minimum px"
+}
+
+# ---------------------------------------------------------------------------------------------
+start_app first
+origin
+normal_geometry="$X $Y $WIDTH $HEIGHT"
+[[ $(scale) == 1.00 ]] || fail "a normal window starts at scale $(scale)"
+hover_menu normal-hint
+measure "$work/normal-hint.png"
+echo "$name: normal window ${WIDTH}x${HEIGHT}: list $list px, column title $title px," \
+    "status $status px, button label $label px"
+normal_sizes="$list $title $status $label"
+# The picture that the window must look like again, once the hint has gone.
+pointer_away
+expect "the hint did not leave the status line" status_empty normal
+
+check_tv() {
+    local what=$1
+    [[ $(scale) != 1.00 ]] || fail "$what: the window kept the normal size"
+    hover_menu "$what-hint"
+    measure "$work/$what-hint.png"
+    echo "$name: $what 1920x1080 (scale $(scale)): list $list px, column title $title px," \
+        "status $status px, button label $label px"
+    at_least "$what list rows" "$list" 24
+    at_least "$what column titles" "$title" 20
+    at_least "$what status line" "$status" 20
+    at_least "$what button labels" "$label" 16
+}
+back_to_normal() {
+    local what=$1
+    read -r nx ny nw nh <<<"$normal_geometry"
+    expect "$what: the window did not come back to ${nw}x${nh}" laid_out_at "$nw" "$nh"
+    origin
+    [[ "$X $Y" == "$nx $ny" ]] || fail "$what: the window came back at $X,$Y, not $nx,$ny"
+    [[ $(scale) == 1.00 ]] || fail "$what: scale $(scale) after coming back"
+    pointer_away
+    expect "$what: the normal window does not look as before" same_as_normal "$what"
+}
+same_as_normal() {
+    shot "$1"
+    [[ $(compare -metric AE "$work/normal.png" "$work/$1.png" null: 2>&1) == 0 ]]
+}
+
+# Maximized by the window's own button, left of the exit button.
+origin
+xdotool mousemove $((X + $(place exit 1) - 2 - $(place exit 3) / 2)) $((Y + $(place exit 2) + 8)) \
+    click 1
+expect "the maximize button did not fill the screen" laid_out_at 1920 1080
+check_tv maximized
+
+# Restored by the same place (the restore button stands where maximize stood).
+origin
+xdotool mousemove $((X + $(place exit 1) - 2 - $(place exit 3) / 2)) $((Y + $(place exit 2) + 8)) \
+    click 1
+back_to_normal restored
+
+# F11: full screen; the song playing is named in the status line at the larger font.
+xdotool key F11
+expect "F11 did not fill the screen" laid_out_at 1920 1080
+check_tv full-screen
+song_named() {
+    shot full-screen-song
+    origin
+    (($(ink "$work/full-screen-song.png" $((X + $(place status 1))) $((Y + $(place status 2))) \
+        "$(place status 3)" "$(place status 4)" extent) >= 400))
+}
+queue_first_song mp3
+pointer_away
+expect "the status line names no song at the TV size" song_named
+xdotool key F11
+expect "F11 again did not leave full screen" laid_out_at "$(cut -d' ' -f3 <<<"$normal_geometry")" \
+    "$(cut -d' ' -f4 <<<"$normal_geometry")"
+
+# Full screen is kept across a restart, and F11 then goes back to a normal window.
+xdotool key F11
+expect "F11 did not fill the screen a second time" laid_out_at 1920 1080
+exit_app
+[[ $app_status -eq 0 ]] || fail "exit status $app_status"
+grep -q '"FullScreen"=dword:00000001' "$registry" || fail "full screen was not stored"
+start_app again
+expect "the window did not start full screen" laid_out_at 1920 1080
+[[ $(scale) != 1.00 ]] || fail "a full-screen start kept the normal size"
+shot again-full-screen
+xdotool key F11
+read -r _ _ nw nh <<<"$normal_geometry"
+expect "F11 after a full-screen start did not give a normal window" laid_out_at "$nw" "$nh"
+[[ $(scale) == 1.00 ]] || fail "scale $(scale) after leaving full screen"
+exit_app
+grep -q '"FullScreen"=dword:00000000' "$registry" || fail "leaving full screen was not stored"
+echo "$name: ok (normal sizes: list, title, status, label = $normal_sizes)"
