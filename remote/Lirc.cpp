@@ -1,6 +1,5 @@
 #include "remote/Lirc.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,11 +13,13 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kRetryInterval(1000);
-std::chrono::milliseconds retryInterval = kRetryInterval;
-
 // A reply block longer than this is no reply block: its lines count as garbage again.
 constexpr int kMaxBlockLines = 64;
+
+constexpr DescriptorReceiver::Names kNames = {
+    "Lirc", Lirc::kKeyPath, "lircd socket", "socket", "cannot connect to", "connected to",
+    // lircd ending the connection reads as the end of the stream.
+    ECONNRESET};
 
 // The line as the log shows it: cut short, with anything unprintable as '?'.
 CString printable(const std::string& text) {
@@ -49,128 +50,47 @@ int connectTo(const CString& path) {
         ::close(fd);
         return -error;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     return fd;
 }
 
 }  // namespace
 
-Lirc::Lirc() {
+Lirc::Lirc() : DescriptorReceiver(kNames) {
     setCodeLength(kCodeLength);
     logger.log("Lirc::Lirc");
 }
 
-Lirc::~Lirc() {
-    close();
-}
-
-void Lirc::setRetryInterval(std::chrono::milliseconds interval) {
-    retryInterval = interval.count() > 0 ? interval : kRetryInterval;
-}
-
-BOOL Lirc::init(CWnd* window, UINT message, const char*, int) {
-    logger.log("Lirc::init");
-    const BOOL done = RemoteReceiver::init(window, message, kKeyPath, kFunctionCount);
+BOOL Lirc::init(CWnd* window, UINT message, const char* keyPath, int keyCount) {
+    const BOOL done = DescriptorReceiver::init(window, message, keyPath, keyCount);
     if (getPort().IsEmpty())
         setDefaultPort(kDefaultSocket);
     return done;
 }
 
-BOOL Lirc::open() {
-    if (isOpen())
-        return TRUE;
-    if (getPort().IsEmpty()) {
-        problem_ = "No lircd socket chosen";
-        logger.write("Lirc: no lircd socket chosen");
-        return FALSE;
-    }
-    // An open by hand ends the tries after a lost socket.
-    if (retry_)
-        retry_->stop();
-    lost_ = false;
-    if (const int error = start(); error != 0) {
-        logger.write("Lirc: cannot connect to", getPort(), strerror(error));
-        waitForSocket();
-        return FALSE;
-    }
-    logger.log("Lirc connected to", getPort());
-    return TRUE;
+int Lirc::openDescriptor() {
+    return connectTo(getPort());
 }
 
-int Lirc::start() {
-    stop();
-    const int fd = connectTo(getPort());
-    if (fd < 0) {
-        problem_ = unavailableText(getPort(), -fd);
-        return -fd;
-    }
-    fd_ = fd;
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readLines(); });
-    problem_ = "";
-    garbageCount_ = 0;
-    setOpen(true);
-    return 0;
-}
-
-void Lirc::stop() {
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        notifier_->disconnect();
-        // A notifier telling of the read that ended the connection goes once that is over.
-        if (reading_)
-            notifier_.release()->deleteLater();
-        notifier_.reset();
-    }
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    pending_.clear();
+void Lirc::connectionEnded() {
     overlong_ = false;
     blockLines_ = -1;
-    setOpen(false);
+    garbageCount_ = 0;
 }
 
-void Lirc::close() {
-    if (retry_)
-        retry_->stop();
-    lost_ = false;
-    stop();
-}
-
-void Lirc::readLines() {
-    reading_ = true;
-    readAvailable();
-    reading_ = false;
-}
-
-void Lirc::readAvailable() {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        if (got <= 0) {
-            socketLost(got < 0 ? errno : ECONNRESET);
-            return;
-        }
-        pending_.append(buffer, static_cast<size_t>(got));
-        size_t start = 0;
-        for (size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
-            if (overlong_)
-                overlong_ = false;  // the end of a line already dropped
-            else
-                line(pending_.substr(start, end - start));
-        }
-        pending_.erase(0, start);
-        if (pending_.size() > kMaxLine) {
-            if (!overlong_)
-                garbage(pending_);
-            overlong_ = true;
-            pending_.clear();
-        }
+void Lirc::received(std::string& pending) {
+    size_t start = 0;
+    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+        if (overlong_)
+            overlong_ = false;  // the end of a line already dropped
+        else
+            line(pending.substr(start, end - start));
+    }
+    pending.erase(0, start);
+    if (pending.size() > kMaxLine) {
+        if (!overlong_)
+            garbage(pending);
+        overlong_ = true;
+        pending.clear();
     }
 }
 
@@ -196,11 +116,7 @@ void Lirc::line(const std::string& text) {
     BYTE code[kCodeLength] = {};
     const CString name = event.button + " " + event.remote;
     std::memcpy(code, name.c_str(), std::min<size_t>(name.GetLength(), kCodeLength));
-    const bool learning = learnIndex() != -1;
-    const int index = filterKey(lookup(code));
-    // A button learned inside the key-suppress time still tells the page to show it.
-    if (index != -1 || learning)
-        post(index == -1 ? kNoKey : static_cast<WPARAM>(index));
+    accept(code);
 }
 
 void Lirc::garbage(const std::string& text) {
@@ -212,56 +128,11 @@ void Lirc::garbage(const std::string& text) {
                      "(further ones on this connection go unlogged)");
 }
 
-int Lirc::read(WPARAM wParam, LPARAM, int* index) {
-    *index = wParam == kNoKey || wParam >= static_cast<WPARAM>(keyCount())
-                 ? -1
-                 : static_cast<int>(wParam);
-    return 0;
-}
-
-void Lirc::post(WPARAM wParam) {
-    if (!postAppMessage(window(), message(), wParam, 0))
-        logger.log("Lirc: the window is gone");
-}
-
-void Lirc::socketLost(int error) {
-    stop();
-    problem_ = unavailableText(getPort(), ECONNREFUSED);
+void Lirc::logLost(int error) {
     logger.write("Lirc: lircd closed", getPort(), CString("(") + strerror(error) + ");",
                  "it is tried again until it is back");
-    setNotice("Remote control receiver lost on " + getPort());
-    lost_ = true;
-    waitForSocket();
-    post(kNoKey);
 }
 
-void Lirc::waitForSocket() {
-    lastTryFailure_ = problem_;
-    if (!retry_) {
-        retry_ = std::make_unique<QTimer>();
-        QObject::connect(retry_.get(), &QTimer::timeout, [this] { tryAgain(); });
-    }
-    retry_->start(static_cast<int>(retryInterval.count()));
-}
-
-void Lirc::tryAgain() {
-    if (start() != 0) {
-        // lircd not being back yet is the usual case; a new reason is logged once.
-        if (problem_ != lastTryFailure_)
-            logger.write("Lirc: the socket is not usable yet:", problem_);
-        lastTryFailure_ = problem_;
-        return;
-    }
-    retry_->stop();
-    logger.write("Lirc: connected", lost_ ? "again to" : "to", getPort());
-    setNotice((lost_ ? "Remote control receiver back on " : "Remote control receiver on ") +
-              getPort());
-    lost_ = false;
-    post(kNoKey);
-}
-
-void Lirc::setPort(const CString& port) {
-    close();
-    problem_ = "";
-    RemoteReceiver::setPort(port);
+void Lirc::logBack(bool afterLoss) {
+    logger.write("Lirc: connected", afterLoss ? "again to" : "to", getPort());
 }
