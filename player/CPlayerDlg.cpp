@@ -573,8 +573,10 @@ void CPlayerDlg::OnMenuOptions() {
         const WaitCursor wait;
         if (settings_.getReplayGain())
             saveVolumeAndPosition();
-        if (!settingsSheet_)
+        if (!settingsSheet_) {
             settingsSheet_ = std::make_unique<SettingsSheet>(settings_, this);
+            settingsSheet_->remoteKey = [this](int function) { HandleIRMessage(function); };
+        }
     }
     settingsSheet_->run();
     if (settings_.getReplayGain())

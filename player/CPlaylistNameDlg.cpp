@@ -9,6 +9,7 @@
 #include <QValidator>
 
 #include "controls/window/WinMapping.h"
+#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ private:
 CPlaylistNameDlg::CPlaylistNameDlg(SaveFunction save, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       save_(std::move(save)) {
+    KeyboardDialog::attach(this);
     setWindowTitle(QStringLiteral("Name your playlist..."));
     setFixedSize(dluX(186), dluY(46));
 

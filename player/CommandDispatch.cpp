@@ -1,5 +1,6 @@
 #include "player/CommandDispatch.h"
 
+#include "player/DialogRemote.h"
 #include "player/PopupRemote.h"
 #include "util/Logger.h"
 
@@ -54,6 +55,10 @@ CString CommandDispatch::runRemoteCommand(int function, const QWidget* mainWindo
     const MainCommand command = remoteCommand(function);
     // An open pop-up menu takes the navigation keys, as it takes the keyboard's.
     if (PopupRemote::drive(command))
+        return "";
+    // So does a dialog that the router does not drive (the settings sheet, the folder
+    // chooser, the tag editor...); the transport keys still go to the player.
+    if (isNavigationCommand(command) && DialogRemote::drive(command, router_, mainWindow))
         return "";
     CString refused = RemoteGate::refusal(function, command, router_, mainWindow);
     if (refused.IsEmpty())

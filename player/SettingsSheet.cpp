@@ -1,11 +1,14 @@
 #include "player/SettingsSheet.h"
 
+#include <QApplication>
 #include <vector>
 
 #include "config/JVConfig.h"
 #include "controls/settings/CConfigDisplayPage.h"
 #include "controls/settings/CConfigFilesPage.h"
 #include "controls/settings/CConfigSheet.h"
+#include "player/DialogRemote.h"
+#include "player/MainCommands.h"
 #include "remote/CConfigIrman.h"
 
 SettingsSheet::SettingsSheet(JVConfig& config, CWnd* owner) : config_(config), owner_(owner) {}
@@ -14,6 +17,7 @@ SettingsSheet::~SettingsSheet() = default;
 
 void SettingsSheet::make() {
     remote_ = std::make_unique<CConfigIrman>(owner_);
+    remote_->setIdleKeyHandler([this](int function) { idleKey(function); });
     general_ = std::make_unique<CConfigFilesPage>(*config_.filesPage());
     display_ = std::make_unique<CConfigDisplayPage>(*config_.displayPage());
     sheet_ = std::make_unique<CConfigSheet>(
@@ -24,4 +28,16 @@ int SettingsSheet::run() {
     if (!sheet_)
         make();
     return sheet_->exec();
+}
+
+void SettingsSheet::idleKey(int function) {
+    if (remoteKey) {
+        remoteKey(function);
+        return;
+    }
+    // The topmost dialog: the sheet, or a box that one of its pages opened over it.
+    QWidget* top = QApplication::activeModalWidget();
+    const MainCommand command = remoteCommand(function);
+    if (isNavigationCommand(command))
+        DialogRemote::driveWindow(top ? top : sheet_.get(), command);
 }

@@ -2,9 +2,12 @@
 // settings store, in that order, and the "Configuration" sheet that shows them. The page
 // objects and the sheet are made at the first showing and kept for the run, so the pages keep
 // their values between showings; each page's window is made only when its tab is first shown.
-// User-interface thread only.
+// While the Remote page's window exists the page holds the receiver; the remote's keys that
+// the page does not learn or test drive the sheet as they drive any dialog (DialogRemote), or
+// go to remoteKey when the owner set it. User-interface thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class CConfigDisplayPage;
@@ -23,6 +26,11 @@ public:
     // Shows the sheet modally until OK or Cancel; QDialog's result code.
     int run();
 
+    // Where the remote's keys go while the Remote page holds the receiver and neither learns
+    // nor tests (the window's own key handling, so the transport keys still play); unset, the
+    // navigation keys drive the sheet and the others are dropped.
+    std::function<void(int function)> remoteKey;
+
     // Null before the first showing.
     CConfigSheet* sheet() const { return sheet_.get(); }
     CConfigFilesPage* generalPage() const { return general_.get(); }
@@ -31,6 +39,7 @@ public:
 
 private:
     void make();
+    void idleKey(int function);
 
     JVConfig& config_;
     CWnd* owner_;

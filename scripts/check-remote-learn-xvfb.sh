@@ -21,20 +21,20 @@ sheet_click 186 23
 shot remote-page
 # Irman in the type list, Initialize: the page opens the pty and the emulator answers "OK".
 sheet_click 47 91
-sheet_click 65 147
+sheet_click 65 174
 wait_log "Irman ready on $port" || fail "Initialize did not open the emulated Irman"
 shot remote-initialized
 # The port group shows under Initialize now. Learn, the Play row, then the code from the
 # emulator; a key delay of 500 ms.
 play=112233445566
-sheet_click 33 267
+sheet_click 33 294
 sheet_click 339 426
 mark_log
 send "$play"
 expect_log "CConfigIrman::OnRemoteMsg end" "the page never read the code"
 caught_up
 shot remote-learned
-sheet_click 178 293
+sheet_click 178 320
 xdotool key ctrl+a
 xdotool type --delay 30 500
 xdotool key Return

@@ -11,6 +11,7 @@
 #include "controls/widgets/CSkinButton.h"
 #include "controls/window/WinMapping.h"
 #include "platform/CTime.h"
+#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -25,12 +26,15 @@ constexpr const char* kCredits[] = {
 CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
+    KeyboardDialog::attach(this);
     setWindowTitle(QStringLiteral("About jukovant"));
     setFixedSize(dluX(267), dluY(175));
 
     hiddenButton_ = new CSkinButton(TRUE, this);
     hiddenButton_->setObjectName("552");
     hiddenButton_->setGeometry(dluRect(0, 0, 20, 18));
+    // The puzzle is found with the pointer; Tab passing by would give its button away.
+    hiddenButton_->setFocusPolicy(Qt::NoFocus);
 
     versionEdit_ = new QTextEdit(this);
     versionEdit_->setObjectName("317");

@@ -20,6 +20,7 @@
 #include "util/RegistryKey.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
+#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ CString text(const QLineEdit* edit) {
 }  // namespace
 
 CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent) {
+    KeyboardDialog::attach(this);
     setObjectName("272");
     setWindowTitle("Jukovant tag export");
     auto* group = new QGroupBox("Export options", this);

@@ -19,6 +19,7 @@
 #include "controls/window/WinMapping.h"
 #include "platform/CStringList.h"
 #include "util/FileUtil.h"
+#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ QFileInfoList entries(const CString& path, BOOL showFiles) {
 CFolderChooserDlg::CFolderChooserDlg(QWidget* parent, const CString& startPath,
                                      const CString& cacheFolder)
     : QDialog(parent), startPath_(startPath), cacheFile_(DriveCache::path(cacheFolder)) {
+    KeyboardDialog::attach(this);
     setWindowTitle("Add files/folders to jukovant");
     setMinimumSize(kMinimumSize, kMinimumSize);
     resize(dluX(250), dluY(206));

@@ -5,9 +5,11 @@
 #include <QPushButton>
 
 #include "controls/window/WinMapping.h"
+#include "controls/window/KeyboardDialog.h"
 
 CGetTextFieldDlg::CGetTextFieldDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    KeyboardDialog::attach(this);
     setFixedSize(dluX(186), dluY(50));
     setWindowTitle(QStringLiteral("GetTextField"));
 

@@ -15,6 +15,7 @@
 
 #include "controls/window/MainWindowLink.h"
 #include "controls/window/WinMapping.h"
+#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ CMessageDlg::CMessageDlg(const MessageBoxRequest& box, QWidget* parent)
       tabStop_(box.tabWidth),
       minWidth_(dluX(kTemplateWidth)),
       minHeight_(dluY(kTemplateHeight)) {
+    KeyboardDialog::attach(this);
     setWindowTitle(toQString(box.title));
     plainEdit_ = makeEdit(this, "244", false);
     scrollEdit_ = makeEdit(this, "431", true);

@@ -18,6 +18,7 @@
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
 #include "util/SettingsNames.h"
+#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ CPlaylistDlg::CPlaylistDlg(WindowCallbacks* callbacks, QWidget* parent, BOOL edi
       callbacks_(callbacks),
       listCallbacks_(new WindowCallbacks),
       editMode_(editMode) {
+    KeyboardDialog::attach(this);
     setObjectName("159");
     if (callbacks_ && callbacks_->getSettings)
         settings_ = callbacks_->getSettings();

@@ -15,6 +15,7 @@
 #include "controls/widgets/CExtentListBox.h"
 #include "platform/CStringList.h"
 #include "util/String.h"
+#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ constexpr Row kRows[] = {
 
 CTagEditDlg::CTagEditDlg(CStringArray* genres, SongPtr song, int level, QWidget* parent)
     : QDialog(parent), edits(new CSong), level_(level), song_(std::move(song)), genres_(genres) {
+    KeyboardDialog::attach(this);
     setObjectName("161");
     setWindowTitle("Jukovant Tag Edit");
     auto* grid = new QGridLayout;

@@ -9,9 +9,11 @@
 
 #include "JVTag/JVTag.h"
 #include "controls/window/WinMapping.h"
+#include "controls/window/KeyboardDialog.h"
 
 CTagViewDlg::CTagViewDlg(SongPtr song, QWidget* parent)
     : QDialog(parent), edit_(new QPlainTextEdit(this)), song_(std::move(song)) {
+    KeyboardDialog::attach(this);
     setObjectName("162");
     setWindowTitle("Tag view");
     edit_->setObjectName("238");

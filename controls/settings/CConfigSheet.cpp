@@ -4,6 +4,8 @@
 #include <QDialogButtonBox>
 #include <QLayout>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@
 #include "platform/Paths.h"
 #include "util/Logger.h"
 #include "util/SettingsAlert.h"
+#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ const char* const kAnchors[] = {"General", "Display", "RemoteControl"};
 
 CConfigSheet::CConfigSheet(JVConfig& config, std::vector<SheetPage*> pages, QWidget* parent)
     : QDialog(parent), config_(config), pages_(std::move(pages)), windows_(pages_.size()) {
+    KeyboardDialog::attach(this);
     setWindowTitle(toQString(config.caption()));
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
@@ -47,6 +51,32 @@ CConfigSheet::CConfigSheet(JVConfig& config, std::vector<SheetPage*> pages, QWid
     connect(help, &QPushButton::clicked, this, &CConfigSheet::pressHelp);
     layout->addWidget(buttons);
     connect(tabs_, &QTabWidget::currentChanged, this, &CConfigSheet::onTabChanged);
+    // The pages turn from the keyboard wherever the focus is, as in a browser's tabs.
+    const auto turnBy = [this](int step) {
+        return [this, step] { turnPage(step); };
+    };
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab),
+                                     QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        new QShortcut(keys, this, turnBy(1));
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                     QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        new QShortcut(keys, this, turnBy(-1));
+}
+
+QTabBar* CConfigSheet::tabBar() const {
+    return tabs_->findChild<QTabBar*>();
+}
+
+void CConfigSheet::turnPage(int step) {
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    showPage((tabs_->currentIndex() + step % count + count) % count);
+    // A control of the page left behind has no focus to give; the tabs take it.
+    QWidget* focused = focusWidget();
+    if (!focused || !focused->isVisible())
+        tabBar()->setFocus(Qt::TabFocusReason);
 }
 
 CConfigSheet::~CConfigSheet() {
@@ -113,6 +143,8 @@ void CConfigSheet::onTabChanged(int index) {
         if (isPageCreated(index))
             pages_[index]->onSetActive();
     }
+    // Tab walks the page now shown.
+    KeyboardDialog::of(this)->refresh();
 }
 
 bool CConfigSheet::applyPages() {
@@ -185,6 +217,9 @@ void CConfigSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (placed_)
         return;
+    // The sheet opens with its tabs focused, so that the arrows (and the remote's Left and
+    // Right) turn its pages at once.
+    tabBar()->setFocus(Qt::TabFocusReason);
     placed_ = true;
     POINT where{};
     if (config_.restoreWindowPos(where))

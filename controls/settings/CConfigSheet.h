@@ -14,6 +14,7 @@
 
 class JVConfig;
 class QPushButton;
+class QTabBar;
 class QTabWidget;
 
 class CConfigSheet : public QDialog {
@@ -35,6 +36,9 @@ public:
     // shown refuses to be left.
     bool showPage(int index);
     QPushButton* applyButton() const { return apply_; }
+    QTabBar* tabBar() const;
+    // Shows the page step places on, round the ends (Ctrl+Tab, Ctrl+PgDn and back).
+    void turnPage(int step);
 
     // The three buttons as the user presses them.
     void pressOk();

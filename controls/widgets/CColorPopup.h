@@ -1,7 +1,8 @@
 // The colour button's pop-up: 20 palette cells in five rows of four and "Other...". A click on
 // a cell chooses it (IDOK, chosenIndex() tells which); "Other..." ends the pop-up with
 // kOtherCode so that the button runs the colour dialog; a click outside cancels. The cell of
-// the last choice, or else the first cell of the current colour, is framed.
+// the last choice, or else the first cell of the current colour, is framed. From the keyboard
+// the arrows walk the cells from the framed one, Enter or Space chooses, Esc cancels.
 #pragma once
 
 #include <QDialog>
@@ -17,6 +18,7 @@ class CColorPopup : public QDialog {
 
 public:
     static constexpr int kOtherCode = 2;
+    static constexpr int kColumns = 4;
 
     explicit CColorPopup(QWidget* parent = nullptr);
 
@@ -37,6 +39,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::vector<QWidget*> cells_;

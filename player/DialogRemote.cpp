@@ -1,0 +1,141 @@
+#include "player/DialogRemote.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "player/RemoteGate.h"
+
+namespace {
+
+// What an arrow key changes in a control that takes Up and Down itself; empty for controls
+// where Up and Down move the focus.
+QString position(QWidget* widget) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+        const QModelIndex current = view->currentIndex();
+        return QString("%1/%2/%3")
+            .arg(current.row())
+            .arg(current.column())
+            .arg(reinterpret_cast<quintptr>(current.internalPointer()));
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return QString::number(combo->currentIndex());
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+        return spin->text();
+    if (auto* slider = qobject_cast<QAbstractSlider*>(widget))
+        return QString::number(slider->value());
+    return QString();
+}
+
+bool takesUpDown(QWidget* widget) {
+    return qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QComboBox*>(widget) ||
+           qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QAbstractSlider*>(widget);
+}
+
+void sendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(to, &release);
+}
+
+void postKey(QWidget* to, int key, const QString& text = QString()) {
+    QApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+// The focus one control on, as Tab and Shift+Tab move it.
+void moveFocus(QWidget* from, bool forward) {
+    sendKey(from, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+            forward ? Qt::NoModifier : Qt::ShiftModifier);
+}
+
+// A pop-up list or grid: the arrows move in it, Select chooses, Exit closes it.
+bool drivePopup(QWidget* popup, MainCommand command) {
+    QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
+    switch (command) {
+        case MainCommand::kNavUp:
+            sendKey(target, Qt::Key_Up);
+            return true;
+        case MainCommand::kNavDown:
+            sendKey(target, Qt::Key_Down);
+            return true;
+        case MainCommand::kNavLeft:
+            sendKey(target, Qt::Key_Left);
+            return true;
+        case MainCommand::kNavRight:
+            sendKey(target, Qt::Key_Right);
+            return true;
+        case MainCommand::kNavSelect:
+            postKey(target, Qt::Key_Return, "\r");
+            return true;
+        case MainCommand::kNavExit:
+            postKey(target, Qt::Key_Escape);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool DialogRemote::driveWindow(QWidget* dialog, MainCommand command) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup && !qobject_cast<QMenu*>(popup))
+        return drivePopup(popup, command);
+    if (!dialog)
+        return false;
+    QWidget* focused = dialog->focusWidget();
+    if (!focused || focused->window() != dialog->window())
+        focused = dialog;
+    switch (command) {
+        case MainCommand::kNavUp:
+        case MainCommand::kNavDown: {
+            const bool down = command == MainCommand::kNavDown;
+            if (focused != dialog && takesUpDown(focused)) {
+                const QString before = position(focused);
+                sendKey(focused, down ? Qt::Key_Down : Qt::Key_Up);
+                // At the end of a list the key goes on to the next control.
+                if (position(focused) != before)
+                    return true;
+            }
+            moveFocus(focused, down);
+            return true;
+        }
+        case MainCommand::kNavLeft:
+            sendKey(focused, Qt::Key_Left);
+            return true;
+        case MainCommand::kNavRight:
+            sendKey(focused, Qt::Key_Right);
+            return true;
+        case MainCommand::kNavSelect: {
+            auto* combo = qobject_cast<QComboBox*>(focused);
+            if (qobject_cast<QAbstractButton*>(focused) || (combo && !combo->isEditable()))
+                postKey(focused, Qt::Key_Space, " ");
+            else
+                postKey(focused, Qt::Key_Return, "\r");
+            return true;
+        }
+        case MainCommand::kNavExit:
+            postKey(focused, Qt::Key_Escape);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DialogRemote::drive(MainCommand command, const NavRouter& router,
+                         const QWidget* mainWindow) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup && !qobject_cast<QMenu*>(popup))
+        return drivePopup(popup, command);
+    const RemoteGate::Situation now = RemoteGate::sense(router, mainWindow);
+    if (!now.modalOpen || now.libraryTask || now.remoteDrivesIt)
+        return false;
+    return driveWindow(QApplication::activeModalWidget(), command);
+}

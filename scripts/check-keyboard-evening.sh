@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# An evening on the sofa with a keyboard and no mouse, from outside on an Xvfb server of its
+# own: music added through the folder chooser, the lists browsed and a genre queued, Alt+P
+# plays, Ctrl+F searches, a tag edited, a colour changed on the Display page of Settings, a
+# second skin picked, the playlist saved under a name and loaded again, and Exit from the menu.
+# Only `xdotool key` and `xdotool type` reach the program; each step checks what it did (the
+# log, the settings file, files on disk) and leaves a screenshot in the work folder.
+# Usage: scripts/check-keyboard-evening.sh [JUKOVANT [WORK_FOLDER]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=check-keyboard-evening
+source scripts/xvfb-window.sh
+xvfb_setup --no-folders "${1:-build/player/jukovant}" "${2:-}" 40 '"Logging"=dword:00000001\n'
+xvfb_start
+skins="$data/skins"
+
+# menu_keys KEY...: F10 opens the menu button's menu, then the keys.
+menu_keys() {
+    xdotool windowfocus --sync "$window"
+    submenu F10
+    xdotool key "$@"
+}
+lists_filled() {
+    for list in genres artists albums songs; do
+        [[ $(colours "$list") -gt 2 ]] || return 1
+    done
+}
+
+start_app out
+
+# Music Library, Add music to Library: the chooser, its folder field (Alt+F), the folder
+# typed, Enter goes to it in the tree, Enter again takes it (one more when the field's
+# completion list had taken the first).
+menu_keys Down Down Right
+mark_log
+xdotool key Return
+chooser=$(appears 'folder chooser')
+shot chooser-open
+xdotool key alt+f ctrl+a
+xdotool type --delay 20 "$work/music"
+xdotool key Return
+caught_up
+shot chooser-typed
+for _ in 1 2 3; do
+    not_shown "$chooser" && break
+    xdotool key Return
+    caught_up
+done
+gone 'folder chooser' "$chooser"
+wait_log "mdb::scanDirectories end" || fail "the scan did not end"
+summary_shown() { xdotool search --onlyvisible --name 'Search Results$' >/dev/null 2>&1; }
+expect "no scan summary" summary_shown
+summary=$(xdotool search --onlyvisible --name 'Search Results$' | head -1)
+xdotool windowfocus --sync "$summary"
+shot scan-summary
+xdotool key Return
+gone 'scan summary' "$summary"
+find_window
+expect "the lists are still empty after adding the music folder" lists_filled
+grep -aq "$work/music" "$data/Jukovant.jvdirs" 2>/dev/null || fail "the music folder was not stored"
+shot added
+
+# Browse: the arrows move through the focused list (the genres, "all" first) down to Rock;
+# Enter queues its songs.
+xdotool key Down Down Down Down Up Down
+caught_up
+shot browsed
+xdotool key Return
+expect "Enter queued nothing" grep -aqs "$work/music" "$data/playlists/Last.m3u"
+shot queued
+
+# A tag edit: the Menu key opens the genres list's menu on Rock, Down and Enter its first
+# entry (Edit Audio Tag); the editor opens on the new genre, Ctrl+A and the typed name replace
+# it, Enter presses Next, Enter confirms, and the files of Rock read Blues.
+xdotool key Menu
+expect "the Menu key opened no menu" more_popups 0
+caught_up
+shot context-menu
+xdotool key Down Return
+tag_editor=$(appears 'tag edit')
+tag_edit_shown() { xdotool search --onlyvisible --name 'Tag Edit$' | grep -qx "$tag_editor"; }
+tag_edit_shown || fail "Edit Audio Tag opened no tag editor (the window is $(xdotool getwindowname "$tag_editor"))"
+shot tag-edit
+xdotool key ctrl+a
+xdotool type --delay 30 "Blues"
+shot tag-edit-typed
+xdotool key Return
+question=$(appears 'tag edit question' "$tag_editor")
+shot tag-edit-question
+mark_log
+xdotool key Return
+expect_log "OnUserEditSong end" "the tag edit did not end"
+find_window
+shot tag-edited
+reads_blues() {
+    local file
+    while IFS= read -r -d '' file; do
+        "$jvtag" "$file" 2>/dev/null | tr -d '\r' | grep -aqx 'TCON = Blues' && return 0
+    done < <(find "$work/music" -name '*.mp3' -print0)
+    return 1
+}
+reads_blues || fail "no file reads Blues after the tag edit"
+
+# Alt+P plays.
+mark_log
+xdotool key alt+p
+expect_log "OnMenuPlay end" "Alt+P did not play"
+shot playing
+
+# Ctrl+F: the search row takes the typed words.
+mark_log
+xdotool key ctrl+f
+expect_log "OnSearchDlg end" "Ctrl+F opened no search"
+xdotool type --delay 30 "a"
+caught_up
+shot search
+xdotool key Escape
+caught_up
+
+# Settings, Display page (Ctrl+Tab): Tab to the first colour button, Space opens its colour
+# grid, Right picks the next cell, Enter chooses it, Enter presses OK.
+custom="$skins/JVClassic/SkinDefCustom.jvsd"
+before=$(cat "$custom" 2>/dev/null || true)
+menu_keys s
+sheet=$(appears settings)
+shot sheet-general
+xdotool key ctrl+Tab
+caught_up
+shot sheet-display
+xdotool key Tab Tab Tab
+caught_up
+shot sheet-colour-focused
+xdotool key space
+expect "the colour grid did not open" more_popups 0
+shot colour-grid
+xdotool key Right Return
+caught_up
+shot colour-chosen
+xdotool key Return
+gone settings "$sheet"
+find_window
+[[ "$(cat "$custom" 2>/dev/null || true)" != "$before" ]] || fail "the chosen colour was not stored in $custom"
+
+# A second skin from the Skin submenu (mnemonic k; Crimson comes first).
+cp -r "$skins/JVClassic" "$skins/Crimson"
+menu_keys k
+mark_log
+xdotool key Return
+expect_log "resetControls end" "the skin was not applied"
+find_window
+grep -aq '"SkinName"="Crimson"' "$registry" || fail "the second skin was not stored"
+shot second-skin
+
+# Alt+V saves the playlist under a name typed in its box; Alt+L loads it again.
+xdotool key alt+v
+name_box=$(appears 'playlist name')
+xdotool key ctrl+a
+xdotool type --delay 30 "Evening"
+shot playlist-name
+xdotool key Return
+gone 'playlist name' "$name_box"
+expect "the playlist was not saved" test -s "$data/playlists/Evening.m3u"
+cmp -s <(grep -v '^#' "$data/playlists/Evening.m3u") <(grep -v '^#' "$data/playlists/Last.m3u") ||
+    fail "Evening.m3u is not the playlist that was playing"
+find_window
+mark_log
+xdotool key alt+l
+loader=$(appears 'playlist loader')
+shot loader
+xdotool key Return
+gone 'playlist loader' "$loader"
+find_window
+shot loaded
+
+# The menu's Exit (its mnemonic x) ends the evening.
+menu_keys x
+timeout "$wait_seconds" tail --pid="$app" -f /dev/null || fail "still running after Exit"
+app_status=0
+wait "$app" || app_status=$?
+app=
+[[ $app_status -eq 0 ]] || fail "the program ended with status $app_status"
+echo "$name: ok, keyboard only from adding music to Exit (screenshots in $work)"
