@@ -60,14 +60,7 @@ kill "$watcher" 2>/dev/null || true
 wait "$watcher" 2>/dev/null || true
 grep -aq "CProgressDlg::DoModal begin" "$log" || fail "the scan ran without a progress dialog"
 # The summary box, once the progress dialog has given way to it.
-summary_shown() { xdotool search --onlyvisible --name 'Search Results$' >/dev/null 2>&1; }
-expect "no scan summary" summary_shown
-summary=$(xdotool search --onlyvisible --name 'Search Results$' | head -1)
-xdotool windowfocus --sync "$summary"
-shot scan-summary
-xdotool key Return
-gone 'scan summary' "$summary"
-find_window
+close_scan_summary
 shot added
 expect "the lists are still empty after adding the music folder" lists_filled
 grep -aq "$work/music" "$data/Jukovant.jvdirs" 2>/dev/null ||

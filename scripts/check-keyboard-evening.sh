@@ -48,14 +48,7 @@ for _ in 1 2 3; do
 done
 gone 'folder chooser' "$chooser"
 wait_log "mdb::scanDirectories end" || fail "the scan did not end"
-summary_shown() { xdotool search --onlyvisible --name 'Search Results$' >/dev/null 2>&1; }
-expect "no scan summary" summary_shown
-summary=$(xdotool search --onlyvisible --name 'Search Results$' | head -1)
-xdotool windowfocus --sync "$summary"
-shot scan-summary
-xdotool key Return
-gone 'scan summary' "$summary"
-find_window
+close_scan_summary
 expect "the lists are still empty after adding the music folder" lists_filled
 grep -aq "$work/music" "$data/Jukovant.jvdirs" 2>/dev/null || fail "the music folder was not stored"
 shot added

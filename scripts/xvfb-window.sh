@@ -300,6 +300,20 @@ choose_folder() {
     done
 }
 
+# close_scan_summary: waits for the box that sums up a scan, keeps a shot of it (scan-summary),
+# closes it with Enter and finds the main window again.
+close_scan_summary() {
+    local summary
+    summary_shown() { xdotool search --onlyvisible --name 'Search Results$' >/dev/null 2>&1; }
+    expect "no scan summary" summary_shown
+    summary=$(xdotool search --onlyvisible --name 'Search Results$' | head -1)
+    xdotool windowfocus --sync "$summary"
+    shot scan-summary
+    xdotool key Return
+    gone 'scan summary' "$summary"
+    find_window
+}
+
 # The colour of one pixel of the screen, as "r,g,b".
 pixel() {
     import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
