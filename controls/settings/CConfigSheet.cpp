@@ -1,20 +1,23 @@
 #include "controls/settings/CConfigSheet.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "config/JVConfig.h"
+#include "controls/window/KeyboardDialog.h"
 #include "controls/window/WinMapping.h"
 #include "platform/Paths.h"
 #include "util/Logger.h"
 #include "util/SettingsAlert.h"
-#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -112,7 +115,22 @@ void CConfigSheet::ensureWindow(int index) {
         const QMargins margins = holder->layout()->contentsMargins();
         const QSize page = window->sizeHint().grownBy(margins);
         resize(size().expandedTo(page + (size() - holder->size())));
+        keepOnScreen();
     }
+}
+
+// A sheet that grew to a larger page, or was put back where it stood on a larger screen,
+// moves in from the edges of the screen's free area that it would cross.
+void CConfigSheet::keepOnScreen() {
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return;
+    const QRect area = shownOn->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        move(pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
 bool CConfigSheet::showPage(int index) {
@@ -224,6 +242,7 @@ void CConfigSheet::showEvent(QShowEvent* event) {
     POINT where{};
     if (config_.restoreWindowPos(where))
         move(where.x, where.y);
+    keepOnScreen();
 }
 
 int CConfigSheet::exec() {

@@ -54,6 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void keepOnScreen();
     void onTabChanged(int index);
     // Apply to every created page; false when one of them keeps the sheet open.
     bool applyPages();

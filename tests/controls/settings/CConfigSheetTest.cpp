@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <string>
 
 #include "config/JVConfig.h"
@@ -130,6 +131,34 @@ TEST_F(SheetTest, OkKeepsThePlaceAndCancelLeavesIt) {
     });
     sheet->exec();
     EXPECT_EQ(regDword("SettingsDlgX"), 120u) << "Cancel keeps no place";
+}
+
+// A page larger than those shown before grows the sheet; it moves in rather than run off the
+// screen, as it does when it is put back where it stood on a larger screen.
+TEST_F(SheetTest, TheSheetStaysOnTheScreenWhenItGrows) {
+    class WidePage : public RecordingPage {
+    public:
+        using RecordingPage::RecordingPage;
+        QWidget* createWindow(QWidget* parent) override {
+            QWidget* window = RecordingPage::createWindow(parent);
+            window->setMinimumSize(700, 400);
+            return window;
+        }
+    } wide{"Wide", log};
+    setDword("SettingsDlgX", 300);
+    setDword("SettingsDlgY", 5000);
+    auto sheet = std::make_unique<CConfigSheet>(config, std::vector<SheetPage*>{&a, &wide});
+    whenModal<CConfigSheet>([](CConfigSheet& shown) {
+        const QRect area = shown.screen()->availableGeometry();
+        ASSERT_GT(area.width(), 720);
+        EXPECT_TRUE(area.contains(shown.frameGeometry())) << "put back below the screen";
+        EXPECT_EQ(shown.pos().x(), 300);
+        shown.showPage(1);
+        EXPECT_GE(shown.width(), 700);
+        EXPECT_TRUE(area.contains(shown.frameGeometry())) << "grown past the right edge";
+        shown.pressCancel();
+    });
+    sheet->exec();
 }
 
 TEST_F(SheetTest, HelpOpensThePageAnchorOfTheGuide) {
