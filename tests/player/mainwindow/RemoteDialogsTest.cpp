@@ -149,6 +149,17 @@ protected:
     }
 
     CPlayerDlg::Options options() const { return testWindowOptions(root_); }
+    // Starts and shows the window (the command menu opens over a shown window only) and waits
+    // for the remote's receiver to be open on it.
+    static bool startWithRemote(CPlayerDlg& window) {
+        if (window.OnInitDialog() != -1)
+            return false;
+        window.show();
+        return waitFor([] {
+            RemoteReceiver* r = RemoteReceiver::getReceiver();
+            return r && r->isOpen();
+        });
+    }
     int logCount(const std::string& text) const {
         std::istringstream lines(logText());
         int n = 0;
@@ -202,12 +213,7 @@ const std::vector<const char*> kToSettings = {"Open...",          "Music Library
 
 TEST_F(RemoteDialogsTest, SettingsFromTheRemoteAlonePagesACheckBoxOkAndExit) {
     CPlayerDlg window(options());
-    ASSERT_EQ(window.OnInitDialog(), -1);
-    window.show();  // the command menu opens over a shown window only
-    ASSERT_TRUE(waitFor([] {
-        RemoteReceiver* r = RemoteReceiver::getReceiver();
-        return r && r->isOpen();
-    }));
+    ASSERT_TRUE(startWithRemote(window));
     const int hideGenre = window.settings().getHideGenre();
 
     Session session(emulator_, ticks(), [this] { return handled(); });
@@ -272,12 +278,7 @@ TEST_F(RemoteDialogsTest, TheFolderChooserOfAddMusicFromTheRemote) {
     std::filesystem::create_directories((music + "/Alpha").str());
     std::filesystem::create_directories((music + "/Beta/Deep").str());
     CPlayerDlg window(options());
-    ASSERT_EQ(window.OnInitDialog(), -1);
-    window.show();  // the command menu opens over a shown window only
-    ASSERT_TRUE(waitFor([] {
-        RemoteReceiver* r = RemoteReceiver::getReceiver();
-        return r && r->isOpen();
-    }));
+    ASSERT_TRUE(startWithRemote(window));
     // The chooser starts above the last folder of the library, and knows the test's tree as
     // its one drive, so that it never walks the machine's disks.
     const CString db = window.musicLib().getDbLocation();
