@@ -146,30 +146,19 @@ TEST(FlacTagReadTest, LengthsKeepTheirMilliseconds) {
 // order, joined with "; "; the track number and the date take their first value. The same
 // holds for a read that keeps the comments' own names (the tag tool's listing).
 TEST(FlacTagReadTest, SeveralValuesOfOneFieldAreJoined) {
-    struct Row {
-        std::vector<std::string> comments;
-        const char* key;  // the tag key of a translated read
-        const char* read;
-    } rows[] = {
-        {{"ARTIST=A", "ARTIST=B"}, "TPE1", "A; B"},
-        {{"ARTIST=Upper", "artist=lower"}, "TPE1", "Upper; lower"},
-        {{"ARTIST=A", "ARTIST=B", "ARTIST=A"}, "TPE1", "A; B"},
-        {{"ARTIST=", "ARTIST=B"}, "TPE1", "B"},
+    std::vector<ValueRow> rows = sharedValueRows();
+    rows.insert(rows.end(), {
         {{"ARTIST=Solo"}, "TPE1", "Solo"},
-        {{"TITLE=One", "TITLE=Two"}, "TIT2", "One; Two"},
         {{"ALBUM=Live", "ALBUM=Studio"}, "TALB", "Live; Studio"},
-        {{"GENRE=Rock", "GENRE=Jazz", "GENRE=Blues"}, "TCON", "Rock; Jazz; Blues"},
         {{"ALBUMARTIST=Band", "ALBUMARTIST=Guest"}, "ALBUMARTIST", "Band; Guest"},
         {{"COMMENT=first", "COMMENT=second"}, "COMMENT", "first; second"},
-        {{"TRACKNUMBER=3", "TRACKNUMBER=4"}, "TRCK", "3"},
-        {{"DATE=2001", "DATE=1999"}, "TYER", "2001"},
-    };
+    });
     TempDir dir;
     const CString base = dir.file("base.flac");
     ASSERT_NO_FATAL_FAILURE(makeFlac(base, 8000, 800));
     const std::string baseBytes = TempDir::read(base);
     int n = 0;
-    for (const Row& r : rows) {
+    for (const ValueRow& r : rows) {
         SCOPED_TRACE(r.comments.front());
         const CString path = dir.file(("values" + std::to_string(n++) + ".flac").c_str());
         TempDir::write(path, baseBytes);

@@ -42,25 +42,14 @@ void makeOgg(const CString& path, const std::vector<std::string>& comments) {
 // order, joined with "; "; the track number and the date take their first value. A read
 // that keeps the comments' own names gives the same text under the upper-case name.
 TEST(OggTagReadTest, SeveralValuesOfOneFieldAreJoined) {
-    struct Row {
-        std::vector<std::string> comments;
-        const char* key;  // the tag key of a translated read
-        const char* read;
-    } rows[] = {
-        {{"ARTIST=A", "ARTIST=B"}, "TPE1", "A; B"},
-        {{"ARTIST=Upper", "artist=lower"}, "TPE1", "Upper; lower"},
-        {{"ARTIST=A", "ARTIST=B", "ARTIST=A"}, "TPE1", "A; B"},
-        {{"ARTIST=", "ARTIST=B"}, "TPE1", "B"},
-        {{"TITLE=One", "TITLE=Two"}, "TIT2", "One; Two"},
-        {{"GENRE=Rock", "GENRE=Jazz", "GENRE=Blues"}, "TCON", "Rock; Jazz; Blues"},
+    std::vector<ValueRow> rows = sharedValueRows();
+    rows.insert(rows.end(), {
         {{"ALBUMARTIST=Band", "albumartist=Guest"}, "ALBUMARTIST", "Band; Guest"},
         {{"COMMENTS=first", "COMMENTS=second"}, "COMMENTS", "first; second"},
-        {{"TRACKNUMBER=3", "TRACKNUMBER=4"}, "TRCK", "3"},
-        {{"DATE=2001", "DATE=1999"}, "TYER", "2001"},
-    };
+    });
     TempDir dir;
     int n = 0;
-    for (const Row& r : rows) {
+    for (const ValueRow& r : rows) {
         SCOPED_TRACE(r.comments.front());
         const CString path = dir.file(("values" + std::to_string(n++) + ".ogg").c_str());
         ASSERT_NO_FATAL_FAILURE(makeOgg(path, r.comments));
