@@ -28,7 +28,7 @@
 #include "remote/Irman.h"
 #include "remote/RemoteFunction.h"
 #include "remote/RemoteReceiver.h"
-#include "tests/player/mainwindow/WindowOptions.h"
+#include "tests/player/mainwindow/EmulatedIrmanWindow.h"
 #include "tests/remote/IrmanEmulator.h"
 #include "tests/remote/RemoteFixture.h"
 #include "util/RegistryKey.h"
@@ -132,14 +132,11 @@ private:
     QTimer timer_;
 };
 
-class RemoteDialogsTest : public RemoteFixture {
+class RemoteDialogsTest : public EmulatedIrmanWindow {
 protected:
-    RemoteDialogsTest() : data_("XDG_DATA_HOME", (root_.path() + "/data").c_str()) {
-        setStoredType(RemoteReceiver::kTypeIrman);
-        RegistryKey store(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        store.writeDWORD(settings::kLogging, 1);  // keeps the traces the session counts
+    // Every function has a code learned.
+    RemoteDialogsTest() {
         RegistryKey irman(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
-        irman.writeString("Port", emulator_.port().c_str());
         char name[8];
         for (int f = 0; f < kRemoteFunctionCount; ++f) {
             std::snprintf(name, sizeof name, "%03d", f);
@@ -148,7 +145,6 @@ protected:
         }
     }
 
-    CPlayerDlg::Options options() const { return testWindowOptions(root_); }
     // Starts and shows the window (the command menu opens over a shown window only) and waits
     // for the remote's receiver to be open on it.
     static bool startWithRemote(CPlayerDlg& window) {
@@ -159,13 +155,6 @@ protected:
             RemoteReceiver* r = RemoteReceiver::getReceiver();
             return r && r->isOpen();
         });
-    }
-    int logCount(const std::string& text) const {
-        std::istringstream lines(logText());
-        int n = 0;
-        for (std::string line; std::getline(lines, line);)
-            n += line.find(text) != std::string::npos;
-        return n;
     }
     // Keys handled to the end, by the window or by the Remote page.
     int handled() const {
@@ -195,16 +184,12 @@ protected:
                          [entry] { return menuAt(entry); }});
     }
 
-    void run(Session& session, CPlayerDlg& window) {
-        (void)window;
+    void run(Session& session) {
         ASSERT_TRUE(waitFor([&] { return session.finished(); }, 180000))
             << "stuck at: " << session.where();
         EXPECT_FALSE(session.failed()) << "failed at: " << session.where() << "\n"
                                        << (session.failed() ? logText() : std::string());
     }
-
-    ScopedEnv data_;
-    IrmanEmulator emulator_;
 };
 
 const std::vector<const char*> kToSettings = {"Open...",          "Music Library", "Skin",
@@ -263,7 +248,7 @@ TEST_F(RemoteDialogsTest, SettingsFromTheRemoteAlonePagesACheckBoxOkAndExit) {
     session.add({"Select opens Settings again", kRemoteSelect,
                  [] { return sheet() && sheet()->isVisible(); }});
     session.add({"Exit closes it", kRemoteExit, [] { return sheet() == nullptr; }});
-    run(session, window);
+    run(session);
 
     EXPECT_EQ(window.settings().getHideGenre(), hideGenre ? 0 : 1);
     RegistryKey store(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
@@ -312,7 +297,7 @@ TEST_F(RemoteDialogsTest, TheFolderChooserOfAddMusicFromTheRemote) {
     session.add({"Down to Deep", kRemoteDown,
                  [picked, music] { return picked() == music + "/Beta/Deep"; }});
     session.add({"Select takes it", kRemoteSelect, [chooser] { return chooser() == nullptr; }});
-    run(session, window);
+    run(session);
 
     CStringArray folders, exclusions;
     window.settings().getFolders(folders, exclusions, db);

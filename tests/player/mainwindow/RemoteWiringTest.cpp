@@ -20,7 +20,7 @@
 #include "remote/RemoteReceiver.h"
 #include "remote/UsbUirt.h"
 #include "tests/controls/ModalDriver.h"
-#include "tests/player/mainwindow/WindowOptions.h"
+#include "tests/player/mainwindow/EmulatedIrmanWindow.h"
 #include "tests/remote/FakeUuirt.h"
 #include "tests/remote/IrmanEmulator.h"
 #include "tests/remote/RemoteFixture.h"
@@ -29,29 +29,7 @@
 
 namespace {
 
-class RemoteWiringTest : public RemoteFixture {
-protected:
-    RemoteWiringTest() : data_("XDG_DATA_HOME", (root_.path() + "/data").c_str()) {
-        setStoredType(RemoteReceiver::kTypeIrman);
-        RegistryKey store(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        store.writeDWORD(settings::kLogging, 1);  // keeps the traces the test counts
-        RegistryKey irman(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
-        irman.writeString("Port", emulator_.port().c_str());
-    }
-
-    CPlayerDlg::Options options() const { return testWindowOptions(root_); }
-    // Log lines that contain text (traces are indented by their depth).
-    int logCount(const std::string& text) const {
-        std::istringstream lines(logText());
-        int n = 0;
-        for (std::string line; std::getline(lines, line);)
-            n += line.find(text) != std::string::npos;
-        return n;
-    }
-
-    ScopedEnv data_;
-    IrmanEmulator emulator_;
-};
+using RemoteWiringTest = EmulatedIrmanWindow;
 
 TEST_F(RemoteWiringTest, AKeyLearnedInSettingsPlaysAndRepeatsAreFiltered) {
     const std::string play = "\x11\x22\x33\x44\x55\x66";
