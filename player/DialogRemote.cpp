@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "player/PopupRemote.h"
 #include "player/RemoteGate.h"
 
 namespace {
@@ -55,31 +56,21 @@ void moveFocus(QWidget* from, bool forward) {
             forward ? Qt::NoModifier : Qt::ShiftModifier);
 }
 
-// A pop-up list or grid: the arrows move in it, Select chooses, Exit closes it.
+// A pop-up list or grid: the arrows move in it, Select chooses, Exit closes it, with the keys
+// a pop-up menu gets. Select and Exit are posted: they close the pop-up, which must not
+// happen inside the call that sends them.
 bool drivePopup(QWidget* popup, MainCommand command) {
+    const int key = command == MainCommand::kNavMenu ? 0 : PopupRemote::keyFor(command);
+    if (key == 0)
+        return false;
     QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
-    switch (command) {
-        case MainCommand::kNavUp:
-            sendKey(target, Qt::Key_Up);
-            return true;
-        case MainCommand::kNavDown:
-            sendKey(target, Qt::Key_Down);
-            return true;
-        case MainCommand::kNavLeft:
-            sendKey(target, Qt::Key_Left);
-            return true;
-        case MainCommand::kNavRight:
-            sendKey(target, Qt::Key_Right);
-            return true;
-        case MainCommand::kNavSelect:
-            postKey(target, Qt::Key_Return, "\r");
-            return true;
-        case MainCommand::kNavExit:
-            postKey(target, Qt::Key_Escape);
-            return true;
-        default:
-            return false;
-    }
+    if (key == Qt::Key_Return)
+        postKey(target, key, "\r");
+    else if (key == Qt::Key_Escape)
+        postKey(target, key);
+    else
+        sendKey(target, key);
+    return true;
 }
 
 }  // namespace
