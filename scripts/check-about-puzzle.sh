@@ -14,20 +14,19 @@ xvfb_start
 start_app out
 
 menu_button
-xdotool key a
+press "$window" a
 about=$(appears 'about')
 shot about
-eval "$(xdotool getwindowgeometry --shell "$about")"
-xdotool mousemove $((X + 10)) $((Y + 10)) click 1
+click_at "$about" 10 10
 puzzle=$(appears 'puzzle' "$about")
 shot puzzle
 eval "$(xdotool getwindowgeometry --shell "$puzzle")"
 python3 scripts/solve-blackout.py "$X" "$Y" >"$work/moves.txt" || fail "the solver failed"
 # The presses go to the display in two runs (the program takes them in order), with a picture
 # between them.
-head -40 "$work/moves.txt" | python3 scripts/xtest-input.py play
+head -40 "$work/moves.txt" | xtest "$puzzle" play
 shot puzzle-playing
-tail -n +41 "$work/moves.txt" | python3 scripts/xtest-input.py play
+tail -n +41 "$work/moves.txt" | xtest "$puzzle" play
 # The box that follows the black block's slide out of the board.
 box=$(appears 'congratulations' "$puzzle")
 shot congratulations

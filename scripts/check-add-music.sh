@@ -34,7 +34,7 @@ shot first-start
 # Music Library, Add music to Library: the chooser, the folder, OK.
 menu_button
 submenu Down Down Right
-xdotool key Return
+press "$window" Return
 chooser=$(appears 'folder chooser')
 shot chooser-open
 choose_folder "$chooser" "$work/music"
@@ -53,7 +53,7 @@ progress_shown() {
 ) &
 watcher=$!
 extra_pids="$extra_pids $watcher"
-xdotool key Return
+press "$chooser" Return
 gone 'folder chooser' "$chooser"
 wait_log "mdb::scanDirectories end" || fail "the scan did not end"
 kill "$watcher" 2>/dev/null || true

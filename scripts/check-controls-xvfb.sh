@@ -6,61 +6,41 @@
 # Usage: scripts/check-controls-xvfb.sh [SHOWCASE [WORK_FOLDER]]   (a screenshot lands there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+name=check-controls-xvfb
+source scripts/xvfb-window.sh
 showcase=${1:-build/tests/controls/control_showcase}
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
+rm -f "$work/display.fifo" "$work/failure.told"
 export JUKOVANT_CONFIG_DIR="$work/config"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+app='' xvfb_pid='' xvfb_display='' emulator_pid='' extra_pids=''
+trap xvfb_cleanup EXIT
+JV_SCREEN=1024x768x24 xvfb_start
 
-# The server's own pid from $!, so that only this server is ended, never another one that
-# started at the same moment.
-rm -f "$work/display.fifo"
-mkfifo "$work/display.fifo"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -br -nolisten tcp 5>"$work/display.fifo" \
-    2>"$work/xvfb.log" &
-xvfb_pid=$!
-# Waits last far longer than a loaded machine needs, so that only a real fault reaches them.
-wait_seconds=${JV_WAIT_SECONDS:-60}
-read -r -t "$wait_seconds" number <"$work/display.fifo" || { echo "check-controls-xvfb: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
-cleanup() { [[ -n "${app:-}" ]] && kill "$app" 2>/dev/null; [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null; true; }
-trap cleanup EXIT
-fail() { echo "check-controls-xvfb: $*" >&2; echo "--- output:" >&2; cat "$work/out.log" >&2; exit 1; }
-
-"$showcase" --seconds $((wait_seconds * 2)) >"$work/out.log" 2>"$work/err.log" &
+app_output="$work/out.log"
+"$showcase" --seconds $((wait_seconds * 2)) >"$app_output" 2>"$work/err.log" &
 app=$!
 window=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Jukovant controls$' | head -1) ||
     fail "no window"
-# No window manager runs here: the window keeps the place it asked for; give it the focus.
-xdotool windowfocus --sync "$window"
 
 # Waits until the output holds a line matching the pattern.
-expect() {
-    local end=$((SECONDS + wait_seconds))
-    until grep -qE "$1" "$work/out.log"; do
-        ((SECONDS < end)) || fail "no line matching '$1'"
-        sleep 0.05
-    done
-}
-# The pointer to a point of the window; the events that follow reach the program after it.
-at() { xdotool mousemove --window "$window" "$1" "$2"; }
+printed() { grep -qE "$1" "$app_output"; }
+expect_line() { expect "no line matching '$1'" printed "$1"; }
 
-at 358 62
-expect '^hover 30 '
-xdotool click 1
-expect '^button click play$'
-at 80 113
-xdotool click 1
-expect '^list select 3$'
-xdotool key Down
-expect '^list select 4$'
-at 574 120
-xdotool click 1
-expect '^slider ([89][0-9]|100)$'
+hover_at "$window" 358 62
+expect_line '^hover 30 '
+click_at "$window" 358 62
+expect_line '^button click play$'
+click_at "$window" 80 113
+expect_line '^list select 3$'
+press "$window" Down
+expect_line '^list select 4$'
+click_at "$window" 574 120
+expect_line '^slider ([89][0-9]|100)$'
 import -window root "$work/controls.png"
-at 442 46
-xdotool click 1
-expect '^button click exit$'
+click_at "$window" 442 46
+expect_line '^button click exit$'
 timeout "$wait_seconds" tail --pid="$app" -f /dev/null || fail "still running after Exit"
 wait "$app" || fail "exit status $?"
 app=

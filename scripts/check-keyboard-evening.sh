@@ -3,7 +3,7 @@
 # own: music added through the folder chooser, the lists browsed and a genre queued, Alt+P
 # plays, Ctrl+F searches, a tag edited, a colour changed on the Display page of Settings, a
 # second skin picked, the playlist saved under a name and loaded again, and Exit from the menu.
-# Only `xdotool key` and `xdotool type` reach the program; each step checks what it did (the
+# Only keys and typed text (press and type_in) reach the program; each step checks what it did (the
 # log, the settings file, files on disk) and leaves a screenshot in the work folder.
 # Usage: scripts/check-keyboard-evening.sh [JUKOVANT [WORK_FOLDER]]
 set -euo pipefail
@@ -16,9 +16,8 @@ skins="$data/skins"
 
 # menu_keys KEY...: F10 opens the menu button's menu, then the keys.
 menu_keys() {
-    xdotool windowfocus --sync "$window"
     submenu F10
-    xdotool key "$@"
+    press "$window" "$@"
 }
 lists_filled() {
     for list in genres artists albums songs; do
@@ -33,17 +32,17 @@ start_app out
 # completion list had taken the first).
 menu_keys Down Down Right
 mark_log
-xdotool key Return
+press "$window" Return
 chooser=$(appears 'folder chooser')
 shot chooser-open
-xdotool key alt+f ctrl+a
-xdotool type --delay 20 "$work/music"
-xdotool key Return
+press "$chooser" alt+f ctrl+a
+type_in "$chooser" "$work/music"
+press "$chooser" Return
 caught_up
 shot chooser-typed
 for _ in 1 2 3; do
     not_shown "$chooser" && break
-    xdotool key Return
+    press "$chooser" Return
     caught_up
 done
 gone 'folder chooser' "$chooser"
@@ -55,33 +54,33 @@ shot added
 
 # Browse: the arrows move through the focused list (the genres, "all" first) down to Rock;
 # Enter queues its songs.
-xdotool key Down Down Down Down Up Down
+press "$window" Down Down Down Down Up Down
 caught_up
 shot browsed
-xdotool key Return
+press "$window" Return
 expect "Enter queued nothing" grep -aqs "$work/music" "$data/playlists/Last.m3u"
 shot queued
 
 # A tag edit: the Menu key opens the genres list's menu on Rock, Down and Enter its first
 # entry (Edit Audio Tag); the editor opens on the new genre, Ctrl+A and the typed name replace
 # it, Enter presses Next, Enter confirms, and the files of Rock read Blues.
-xdotool key Menu
+press "$window" Menu
 expect "the Menu key opened no menu" more_popups 0
 caught_up
 shot context-menu
-xdotool key Down Return
+press "$window" Down Return
 tag_editor=$(appears 'tag edit')
 tag_edit_shown() { xdotool search --onlyvisible --name 'Tag Edit$' | grep -qx "$tag_editor"; }
 tag_edit_shown || fail "Edit Audio Tag opened no tag editor (the window is $(xdotool getwindowname "$tag_editor"))"
 shot tag-edit
-xdotool key ctrl+a
-xdotool type --delay 30 "Blues"
+press "$tag_editor" ctrl+a
+type_in "$tag_editor" "Blues"
 shot tag-edit-typed
-xdotool key Return
+press "$tag_editor" Return
 question=$(appears 'tag edit question' "$tag_editor")
 shot tag-edit-question
 mark_log
-xdotool key Return
+press "$question" Return
 expect_log "OnUserEditSong end" "the tag edit did not end"
 find_window
 shot tag-edited
@@ -96,18 +95,18 @@ reads_blues || fail "no file reads Blues after the tag edit"
 
 # Alt+P plays.
 mark_log
-xdotool key alt+p
+press "$window" alt+p
 expect_log "OnMenuPlay end" "Alt+P did not play"
 shot playing
 
 # Ctrl+F: the search row takes the typed words.
 mark_log
-xdotool key ctrl+f
+press "$window" ctrl+f
 expect_log "OnSearchDlg end" "Ctrl+F opened no search"
-xdotool type --delay 30 "a"
+type_in "$window" "a"
 caught_up
 shot search
-xdotool key Escape
+press "$window" Escape
 caught_up
 
 # Settings, Display page (Ctrl+Tab): Tab to the first colour button, Space opens its colour
@@ -117,19 +116,19 @@ before=$(cat "$custom" 2>/dev/null || true)
 menu_keys s
 sheet=$(appears settings)
 shot sheet-general
-xdotool key ctrl+Tab
+press "$sheet" ctrl+Tab
 caught_up
 shot sheet-display
-xdotool key Tab Tab Tab
+press "$sheet" Tab Tab Tab
 caught_up
 shot sheet-colour-focused
-xdotool key space
+press "$sheet" space
 expect "the colour grid did not open" more_popups 0
 shot colour-grid
-xdotool key Right Return
+press "$sheet" Right Return
 caught_up
 shot colour-chosen
-xdotool key Return
+press "$sheet" Return
 gone settings "$sheet"
 find_window
 [[ "$(cat "$custom" 2>/dev/null || true)" != "$before" ]] || fail "the chosen colour was not stored in $custom"
@@ -138,29 +137,29 @@ find_window
 cp -r "$skins/JVClassic" "$skins/Crimson"
 menu_keys k
 mark_log
-xdotool key Return
+press "$window" Return
 expect_log "resetControls end" "the skin was not applied"
 find_window
 grep -aq '"SkinName"="Crimson"' "$registry" || fail "the second skin was not stored"
 shot second-skin
 
 # Alt+V saves the playlist under a name typed in its box; Alt+L loads it again.
-xdotool key alt+v
+press "$window" alt+v
 name_box=$(appears 'playlist name')
-xdotool key ctrl+a
-xdotool type --delay 30 "Evening"
+press "$name_box" ctrl+a
+type_in "$name_box" "Evening"
 shot playlist-name
-xdotool key Return
+press "$name_box" Return
 gone 'playlist name' "$name_box"
 expect "the playlist was not saved" test -s "$data/playlists/Evening.m3u"
 cmp -s <(grep -v '^#' "$data/playlists/Evening.m3u") <(grep -v '^#' "$data/playlists/Last.m3u") ||
     fail "Evening.m3u is not the playlist that was playing"
 find_window
 mark_log
-xdotool key alt+l
+press "$window" alt+l
 loader=$(appears 'playlist loader')
 shot loader
-xdotool key Return
+press "$loader" Return
 gone 'playlist loader' "$loader"
 find_window
 shot loaded

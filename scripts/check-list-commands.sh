@@ -21,12 +21,10 @@ context() {
     shift 2
     local before
     before=$(popups)
-    xdotool windowfocus --sync "$window"
-    # shellcheck disable=SC2046
-    xdotool mousemove $(row_point "$list" "$row") click 3
+    click_row "$list" "$row" 3
     expect "no context menu on the $list" more_popups "$before"
     shot "menu-$list"
-    xdotool key "$@"
+    press "$window" "$@"
 }
 queued() { [[ $(entries "$data/playlists/Last.m3u") -eq $1 ]]; }
 # The file path of every entry of the "Last" playlist.
@@ -35,7 +33,7 @@ last_paths() { grep -av '^#' "$data/playlists/Last.m3u" | tr -d '\r' || true; }
 # A double-click on the first song queues it; the context menu's "Add to Playlist" on the
 # second song queues that one after it.
 # shellcheck disable=SC2046
-double_click $(row_point songs 0)
+double_click $(row_place songs 0)
 expect "the double-click did not queue one song" queued 1
 first=$(last_paths)
 mark_log
@@ -52,13 +50,13 @@ shot queued
 context albums 3 Down Return
 box=$(appears 'tag edit')
 shot tag-edit
-xdotool key ctrl+a
-xdotool type --delay 30 "Blues"
-xdotool key Return
+press "$box" ctrl+a
+type_in "$box" "Blues"
+press "$box" Return
 question=$(appears 'tag edit question' "$box")
 shot tag-edit-question
 mark_log
-xdotool key Return
+press "$question" Return
 expect_log "OnUserEditSong end" "the tag edit did not end"
 shot tag-edited
 blues=()
@@ -83,12 +81,11 @@ holds() { grep -aqF -- "$1" "$data/Jukovant.jvfls"; }
 while IFS= read -r album; do holds "$album" || fail "the library lacks $album before the delete"; done <<<"$albums"
 (cd "$work/music" && find . -type f ! -name manifest.tsv -print0 | sort -z | xargs -0 sha256sum) \
     >"$work/before.sha256"
-xdotool windowfocus --sync "$window"
 context albums 1 Up Return
 question=$(appears 'delete question')
 shot delete-question
 mark_log
-xdotool key Return
+press "$question" Return
 expect_log "OnUserEditSong end" "the delete did not end"
 shot deleted
 (cd "$work/music" && find . -type f ! -name manifest.tsv -print0 | sort -z | xargs -0 sha256sum) \

@@ -44,16 +44,16 @@ expect "no MPRIS player named jukovant on the bus" is Stopped status
 
 # Both long songs into the playlist: the search finds them, a double-click on their album
 # queues both, and the first starts to play.
-xdotool key ctrl+f
+press "$window" ctrl+f
 caught_up
-xdotool type --delay 30 "Longplay"
-xdotool key Return
+type_in "$window" "Longplay"
+press "$window" Return
 caught_up
 wait_log "search: 2 songs found with 'Longplay' " || fail "search did not find the two songs"
 queued() { [[ $(entries "$data/playlists/Last.m3u") -eq 2 ]]; }
 # As the search leaves the lists, their rows begin 40 pixels further down (as in
 # check-session-resume.sh).
-read -r x y <<<"$(row_point albums 0 30)"
+read -r x y <<<"$(row_place albums 0 30)"
 double_click "$x" $((y + 40))
 expect "the album's two songs were not queued" queued
 expect_reads Playing status

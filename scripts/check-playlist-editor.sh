@@ -23,14 +23,14 @@ xvfb_start
 start_app out
 
 menu_button
-xdotool key p
+press "$window" p
 editor=$(appears editor)
 shot editor
 eval "$(xdotool getwindowgeometry --shell "$editor")"
 # Rows of the names (left) and songs (right) lists, and the buttons along the bottom edge.
-name_row() { xdotool mousemove $((X + 40)) $((Y + 36 + $1 * 15)) click 1; caught_up; }
-song_row() { xdotool mousemove $((X + 215)) $((Y + 36 + $1 * 15)) click 1; caught_up; }
-button() { xdotool mousemove $((X + $1)) $((Y + HEIGHT - 12)) click 1; caught_up; }
+name_row() { click_at "$editor" 40 $((36 + $1 * 15)); caught_up; }
+song_row() { click_at "$editor" 215 $((36 + $1 * 15)); caught_up; }
+button() { click_at "$editor" "$1" $((HEIGHT - 12)); caught_up; }
 rename_x=176 down_x=391 save_x=463
 
 name_row 0
@@ -41,12 +41,12 @@ name_row 1
 question=$(appears 'save first' "$editor")
 shot save-first
 # OK stays on A with the change so that it can be saved; Save asks the name, "A" already in it.
-xdotool key Return
+press "$question" Return
 gone 'save first' "$question"
 button $save_x
 name_box=$(appears 'save name' "$editor")
 shot save-name
-xdotool key Return
+press "$name_box" Return
 gone 'save name' "$name_box"
 caught_up
 playlist "$work/A.expected" 1 0 2
@@ -58,9 +58,9 @@ button $((down_x - 72))
 button $save_x
 save_box=$(appears 'save name' "$editor")
 shot save-as
-xdotool key ctrl+a
-xdotool type --delay 30 "D"
-xdotool key Return
+press "$save_box" ctrl+a
+type_in "$save_box" "D"
+press "$save_box" Return
 gone 'save name' "$save_box"
 caught_up
 playlist "$work/D.expected" 3 5 4
@@ -72,12 +72,12 @@ eval "$(xdotool getwindowgeometry --shell "$editor")"
 name_row 2
 button $rename_x
 rename_box=$(appears 'rename' "$editor")
-xdotool key ctrl+a
-xdotool type --delay 30 "A"
-xdotool key Return
+press "$rename_box" ctrl+a
+type_in "$rename_box" "A"
+press "$rename_box" Return
 overwrite=$(appears 'overwrite' "$rename_box")
 shot overwrite
-xdotool key Escape
+press "$overwrite" Escape
 gone 'overwrite' "$overwrite"
 caught_up
 cmp -s "$lists/A.m3u" "$work/A.expected" || fail "A.m3u changed after the overwrite was declined"
@@ -89,12 +89,12 @@ cmp -s "$lists/C.m3u" "$work/C.expected" || fail "C.m3u changed after the overwr
 eval "$(xdotool getwindowgeometry --shell "$editor")"
 name_row 3
 song_row 1
-xdotool key Delete
+press "$editor" Delete
 caught_up
 shot deleted
 button $save_x
 save_box=$(appears 'save name' "$editor")
-xdotool key Return
+press "$save_box" Return
 gone 'save name' "$save_box"
 caught_up
 printf '%s\r\n' "$work/music/${songs[3]}" "$work/music/${songs[4]}" >"$work/D2.expected"

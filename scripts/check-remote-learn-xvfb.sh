@@ -35,18 +35,17 @@ expect_log "CConfigIrman::OnRemoteMsg end" "the page never read the code"
 caught_up
 shot remote-learned
 sheet_click 178 320
-xdotool key ctrl+a
-xdotool type --delay 30 500
-xdotool key Return
+press "$sheet" ctrl+a
+type_in "$sheet" 500
+press "$sheet" Return
 gone settings "$sheet"
 grep -aq '^"012"=hex:11,22,33,44,55,66' "$registry" || fail "no learned Play code in the registry"
 grep -aq '^"012_desc"="Play"' "$registry" || fail "no description of the Play code"
 grep -aq '^"InterKeyDelay"=dword:000001f4' "$registry" || fail "no key delay of 500 ms"
 
 # A song queued with a double-click and stopped with Alt+S; the learned code then plays it.
-xdotool windowfocus --sync "$window"
 queue_first_song mp3
-xdotool key alt+s
+press "$window" alt+s
 wait_log "OnMenuStop" || fail "Alt+S did not stop"
 clock_step 1000  # past the key delay since the code was learned
 mark_log

@@ -84,6 +84,6 @@ expect_log "OnPlayStateChangeWmp:3:" "the next song did not play under the setti
 xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$sheet" ||
     fail "the settings sheet closed"
 shot sheet-open
-xdotool windowfocus --sync "$sheet" key Escape
+press "$sheet" Escape
 gone settings "$sheet"
 echo "$name: ok ($work)"

@@ -30,14 +30,14 @@ after_mark() { tail -n +"$((log_mark + 1))" "$log" | grep -aq -- "$1"; }
 
 # The first run: the long song alone in the playlist, played, paused, 4 steps on, closed.
 start_app first
-xdotool key ctrl+f
+press "$window" ctrl+f
 caught_up
-xdotool type --delay 30 "Longplay"
-xdotool key Return
+type_in "$window" "Longplay"
+press "$window" Return
 caught_up
 wait_log "search: 1 song found with 'Longplay' " || fail "search did not find one song"
 queue_first_song "Longplay Tune" 40
-xdotool key alt+p
+press "$window" alt+p
 wait_log "InputOpen:.*Longplay Tune" || fail "no InputOpen in the log"
 key_runs alt+a OnMenuPause
 for _ in 1 2 3 4; do key_runs alt+f OnFastForward; done

@@ -36,10 +36,10 @@ chooser=$(appears 'folder chooser' "$sheet")
 shot chooser-open
 choose_folder "$chooser" "$work/music"
 shot chooser-picked
-xdotool key Return
+press "$chooser" Return
 gone 'folder chooser' "$chooser"
 shot sheet-added
-xdotool key Return
+press "$sheet" Return
 gone settings "$sheet"
 grep -aq "$work/music" "$data/Jukovant.jvdirs" 2>/dev/null ||
     fail "the music folder was not stored: $(cat "$data/Jukovant.jvdirs" 2>/dev/null)"
@@ -48,17 +48,13 @@ grep -aq "$work/music" "$data/Jukovant.jvdirs" 2>/dev/null ||
 find_window
 menu_button
 submenu Down Down Right
-xdotool key Down Return
+press "$window" Down Return
 question=$(appears 'search question')
 shot search-question
-xdotool key Return
+press "$question" Return
 gone 'search question' "$question"
 wait_log "mdb::scanDirectories end" || fail "the scan did not end"
-summary=$(appears 'scan summary')
-shot scan-summary
-xdotool key Return
-gone 'scan summary' "$summary"
-find_window
+close_scan_summary
 lists_filled() {
     for list in genres artists albums songs; do
         [[ $(colours "$list") -gt 2 ]] || return 1
@@ -77,7 +73,7 @@ pick_skin() {
     menu_button
     submenu k
     mark_log
-    xdotool key "$@" Return
+    press "$window" "$@" Return
     expect_log "resetControls end" "the skin was not applied"
     find_window
 }
@@ -114,7 +110,7 @@ shot sheet-display-red
 sheet_click 20 23
 sheet_click 130 397
 shot sheet-general-changed
-xdotool key Escape
+press "$sheet" Escape
 gone settings "$sheet"
 # The colour pop-up keeps its cells' ages as soon as a cell is picked, whatever the sheet does
 # after; those two values aside, the file is unchanged byte for byte.

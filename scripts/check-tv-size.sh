@@ -91,8 +91,7 @@ measure() {
 
 # The menu button's hint in the status line, and a picture of the screen once it shows.
 hover_menu() {
-    origin
-    xdotool mousemove $((X + $(place menu 1) + 10)) $((Y + $(place menu 2) + 10))
+    hover_at "$window" $(($(place menu 1) + 10)) $(($(place menu 2) + 10))
     expect "no hint in the status line" status_shown "$1"
 }
 status_shown() {
@@ -109,8 +108,7 @@ status_empty() {
 }
 # The pointer away from the window's buttons, on the empty screen or a list.
 pointer_away() {
-    origin
-    xdotool mousemove $((X + $(place songs 1) + 40)) $((Y + $(place songs 2) + $(place songs 4) - 10))
+    hover_at "$window" $(($(place songs 1) + 40)) $(($(place songs 2) + $(place songs 4) - 10))
 }
 
 at_least() {
@@ -160,20 +158,16 @@ same_as_normal() {
 }
 
 # Maximized by the window's own button, left of the exit button.
-origin
-xdotool mousemove $((X + $(place exit 1) - 2 - $(place exit 3) / 2)) $((Y + $(place exit 2) + 8)) \
-    click 1
+click_at "$window" $(($(place exit 1) - 2 - $(place exit 3) / 2)) $(($(place exit 2) + 8))
 expect "the maximize button did not fill the screen" laid_out_at 1920 1080
 check_tv maximized
 
 # Restored by the same place (the restore button stands where maximize stood).
-origin
-xdotool mousemove $((X + $(place exit 1) - 2 - $(place exit 3) / 2)) $((Y + $(place exit 2) + 8)) \
-    click 1
+click_at "$window" $(($(place exit 1) - 2 - $(place exit 3) / 2)) $(($(place exit 2) + 8))
 back_to_normal restored
 
 # F11: full screen; the song playing is named in the status line at the larger font.
-xdotool key F11
+press "$window" F11
 expect "F11 did not fill the screen" laid_out_at 1920 1080
 check_tv full-screen
 song_named() {
@@ -185,12 +179,12 @@ song_named() {
 queue_first_song mp3
 pointer_away
 expect "the status line names no song at the TV size" song_named
-xdotool key F11
+press "$window" F11
 expect "F11 again did not leave full screen" laid_out_at "$(cut -d' ' -f3 <<<"$normal_geometry")" \
     "$(cut -d' ' -f4 <<<"$normal_geometry")"
 
 # Full screen is kept across a restart, and F11 then goes back to a normal window.
-xdotool key F11
+press "$window" F11
 expect "F11 did not fill the screen a second time" laid_out_at 1920 1080
 exit_app
 [[ $app_status -eq 0 ]] || fail "exit status $app_status"
@@ -199,7 +193,7 @@ start_app again
 expect "the window did not start full screen" laid_out_at 1920 1080
 [[ $(scale) != 1.00 ]] || fail "a full-screen start kept the normal size"
 shot again-full-screen
-xdotool key F11
+press "$window" F11
 read -r _ _ nw nh <<<"$normal_geometry"
 expect "F11 after a full-screen start did not give a normal window" laid_out_at "$nw" "$nh"
 [[ $(scale) == 1.00 ]] || fail "scale $(scale) after leaving full screen"

@@ -32,26 +32,24 @@ songs=$(grep -c . "$work/music/manifest.tsv")
     fail "randomize queued a song twice"
 
 # Save (Alt+V) asks for the name.
-xdotool key alt+v
+press "$window" alt+v
 box=$(appears 'playlist name')
 shot save-name
-xdotool type --delay 30 "Mine"
-xdotool key Return
+type_in "$box" "Mine"
+press "$box" Return
 expect "no Mine.m3u after the named save" test -s "$data/playlists/Mine.m3u"
+gone 'playlist name' "$box"
 
 # Alt+R opens the command menu and Esc closes it; opened again, Down three times from the
 # first command reaches Save, which names the file by the time.
-xdotool windowfocus --sync "$window"
-xdotool key alt+r
+press "$window" alt+r
 menu=$(appears 'command menu')
-xdotool key Escape
+press "$menu" Escape
 gone 'command menu' "$menu"
-xdotool windowfocus --sync "$window"
-xdotool key alt+r
+press "$window" alt+r
 menu=$(appears 'command menu')
-caught_up
 shot command-menu
-xdotool key Down Down Down Return
+press "$menu" Down Down Down Return
 stamped() { ls "$data/playlists" | grep -Eq '^[0-9]{6}-[0-9]{6}\.m3u$'; }
 expect "no time-stamped playlist" stamped
 gone 'command menu' "$menu"
@@ -64,12 +62,12 @@ key_runs alt+c OnMenuClearplaylist
 [[ $(entries "$data/playlists/Last.m3u") -eq $before ]] || fail "clear overwrote Last"
 
 # The loader (Alt+L): its Load button, at the bottom left, loads the selected "Last".
-xdotool key alt+l
+press "$window" alt+l
 loader=$(appears 'loader')
 shot loader
 grep -aq "OnMenuLoadplaylist" "$log" || fail "the loader did not open"
 eval "$(xdotool getwindowgeometry --shell "$loader")"
-xdotool mousemove $((X + 45)) $((Y + HEIGHT - 28)) click 1
+click_at "$loader" 45 $((HEIGHT - 28))
 gone loader "$loader"
 wait_log "LoadPlaylist end" || fail "nothing loaded"
 
@@ -77,11 +75,11 @@ wait_log "LoadPlaylist end" || fail "nothing loaded"
 menu_button
 shot menu
 submenu Down Down Right
-xdotool key Up Return
+press "$window" Up Return
 box=$(appears 'export')
 shot export
 mark_log
-xdotool key Return
+press "$box" Return
 expect_log "OnMenuExportLibrary end" "the export did not end"
 find "$HOME/JukovantExport" -name '*.csv' | grep -q . || fail "no CSV export"
 page=$(find "$HOME/JukovantExport" -name '*.htm*' | head -1)
@@ -115,20 +113,19 @@ PY
 
 # About (the menu's "&About").
 menu_button
-xdotool key a
+press "$window" a
 box=$(appears 'about')
 shot about
-xdotool key Return
+press "$box" Return
 gone about "$box"
 
 # The playlist editor ("&Playlist editor"): it opens and closes with Esc.
 menu_button
-xdotool key p
+press "$window" p
 editor=$(appears editor)
-caught_up
 shot editor
 grep -aq "OnMenuEditPlaylist" "$log" || fail "the editor did not open"
-xdotool key Escape
+press "$editor" Escape
 gone editor "$editor"
 
 # The window asks the window manager for a 500 x 400 minimum (Xvfb runs none that would hold
@@ -147,9 +144,7 @@ placed="$WIDTH x $HEIGHT"
 
 # The border between the genres and the artists, dragged by the strip between their titles.
 gx=$(place genres 1); gw=$(place genres 3); ax=$(place artists 1); ty=$(place genres 2)
-xdotool mousemove $((X + (gx + gw + ax) / 2)) $((Y + ty - 8)) mousedown 1 \
-    mousemove $((X + gx + gw + 60)) $((Y + ty - 8)) \
-    mousemove $((X + gx + gw + 80)) $((Y + ty - 8)) mouseup 1
+drag_at "$window" $(((gx + gw + ax) / 2)) $((ty - 8)) $((gx + gw + 80)) $((ty - 8))
 wider() { [[ $(place genres 3) -gt $gw ]]; }
 expect "the genres column stayed $gw wide" wider
 caught_up
@@ -164,8 +159,8 @@ volume_shot() {
         +repage "$work/$1.png"
 }
 volume_shot volume-before-click
-xdotool mousemove $((X + $(place volume 1) + $(place volume 3) / 2)) \
-    $((Y + $(place volume 2) + $(place volume 4) * 3 / 4)) click 1
+click_at "$window" $(($(place volume 1) + $(place volume 3) / 2)) \
+    $(($(place volume 2) + $(place volume 4) * 3 / 4))
 # volume_is WAS|SAME PICTURE: a new picture of the slider differs from / equals PICTURE.
 volume_is() {
     volume_shot "$2-now"

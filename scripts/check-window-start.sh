@@ -60,26 +60,26 @@ for list in artists albums songs; do
 done
 
 # Down moves the genre selection; a click moves the focus to the artists.
-xdotool key Down
+press "$window" Down
 read -r x y <<<"$(at genres 1)"
 shot_until down "$x" "$y" "$orange" || fail "Down did not move the genre"
+click_row artists 0
 read -r x y <<<"$(at artists 0)"
-xdotool mousemove "$x" "$y" click 1
 shot_until click "$x" "$y" "$orange" || fail "the click did not select"
 
 # The search row (Ctrl+F until the menus come) narrows the library to the long song.
-xdotool key ctrl+f
+press "$window" ctrl+f
 caught_up
-xdotool type --delay 30 "Longplay"
-xdotool key Return
+type_in "$window" "Longplay"
+press "$window" Return
 caught_up
 shot search
 wait_log "search: 1 song found with 'Longplay' " || fail "search did not find one song"
 
 # A double-click on the (only) song queues it; Alt+P plays it.
 queue_first_song "Longplay Tune" 40
-xdotool key Escape  # swallowed: the window stays
-xdotool key alt+p
+press "$window" Escape  # swallowed: the window stays
+press "$window" alt+p
 wait_log "InputOpen:.*Longplay Tune" || fail "no InputOpen in the log"
 caught_up
 shot playing1
@@ -95,7 +95,7 @@ advanced() {
     [[ "$(compare -metric AE "$work/playing1-position.png" "$work/playing2-position.png" null: 2>&1 || true)" != "0" ]]
 }
 expect "the position text did not advance" advanced
-xdotool key alt+s
+press "$window" alt+s
 wait_log "OnMenuStop" || fail "Alt+S did not stop"
 kill -0 "$app" || fail "the window closed (Esc?)"
 
@@ -108,8 +108,7 @@ timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Jukovant Ju
     fail "no already-running box"
 import -window root "$work/second.png"
 box=$(xdotool search --onlyvisible --name '^Jukovant Jukovant$' | head -1)
-xdotool windowfocus --sync "$box"
-xdotool key Escape
+press "$box" Escape
 status=0
 timeout "$wait_seconds" tail --pid="$second" -f /dev/null || fail "the second start did not end"
 wait "$second" || status=$?
@@ -117,7 +116,6 @@ extra_pids=
 [[ $status -eq 0 ]] || fail "the second start ended with $status"
 
 # Closing: the exit button. Last.m3u and the placement are written.
-xdotool windowfocus --sync "$window"
 exit_app
 [[ $app_status -eq 0 ]] || fail "exit status $app_status"
 [[ -s "$data/playlists/Last.m3u" ]] || fail "no Last.m3u"

@@ -13,16 +13,35 @@
 wait_seconds=${JV_WAIT_SECONDS:-60}
 
 # A failure once the server runs leaves what the screen showed in failed.png; the end of the
-# program's own output comes with it, so that a crash says what it said.
+# program's own output and of its log come with it, so that a crash says what it said.
 fail() {
+    trap - ERR
     [[ -n "${xvfb_display:-}" ]] && { import -window root "$work/failed.png" 2>/dev/null || true; }
     echo "$name: $*" >&2
-    if [[ -n ${app_output:-} && -s $app_output ]]; then
-        echo "$name: the end of the program's output ($app_output):" >&2
-        tail -n 20 "$app_output" >&2
+    # A failure inside $(...) is told once: the caller's own line then fails too.
+    if [[ -n ${work:-} && ! -e $work/failure.told ]]; then
+        : >"$work/failure.told"
+        if [[ -n ${app_output:-} && -s $app_output ]]; then
+            echo "$name: the end of the program's output ($app_output):" >&2
+            tail -n 20 "$app_output" >&2
+        fi
+        if [[ -n ${log:-} && -s $log ]]; then
+            echo "$name: the end of the program's log ($log):" >&2
+            tail -n 30 "$log" >&2
+        fi
     fi
     exit 1
 }
+# Any command that fails outside a condition ends the check through fail, with its line: a
+# check never stops without saying where and what the program said.
+set -E
+on_error() {
+    local status=$1 line=$2 command=$3
+    # In a subshell ($(...)) only the status goes back: the caller's line reports it.
+    [[ $BASHPID == "$$" ]] || exit "$status"
+    fail "line $line: '$command' failed with status $status"
+}
+trap 'on_error $? $LINENO "$BASH_COMMAND"' ERR
 
 # xvfb_setup [--no-folders] JUKOVANT WORK SONGS [REGISTRY_LINES]
 # The single-instance lock files live in the work folder, so that another jukovant on the
@@ -36,6 +55,7 @@ xvfb_setup() {
     work=${2:-$(mktemp -d)}
     mkdir -p "$work"
     work=$(realpath "$work")
+    rm -f "$work/failure.told"
     export JUKOVANT_CONFIG_DIR="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
     mkdir -p "$work/tmp" "$work/runtime" "$HOME"
     chmod 700 "$work/runtime"
@@ -92,7 +112,7 @@ send() { echo "$1" >&6; }
 
 # Starts the program (output in $work/$1.log); start_app also waits for its main window.
 launch_app() {
-    control_count=0
+    echo 0 >"$work/control.count"
     run_mark=$(grep -ac '' "$log" 2>/dev/null || echo 0)
     app_output="$work/$1.log"
     "$jukovant" >"$app_output" 2>&1 &
@@ -105,8 +125,7 @@ start_app() {
 
 # Asks the program to end through its exit button and waits for it; its status in app_status.
 exit_app() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + $(place exit 1) + 10)) $((Y + $(place exit 2) + 10)) click 1
+    click_at "$window" $(($(place exit 1) + 10)) $(($(place exit 2) + 10))
     timeout "$wait_seconds" tail --pid="$app" -f /dev/null || fail "still running after the exit button"
     app_status=0
     wait "$app" || app_status=$?
@@ -136,10 +155,11 @@ wait_log() { until_true grep -aqs -- "$1" "$log"; }
 mark_log() { log_mark=$(grep -ac '' "$log" 2>/dev/null || echo 0); }
 logged() { tail -n +"$((log_mark + 1))" "$log" 2>/dev/null | grep -aq -- "$1"; }
 expect_log() { expect "$2" logged "$1"; }
-# key_runs KEY HANDLER: presses KEY and waits until the program's HANDLER has run to its end.
+# key_runs KEY HANDLER: presses KEY in the main window and waits until the program's HANDLER
+# has run to its end.
 key_runs() {
     mark_log
-    xdotool key "$1"
+    press "$window" "$1"
     expect_log "$2 end" "$1 did not run $2"
 }
 
@@ -147,11 +167,15 @@ key_runs() {
 # `caught_up` returns once the program has handled every key, click and motion sent so far, and
 # what they posted; `clock_step MS` (after `manual_clock`, before the program starts) moves its
 # clock on, which otherwise stands still. The program counts the lines of each run from 1.
+# The count of lines sent lives in a file, so that a line sent from a subshell ($(appears ...))
+# is counted for the lines after it.
 control() {
-    control_count=$((control_count + 1))
+    local count
+    count=$(($(cat "$work/control.count") + 1))
+    echo "$count" >"$work/control.count"
     timeout "$wait_seconds" sh -c 'printf "%s\n" "$1" >"$2"' _ "$1" "$JUKOVANT_TEST_CONTROL" ||
         fail "the program read no test control line"
-    expect "the program did not answer '$1'" answered "TestControl: $control_count $2"
+    expect "the program did not answer '$1'" answered "TestControl: $count $2"
 }
 answered() { tail -n +"$((run_mark + 1))" "$log" 2>/dev/null | grep -aq -- "$1"; }
 caught_up() { control sync synced; }
@@ -177,12 +201,12 @@ shot() {
 find_window() {
     for _ in 1 2 3; do
         find_window_once
-        if xdotool windowfocus --sync "$window" 2>/dev/null; then
-            until_true laid_out && return 0
-        fi
+        until_true focus_or_gone "$window"
+        has_focus "$window" && until_true laid_out && return 0
     done
     fail "the main window did not take the focus"
 }
+focus_or_gone() { focus_taken "$1" || ! shown "$1"; }
 laid_out() {
     local WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || return 1
@@ -204,21 +228,92 @@ places() { grep -a "places:" "$log" | tail -1; }
 place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
 row_height() { sed -n 's/.* row=\([0-9]*\).*/\1/p' <<<"$(places)"; }
 entries() { grep -vc '^#' "$1" 2>/dev/null || true; }
-# The window that has the focus.
+# Every key, text and click goes to a window that is shown and holds the keyboard focus, through
+# press, type_in and click_at: a key sent before its box has the focus is lost on a busy machine.
+#
+# The window that has the focus, and a window's name for messages.
 focused() { xdotool getwindowfocus -f 2>/dev/null || true; }
-# The id of the dialog that took the focus from the main window; what is named in a failure.
+window_name() { xdotool getwindowname "$1" 2>/dev/null || echo "window $1"; }
+shown() { xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$1"; }
+has_focus() { [[ -n $1 && "$(focused)" == "$1" ]] && shown "$1"; }
+# focus_on WINDOW: returns once WINDOW is shown and holds the focus. A shown window without it
+# is given it: no window manager runs here to hand it back when a box in front of it closes.
+focus_on() {
+    until_true focus_taken "$1" ||
+        fail "$(window_name "$1") never held the focus (it is on $(window_name "$(focused)"))"
+}
+focus_taken() {
+    has_focus "$1" && return 0
+    shown "$1" && xdotool windowfocus "$1" 2>/dev/null
+    return 1
+}
+# press WINDOW KEY...: the keys, once WINDOW holds the focus.
+press() {
+    local target=$1
+    shift
+    focus_on "$target"
+    xdotool key "$@"
+}
+# type_in WINDOW TEXT: the text, typed a key at a time, once WINDOW holds the focus.
+type_in() {
+    focus_on "$1"
+    xdotool type --delay 30 "$2"
+}
+# hover_at WINDOW X Y: the pointer to a point of WINDOW (its own coordinates), no button.
+hover_at() {
+    focus_on "$1"
+    local X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + $2)) $((Y + $3))
+}
+# drag_at WINDOW X Y TO_X TO_Y: the left button pressed at one point of WINDOW (its own
+# coordinates), moved by way of the half-way point, and let go at the other.
+drag_at() {
+    focus_on "$1"
+    local X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + $2)) $((Y + $3)) mousedown 1 \
+        mousemove $((X + ($2 + $4) / 2)) $((Y + ($3 + $5) / 2)) \
+        mousemove $((X + $4)) $((Y + $5)) mouseup 1
+}
+# xtest WINDOW ARGUMENT...: scripts/xtest-input.py (presses that reach the server in one write),
+# once WINDOW holds the focus.
+xtest() {
+    focus_on "$1"
+    shift
+    python3 scripts/xtest-input.py "$@"
+}
+# click_at WINDOW X Y [BUTTON]: a click (button 1 unless named) at a point of WINDOW, in its own
+# coordinates; a negative X counts from its right edge.
+click_at() {
+    focus_on "$1"
+    local X Y WIDTH HEIGHT SCREEN x=$2
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    ((x < 0)) && x=$((WIDTH + x))
+    xdotool mousemove $((X + x)) $((Y + $3)) click "${4:-1}"
+}
+# The id of the dialog that took the focus from the main window (and from $2 when given), once
+# the program has handled what it did on showing it and the dialog still holds the focus; what
+# is named in a failure. A box that is going (the scan's progress giving way to its summary) is
+# not taken for the one that comes.
 appears() {
-    until_true dialog_focused "${2:-}" || fail "no $1 dialog"
-    focused
+    local dialog
+    for _ in 1 2 3 4 5; do
+        until_true dialog_focused "${2:-}" || fail "no $1 dialog"
+        dialog=$(focused)
+        caught_up
+        has_focus "$dialog" && { echo "$dialog"; return 0; }
+    done
+    fail "no $1 dialog kept the focus"
 }
 dialog_focused() {
     local active
     active=$(focused)
-    [[ -n "$active" && "$active" != "$window" && "$active" != "$1" ]]
+    [[ -n "$active" && "$active" != "$window" && "$active" != "$1" ]] && shown "$active"
 }
 # The dialog $2 is no longer shown.
 gone() { until_true not_shown "$2" || fail "the $1 dialog did not close"; }
-not_shown() { ! xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$1"; }
+not_shown() { ! shown "$1"; }
 # The pop-up menus shown now: windows of the program without a title of their own, which Qt
 # names after the program in lower case.
 popups() {
@@ -230,36 +325,49 @@ popups() {
 }
 more_popups() { [[ $(popups) -gt $1 ]]; }
 fewer_popups() { [[ $(popups) -lt $1 ]]; }
-# submenu KEY...: keys that open one more pop-up menu, waited for.
+# submenu KEY...: keys to the main window that open one more pop-up menu, waited for.
 submenu() {
     local before
     before=$(popups)
-    xdotool key "$@"
+    press "$window" "$@"
     expect "$* opened no menu" more_popups "$before"
 }
 menu_button() {
     local before
     before=$(popups)
-    xdotool windowfocus --sync "$window"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + $(place menu 1) + 5)) $((Y + $(place menu 2) + 5)) click 1
+    click_at "$window" $(($(place menu 1) + 5)) $(($(place menu 2) + 5))
     expect "the menu button opened no menu" more_popups "$before"
 }
-# row_point LIST ROW [INSET]: the screen point of the row (from 0), INSET (20 by default) in
-# from the list's left edge.
-row_point() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    echo $((X + $(place "$1" 1) + ${3:-20})) \
-        $((Y + $(place "$1" 2) + $2 * $(row_height) + $(row_height) / 2))
+# row_place LIST ROW [INSET]: the point of the row (from 0) in window coordinates, INSET (20 by
+# default) in from the list's left edge; row_point the same point on the screen.
+row_place() {
+    echo $(($(place "$1" 1) + ${3:-20})) $(($(place "$1" 2) + $2 * $(row_height) + $(row_height) / 2))
 }
-# double_click X Y: both clicks reach the server in one write, so that it stamps them one
-# moment apart however long this machine makes a process wait.
-double_click() { python3 scripts/xtest-input.py click "$1" "$2" 2; }
+row_point() {
+    local X Y WIDTH HEIGHT SCREEN x y
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    read -r x y <<<"$(row_place "$@")"
+    echo $((X + x)) $((Y + y))
+}
+# click_row LIST ROW [BUTTON]: a click on the row, 30 pixels in.
+click_row() {
+    local x y
+    read -r x y <<<"$(row_place "$1" "$2" 30)"
+    click_at "$window" "$x" "$y" "${3:-1}"
+}
+# double_click X Y: a double-click at a point of the main window in its own coordinates. Both
+# clicks reach the server in one write, so that it stamps them one moment apart however long
+# this machine makes a process wait.
+double_click() {
+    local X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xtest "$window" click $((X + $1)) $((Y + $2)) 2
+}
 # queue_first_song PATTERN [DY]: double-clicks the first song (DY below its row's middle) and
 # waits until the "Last" playlist holds a line with PATTERN.
 queue_first_song() {
     local x y
-    read -r x y <<<"$(row_point songs 0 30)"
+    read -r x y <<<"$(row_place songs 0 30)"
     double_click "$x" $((y + ${2:-0}))
     expect "the double-click queued nothing" grep -aqs -- "$1" "$data/playlists/Last.m3u"
 }
@@ -267,16 +375,12 @@ queue_first_song() {
 # The settings sheet, from the menu button's menu; its id in $sheet.
 open_settings() {
     menu_button
-    xdotool key s
+    press "$window" s
     sheet=$(appears settings)
-    caught_up
 }
 # sheet_click X Y: a click inside the settings sheet; a negative X counts from its right edge.
 sheet_click() {
-    eval "$(xdotool getwindowgeometry --shell "$sheet")"
-    local x=$1
-    ((x < 0)) && x=$((WIDTH + x))
-    xdotool mousemove $((X + x)) $((Y + $2)) click 1
+    click_at "$sheet" "$1" "$2"
     caught_up
 }
 
@@ -285,17 +389,17 @@ sheet_click() {
 # Right opens a folder, typing a name moves to it and picks it.
 choose_folder() {
     local part parts
-    xdotool key alt+f Tab Home
+    press "$1" alt+f Tab Home
     caught_up
     IFS=/ read -r -a parts <<<"${2#/}"
     for part in "${parts[@]}"; do
-        xdotool key Right
+        press "$1" Right
         # The tree's keyboard search (Qt's) takes keys that come further apart than its
         # interval, 400 ms, for the start of a new name, and the letters of one name closer
         # together as one: the name goes out in one write, and a new one only after at least
         # the interval (a lower bound, which a busy machine only lengthens).
         sleep 0.5
-        python3 scripts/xtest-input.py type "${part,,}"
+        xtest "$1" type "${part,,}"
         caught_up
     done
 }
@@ -307,9 +411,9 @@ close_scan_summary() {
     summary_shown() { xdotool search --onlyvisible --name 'Search Results$' >/dev/null 2>&1; }
     expect "no scan summary" summary_shown
     summary=$(xdotool search --onlyvisible --name 'Search Results$' | head -1)
-    xdotool windowfocus --sync "$summary"
+    focus_on "$summary"
     shot scan-summary
-    xdotool key Return
+    press "$summary" Return
     gone 'scan summary' "$summary"
     find_window
 }
