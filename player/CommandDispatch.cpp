@@ -177,14 +177,18 @@ bool CommandDispatch::runNavigationCommand(MainCommand command) {
         case MainCommand::kNavPageDown:
             router_.pageDown();
             return true;
-        case MainCommand::kAlphaUp:
+        case MainCommand::kAlphaUp: {
+            ScopeTrace trace("OnAlphaUp");
             router_.currentTarget().alphaUp();
             router_.selectionMoved();
             return true;
-        case MainCommand::kAlphaDown:
+        }
+        case MainCommand::kAlphaDown: {
+            ScopeTrace trace("OnAlphaDown");
             router_.currentTarget().alphaDown();
             router_.selectionMoved();
             return true;
+        }
         default:
             return false;
     }

@@ -339,10 +339,12 @@ void PlaybackLoop::applyReplayGain(double gain) {
 }
 
 void PlaybackLoop::OnVolumeUp() {
+    ScopeTrace trace("OnVolumeUp");
     setVolume(view_.volumeSlider() + 1);
 }
 
 void PlaybackLoop::OnVolumeDown() {
+    ScopeTrace trace("OnVolumeDown");
     setVolume(view_.volumeSlider() - 1);
 }
 

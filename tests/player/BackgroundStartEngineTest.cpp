@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "tests/player/FakeEngine.h"
 
@@ -125,17 +127,42 @@ TEST(BackgroundStartEngineTest, NeverAskedToStartItNeverStarts) {
     EXPECT_TRUE(fake.take().empty());
 }
 
+// A gated engine that notes when its start returns and when it is deleted.
+class NotingEngine : public GatedEngine {
+public:
+    NotingEngine(Gate& gate, std::vector<std::string>& notes, std::mutex& mutex)
+        : GatedEngine(gate), notes_(notes), mutex_(mutex) {}
+    ~NotingEngine() override { note("deleted"); }
+    BOOL start(WakeFunction wake) override {
+        const BOOL started = GatedEngine::start(std::move(wake));
+        note("start returned");
+        return started;
+    }
+
+private:
+    void note(const char* what) {
+        std::lock_guard lock(mutex_);
+        notes_.push_back(what);
+    }
+    std::vector<std::string>& notes_;
+    std::mutex& mutex_;
+};
+
 TEST(BackgroundStartEngineTest, GoingAwayWaitsForARunningStart) {
     Gate gate;
+    std::vector<std::string> notes;
+    std::mutex mutex;
     std::future<void> opened;
     {
-        BackgroundStartEngine engine(std::make_unique<GatedEngine>(gate));
+        BackgroundStartEngine engine(std::make_unique<NotingEngine>(gate, notes, mutex));
         engine.start([] {});
         engine.begin(nullptr);
         gate.waitUntilEntered();
         opened = std::async(std::launch::async, [&gate] { gate.open(); });
     }  // the destructor joins the start while the wrapped engine is still there
     opened.get();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(notes, (std::vector<std::string>{"start returned", "deleted"}));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// The main window's tables: Alt keys, key table, command-menu codes, remote functions, the
-// Open filter, the search row's states and the play position after a playlist delete.
+// The main window's tables that other parts hold it to: the key table, the codes the command
+// menu closes with, the remote's function numbers (the names its learned keys are stored
+// under), the Open filter, the search row's states and the play position after a playlist
+// delete. The Alt keys (against the window's Player menu) and the media keys are checked
+// through the window (MainWindowCommandsTest).
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -10,35 +13,6 @@
 #include "player/SearchPanel.h"
 
 namespace {
-
-TEST(MainTablesTest, AltKeysInEitherCase) {
-    const std::pair<char, MainCommand> table[] = {
-        {'A', MainCommand::kPause},
-        {'C', MainCommand::kClearPlaylist},
-        {'D', MainCommand::kRandomizePlaylist},
-        {'E', MainCommand::kSeekBack},
-        {'F', MainCommand::kSeekForward},
-        {'H', MainCommand::kShufflePlaylist},
-        {'I', MainCommand::kPreviousSong},
-        {'J', MainCommand::kAlphaUp},
-        {'K', MainCommand::kAlphaDown},
-        {'L', MainCommand::kLoadPlaylist},
-        {'M', MainCommand::kSkinMenu},
-        {'N', MainCommand::kNextSong},
-        {'O', MainCommand::kVolumeDown},
-        {'P', MainCommand::kPlay},
-        {'R', MainCommand::kCommandMenu},
-        {'S', MainCommand::kStop},
-        {'U', MainCommand::kVolumeUp},
-        {'V', MainCommand::kSavePlaylist},
-    };
-    for (const auto& [key, command] : table) {
-        EXPECT_EQ(altKeyCommand(key), command) << key;
-        EXPECT_EQ(altKeyCommand(key - 'A' + 'a'), command) << key;
-    }
-    for (char key : {'B', 'G', 'Q', 'T', 'W', 'X', 'Y', 'Z', '1', ' '})
-        EXPECT_EQ(altKeyCommand(key), MainCommand::kNone) << key;
-}
 
 TEST(MainTablesTest, KeyTableSwallowsEscAndPassesF6On) {
     EXPECT_EQ(keyDownDecision(27).action, KeyAction::kSwallow);
@@ -51,25 +25,6 @@ TEST(MainTablesTest, KeyTableSwallowsEscAndPassesF6On) {
     EXPECT_EQ(keyDownDecision(117).action, KeyAction::kCheckDatabase);
     EXPECT_FALSE(keyDownDecision(117).consumed);
     EXPECT_EQ(keyDownDecision(65).action, KeyAction::kPassOn);
-}
-
-TEST(MainTablesTest, MediaKeys) {
-    const std::pair<int, MainCommand> keys[] = {
-        {Qt::Key_MediaPlay, MainCommand::kPlay},
-        {Qt::Key_MediaPause, MainCommand::kPause},
-        {Qt::Key_MediaTogglePlayPause, MainCommand::kPlayPause},
-        {Qt::Key_MediaStop, MainCommand::kStop},
-        {Qt::Key_MediaNext, MainCommand::kNextSong},
-        {Qt::Key_MediaPrevious, MainCommand::kPreviousSong},
-        {Qt::Key_AudioForward, MainCommand::kSeekForward},
-        {Qt::Key_AudioRewind, MainCommand::kSeekBack},
-        {Qt::Key_VolumeUp, MainCommand::kVolumeUp},
-        {Qt::Key_VolumeDown, MainCommand::kVolumeDown},
-        {Qt::Key_P, MainCommand::kNone},
-        {Qt::Key_VolumeMute, MainCommand::kNone},
-    };
-    for (const auto& [key, command] : keys)
-        EXPECT_EQ(mediaKeyCommand(key), command) << key;
 }
 
 TEST(MainTablesTest, CommandMenuCodes) {

@@ -16,6 +16,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "config/FolderChooser.h"
 #include "controls/dialogs/CPlaylistDlg.h"
@@ -49,6 +52,20 @@ int rowOf(const CSkinListBox* list, const char* text) {
             return row;
     }
     return -1;
+}
+
+// The handlers a step ran: the "begin" lines it logged, in order, without their indent.
+std::vector<std::string> handlersRun(const testsupport::LogCapture& log, size_t from) {
+    std::vector<std::string> run;
+    const std::vector<std::string> lines = log.lines();
+    for (size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.size() > 6 &&
+            line.compare(line.size() - 6, 6, " begin") == 0)
+            run.push_back(line.substr(start, line.size() - 6 - start));
+    }
+    return run;
 }
 
 class MainWindowCommandsTest : public ::testing::Test {
@@ -570,6 +587,93 @@ TEST_F(MainWindowCommandsTest, MediaKeysDriveThePlayer) {
             EXPECT_EQ(window->loop()->playlistIndex(), step.row) << step.key;
         }
     }
+
+    // The other media keys seek and set the volume; keys that are no media keys run nothing.
+    testsupport::LogCapture log;
+    const std::pair<Qt::Key, std::vector<std::string>> keys[] = {
+        {Qt::Key_AudioForward, {"OnFastForward"}},
+        {Qt::Key_AudioRewind, {"OnReverse"}},
+        {Qt::Key_VolumeUp, {"OnVolumeUp"}},
+        {Qt::Key_VolumeDown, {"OnVolumeDown"}},
+        {Qt::Key_VolumeMute, {}},
+        {Qt::Key_Launch0, {}},
+    };
+    for (const auto& [key, handlers] : keys) {
+        const size_t mark = log.lines().size();
+        const int volume = window->volumeSlider();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &press);
+        std::vector<std::string> run = handlersRun(log, mark);
+        run.resize(std::min(run.size(), handlers.size()));
+        EXPECT_EQ(run, handlers) << key;
+        if (key == Qt::Key_VolumeUp) {
+            EXPECT_EQ(window->volumeSlider(), volume + 1);
+        }
+        if (key == Qt::Key_VolumeDown) {
+            EXPECT_EQ(window->volumeSlider(), volume - 1);
+        }
+    }
+}
+
+// Each entry of the menu button's Player menu names its Alt key ("Play\tAlt+P"): that key runs
+// what the entry runs, with Shift or without. Alt+M opens the menu itself, Alt+R the command
+// menu, and Alt with any other letter runs nothing.
+TEST_F(MainWindowCommandsTest, EachAltKeyRunsWhatThePlayerMenuEntryThatNamesItRuns) {
+    window->show();
+    window->playlist().runPlaylistDialog = [](CPlaylistDlg&) { return 0; };
+    testsupport::LogCapture log;
+    // Every Player entry chosen in turn while the menu is up: its key letter and what it ran.
+    std::map<char, std::vector<std::string>> entries;
+    window->menus().execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+        for (QAction* submenu : menu.actions()) {
+            if (!submenu->menu() || submenu->text() != "Player")
+                continue;
+            for (QAction* entry : submenu->menu()->actions()) {
+                const QStringList parts = entry->text().split('\t');
+                EXPECT_EQ(parts.size(), 2) << entry->text().toStdString();
+                EXPECT_TRUE(parts.back().startsWith("Alt+")) << entry->text().toStdString();
+                const char letter = parts.back().back().toLatin1();
+                EXPECT_EQ(entries.count(letter), 0u) << "two entries name Alt+" << letter;
+                const size_t mark = log.lines().size();
+                entry->trigger();
+                entries[letter] = handlersRun(log, mark);
+                EXPECT_FALSE(entries[letter].empty()) << entry->text().toStdString();
+            }
+        }
+        return nullptr;
+    };
+    window->menus().OnButtonMenu();
+    ASSERT_EQ(entries.size(), 16u);
+
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (letter == 'M' || letter == 'R')
+            continue;
+        const Qt::Key key = static_cast<Qt::Key>(Qt::Key_A + (letter - 'A'));
+        const auto entry = entries.find(letter);
+        const std::vector<std::string> expected =
+            entry == entries.end() ? std::vector<std::string>{} : entry->second;
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::AltModifier), Qt::AltModifier | Qt::ShiftModifier}) {
+            const size_t mark = log.lines().size();
+            QTest::keyClick(window.get(), key, modifiers);
+            EXPECT_EQ(handlersRun(log, mark), expected) << "Alt+" << letter;
+        }
+    }
+
+    int menus = 0;
+    window->menus().execMenu = [&](QMenu&, const QPoint&) -> QAction* {
+        ++menus;
+        return nullptr;
+    };
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(menus, 1);
+    NavRouter::Active during = NavRouter::kNone;
+    QTimer::singleShot(0, [&] {
+        during = window->navRouter().active();
+        window->runCommand(MainCommand::kNavExit);
+    });
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(during, NavRouter::kCommandMenu);
 }
 
 // F10, Alt+M and the menu key where no list takes it open the menu button's menu.
