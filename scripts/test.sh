@@ -33,17 +33,11 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
 print_selfcheck_counts build-asan
 
 echo "== the threads of tag reading and scanning under ThreadSanitizer"
-# Only the tests whose threads share data are built and run here: tags read through the shared
-# handlers at once, a scan whose workers read tags for the scan thread, a search whose walk
-# hands its songs to the filing thread, windows that other threads post to, and the remote's
-# keys pressed while a scan or a tag edit runs beside the window. A full extra pass of
-# everything would add little and take long.
+# Only the tests whose threads share data are built and run here (the two programs that
+# tests/CMakeLists.txt makes for this pass); a full extra pass of everything would add little
+# and take long.
 cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target jvtag_tests library_tests controls_tests \
-    mainwindow_tests
+cmake --build build-tsan --parallel "$jobs" --target threaded_tests threaded_window_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt"
-build-tsan/tests/JVTag/jvtag_tests --gtest_filter='ConcurrentReadTest.*'
-build-tsan/tests/library/library_tests --gtest_filter='ParallelScanTest.*:MDatabaseTest.*:ScanTest.*:SearchTreeTest.*'
-build-tsan/tests/controls/controls_tests --gtest_filter='CWndTest.*'
-QT_QPA_PLATFORM=offscreen build-tsan/tests/player/mainwindow/mainwindow_tests \
-    --gtest_filter='RemoteDuringTasksTest.*'
+build-tsan/tests/threaded_tests
+QT_QPA_PLATFORM=offscreen build-tsan/tests/threaded_window_tests

@@ -404,7 +404,6 @@ CString String::indent(int level) {
 #include <cstdlib>
 
 #include "selfcheck/SelfCheck.h"
-#include "util/AutoBuffer.h"
 #include "util/BaseC.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
@@ -720,15 +719,11 @@ public:
     void body(SelfCheckResult& result) override {
         for (int n = 10; n <= 100; ++n) {
             CStringArray a;
-            AutoBuffer buffer(10);
-            for (int i = n; i >= 0; --i) {
-                std::snprintf(buffer.p, 10, "%d", i);
-                a.Add(buffer.p);
-            }
+            for (int i = n; i >= 0; --i)
+                a.Add(IntToString(i));
             String::sortArray(a);
             for (int i = 0; i <= n; ++i) {
-                std::snprintf(buffer.p, 10, "%d", i);
-                const CString string = buffer.p;
+                const CString string = IntToString(i);
                 SELF_CHECK(result, TRUE == String::CStringArrayContains(a, string),
                            "TRUE == String::CStringArrayContains(a,string)");
             }

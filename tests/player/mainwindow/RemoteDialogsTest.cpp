@@ -137,9 +137,9 @@ protected:
     // Every function has a code learned.
     RemoteDialogsTest() {
         RegistryKey irman(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
-        char name[8];
+        CString name;
         for (int f = 0; f < kRemoteFunctionCount; ++f) {
-            std::snprintf(name, sizeof name, "%03d", f);
+            name.Format("%03d", f);
             const std::string code = codeOf(f);
             irman.writeBinary(name, code.data(), static_cast<int>(code.size()));
         }
