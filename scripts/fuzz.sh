@@ -4,6 +4,7 @@
 # A crash leaves its input in build-fuzz/findings/ and makes this script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh --fuzz >/dev/null
 seconds=${1:-60}
 shift || true
 build=build-fuzz

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, running and testing Jukovant needs.
-# Safe to run again: packages that are already installed are skipped, and apt is
+# Installs every Debian 12 package that building, running and testing Jukovant needs; with
+# --bench also the programs the benchmarks measure it against, with --fuzz the compiler of the
+# fuzz targets. Safe to run again: packages that are already installed are skipped, and apt is
 # not touched at all when nothing is missing.
+# Usage: scripts/install-deps.sh [--bench] [--fuzz]
 set -euo pipefail
 
 packages=(
-    # toolchain and test frameworks
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # toolchain and test framework
+    build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
     # libraries the programs link
     libid3-3.8.3-dev zlib1g-dev libogg-dev libvorbis-dev libflac-dev libflac++-dev
-    qt6-base-dev libxcb1-dev libmpv-dev libjack-jackd2-dev
-    # tools that make and check test audio
-    ffmpeg flac vorbis-tools sox
+    qt6-base-dev libxcb1-dev libmpv-dev
+    # tools that make and check test audio; mutagen is the tests' second opinion on tags
+    ffmpeg flac vorbis-tools sox python3-mutagen
     # headless and real-window GUI checks; a session bus and a stand-in desktop service on it;
     # playerctl drives the player over MPRIS as a desktop would (scripts/check-mpris.sh)
     xvfb imagemagick xdotool dbus-daemon python3-dbus python3-gi playerctl
@@ -20,10 +21,17 @@ packages=(
     # Greek and Cyrillic, Noto CJK for Japanese and Chinese names in the library, Noto Color
     # Emoji for the emoji in titles (the text falls back to it for what the others lack)
     fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
-    # benchmark peers of ../shared/bench/peers.sh and its library generator; the mpv program
-    # and a PulseAudio server whose null sink bench/playback records
-    mpd python3-mutagen time mpv pulseaudio pulseaudio-utils
 )
+for option in "$@"; do
+    case $option in
+        # the benchmark peers of ../shared/bench/peers.sh and of bench/: mpd, the mpv program
+        # and a PulseAudio server whose null sink bench/playback records, GNU time
+        --bench) packages+=(mpd mpv pulseaudio pulseaudio-utils time) ;;
+        # scripts/fuzz.sh builds the libFuzzer targets with clang
+        --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

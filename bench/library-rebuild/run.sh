@@ -12,6 +12,7 @@
 # folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+scripts/install-deps.sh --bench >/dev/null
 work=$(realpath -m "${1:-/tmp/jukovant-bench}")
 count=${2:-20000}
 build=${BUILD:-build}

@@ -8,6 +8,7 @@
 # Usage: bench/playback/gaps.sh   (needs pulseaudio, pulseaudio-utils, mpv, ffmpeg, sox)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+scripts/install-deps.sh --bench >/dev/null
 root=$PWD
 work=$(mktemp -d)
 pulse_pid=

@@ -6,6 +6,7 @@
 # Usage: bench/playback/run.sh [seconds of CPU measurement, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+scripts/install-deps.sh --bench >/dev/null
 seconds=${1:-60}
 build=${BUILD:-build}
 work=${TMPDIR:-/tmp}/jv-playback-bench

@@ -4,6 +4,7 @@
 # Usage: bench/replaygain/run.sh [runs, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+scripts/install-deps.sh --bench >/dev/null
 runs=${1:-5}
 build=${BUILD:-build}
 work=${TMPDIR:-/tmp}/jv-replaygain-bench
