@@ -2,10 +2,40 @@
 # Installs what is needed, builds, and runs every test: once in the normal build, and once
 # more with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), so that every
 # reader of files and replies also runs over the bad-input fixtures under the sanitizers.
+# The normal build keeps line tables only as its debugging information (JV_LINE_TABLES).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+build=${JV_BUILD_DIR:-build}
+# Precompiled headers pay on a few processors only (see CMakeLists.txt); nproc counts the ones
+# this run may use.
+pch=OFF
+((jobs > 4)) || pch=ON
+
+# The next build runs beside each pass of tests at the lowest priority: it takes only what the
+# tests leave of the processors (the Xvfb checks wait for windows much of the time), so that
+# the tests are hardly slowed and no processor stands idle. Its output comes after it.
+background=
+background_log=
+start_background_build() {
+    background_log=$1
+    shift
+    setsid nice -n 19 "$@" >"$background_log" 2>&1 &
+    background=$!
+}
+finish_background_build() {
+    if ! wait "$background"; then
+        background=
+        cat "$background_log"
+        echo "test.sh: the build beside the tests failed" >&2
+        exit 1
+    fi
+    background=
+    tail -n 1 "$background_log"
+}
+stop_background_build() { [[ -z $background ]] || kill -- "-$background" 2>/dev/null || true; }
+trap stop_background_build EXIT
 
 # The counts of the self-check runners (their tests already ran under ctest).
 print_selfcheck_counts() {
@@ -14,12 +44,14 @@ print_selfcheck_counts() {
     done
 }
 
-scripts/build.sh
-(cd "${JV_BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$jobs")
-print_selfcheck_counts "${JV_BUILD_DIR:-build}"
+scripts/build.sh -DJV_LINE_TABLES=ON -DJV_PCH=$pch
+start_background_build "$build/asan-build.log" \
+    env JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON -DJV_BUILD_BENCH=OFF -DJV_PCH=$pch
+(cd "$build" && ctest --output-on-failure --parallel "$jobs")
+print_selfcheck_counts "$build"
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON -DJV_BUILD_BENCH=OFF
+finish_background_build
 # id3lib hands out its frame iterators as a base class without a virtual destructor, and its
 # callers can only delete them through that base: the size check of delete is off for that.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0
@@ -29,15 +61,19 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
 # The real program under Xvfb (the tests labelled window) is checked by the normal pass; the
 # sanitizers see the same windows in the off-screen tests, and every reader of files, replies
 # and remote codes in the quick suite.
+# Only the tests whose threads share data are built and run under ThreadSanitizer (the two
+# programs that tests/CMakeLists.txt makes for that pass); a full extra pass of everything
+# would add little and take long.
+start_background_build build-asan/tsan-build.log bash -c '
+    cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF \
+        -DJV_PCH="$2" >/dev/null &&
+    cmake --build build-tsan --parallel "$1" --target threaded_tests threaded_window_tests' \
+    _ "$jobs" "$pch"
 (cd build-asan && ctest --output-on-failure --parallel "$jobs" --label-exclude window)
 print_selfcheck_counts build-asan
 
 echo "== the threads of tag reading and scanning under ThreadSanitizer"
-# Only the tests whose threads share data are built and run here (the two programs that
-# tests/CMakeLists.txt makes for this pass); a full extra pass of everything would add little
-# and take long.
-cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target threaded_tests threaded_window_tests
+finish_background_build
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt"
 build-tsan/tests/threaded_tests
 QT_QPA_PLATFORM=offscreen build-tsan/tests/threaded_window_tests
