@@ -189,6 +189,7 @@ public:
         controls_->volumeSlider()->setPos(position, FALSE);
     }
     int playlistRowCount() const override { return controls_->playlistList()->GetCount(); }
+    int selectedPlaylistRow() const override { return controls_->playlistList()->GetCurSel(); }
     void selectPlaylistRow(int row) override;
     void markPlayingRow(int row) override;
     void playingChanged(bool playing) override;

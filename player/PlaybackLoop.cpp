@@ -8,6 +8,7 @@
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/Misc.h"
+#include "util/NumberText.h"
 
 namespace {
 
@@ -17,7 +18,21 @@ CString format(const char* pattern, long value) {
     return text;
 }
 
+// The song's length in seconds as the library and the player know it: the shorter one when
+// both do (a header can claim more than the file holds), 0 when neither does.
+double shortestLength(const CSong& song, double playerSeconds) {
+    const double librarySeconds = PlaybackLoop::librarySeconds(song);
+    if (librarySeconds > 0 && playerSeconds > 0)
+        return std::min(librarySeconds, playerSeconds);
+    return librarySeconds > 0 ? librarySeconds : playerSeconds;
+}
+
 }  // namespace
+
+double PlaybackLoop::librarySeconds(const CSong& song) {
+    const long milliseconds = atol(song.get("TLEN", 0).c_str());
+    return milliseconds > 0 ? milliseconds / 1000.0 : 0;
+}
 
 PlaybackLoop::PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerView& view,
                            TimerHost& timers, const SecondsClock& clock, PlaybackSettings& settings,
@@ -89,8 +104,18 @@ void PlaybackLoop::advance(int entryCount, double from, bool start) {
         // Waits for Play where it stands (a file the player went on into is stopped first).
         if (opened && !start && movedOn)
             player_.stop();
-        if (opened && from > 0)
-            player_.seekSeconds(from);
+        if (opened && from > 0) {
+            // A place past the song's end (the file changed, or a length that lied when it was
+            // stored) would end the song at once: it starts from its beginning instead.
+            const double length = shortestLength(*song, player_.durationSeconds());
+            if (length > 0 && from >= length) {
+                logger.write("Resume: the place", IntToString(static_cast<int>(from)) + " s",
+                             "is past the end of", file + "; played from its start");
+                from = 0;
+            } else {
+                player_.seekSeconds(from);
+            }
+        }
         if (opened && !start) {
             stoppedByUser_ = 1;
             paused_ = 0;
@@ -205,6 +230,19 @@ void PlaybackLoop::OnPlayButton() {
     ScopeTrace trace("OnPlayButton");
     if (player_.isPlaying())
         return;
+    // Nothing is open (a start that resumed nothing, a resumed file that was gone, a song that
+    // could not be played): Play starts the selected entry, else the first, as a double-click
+    // would.
+    const int count = playlist_.entryCount();
+    if (player_.playState() == WmpPlayer::kUndefined && count > 0) {
+        const int row = view_.selectedPlaylistRow();
+        playlistIndex_ = (row >= 0 && row < count ? row : 0) - 1;
+        stoppedByUser_ = 0;
+        paused_ = 0;
+        quickPlayActive_ = 0;
+        advance(count);
+        return;
+    }
     Play();
     stoppedByUser_ = 0;
     paused_ = 0;
@@ -355,14 +393,14 @@ void PlaybackLoop::killTimers() {
 
 void PlaybackLoop::calcDuration() {
     ScopeTrace trace("calcDuration");
-    int total = 0;
-    playlist_.forEachEntry([&total](const SongPtr& song) {
-        CString length = song ? song->get("TLEN", 0) : CString();
-        if (length.IsEmpty())
-            return;
-        int value = atoi(length.c_str());
-        total += value > 999 ? value / 1000 : value;
+    // The library keeps lengths in milliseconds, however short the song: they are summed
+    // before the whole seconds are taken, so that many short songs add up to what they last.
+    double milliseconds = 0;
+    playlist_.forEachEntry([&milliseconds](const SongPtr& song) {
+        if (song)
+            milliseconds += librarySeconds(*song) * 1000.0;
     });
+    const int total = static_cast<int>(std::min(milliseconds / 1000.0, 2147483647.0));
     playlistSeconds_ = total;
     CString title = "Playlist";
     int count = playlist_.entryCount();

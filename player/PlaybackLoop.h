@@ -138,6 +138,8 @@ public:
     // The user's volume as stored; it becomes the base of ReplayGain.
     void restoreVolume(int volume);
 
+    // A song's length in seconds as the library holds it (in milliseconds); 0 when unknown.
+    static double librarySeconds(const CSong& song);
     // The play index after rows row and row - 1 swap places.
     static int indexAfterSwap(int playlistIndex, int row);
     // The play index after a quick play started while entryPlaying told whether a playlist

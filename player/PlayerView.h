@@ -29,6 +29,8 @@ public:
     virtual void setVolumeSlider(int position) = 0;
 
     virtual int playlistRowCount() const = 0;
+    // The row the user selected in the playlist; -1 for none.
+    virtual int selectedPlaylistRow() const = 0;
     // Selects the row, scrolls it to the middle of the visible rows and redraws the list.
     virtual void selectPlaylistRow(int row) = 0;
     // Marks the row as the entry that plays (-1: none) and brings it into view when it is

@@ -87,11 +87,11 @@ DWORD dividerPercent(int x, int namesListLeft, int clientWidth, DWORD previous) 
 CString songsHeaderText(const int* lengths, int count) {
     if (count <= 0)
         return "Songs";
-    int64_t seconds = 0;
-    for (int i = 0; i < count; ++i) {
-        const int64_t value = lengths[i];
-        seconds += value <= 999 ? value : value / 1000;
-    }
+    // Lengths are milliseconds, however short the song; negative ones are unknown.
+    int64_t milliseconds = 0;
+    for (int i = 0; i < count; ++i)
+        milliseconds += std::max(lengths[i], 0);
+    const int64_t seconds = milliseconds / 1000;
     CString text;
     text.Format("Songs: %d, duration: %02d:%02d:%02d", count, static_cast<int>(seconds / 3600),
                 static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));

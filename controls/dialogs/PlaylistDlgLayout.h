@@ -49,6 +49,5 @@ PlaylistLayout layoutPlaylistDialog(const PlaylistLayoutInput& in);
 DWORD dividerPercent(int x, int namesListLeft, int clientWidth, DWORD previous);
 
 // The header of the songs column: "Songs" for an empty playlist, else the count and the
-// total play time, each length counted as seconds when it is 999 or less and as
-// milliseconds above.
+// total play time of the lengths, which are milliseconds.
 CString songsHeaderText(const int* lengths, int count);

@@ -42,6 +42,9 @@ public:
     int volumeSlider() const override { return volume; }
     void setVolumeSlider(int value) override { volume = value < 0 ? 0 : value > 100 ? 100 : value; }
     int playlistRowCount() const override { return rows; }
+    int selectedPlaylistRow() const override {
+        return selectedRows.empty() ? -1 : selectedRows.back();
+    }
     void selectPlaylistRow(int row) override { selectedRows.push_back(row); }
     void markPlayingRow(int row) override { playingRow = row; }
     void setPlaylistTitle(const CString& text) override { title = text; }

@@ -453,7 +453,9 @@ TEST_F(PlaybackLoopTest, PlaylistTitleFromTheLengths) {
         const char* length;
         int seconds;
     };
-    const Case cases[] = {{"1000", 1}, {"999", 999}, {"", 0}, {"245000", 245}, {"12ms", 12}};
+    // Lengths are milliseconds, a song shorter than a second included.
+    const Case cases[] = {{"1000", 1}, {"999", 0}, {"", 0}, {"245000", 245}, {"12ms", 0},
+                          {"-4000", 0}};
     for (const Case& c : cases) {
         playlist.songs.clear();
         SongPtr song(new CSong);
@@ -470,6 +472,15 @@ TEST_F(PlaybackLoopTest, PlaylistTitleFromTheLengths) {
     }
     loop->calcDuration();
     EXPECT_EQ(view.title, "Playlist: 12, 00:45:10");
+    // Short songs add up to what they last: 150.85 s, not 150 s and 850 s.
+    playlist.songs.clear();
+    for (const char* length : {"150000", "850"}) {
+        SongPtr song(new CSong);
+        song->set("TLEN", length);
+        playlist.songs.push_back(song);
+    }
+    loop->calcDuration();
+    EXPECT_EQ(view.title, "Playlist: 2, 00:02:30");
 }
 
 TEST_F(PlaybackLoopTest, AlbumArtChoice) {
@@ -592,6 +603,87 @@ TEST_F(PlaybackLoopTest, AResumedEntryWaitsForPlayWhateverIsAdded) {
     EXPECT_EQ(player->fileName(), file(2).c_str());
     loop->resumeEntry(7, 10, false);
     EXPECT_EQ(player->fileName(), file(2).c_str()) << "a row past the end is left alone";
+}
+
+}  // namespace
+
+namespace {
+
+// A playlist that came back with nothing open (a restart that resumed nothing, a resumed file
+// that was gone): Play, Play/Pause and the menu's Play start the selected entry, else the first.
+TEST_F(PlaybackLoopTest, PlayWithNothingOpenStartsTheSelectedEntryElseTheFirst) {
+    struct Case {
+        const char* name;
+        int selected;  // -1: no selection
+        int expected;
+    };
+    const Case cases[] = {{"selected", 2, 2}, {"none selected", -1, 0}, {"first", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (void (PlaybackLoop::*play)() :
+             {&PlaybackLoop::OnPlayButton, &PlaybackLoop::OnPlayPause, &PlaybackLoop::OnMenuPlay}) {
+            playlist.songs.clear();
+            view.selectedRows.clear();
+            loop->playlistCleared();
+            makePlaylist(3);
+            if (c.selected >= 0)
+                view.selectPlaylistRow(c.selected);
+            const size_t before = opened().size();
+            ASSERT_EQ(player->playState(), WmpPlayer::kUndefined);
+            (loop.get()->*play)();
+            ASSERT_EQ(opened().size(), before + 1);
+            EXPECT_EQ(opened().back(), file(c.expected));
+            EXPECT_TRUE(player->isPlaying());
+            EXPECT_EQ(loop->playlistIndex(), c.expected);
+            EXPECT_EQ(view.playingRow, c.expected);
+        }
+    }
+    // After Stop the stopped entry plays again from where the player holds it, as before.
+    loop->OnStopButton();
+    view.selectPlaylistRow(1);
+    const size_t before = opened().size();
+    loop->OnPlayButton();
+    EXPECT_EQ(opened().size(), before);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(loop->playlistIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stored place past the song's end (by the library's length or the player's, whichever is
+// shorter) starts the song from its beginning; a place inside it is kept.
+TEST_F(PlaybackLoopTest, AResumePlacePastTheEndStartsTheSongFromItsBeginning) {
+    struct Case {
+        const char* name;
+        const char* libraryLength;  // TLEN, milliseconds
+        double playerLength;
+        double place;
+        double expected;
+    };
+    const Case cases[] = {
+        {"past both", "180000", 180, 500, 0},
+        {"at the end", "180000", 180, 180, 0},
+        {"past the library's length only", "2000", 210, 100, 0},
+        {"past the player's length, none in the library", "", 120, 121, 0},
+        {"inside", "180000", 180, 42.5, 42.5},
+        {"no length known", "", 0, 42.5, 42.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loop->playlistCleared();
+        playlist.songs.clear();
+        makePlaylist(2);
+        playlist.songs[1]->set("TLEN", c.libraryLength);
+        engine->durationValue = c.playerLength;
+        loop->resumeEntry(1, c.place, true);
+        EXPECT_TRUE(player->isPlaying());
+        EXPECT_EQ(player->fileName(), file(1).c_str());
+        EXPECT_EQ(engine->positionValue, c.expected);
+        EXPECT_EQ(loop->playlistIndex(), 1);
+        EXPECT_EQ(log.has("Unable to play " + file(1)), false);
+    }
 }
 
 }  // namespace

@@ -26,16 +26,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SongsHeaderText, CountsLengthsAsSecondsUpTo999AndMillisecondsAbove) {
+TEST(SongsHeaderText, SumsTheLengthsAsMilliseconds) {
     struct Case {
         std::vector<int> lengths;
         const char* text;
     };
     const Case cases[] = {
         {{}, "Songs"},
-        {{215000, 500, 0}, "Songs: 3, duration: 00:11:55"},
-        {{999, 1000}, "Songs: 2, duration: 00:16:40"},
+        {{215000, 500, 0}, "Songs: 3, duration: 00:03:35"},
+        // A song shorter than a second is that many milliseconds, not seconds.
+        {{150000, 850}, "Songs: 2, duration: 00:02:30"},
+        {{999, 1000, 1}, "Songs: 3, duration: 00:00:02"},
         {{3600000, 3600000, 3599999}, "Songs: 3, duration: 02:59:59"},
+        {{-5, 2000}, "Songs: 2, duration: 00:00:02"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(songsHeaderText(c.lengths.data(), static_cast<int>(c.lengths.size())), c.text);
