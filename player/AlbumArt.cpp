@@ -16,6 +16,8 @@ void AlbumArt::clearAlbumArt() {
 void AlbumArt::showAlbumArt(const CString& file, const CString& album) {
     if (file.IsEmpty()) {
         ++request_;
+        lastArtFile = lastArtKey = "";
+        shownPicture_.clear();
         clearAlbumArt();
         view_.loadAlbumArtFile(defaultAlbumArt);
         return;
@@ -36,13 +38,24 @@ void AlbumArt::showAlbumArt(const CString& file, const CString& album) {
 void AlbumArt::showFetched(uint64_t request, bool found, const std::vector<BYTE>& picture) {
     if (request != request_)
         return;  // another song was chosen while this picture was read
+    if (found && static_cast<int>(picture.size()) >= kMinPictureBytes)
+        shownPicture_ = picture;
+    else
+        shownPicture_.clear();
+    redraw();
+}
+
+void AlbumArt::redraw() {
     clearAlbumArt();
-    if (found && static_cast<int>(picture.size()) >= kMinPictureBytes) {
-        view_.loadAlbumArtMemory(picture);
-    } else {
-        if (!defaultAlbumArt.IsEmpty())
-            view_.loadAlbumArtFile(defaultAlbumArt);
-        else
-            view_.paintAlbumArtBackground();
-    }
+    if (!shownPicture_.empty())
+        view_.loadAlbumArtMemory(shownPicture_);
+    else
+        showDefault();
+}
+
+void AlbumArt::showDefault() {
+    if (!defaultAlbumArt.IsEmpty())
+        view_.loadAlbumArtFile(defaultAlbumArt);
+    else
+        view_.paintAlbumArtBackground();
 }

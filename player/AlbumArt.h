@@ -1,7 +1,9 @@
 // Chooses the album-art picture for the playing song: the tag's picture (or a picture file in
 // the track's folder), else the skin's default picture. The same file, or a song of the same
-// genre, artist and album as last time, is not loaded again. The picture is fetched (by the window's fetcher away from the
-// user-interface thread) and shown when it comes, unless another song was chosen meanwhile.
+// genre, artist and album as last time, is not loaded again; the picture on show is kept, so that
+// a new layout of the view shows it again. The picture is fetched (by the window's fetcher away
+// from the user-interface thread) and shown when it comes, unless another song was chosen
+// meanwhile.
 // User-interface thread.
 #pragma once
 
@@ -29,9 +31,14 @@ public:
     // An empty file shows the default picture.
     void showAlbumArt(const CString& file, const CString& album);
     void clearAlbumArt();
+    // Shows again what was shown last, after the view was laid out anew (a skin or text size
+    // change): the song's own picture, else the default picture of the skin now in use.
+    void redraw();
 
 private:
     void showFetched(uint64_t request, bool found, const std::vector<BYTE>& picture);
+    // The default picture, or the plain background when the skin has none.
+    void showDefault();
 
     PlayerView& view_;
     PictureFetcher& fetcher_;
@@ -41,4 +48,5 @@ private:
     CString lastArtKey;
     CString curGenre;
     CString curArtist;
+    std::vector<BYTE> shownPicture_;  // the song's own picture on show; empty for the default
 };

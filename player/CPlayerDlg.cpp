@@ -378,9 +378,9 @@ void CPlayerDlg::resetControls(SkinSource source) {
     line.Format("resetControls %d\r\n", ++layoutCount_);
     logger.log(line);
     layoutControls();
-    // A new skin brings its own default picture.
+    // The playing song's picture stays; a new skin brings its own default picture.
     if (loop_)
-        loop_->showAlbumArt("", "");
+        loop_->albumArt().redraw();
 }
 
 // A skin drawn on one picture fixes the window's size to it; any other keeps the minimum.

@@ -100,6 +100,33 @@ TEST_F(PlayingEntryTest, BrowsingLeavesTheAlbumArtAndAStartingSongBringsIts) {
     QTRY_VERIFY_WITH_TIMEOUT(albumArt() != before, kWaitMs);
 }
 
+// A new skin or text size lays the window out anew: the playing song's picture stays, and so
+// does the next song's of the same album (which is not fetched again).
+TEST_F(PlayingEntryTest, ThePlayingSongsPictureOutlivesANewLayout) {
+    queue({"art.flac"});
+    const QImage vinyl = albumArt();
+    fs::copy_file(file("art.flac"), file("same-album.flac"));
+    ASSERT_EQ(window->musicLib().addFileToPlaylist(file("same-album.flac").c_str()), 1);
+    window->playlist().updatePlaylist(0);
+
+    window->loop()->playRow(0);
+    QTRY_VERIFY_WITH_TIMEOUT(albumArt() != vinyl, kWaitMs);
+    const QImage picture = albumArt();
+    window->redraw();
+    QApplication::processEvents();
+    EXPECT_EQ(albumArt(), picture) << "after the new layout";
+    window->loop()->playRow(1);
+    QApplication::processEvents();
+    EXPECT_EQ(albumArt(), picture) << "the next song of the album";
+
+    // With nothing playing the skin's default picture shows, as before.
+    window->playlist().OnMenuClearplaylist();
+    window->loop()->albumArt().showAlbumArt("", "");
+    window->redraw();
+    QApplication::processEvents();
+    EXPECT_EQ(albumArt(), vinyl);
+}
+
 TEST_F(PlayingEntryTest, TheMarkFollowsThePlayingEntryThroughRefillsAndDeletes) {
     queue({"tagged-v23.mp3", "tagged.flac", "art.flac"});
     window->loop()->playRow(0);
