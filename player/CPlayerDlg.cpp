@@ -782,6 +782,13 @@ void CPlayerDlg::showMessage(const CString& text) {
         setStatusText(text);
 }
 
+void CPlayerDlg::showSelection(const CString& text) {
+    // While a song is on show its name keeps the line, beside its time.
+    if (loop_ && loop_->songShown())
+        return;
+    showMessage(text);
+}
+
 LOGFONT CPlayerDlg::fontTitles() {
     const LOGFONT* font = settings_.filesPage() ? settings_.getFontTitles() : nullptr;
     return font ? *font : LOGFONT{};

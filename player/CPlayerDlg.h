@@ -223,6 +223,7 @@ public:
     // LibraryListsHost.
     void setStatus(const CString& text) override;
     void showMessage(const CString& text) override;
+    void showSelection(const CString& text) override;
     void postDeferred(UINT message) override { PostMessage(message, 0, 0); }
     void playlistAdded() override { playlist_->updatePlaylist(1); }
 

@@ -91,7 +91,7 @@ int LibraryLists::updateArtists() {
     if (row >= 0)
         curGenre = genres_.text(row);
     if (curGenre == kAll)
-        host_.showMessage(source_.statistics());
+        host_.showSelection(source_.statistics());
     int result = 0;
     if (refillArtists || prevGenre != curGenre) {
         refillArtists = 0;

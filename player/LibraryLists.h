@@ -55,6 +55,9 @@ public:
     virtual ~LibraryListsHost() = default;
     virtual void setStatus(const CString& text) = 0;
     virtual void showMessage(const CString& text) = 0;
+    // A message that names what a list selects: a host whose status line names the song that
+    // plays may keep it, so that the line never pairs that song's time with another's name.
+    virtual void showSelection(const CString& text) { showMessage(text); }
     // Queues the deferred double-click message (WM_APP+0x3C/0x3D/0x3E) to the window.
     virtual void postDeferred(UINT message) = 0;
     // The playlist changed: refill its list, run the play loop, save "Last".

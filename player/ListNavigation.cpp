@@ -20,7 +20,7 @@ void ListNavigation::listFocusIn(CSkinListBox* list) {
     target_.setList(list);
     if (list == controls_.playlistList()) {
         playlist_.noteSelection();
-        host_.showMessage(playlist_.currentEntry());
+        host_.showSelection(playlist_.currentEntry());
         playlist_.OnSelchangePlaylist();
         if (list->GetCount() == 0)
             list->refresh();
@@ -34,7 +34,7 @@ void ListNavigation::listFocusIn(CSkinListBox* list) {
     // An empty list has nothing to say; an empty message would only hide the lasting status
     // (on a first start, where music is added) for a few seconds.
     if (!current.IsEmpty())
-        host_.showMessage(current);
+        host_.showSelection(current);
     list->refresh();
 }
 

@@ -27,9 +27,10 @@ void slotSetStatus(CString text) {
     if (CPlayerDlg* window = CPlayerDlg::mainWindow())
         window->setStatus(text);
 }
+// The lists report the row they select as they draw it.
 void slotShowMessage(CString text) {
     if (CPlayerDlg* window = CPlayerDlg::mainWindow())
-        window->showMessage(text);
+        window->showSelection(text);
 }
 void slotUpdateWindow() {
     if (CPlayerDlg* window = CPlayerDlg::mainWindow())
@@ -76,7 +77,7 @@ void slotShowSongHint(CString text, DWORD record) {
                 window->musicLib().library.getSongAtRecord(static_cast<int>(record)))
             hint += " by " + song->get("TPE1", TRUE) + " in " + song->get("TCON", TRUE);
     }
-    window->showMessage(hint);
+    window->showSelection(hint);
 }
 
 }  // namespace

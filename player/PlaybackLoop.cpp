@@ -152,6 +152,12 @@ void PlaybackLoop::resumeEntry(int row, double seconds, bool play) {
         advance(count, seconds, play);
 }
 
+bool PlaybackLoop::songShown() const {
+    const long state = player_.playState();
+    return state == WmpPlayer::kPlaying || state == WmpPlayer::kPaused ||
+           state == WmpPlayer::kTransitioning || paused_ || waitingForPlay_;
+}
+
 void PlaybackLoop::mark(int row) {
     markedRow_ = row;
     view_.markPlayingRow(row);

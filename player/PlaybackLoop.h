@@ -146,6 +146,8 @@ public:
     // entry was playing or paused.
     static int indexAfterQuickPlay(int playlistIndex, bool entryPlaying);
 
+    // Whether the position line shows a song's time: one plays, is paused or waits for Play.
+    bool songShown() const;
     int playlistIndex() const { return playlistIndex_; }
     bool stoppedByUser() const { return stoppedByUser_ != 0; }
     bool isPaused() const { return paused_ != 0; }

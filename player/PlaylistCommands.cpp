@@ -231,7 +231,7 @@ void PlaylistCommands::deleteSelectedEntry() {
     if (change.selection >= 0) {
         list->SetCurSel(change.selection);
         list->GetText(change.selection, currentEntry_);
-        parts_.host.showMessage(currentEntry_);
+        parts_.host.showSelection(currentEntry_);
     } else {
         loop()->playlistEmptied();
         currentEntry_ = "";

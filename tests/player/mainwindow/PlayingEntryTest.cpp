@@ -127,6 +127,40 @@ TEST_F(PlayingEntryTest, ThePlayingSongsPictureOutlivesANewLayout) {
     EXPECT_EQ(albumArt(), vinyl);
 }
 
+// The status line pairs the playing song's time with its name: a list that selects another
+// song does not put that song's name there while one plays or waits paused. With the player
+// stopped the selection is named as before.
+TEST_F(PlayingEntryTest, TheStatusLineNamesThePlayingSongWhateverIsSelected) {
+    queue({"tagged-v23.mp3", "tagged.flac"});
+    window->activateWindow();
+    window->loop()->playRow(0);
+    const CString playing = window->statusText();
+    ASSERT_FALSE(playing.IsEmpty());
+    CString other;
+    playlist()->GetText(1, other);
+    ASSERT_NE(other, playing);
+
+    for (bool paused : {false, true}) {
+        if (paused)
+            window->loop()->OnMenuPause();
+        playlist()->setFocus();
+        playlist()->SetCurSel(1);
+        window->navSelectionMoved();
+        playlist()->update();  // the list names its selection as it draws it
+        QApplication::processEvents();
+        EXPECT_EQ(window->statusText(), playing) << (paused ? "paused" : "playing");
+        playlist()->SetCurSel(0);
+    }
+
+    window->loop()->OnStopButton();
+    playlist()->setFocus();
+    playlist()->SetCurSel(1);
+    window->navSelectionMoved();
+    playlist()->update();
+    QApplication::processEvents();
+    EXPECT_EQ(window->statusText(), other) << "stopped: the selection is named";
+}
+
 TEST_F(PlayingEntryTest, TheMarkFollowsThePlayingEntryThroughRefillsAndDeletes) {
     queue({"tagged-v23.mp3", "tagged.flac", "art.flac"});
     window->loop()->playRow(0);
