@@ -50,7 +50,8 @@ protected:
                            [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
     }
 
-    // A first run: the three songs queued, row 1 played and taken to 42.5 s, then closed.
+    // A first run: the three songs queued, row 1 (a second long) played and taken to 0.5 s,
+    // then closed.
     void runAndClose(bool pauseFirst) {
         auto window = start();
         window->show();
@@ -60,7 +61,7 @@ protected:
         window->initDb();
         window->playlist().updatePlaylist(1);
         window->loop()->playRow(1);
-        window->player()->seekSeconds(42.5);
+        window->player()->seekSeconds(0.5);
         if (pauseFirst)
             window->loop()->Pause();
         ASSERT_EQ(window->player()->playState(),
@@ -87,7 +88,7 @@ TEST_F(SessionResumeWindowTest, TheSongComesBackWhereItStoodWaitingOrPlaying) {
     for (const bool resumePlaying : {false, true}) {
         runAndClose(resumePlaying);
         EXPECT_EQ(regDword(settings::kResumeRow), 1u);
-        EXPECT_EQ(regDword(settings::kResumeMilliseconds), 42500u);
+        EXPECT_EQ(regDword(settings::kResumeMilliseconds), 500u);
         setDword(settings::kResumePlaying, resumePlaying ? 1 : 0);
 
         auto window = start();
@@ -97,7 +98,7 @@ TEST_F(SessionResumeWindowTest, TheSongComesBackWhereItStoodWaitingOrPlaying) {
         showAndWaitForTheEngine(*window);
         EXPECT_EQ(window->loop()->playlistIndex(), 1);
         EXPECT_TRUE(engineCalled("load " + files[1].str()));
-        EXPECT_TRUE(engineCalled("seek 42.5"));
+        EXPECT_TRUE(engineCalled("seek 0.5"));
         EXPECT_FALSE(engineCalled("load " + files[0].str())) << "only the stored entry opens";
         EXPECT_EQ(list->GetCurSel(), 1);
         EXPECT_EQ(list->playingRow(), 1);
@@ -110,7 +111,7 @@ TEST_F(SessionResumeWindowTest, TheSongComesBackWhereItStoodWaitingOrPlaying) {
             window->runCommand(MainCommand::kPlay);
             EXPECT_EQ(window->player()->playState(), WmpPlayer::kPlaying);
             EXPECT_EQ(window->loop()->playlistIndex(), 1);
-            EXPECT_NEAR(window->loop()->playingSeconds(), 42.5, 0.01);
+            EXPECT_NEAR(window->loop()->playingSeconds(), 0.5, 0.01);
         }
         window->loop()->Stop();
         window->close();
