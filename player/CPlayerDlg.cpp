@@ -323,6 +323,14 @@ void CPlayerDlg::saveVolumeAndPosition() {
     frame_->saveWindowPos();
 }
 
+void CPlayerDlg::storeSession() {
+    ScopeTrace trace("storeSession");
+    saveVolumeAndPosition();
+    if (session_)
+        session_->save();
+    playlist_->SavePlaylist("Last");
+}
+
 void CPlayerDlg::restoreVolume() {
     if (!loop_)
         return;
@@ -475,10 +483,7 @@ void CPlayerDlg::reject() {
 void CPlayerDlg::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
-        saveVolumeAndPosition();
-        if (session_)
-            session_->save();
-        playlist_->SavePlaylist("Last");
+        storeSession();
         if (loop_) {
             loop_->Stop();
             loop_->killTimers();
@@ -523,8 +528,8 @@ int CPlayerDlg::runCommandMenu() {
 }
 
 void CPlayerDlg::OnExit() {
-    // The remote's Exit keeps the window open but remembers where it stands.
-    saveVolumeAndPosition();
+    // The remote's Exit keeps the window open but stores what a close stores.
+    storeSession();
 }
 
 // The receiver posted a key: it names the function (-1: nothing it knows, which dispatches
@@ -719,74 +724,6 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
 void CPlayerDlg::onTimer(UINT_PTR id) {
     if (loop_)
         loop_->onTimer(id);
-}
-
-void CPlayerDlg::setStatusText(const CString& text) {
-    controls_->statusLabel()->setText(text, 0);
-}
-
-CString CPlayerDlg::fitStatus(const CString& lead, const CString& name) const {
-    return controls_->statusLabel()->fitted(lead, name);
-}
-
-CString CPlayerDlg::statusText() const {
-    CString text;
-    controls_->statusLabel()->getText(text);
-    return text;
-}
-
-void CPlayerDlg::setPositionText(const CString& text, Align align) {
-    controls_->positionLabel()->setText(text, align == kCentre ? 1 : 0);
-}
-
-void CPlayerDlg::selectPlaylistRow(int row) {
-    CSkinListBox* list = controls_->playlistList();
-    list->SetCurSel(row);
-    list->centerSelection();
-    list->refresh();
-}
-
-void CPlayerDlg::markPlayingRow(int row) {
-    controls_->playlistList()->setPlayingRow(row);
-}
-
-void CPlayerDlg::playingChanged(bool playing) {
-    if (options_.inhibitor)
-        options_.inhibitor->setPlaying(playing);
-}
-
-void CPlayerDlg::setPlaylistTitle(const CString& text) {
-    controls_->playlistTitle()->setText(text, 0);
-}
-
-void CPlayerDlg::updateWindow() {
-    if (isVisible())
-        repaint();
-}
-
-void CPlayerDlg::loadAlbumArtMemory(const std::vector<BYTE>& picture) {
-    controls_->albumArt()->loadMemory(picture.data(), static_cast<int>(picture.size()));
-}
-
-void CPlayerDlg::setStatus(const CString& text) {
-    if (loop_)
-        loop_->setStatus(text);
-    else
-        setStatusText(text);
-}
-
-void CPlayerDlg::showMessage(const CString& text) {
-    if (loop_)
-        loop_->showMessage(text);
-    else
-        setStatusText(text);
-}
-
-void CPlayerDlg::showSelection(const CString& text) {
-    // While a song is on show its name keeps the line, beside its time.
-    if (loop_ && loop_->songShown())
-        return;
-    showMessage(text);
 }
 
 LOGFONT CPlayerDlg::fontTitles() {

@@ -115,6 +115,10 @@ public:
     void resetControls();
     void redraw() { resetControls(); }
     void saveVolumeAndPosition();
+    // What every way of ending the run stores, as the window closes or the session ends: the
+    // volume and the window's place, the playing entry and where it stands, and the playlist
+    // as "Last".
+    void storeSession();
     void restoreVolume();
 
     // A command of the Alt keys, the command menu, the buttons or the remote.

@@ -129,6 +129,7 @@ void MainPlacement::logPlaces() const {
                                                              {ctl::kSongList, "songs"},
                                                              {ctl::kPlaylistList, "playlist"},
                                                              {ctl::kExitButton, "exit"},
+                                                             {ctl::kPlayButton, "play"},
                                                              {ctl::kMenuButton, "menu"},
                                                              {ctl::kPositionLabel, "position"},
                                                              {ctl::kStatusLabel, "status"},

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <QApplication>
+#include <QSessionManager>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,11 @@
 #include "player/MprisService.h"
 #include "player/ScreenSaver.h"
 #include "player/ScreenSaverInhibitor.h"
+#include "player/SignalQuit.h"
 #include "player/TestControl.h"
 #include "player/WindowMprisPort.h"
 #include "util/AppMessageBox.h"
+#include "util/Logger.h"
 #include "util/RegistryKey.h"
 #include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
@@ -106,6 +109,13 @@ int runWindowed(const std::vector<std::string>& arguments) {
     WindowMprisPort mprisPort(*window, MprisArtCache::defaultFolder());
     MprisService mpris(mprisPort);
     mpris.start();
+    // The end of the session, or a signal that asks the run to end, stores the evening as the
+    // window's own close does; a signal ends the run as a desktop's Quit does.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
+                     [&window](QSessionManager&) { window->storeSession(); });
+    SignalQuit signalQuit([&mprisPort] { mprisPort.quit(); });
+    if (std::string error; !signalQuit.start(error))
+        logger.write("Quit signals:", error.c_str());
     window->DoModal();
     return 0;
 }

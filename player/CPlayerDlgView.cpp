@@ -1,0 +1,73 @@
+// The main window as the play loop sees it (PlayerView): the status and position lines, the
+// playlist's selection, mark and title, and the album-art view, over the skinned controls.
+#include "player/CPlayerDlg.h"
+
+#include "player/MainControls.h"
+
+void CPlayerDlg::setStatusText(const CString& text) {
+    controls_->statusLabel()->setText(text, 0);
+}
+
+CString CPlayerDlg::fitStatus(const CString& lead, const CString& name) const {
+    return controls_->statusLabel()->fitted(lead, name);
+}
+
+CString CPlayerDlg::statusText() const {
+    CString text;
+    controls_->statusLabel()->getText(text);
+    return text;
+}
+
+void CPlayerDlg::setPositionText(const CString& text, Align align) {
+    controls_->positionLabel()->setText(text, align == kCentre ? 1 : 0);
+}
+
+void CPlayerDlg::selectPlaylistRow(int row) {
+    CSkinListBox* list = controls_->playlistList();
+    list->SetCurSel(row);
+    list->centerSelection();
+    list->refresh();
+}
+
+void CPlayerDlg::markPlayingRow(int row) {
+    controls_->playlistList()->setPlayingRow(row);
+}
+
+void CPlayerDlg::playingChanged(bool playing) {
+    if (options_.inhibitor)
+        options_.inhibitor->setPlaying(playing);
+}
+
+void CPlayerDlg::setPlaylistTitle(const CString& text) {
+    controls_->playlistTitle()->setText(text, 0);
+}
+
+void CPlayerDlg::updateWindow() {
+    if (isVisible())
+        repaint();
+}
+
+void CPlayerDlg::loadAlbumArtMemory(const std::vector<BYTE>& picture) {
+    controls_->albumArt()->loadMemory(picture.data(), static_cast<int>(picture.size()));
+}
+
+void CPlayerDlg::setStatus(const CString& text) {
+    if (loop_)
+        loop_->setStatus(text);
+    else
+        setStatusText(text);
+}
+
+void CPlayerDlg::showMessage(const CString& text) {
+    if (loop_)
+        loop_->showMessage(text);
+    else
+        setStatusText(text);
+}
+
+void CPlayerDlg::showSelection(const CString& text) {
+    // While a song is on show its name keeps the line, beside its time.
+    if (loop_ && loop_->songShown())
+        return;
+    showMessage(text);
+}
