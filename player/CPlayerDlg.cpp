@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QTimer>
 
 #include "controls/dialogs/CAboutDlg.h"
 #include "controls/dialogs/CCommandMenuDlg.h"
@@ -528,8 +529,16 @@ int CPlayerDlg::runCommandMenu() {
 }
 
 void CPlayerDlg::OnExit() {
-    // The remote's Exit keeps the window open but stores what a close stores.
-    storeSession();
+    // The remote's Exit keeps the window open but stores what a close stores. A burst of
+    // presses (a held key, a flood from lircd) stores once, a moment after the first.
+    if (exitStorePending_)
+        return;
+    exitStorePending_ = true;
+    QTimer::singleShot(kExitStoreMs, this, [this] {
+        exitStorePending_ = false;
+        if (!closing_)
+            storeSession();
+    });
 }
 
 // The receiver posted a key: it names the function (-1: nothing it knows, which dispatches

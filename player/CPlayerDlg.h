@@ -301,5 +301,8 @@ private:
     CString webAddress_;
     bool layoutReady_ = false;
     bool closing_ = false;
+    // The remote's Exit stores the session this long after its first press of a burst.
+    static constexpr int kExitStoreMs = 250;
+    bool exitStorePending_ = false;
     int layoutCount_ = 0;
 };

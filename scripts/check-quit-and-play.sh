@@ -114,9 +114,15 @@ press "$window" x
 ended "the menu's Exit"
 stored_again "the menu's Exit"
 
+# A burst of Exit presses (a held key, a flood) stores once it has been read, and the window
+# goes on answering.
 again remote
+for _ in $(seq 300); do send "$exit_code"; done
 remote_key "$exit_code"
-expect "the remote's Exit closed the window" shown "$window"
+caught_up
+shown "$window" || fail "the remote's Exit closed the window"
+stored_after() { (($(reg_dword ResumeMilliseconds) > stored)); }
+expect "the remote's Exit stored nothing new" stored_after
 stored_again "the remote's Exit"
 # Killed now, the run has stored all it needs.
 kill -KILL "$app"
@@ -128,9 +134,10 @@ mpris org.mpris.MediaPlayer2.Quit
 ended "MPRIS Quit"
 stored_again "MPRIS Quit"
 
+# A signal ends the run as Quit does; a burst of them ends it once.
 for signal in TERM HUP; do
     again "sig$signal"
-    kill -"$signal" "$app"
+    for _ in $(seq 100); do kill -"$signal" "$app" 2>/dev/null || true; done
     ended "SIG$signal"
     grep -aq "Quit: SIG$signal received" "$log" || fail "SIG$signal was not logged"
     stored_again "SIG$signal"
