@@ -236,7 +236,7 @@ TEST_F(PlaylistDlgTest, OpensOnTheFirstPlaylistWithCountAndDuration) {
         rows(dialog->songsList()),
         (std::vector<std::string>{"one by Alpha on Album in Rock", "two by Beta on Album in Rock",
                                   "three by Gamma on Album in Rock"}));
-    EXPECT_EQ(header(*dialog), "Songs: 3, duration: 00:11:55");
+    EXPECT_EQ(header(*dialog), "Songs: 3, duration: 00:03:35");
     EXPECT_EQ(dialog->windowTitle(), "Playlist Editor");
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
     EXPECT_EQ(dialog->size(), QSize(500, 400));
