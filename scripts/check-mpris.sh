@@ -160,7 +160,7 @@ ended || fail "still running after Quit"
 # that went on unseen).
 python3 scripts/make-library.py 200 "$work/big" --formats mp3 --jobs 2 >"$work/make-big.log" 2>&1 ||
     fail "make-library failed: $(tail -3 "$work/make-big.log")"
-for n in $(seq 30); do cp -r "$work/big" "$work/music/Big $n"; done
+for n in $(seq 60); do cp -r "$work/big" "$work/music/Big $n"; done
 start_app rebuild
 menu_button
 submenu Down Down Right
