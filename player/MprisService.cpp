@@ -198,7 +198,10 @@ bool MprisService::handleMessage(const QDBusMessage& message, const QDBusConnect
 bool MprisService::rootCall(const QDBusMessage& message, const QDBusConnection& connection) {
     const QString member = message.member();
     if (member == "Raise") {
-        port_.raise();
+        // Once on the window's next turn, however many came.
+        raiseHeld_ = true;
+        if (!nextTurn_.isActive())
+            nextTurn_.start();
     } else if (member == "Quit") {
         // After the answer has gone, and after the calls that came before it: closing the
         // window ends the program.
@@ -304,9 +307,15 @@ void MprisService::hold(const MprisCall& call) {
 void MprisService::takeUpCalls() {
     // A call that reaches the port while a box it opened runs its own loop goes after the
     // calls that opened it.
-    if (calls_.empty() || takingUp_)
+    if ((calls_.empty() && !raiseHeld_) || takingUp_)
         return;
     if (WorkBesideEvents::holdWhileBusy(this, [this] { takeUpCalls(); }))
+        return;
+    if (raiseHeld_) {
+        raiseHeld_ = false;
+        port_.raise();
+    }
+    if (calls_.empty())
         return;
     takingUp_ = true;
     const size_t held = calls_.size();

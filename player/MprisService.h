@@ -76,8 +76,9 @@ private:
     CString connectionName_;
     QTimer poll_;
     MprisCallQueue calls_;
-    QTimer nextTurn_;        // single shot: the held calls are taken up
-    bool takingUp_ = false;  // a port's box runs its own loop while the calls are carried out
+    QTimer nextTurn_;         // single shot: the held calls are taken up
+    bool takingUp_ = false;   // a port's box runs its own loop while the calls are carried out
+    bool raiseHeld_ = false;  // a Raise waits for the next turn
     Clock clock_;
     QVariantMap announced_;  // the player's properties as last announced
     // The last look at the position: the song, whether it played, where it stood and when.

@@ -328,7 +328,7 @@ TEST_F(MprisServiceTest, TheMethodsRunTheWindowsCommands) {
         EXPECT_EQ(port.skips, c.skips) << c.method;
     }
 
-    EXPECT_EQ(bus.call(kRoot, "Raise").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(act(kRoot, "Raise").type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(port.raised, 1);
     // Quit answers first and closes after: the caller is not left without its answer.
     EXPECT_EQ(bus.call(kRoot, "Quit").type(), QDBusMessage::ReplyMessage);
@@ -354,8 +354,10 @@ TEST_F(MprisServiceTest, ABurstIsAnsweredCallByCallAndTakenUpInOneTurn) {
     int failed = 0;
     std::vector<std::unique_ptr<QDBusPendingCallWatcher>> watchers;
     for (int i = 0; i < kBurst; ++i) {
-        watchers.push_back(
-            std::make_unique<QDBusPendingCallWatcher>(bus.callLater(kPlayer, "Next")));
+        // A tenth of them ask for the window to come to the front.
+        const bool raise = i % 10 == 9;
+        watchers.push_back(std::make_unique<QDBusPendingCallWatcher>(
+            raise ? bus.callLater(kRoot, "Raise") : bus.callLater(kPlayer, "Next")));
         QObject::connect(watchers.back().get(), &QDBusPendingCallWatcher::finished,
                          [&](QDBusPendingCallWatcher* watcher) {
                              std::lock_guard<std::mutex> held(lock);
@@ -374,8 +376,9 @@ TEST_F(MprisServiceTest, ABurstIsAnsweredCallByCallAndTakenUpInOneTurn) {
     EXPECT_EQ(answered, kBurst);
     EXPECT_EQ(failed, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !port.skips.empty(); }, kWaitMs));
-    EXPECT_EQ(port.skips, std::vector<int>{kBurst});
+    EXPECT_EQ(port.skips, std::vector<int>{kBurst - kBurst / 10});
     EXPECT_TRUE(port.commands.empty()) << names(port.commands).size() << " commands";
+    EXPECT_EQ(port.raised, 1);
 }
 
 TEST_F(MprisServiceTest, SeekAndSetPositionMoveTheSongAndSaySo) {
