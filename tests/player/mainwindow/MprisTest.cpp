@@ -754,6 +754,24 @@ TEST(MprisWindowTest, TheSongIsToldAsTheLibraryHasIt) {
     window.loop()->playRow(1);  // 2 s long
     port.seekTo(1.5);
     EXPECT_EQ(home.engine->positionValue, 1.5);
+
+    // A second of VBR mp3 whose Xing header claims 3:30, in 8,039 frames of 1,152 samples at
+    // 44.1 kHz and 1,000,000 bytes, as the header of a file cut short does: the engine
+    // believes it, the library counts the frames the file holds.
+    std::string bytes = TempDir::read(fixture("vbr.mp3").c_str());
+    const size_t xing = bytes.find("Xing");
+    ASSERT_NE(xing, std::string::npos);
+    ASSERT_EQ(bytes[xing + 7] & 3, 3) << "the header carries no frame or byte count";
+    const char counts[] = {0, 0, 0x1f, 0x67, 0, 0x0f, 0x42, 0x40};
+    bytes.replace(xing + 8, 8, counts, 8);
+    const std::string lying = home.path("music") + "/lying.mp3";
+    TempDir::write(lying.c_str(), bytes);
+    ASSERT_EQ(window.musicLib().addFileToPlaylist(lying.c_str()), 1);
+    window.playlist().updatePlaylist(0);
+    window.loop()->playRow(static_cast<int>(std::size(cases)));
+    const qlonglong length = mpris::metadata(port.track()).value("mpris:length").toLongLong();
+    EXPECT_GT(length, 900000);
+    EXPECT_LT(length, 1200000);
     window.close();
 }
 
