@@ -6,11 +6,11 @@
 //
 // The calls that make the player work are answered at once and held (MprisCallQueue); the
 // window takes them up together on its next turn, so that a burst of them costs what a few
-// cost. The player does not tell when it changes, so a light poll compares what it shows now
-// with what was last announced and announces the difference (PropertiesChanged); the calls
-// taken up do the same at once after their work. Desktops follow the position by the clock
-// from the last Seeked: a jump they cannot know of (the seek keys, the position slider) is
-// told by a Seeked of its own. Without a session bus, or with the name
+// cost (Raise too: the window comes to the front once). The player does not tell when it changes,
+// so a light poll compares what it shows now with what was last announced and announces the
+// difference (PropertiesChanged); the calls taken up do the same at once after their work. Desktops
+// follow the position by the clock from the last Seeked: a jump they cannot know of (the seek keys,
+// the position slider) is told by a Seeked of its own. Without a session bus, or with the name
 // taken, the player is not shown and the log says so once. User-interface thread.
 #pragma once
 
