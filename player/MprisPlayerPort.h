@@ -35,6 +35,11 @@ public:
     virtual int entryCount() = 0;
     // A command as the Alt keys give it.
     virtual void run(MainCommand command) = 0;
+    // Plays the entry that many Next (entries > 0) or Previous (entries < 0) commands in a
+    // row would reach, from its start, with one move: the entries between are not opened.
+    // 0 plays the entry the loop stands on again from its start, as Next and then Previous
+    // would.
+    virtual void skip(int entries) = 0;
     // Moves the playing song to seconds (0..its length), as the seek keys move it.
     virtual void seekTo(double seconds) = 0;
     // Brings the window to the front.

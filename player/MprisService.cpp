@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
+#include "controls/window/WorkBesideEvents.h"
 #include "player/MprisProperties.h"
 #include "util/Logger.h"
 
@@ -77,6 +79,22 @@ void reply(const QDBusConnection& connection, const QDBusMessage& message,
     connection.send(message.createReply(values));
 }
 
+// The player's calls without arguments.
+bool plainCall(const QString& member, MprisCall::Kind& kind) {
+    using Kind = MprisCall::Kind;
+    static const std::pair<const char*, Kind> kCalls[] = {
+        {"Play", Kind::kPlay}, {"Pause", Kind::kPause}, {"PlayPause", Kind::kPlayPause},
+        {"Stop", Kind::kStop}, {"Next", Kind::kNext},   {"Previous", Kind::kPrevious},
+    };
+    for (const auto& [name, known] : kCalls) {
+        if (member == name) {
+            kind = known;
+            return true;
+        }
+    }
+    return false;
+}
+
 void fail(const QDBusConnection& connection, const QDBusMessage& message, const char* error,
           const QString& text) {
     connection.send(message.createErrorReply(errorName(error), text));
@@ -93,6 +111,9 @@ MprisService::MprisService(MprisPlayerPort& port, const CString& connectionName,
     }
     poll_.setInterval(kPollMs);
     QObject::connect(&poll_, &QTimer::timeout, this, [this] { announceChanges(); });
+    nextTurn_.setSingleShot(true);
+    nextTurn_.setInterval(0);
+    QObject::connect(&nextTurn_, &QTimer::timeout, this, [this] { takeUpCalls(); });
 }
 
 MprisService::~MprisService() {
@@ -177,10 +198,17 @@ bool MprisService::handleMessage(const QDBusMessage& message, const QDBusConnect
 bool MprisService::rootCall(const QDBusMessage& message, const QDBusConnection& connection) {
     const QString member = message.member();
     if (member == "Raise") {
-        port_.raise();
+        // Once on the window's next turn, however many came.
+        raiseHeld_ = true;
+        if (!nextTurn_.isActive())
+            nextTurn_.start();
     } else if (member == "Quit") {
-        // After the answer has gone: closing the window ends the program.
-        QTimer::singleShot(0, this, [this] { port_.quit(); });
+        // After the answer has gone, and after the calls that came before it: closing the
+        // window ends the program.
+        QTimer::singleShot(0, this, [this] {
+            takeUpCalls();
+            port_.quit();
+        });
     } else {
         return false;
     }
@@ -192,36 +220,29 @@ bool MprisService::playerCall(const QDBusMessage& message, const QDBusConnection
     const QString member = message.member();
     const QString signature = message.signature();
     const QVariantList arguments = message.arguments();
-    if (member == "Play") {
-        port_.run(MainCommand::kPlay);
-    } else if (member == "Pause") {
-        // The window's Pause goes on from a pause; a desktop's Pause only ever pauses.
-        if (port_.status() == MprisStatus::kPlaying)
-            port_.run(MainCommand::kPause);
-    } else if (member == "PlayPause") {
-        port_.run(MainCommand::kPlayPause);
-    } else if (member == "Stop") {
-        port_.run(MainCommand::kStop);
-    } else if (member == "Next") {
-        port_.run(MainCommand::kNextSong);
-    } else if (member == "Previous") {
-        port_.run(MainCommand::kPreviousSong);
-    } else if (member == "Seek" && signature == "x") {
-        seekBy(arguments.at(0).toLongLong());
-    } else if (member == "SetPosition" && signature == "ox") {
-        setPosition(arguments.at(0).value<QDBusObjectPath>().path(), arguments.at(1).toLongLong());
-    } else if (member == "OpenUri" && signature == "s") {
-        fail(connection, message, "NotSupported",
-             "Jukovant plays its playlist; add songs to it in the window");
-        return true;
-    } else if (member == "Seek" || member == "SetPosition" || member == "OpenUri") {
-        fail(connection, message, "InvalidArgs", "Wrong arguments for " + member);
-        return true;
-    } else {
-        return false;
+    MprisCall call;
+    if (!plainCall(member, call.kind)) {
+        if (member == "Seek" && signature == "x") {
+            call.kind = MprisCall::Kind::kSeek;
+            call.microseconds = arguments.at(0).toLongLong();
+        } else if (member == "SetPosition" && signature == "ox") {
+            call.kind = MprisCall::Kind::kSetPosition;
+            call.trackId = arguments.at(0).value<QDBusObjectPath>().path();
+            call.microseconds = arguments.at(1).toLongLong();
+        } else if (member == "OpenUri" && signature == "s") {
+            fail(connection, message, "NotSupported",
+                 "Jukovant plays its playlist; add songs to it in the window");
+            return true;
+        } else if (member == "Seek" || member == "SetPosition" || member == "OpenUri") {
+            fail(connection, message, "InvalidArgs", "Wrong arguments for " + member);
+            return true;
+        } else {
+            return false;
+        }
     }
+    // Answered at once; the work waits for the window's next turn.
+    hold(call);
     reply(connection, message);
-    announceChanges();
     return true;
 }
 
@@ -267,41 +288,54 @@ bool MprisService::propertiesCall(const QDBusMessage& message, const QDBusConnec
             return true;
         }
         // Below 0 is silence; the slider ends at 100.
-        port_.setVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
+        MprisCall call;
+        call.kind = MprisCall::Kind::kVolume;
+        call.volume = static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100));
+        hold(call);
         reply(connection, message);
-        announceChanges();
         return true;
     }
     return false;
 }
 
-void MprisService::seekBy(qlonglong offset) {
-    const MprisTrack track = port_.track();
-    if (track.file.IsEmpty() || track.lengthSeconds <= 0)
-        return;
-    const double target = port_.positionSeconds() + offset / 1e6;
-    // Past the end the desktop means the next song.
-    if (target > track.lengthSeconds) {
-        port_.run(MainCommand::kNextSong);
-        return;
-    }
-    const double seconds = std::max(0.0, target);
-    port_.seekTo(seconds);
-    sendSeeked(mpris::microseconds(seconds));
-    lookedPosition_ = mpris::microseconds(seconds);
-    lookedAt_ = clock_();
+void MprisService::hold(const MprisCall& call) {
+    calls_.add(call);
+    if (!nextTurn_.isActive())
+        nextTurn_.start();
 }
 
-void MprisService::setPosition(const QString& trackId, qlonglong position) {
-    const MprisTrack track = port_.track();
-    // A position for another song than the one held, or outside this one, is not taken.
-    if (track.file.IsEmpty() || trackId != mpris::trackId(track.file) || position < 0 ||
-        position > mpris::microseconds(track.lengthSeconds))
+void MprisService::takeUpCalls() {
+    // A call that reaches the port while a box it opened runs its own loop goes after the
+    // calls that opened it.
+    if ((calls_.empty() && !raiseHeld_) || takingUp_)
         return;
-    port_.seekTo(position / 1e6);
-    sendSeeked(position);
-    lookedPosition_ = position;
-    lookedAt_ = clock_();
+    if (WorkBesideEvents::holdWhileBusy(this, [this] { takeUpCalls(); }))
+        return;
+    if (raiseHeld_) {
+        raiseHeld_ = false;
+        port_.raise();
+    }
+    if (calls_.empty())
+        return;
+    takingUp_ = true;
+    const size_t held = calls_.size();
+    const MprisCallQueue::Outcome outcome = calls_.run(port_);
+    takingUp_ = false;
+    if (outcome.calls > 1) {
+        CString line;
+        line.Format("MPRIS: %d calls from the bus taken up together (%zu held)", outcome.calls,
+                    held);
+        logger.log(line);
+    }
+    if (outcome.moved && started_) {
+        const qlonglong position = mpris::microseconds(outcome.seconds);
+        sendSeeked(position);
+        lookedPosition_ = position;
+        lookedAt_ = clock_();
+    }
+    announceChanges();
+    if (!calls_.empty())
+        nextTurn_.start();
 }
 
 void MprisService::noticeJump(const QVariantMap& properties) {

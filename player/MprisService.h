@@ -4,11 +4,13 @@
 // org.mpris.MediaPlayer2 (the application) and org.mpris.MediaPlayer2.Player (the transport,
 // the volume, the position and the playing song), answered from a MprisPlayerPort.
 //
-// The player does not tell when it changes, so a light poll compares what it shows now with
-// what was last announced and announces the difference (PropertiesChanged); every call from
-// the bus does the same at once after its work. Desktops follow the position by the clock
-// from the last Seeked: a jump they cannot know of (the seek keys, the position slider) is
-// told by a Seeked of its own. Without a session bus, or with the name
+// The calls that make the player work are answered at once and held (MprisCallQueue); the
+// window takes them up together on its next turn, so that a burst of them costs what a few
+// cost (Raise too: the window comes to the front once). The player does not tell when it changes,
+// so a light poll compares what it shows now with what was last announced and announces the
+// difference (PropertiesChanged); the calls taken up do the same at once after their work. Desktops
+// follow the position by the clock from the last Seeked: a jump they cannot know of (the seek keys,
+// the position slider) is told by a Seeked of its own. Without a session bus, or with the name
 // taken, the player is not shown and the log says so once. User-interface thread.
 #pragma once
 
@@ -18,6 +20,7 @@
 #include <functional>
 
 #include "platform/CString.h"
+#include "player/MprisCallQueue.h"
 #include "player/MprisPlayerPort.h"
 
 class QDBusConnection;
@@ -49,6 +52,10 @@ public:
     bool started() const { return started_; }
     // Announces what changed since the last announcement.
     void announceChanges();
+    // Carries out the calls held so far and announces what they changed; the window's next
+    // turn does so by itself. While the library is read beside the event loop they wait for
+    // it, as a remote's keys do.
+    void takeUpCalls();
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -59,8 +66,8 @@ private:
     bool rootCall(const QDBusMessage& message, const QDBusConnection& connection);
     bool playerCall(const QDBusMessage& message, const QDBusConnection& connection);
     bool propertiesCall(const QDBusMessage& message, const QDBusConnection& connection);
-    void seekBy(qlonglong offset);
-    void setPosition(const QString& trackId, qlonglong position);
+    // Holds call until the window's next turn.
+    void hold(const MprisCall& call);
     void sendSeeked(qlonglong position);
     // Says Seeked when the position is not where playing on from the last look would be.
     void noticeJump(const QVariantMap& properties);
@@ -68,6 +75,10 @@ private:
     MprisPlayerPort& port_;
     CString connectionName_;
     QTimer poll_;
+    MprisCallQueue calls_;
+    QTimer nextTurn_;         // single shot: the held calls are taken up
+    bool takingUp_ = false;   // a port's box runs its own loop while the calls are carried out
+    bool raiseHeld_ = false;  // a Raise waits for the next turn
     Clock clock_;
     QVariantMap announced_;  // the player's properties as last announced
     // The last look at the position: the song, whether it played, where it stood and when.

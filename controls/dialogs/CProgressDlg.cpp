@@ -65,7 +65,7 @@ CProgressDlg::CProgressDlg(QWidget* parent, BOOL createNow, BOOL allowAbort)
     abortButton_->setGeometry(dluRect(319, 14, 41, 14));
     // Enter on the focused button must not abort: Enter does nothing in this dialog.
     abortButton_->setAutoDefault(false);
-    connect(abortButton_, &QPushButton::clicked, this, [this] { OnAbort(); });
+    connect(abortButton_, &QPushButton::clicked, this, [this] { abort(); });
 
     if (createNow) {
         OnInitDialog();
@@ -129,8 +129,9 @@ int CProgressDlg::DoModal() {
     return exec();
 }
 
-void CProgressDlg::OnAbort() {
-    aborted = 1;
+void CProgressDlg::abort() {
+    if (allowAbort)
+        aborted = 1;
 }
 
 void CProgressDlg::keyPressEvent(QKeyEvent* event) {

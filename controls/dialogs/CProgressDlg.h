@@ -62,6 +62,10 @@ public:
     // Builds windowed progress dialogs without a parent.
     static ProgressDialogFactory factory();
 
+    // What the Abort button does, also for those who end the program: sets `aborted`, which
+    // the task notices; it stops and calls finish(). Nothing when the dialog offers no Abort.
+    void abort();
+
     void reject() override;
 
 protected:
@@ -73,7 +77,6 @@ private:
     // Makes the three lines as tall as the labels' font needs, moving what lies below them.
     void fitLinesTo(const QFont& font);
     bool startTask();
-    void OnAbort();
     void OnProgressMsg(WPARAM code, const std::any& payload);
     // Posts a text in threaded mode, shows it at once otherwise.
     void setText(WPARAM code, const CString& text);

@@ -1,9 +1,10 @@
 // The player on a bus of the test's own as the desktop's media controls see it: the calls run
 // the window's commands, the properties tell the player's state and song, changes are
 // announced, and a bus that cannot be had is said once in the log. The first tests stand a
-// fake port in for the window; the last drives the real main window on a fake engine.
+// fake port in for the window; the last ones drive the real main window on a fake engine.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -21,14 +22,23 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "controls/dialogs/CProgressDlg.h"
+#include "controls/window/WorkBesideEvents.h"
 #include "player/MprisArtCache.h"
 #include "player/MprisProperties.h"
 #include "player/MprisService.h"
 #include "player/WindowMprisPort.h"
+#include "tests/controls/ModalDriver.h"
 #include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"
@@ -55,6 +65,7 @@ public:
     }
     int entryCount() override { return entries; }
     void run(MainCommand command) override { commands.push_back(command); }
+    void skip(int entries) override { skips.push_back(entries); }
     void seekTo(double seconds) override {
         seeks.push_back(seconds);
         position = seconds;
@@ -68,6 +79,7 @@ public:
     int volumeNow = 75;
     int entries = 0;
     std::vector<MainCommand> commands;
+    std::vector<int> skips;
     std::vector<double> seeks;
     std::vector<int> volumes;
     int raised = 0;
@@ -137,6 +149,13 @@ public:
             loop.exec();
         return watcher.reply();
     }
+    // A call whose answer the caller does not wait for.
+    QDBusPendingCall callLater(const char* interface, const char* member) {
+        return desktop_.asyncCall(
+            QDBusMessage::createMethodCall(MprisService::kBusName, MprisService::kObjectPath,
+                                           interface, member),
+            kWaitMs);
+    }
     QVariant get(const char* interface, const char* name) {
         const QDBusMessage answer =
             call("org.freedesktop.DBus.Properties", "Get", {QString(interface), QString(name)});
@@ -188,6 +207,19 @@ protected:
         ASSERT_TRUE(bus.ready()) << "dbus-daemon or python3-dbus is missing";
         ASSERT_TRUE(service.start());
     }
+    // A call and the window's turn after it, which takes up what the call asked for.
+    QDBusMessage act(const char* interface, const char* member,
+                     const QVariantList& arguments = {}) {
+        const QDBusMessage answer = bus.call(interface, member, arguments);
+        service.takeUpCalls();
+        return answer;
+    }
+    QDBusMessage setVolume(const QVariant& value) {
+        const QDBusMessage answer = bus.setVolume(value);
+        service.takeUpCalls();
+        return answer;
+    }
+
     PrivateBus bus;
     FakePort port;
     qint64 now = 0;  // the service's clock, moved by the tests alone
@@ -269,39 +301,84 @@ TEST_F(MprisServiceTest, TheMethodsRunTheWindowsCommands) {
         const char* method;
         MprisStatus before;
         std::vector<MainCommand> commands;
+        std::vector<int> skips;
     };
     const Case cases[] = {
-        {"Play", MprisStatus::kStopped, {MainCommand::kPlay}},
-        {"Play", MprisStatus::kPaused, {MainCommand::kPlay}},
-        {"PlayPause", MprisStatus::kPlaying, {MainCommand::kPlayPause}},
-        {"Stop", MprisStatus::kPlaying, {MainCommand::kStop}},
-        {"Next", MprisStatus::kPlaying, {MainCommand::kNextSong}},
-        {"Previous", MprisStatus::kPaused, {MainCommand::kPreviousSong}},
-        {"Pause", MprisStatus::kPlaying, {MainCommand::kPause}},
+        {"Play", MprisStatus::kStopped, {MainCommand::kPlay}, {}},
+        {"Play", MprisStatus::kPaused, {MainCommand::kPlay}, {}},
+        {"PlayPause", MprisStatus::kPlaying, {MainCommand::kPause}, {}},
+        {"PlayPause", MprisStatus::kStopped, {MainCommand::kPlay}, {}},
+        {"Stop", MprisStatus::kPlaying, {MainCommand::kStop}, {}},
+        {"Next", MprisStatus::kPlaying, {}, {1}},
+        {"Previous", MprisStatus::kPaused, {}, {-1}},
+        {"Pause", MprisStatus::kPlaying, {MainCommand::kPause}, {}},
         // The window's Pause resumes from a pause: a desktop's Pause must not.
-        {"Pause", MprisStatus::kPaused, {}},
-        {"Pause", MprisStatus::kStopped, {}},
+        {"Pause", MprisStatus::kPaused, {}, {}},
+        {"Pause", MprisStatus::kStopped, {}, {}},
     };
+    port.entries = 3;
     for (const Case& c : cases) {
         port.commands.clear();
+        port.skips.clear();
         port.statusNow = c.before;
-        const QDBusMessage answer = bus.call(kPlayer, c.method);
+        const QDBusMessage answer = act(kPlayer, c.method);
         EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << c.method;
         EXPECT_EQ(names(port.commands), names(c.commands))
             << c.method << " from " << static_cast<int>(c.before);
+        EXPECT_EQ(port.skips, c.skips) << c.method;
     }
 
-    EXPECT_EQ(bus.call(kRoot, "Raise").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(act(kRoot, "Raise").type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(port.raised, 1);
     // Quit answers first and closes after: the caller is not left without its answer.
     EXPECT_EQ(bus.call(kRoot, "Quit").type(), QDBusMessage::ReplyMessage);
-    QTRY_COMPARE_WITH_TIMEOUT(port.quits, 1, kWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return port.quits == 1; }, kWaitMs));
 
-    const QDBusMessage open = bus.call(kPlayer, "OpenUri", {QString("file:///x.mp3")});
+    const QDBusMessage open = act(kPlayer, "OpenUri", {QString("file:///x.mp3")});
     EXPECT_EQ(open.type(), QDBusMessage::ErrorMessage);
-    const QDBusMessage unknown = bus.call(kPlayer, "Shuffle");
+    const QDBusMessage unknown = act(kPlayer, "Shuffle");
     EXPECT_EQ(unknown.type(), QDBusMessage::ErrorMessage);
     EXPECT_TRUE(port.commands.empty());
+}
+
+// A burst from a script or a held key: each call is answered as it comes, also while the
+// window is busy, and the window does the burst's work once, as one move.
+TEST_F(MprisServiceTest, ABurstIsAnsweredCallByCallAndTakenUpInOneTurn) {
+    constexpr int kBurst = 10000;
+    port.song = someSong();
+    port.statusNow = MprisStatus::kPlaying;
+    port.entries = 7;
+    std::mutex lock;
+    std::condition_variable changed;
+    int answered = 0;
+    int failed = 0;
+    std::vector<std::unique_ptr<QDBusPendingCallWatcher>> watchers;
+    for (int i = 0; i < kBurst; ++i) {
+        // A tenth of them ask for the window to come to the front.
+        const bool raise = i % 10 == 9;
+        watchers.push_back(std::make_unique<QDBusPendingCallWatcher>(
+            raise ? bus.callLater(kRoot, "Raise") : bus.callLater(kPlayer, "Next")));
+        QObject::connect(watchers.back().get(), &QDBusPendingCallWatcher::finished,
+                         [&](QDBusPendingCallWatcher* watcher) {
+                             std::lock_guard<std::mutex> held(lock);
+                             ++answered;
+                             failed += watcher->isError();
+                             changed.notify_all();
+                         });
+    }
+    // The window reads the library beside its events the while: the answers come all the
+    // same, and the work waits for the reading to end.
+    WorkBesideEvents::run([&] {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait_for(held, std::chrono::milliseconds(kWaitMs),
+                         [&] { return answered == kBurst; });
+    });
+    EXPECT_EQ(answered, kBurst);
+    EXPECT_EQ(failed, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port.skips.empty(); }, kWaitMs));
+    EXPECT_EQ(port.skips, std::vector<int>{kBurst - kBurst / 10});
+    EXPECT_TRUE(port.commands.empty()) << names(port.commands).size() << " commands";
+    EXPECT_EQ(port.raised, 1);
 }
 
 TEST_F(MprisServiceTest, SeekAndSetPositionMoveTheSongAndSaySo) {
@@ -314,7 +391,7 @@ TEST_F(MprisServiceTest, SeekAndSetPositionMoveTheSongAndSaySo) {
         const char* what;
         QVariantList call;  // Seek (offset) or SetPosition (id, position)
         std::vector<double> seeks;
-        std::vector<MainCommand> commands;
+        std::vector<int> skips;
     };
     const qlonglong second = 1000000;
     // Each starts where the one before left the song.
@@ -323,7 +400,7 @@ TEST_F(MprisServiceTest, SeekAndSetPositionMoveTheSongAndSaySo) {
         {"back", {-20 * second}, {40}, {}},
         {"before the start", {-100 * second}, {0}, {}},
         // Past the end the desktop means the next song.
-        {"past the end", {201 * second}, {}, {MainCommand::kNextSong}},
+        {"past the end", {201 * second}, {}, {1}},
         {"to a position", {QVariant::fromValue(QDBusObjectPath(id)), 80 * second}, {80}, {}},
         {"to the end",
          {QVariant::fromValue(QDBusObjectPath(id)), qlonglong(200500000)},
@@ -338,12 +415,12 @@ TEST_F(MprisServiceTest, SeekAndSetPositionMoveTheSongAndSaySo) {
     };
     for (const Case& c : cases) {
         port.seeks.clear();
-        port.commands.clear();
+        port.skips.clear();
         const bool seek = c.call.size() == 1;
-        const QDBusMessage answer = bus.call(kPlayer, seek ? "Seek" : "SetPosition", c.call);
+        const QDBusMessage answer = act(kPlayer, seek ? "Seek" : "SetPosition", c.call);
         EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << c.what;
         EXPECT_EQ(port.seeks, c.seeks) << (seek ? "Seek " : "SetPosition ") << c.what;
-        EXPECT_EQ(names(port.commands), names(c.commands)) << c.what;
+        EXPECT_EQ(port.skips, c.skips) << c.what;
         if (c.seeks.empty())
             continue;
         // Seeked carries the new position; it is the next signal, with none for the others.
@@ -357,9 +434,9 @@ TEST_F(MprisServiceTest, SeekAndSetPositionMoveTheSongAndSaySo) {
     // Without a song nothing moves.
     port.song = MprisTrack();
     port.seeks.clear();
-    bus.call(kPlayer, "Seek", {10 * second});
+    act(kPlayer, "Seek", {10 * second});
     EXPECT_TRUE(port.seeks.empty());
-    EXPECT_EQ(bus.call(kPlayer, "Seek", {QString("ten")}).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(act(kPlayer, "Seek", {QString("ten")}).type(), QDBusMessage::ErrorMessage);
 }
 
 // Desktops move the position on by their own clock from the last Seeked; the service tells
@@ -445,7 +522,7 @@ TEST_F(MprisServiceTest, ChangesAreAnnouncedOnceAndOnlyWhatChanged) {
         port.volumes.clear();
         QJsonObject settled = bus.nextChange();  // back to 50
         EXPECT_EQ(settled.keys(), QStringList{"Volume"});
-        EXPECT_EQ(bus.setVolume(c.value).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(setVolume(c.value).type(), QDBusMessage::ReplyMessage);
         EXPECT_EQ(port.volumes, std::vector<int>{c.slider}) << c.value.toDouble();
         change = bus.nextChange();
         EXPECT_EQ(change.keys(), QStringList{"Volume"});
@@ -453,7 +530,7 @@ TEST_F(MprisServiceTest, ChangesAreAnnouncedOnceAndOnlyWhatChanged) {
         EXPECT_DOUBLE_EQ(bus.get(kPlayer, "Volume").toDouble(), c.slider / 100.0);
     }
     port.volumes.clear();
-    EXPECT_EQ(bus.setVolume(QString("loud")).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(setVolume(QString("loud")).type(), QDBusMessage::ErrorMessage);
     const QDBusMessage readOnly = bus.call(
         "org.freedesktop.DBus.Properties", "Set",
         {QString(kPlayer), QString("PlaybackStatus"), QVariant::fromValue(QDBusVariant("Paused"))});
@@ -520,26 +597,34 @@ TEST(MprisWindowTest, TheDesktopDrivesTheWindow) {
         fs::copy_file(fixture(name), file);
         ASSERT_EQ(window.musicLib().addFileToPlaylist(file.c_str()), 1);
     }
+    // Songs of 200 s, as the fake engine plays them.
+    for (SongListNode* node = window.musicLib().playlist.first; node; node = node->next)
+        node->song->set("TLEN", "200000");
     window.playlist().updatePlaylist(0);
-    window.loop()->playRow(0);
     FakeEngine& engine = *home.engine;
+    window.loop()->playRow(0);
+    // A call and the window's turn after it.
+    auto act = [&](const char* member, const QVariantList& arguments = {}) {
+        bus.call(kPlayer, member, arguments);
+        service.takeUpCalls();
+    };
 
     QJsonObject change = bus.nextChange();
     EXPECT_EQ(change["PlaybackStatus"].toString(), "Playing");
     QJsonObject song = change["Metadata"].toObject();
     EXPECT_EQ(song["xesam:title"].toString(), "Flac Title");
     EXPECT_EQ(song["xesam:artist"].toArray(), QJsonArray{"Flac Artist"});
-    EXPECT_EQ(song["mpris:length"].toDouble(), 200e6);  // the engine's length
+    EXPECT_EQ(song["mpris:length"].toDouble(), 200e6);
     EXPECT_FALSE(song.contains("mpris:artUrl"));
 
     // Pause pauses, a second Pause leaves the pause alone, Play goes on.
     engine.take();
-    bus.call(kPlayer, "Pause");
+    act("Pause");
     EXPECT_EQ(bus.get(kPlayer, "PlaybackStatus").toString(), "Paused");
-    bus.call(kPlayer, "Pause");
+    act("Pause");
     EXPECT_EQ(bus.get(kPlayer, "PlaybackStatus").toString(), "Paused");
     EXPECT_EQ(bus.nextChange()["PlaybackStatus"].toString(), "Paused");
-    bus.call(kPlayer, "Play");
+    act("Play");
     EXPECT_EQ(bus.nextChange()["PlaybackStatus"].toString(), "Playing");
     const std::vector<std::string> calls = engine.take();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pause"), 1);
@@ -547,14 +632,14 @@ TEST(MprisWindowTest, TheDesktopDrivesTheWindow) {
 
     // A position goes the way of the seek keys: the engine moves and so does the slider.
     const QString id = mpris::trackId(home.path("music").c_str() + CString("/tagged.flac"));
-    bus.call(kPlayer, "SetPosition", {QVariant::fromValue(QDBusObjectPath(id)), qlonglong(50e6)});
+    act("SetPosition", {QVariant::fromValue(QDBusObjectPath(id)), qlonglong(50e6)});
     EXPECT_EQ(engine.positionValue, 50.0);
     EXPECT_EQ(window.positionSlider(), 25);
     EXPECT_EQ(bus.nextSignal()["member"].toString(), "Seeked");
     EXPECT_EQ(bus.get(kPlayer, "Position").toLongLong(), qlonglong(50e6));
 
     // Next: the second song with its picture, kept in the cache for the desktop to show.
-    bus.call(kPlayer, "Next");
+    act("Next");
     change = bus.nextChange();
     song = change["Metadata"].toObject();
     EXPECT_EQ(song["xesam:title"].toString(), "With Art");
@@ -567,6 +652,7 @@ TEST(MprisWindowTest, TheDesktopDrivesTheWindow) {
 
     // The volume from the bus moves the slider and reaches the engine as the slider's would.
     bus.setVolume(0.25);
+    service.takeUpCalls();
     EXPECT_EQ(window.volumeSlider(), 25);
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine.volumeValue == 25; }, kWaitMs));
     EXPECT_EQ(window.loop()->baseVolume(), 25);
@@ -574,8 +660,184 @@ TEST(MprisWindowTest, TheDesktopDrivesTheWindow) {
     window.setVolumeSlider(60);  // the knob dragged in the window
     EXPECT_DOUBLE_EQ(bus.nextChange()["Volume"].toDouble(), 0.6);
 
-    bus.call(kPlayer, "Stop");
+    act("Stop");
     EXPECT_EQ(bus.nextChange()["PlaybackStatus"].toString(), "Stopped");
+    window.close();
+}
+
+// The song as the desktop is told of it: the tags the library holds, without its stand-in for
+// a missing one, and the library's length, which it measured from the file's frames, where
+// the engine believes a VBR header that can be minutes off. The engine's length serves only a
+// song the library has none for; a desktop may seek in a song of either length.
+TEST(MprisWindowTest, TheSongIsToldAsTheLibraryHasIt) {
+    WindowHome home;
+    CPlayerDlg window(home.options());
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    WindowMprisPort port(window, "");
+    struct Case {
+        const char* file;
+        std::vector<std::pair<const char*, const char*>> tags;
+        double engineLength;
+        const char* title;
+        QStringList artist, genre;
+        const char* album;  // "" for none
+        qlonglong length;   // microseconds, 0 for none
+    };
+    const char* const unknown = CSong::kUnknown;
+    const Case cases[] = {
+        {"placeholders.mp3",
+         {{"TIT2", unknown},
+          {"TPE1", unknown},
+          {"TALB", unknown},
+          {"TCON", unknown},
+          {"TLEN", "800"}},
+         210,
+         "placeholders",
+         {},
+         {},
+         "",
+         800000},
+        {"blanks.mp3",
+         {{"TIT2", "Real Title"},
+          {"TPE1", "   "},
+          {"TALB", "Album"},
+          {"TCON", "\t"},
+          {"TLEN", "2000"}},
+         210,
+         "Real Title",
+         {},
+         {},
+         "Album",
+         2000000},
+        {"tagged.mp3",
+         {{"TIT2", "T"}, {"TPE1", "Artist"}, {"TCON", "Jazz"}, {"TLEN", "187000"}},
+         0,
+         "T",
+         {"Artist"},
+         {"Jazz"},
+         "",
+         187000000},
+        {"no-length.mp3", {{"TIT2", "T"}}, 210, "T", {}, {}, "", 210000000},
+        {"bad-length.mp3", {{"TLEN", "12abc"}}, 3, "bad-length", {}, {}, "", 3000000},
+        {"negative-length.mp3", {{"TLEN", "-5"}}, 0, "negative-length", {}, {}, "", 0},
+        {"huge-length.mp3", {{"TLEN", "99999999999999999999"}}, 0, "huge-length", {}, {}, "", 0},
+    };
+    fs::create_directories(home.path("music"));
+    for (const Case& c : cases) {
+        const std::string file = home.path("music") + "/" + c.file;
+        fs::copy_file(fixture("cbr.mp3"), file);
+        SongPtr song(new CSong);
+        song->set("FILE", file.c_str());
+        for (const auto& [key, value] : c.tags) song->set(key, value);
+        window.musicLib().addSongToPlaylist(song);
+    }
+    window.playlist().updatePlaylist(0);
+    int row = 0;
+    for (const Case& c : cases) {
+        home.engine->durationValue = c.engineLength;
+        window.loop()->playRow(row++);
+        const QVariantMap properties = mpris::playerProperties(port, false);
+        const QVariantMap song = properties["Metadata"].toMap();
+        EXPECT_EQ(song["xesam:title"].toString().toStdString(), c.title) << c.file;
+        EXPECT_EQ(song.value("xesam:artist").toStringList(), c.artist)
+            << c.file << ": " << song.value("xesam:artist").toStringList().join("|").toStdString();
+        EXPECT_EQ(song.value("xesam:genre").toStringList(), c.genre)
+            << c.file << ": " << song.value("xesam:genre").toStringList().join("|").toStdString();
+        EXPECT_EQ(song.value("xesam:album").toString().toStdString(), c.album) << c.file;
+        EXPECT_EQ(song.contains("xesam:album"), *c.album != 0) << c.file;
+        EXPECT_EQ(song.value("mpris:length").toLongLong(), c.length) << c.file;
+        EXPECT_EQ(song.contains("mpris:length"), c.length > 0) << c.file;
+        EXPECT_EQ(properties["CanSeek"].toBool(), c.length > 0) << c.file;
+    }
+    // A Seek goes as far as the library's length, not the engine's.
+    home.engine->durationValue = 210;
+    window.loop()->playRow(1);  // 2 s long
+    port.seekTo(1.5);
+    EXPECT_EQ(home.engine->positionValue, 1.5);
+
+    // A second of VBR mp3 whose Xing header claims 3:30, in 8,039 frames of 1,152 samples at
+    // 44.1 kHz and 1,000,000 bytes, as the header of a file cut short does: the engine
+    // believes it, the library counts the frames the file holds.
+    std::string bytes = TempDir::read(fixture("vbr.mp3").c_str());
+    const size_t xing = bytes.find("Xing");
+    ASSERT_NE(xing, std::string::npos);
+    ASSERT_EQ(bytes[xing + 7] & 3, 3) << "the header carries no frame or byte count";
+    const char counts[] = {0, 0, 0x1f, 0x67, 0, 0x0f, 0x42, 0x40};
+    bytes.replace(xing + 8, 8, counts, 8);
+    const std::string lying = home.path("music") + "/lying.mp3";
+    TempDir::write(lying.c_str(), bytes);
+    ASSERT_EQ(window.musicLib().addFileToPlaylist(lying.c_str()), 1);
+    window.playlist().updatePlaylist(0);
+    window.loop()->playRow(static_cast<int>(std::size(cases)));
+    const qlonglong length = mpris::metadata(port.track()).value("mpris:length").toLongLong();
+    EXPECT_GT(length, 900000);
+    EXPECT_LT(length, 1200000);
+    window.close();
+}
+
+// One move of n entries lands where n of the window's Next (or Previous) commands land one
+// by one, from anywhere in the playlist, and opens one song instead of n; it ends a pause as
+// Next ends it.
+TEST(MprisWindowTest, AMoveLandsWhereTheWindowsCommandsLandOneByOne) {
+    WindowHome home;
+    CPlayerDlg window(home.options());
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    WindowMprisPort port(window, "");
+    fs::create_directories(home.path("music"));
+    for (int i = 0; i < 5; ++i) {
+        const std::string file = home.path("music") + "/" + std::to_string(i) + ".mp3";
+        fs::copy_file(fixture("cbr.mp3"), file);
+        ASSERT_EQ(window.musicLib().addFileToPlaylist(file.c_str()), 1);
+    }
+    window.playlist().updatePlaylist(0);
+    PlaybackLoop& loop = *window.loop();
+    FakeEngine& engine = *home.engine;
+    // -1: nothing played yet.
+    auto startAt = [&](int row) {
+        if (row < 0)
+            loop.playlistCleared();
+        else
+            loop.playRow(row);
+    };
+    auto loads = [&engine] {
+        const std::vector<std::string> calls = engine.take();
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.rfind("load ", 0) == 0; });
+    };
+    for (int start : {-1, 0, 2, 4}) {
+        for (int entries : {1, 2, 7, 12, -1, -2, -7, -12, 0}) {
+            // Next then Previous before anything played lands on the last entry; the move of
+            // none plays the first.
+            if (start < 0 && entries == 0)
+                continue;
+            startAt(start);
+            if (entries == 0) {
+                window.runCommand(MainCommand::kNextSong);
+                window.runCommand(MainCommand::kPreviousSong);
+            }
+            for (int i = 0; i < std::abs(entries); ++i)
+                window.runCommand(entries > 0 ? MainCommand::kNextSong
+                                              : MainCommand::kPreviousSong);
+            const int oneByOne = loop.playlistIndex();
+            startAt(start);
+            engine.take();
+            port.skip(entries);
+            EXPECT_EQ(loop.playlistIndex(), oneByOne) << "from " << start << " by " << entries;
+            EXPECT_EQ(loads(), 1) << "from " << start << " by " << entries;
+            EXPECT_EQ(port.status(), MprisStatus::kPlaying);
+        }
+    }
+
+    loop.playRow(2);
+    window.runCommand(MainCommand::kPause);
+    ASSERT_EQ(port.status(), MprisStatus::kPaused);
+    port.skip(1);
+    EXPECT_EQ(loop.playlistIndex(), 3);
+    EXPECT_EQ(port.status(), MprisStatus::kPlaying);
+    EXPECT_FALSE(loop.isPaused());
+    // The next play/pause pauses the new song instead of ending a pause that is over.
+    window.runCommand(MainCommand::kPlayPause);
+    EXPECT_EQ(port.status(), MprisStatus::kPaused);
     window.close();
 }
 
@@ -592,7 +854,87 @@ TEST(MprisWindowTest, QuitClosesABoxOpenOverTheWindow) {
     QTimer::singleShot(0, &box, [&] { port.quit(); });
     QTimer::singleShot(kWaitMs, &box, &QDialog::accept);  // ends the test's wait should Quit not
     EXPECT_EQ(box.exec(), QDialog::Rejected);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), kWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWaitMs));
+}
+
+// A scan's progress whose task, at its first step, waits until it is asked to stop (or the
+// test's patience ends), so that Quit comes while the scan runs.
+class ProgressUntilAborted : public CProgressDlg {
+public:
+    explicit ProgressUntilAborted(BOOL allowAbort) : CProgressDlg(nullptr, FALSE, allowAbort) {}
+    void setPos(int pos) override {
+        CProgressDlg::setPos(pos);
+        if (waited_.exchange(true))
+            return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (!aborted.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    std::atomic<bool> waited_{false};
+};
+
+// Quit during a Complete Rebuild stops the scan as its Abort button does and ends the program
+// once it has stopped, rather than closing the window over a scan that goes on unseen and
+// whose summary then stands alone.
+TEST(MprisWindowTest, QuitDuringACompleteRebuildStopsTheScanAndThenCloses) {
+    WindowHome home;
+    testsupport::LogCapture log;
+    CPlayerDlg::Options options = home.options();
+    options.progressDialogs = [](BOOL allowAbort) -> std::unique_ptr<ProgressDialog> {
+        return std::make_unique<ProgressUntilAborted>(allowAbort);
+    };
+    CPlayerDlg window(options);
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    window.show();
+    WindowMprisPort port(window, "");
+    fs::create_directories(home.path("music"));
+    for (int i = 0; i < 5; ++i)
+        fs::copy_file(fixture("cbr.mp3"), home.path("music") + "/" + std::to_string(i) + ".mp3");
+    CStringArray folders;
+    folders.Add(home.path("music").c_str());
+    window.settings().addFolders(folders);
+    bool quitDuringScan = false;
+    whenModal<CProgressDlg>([&](CProgressDlg&) {
+        quitDuringScan = true;
+        port.quit();
+    });
+    window.library().OnMenuCompleteRebuild();
+
+    ASSERT_TRUE(quitDuringScan);
+    EXPECT_FALSE(log.linesStarting("The rebuild did not finish").empty());
+    for (const MessageBoxRequest& box : home.prompter.boxes())
+        EXPECT_NE(box.caption.str(), "Search Results") << box.text.str();
+    // The window waited for the scan to stop, and closes now that it has.
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWaitMs));
+}
+
+// While the library is read beside the event loop, Quit waits for the reading to end, as the
+// window's other calls do.
+TEST(MprisWindowTest, QuitWaitsForTheLibraryReadBesideTheWindow) {
+    WindowHome home;
+    CPlayerDlg window(home.options());
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    window.show();
+    WindowMprisPort port(window, "");
+    std::atomic<bool> asked{false};
+    bool shownAfterQuit = false;
+    QTimer::singleShot(0, &window, [&] {
+        port.quit();
+        QApplication::processEvents();
+        shownAfterQuit = window.isVisible();
+        asked = true;
+    });
+    WorkBesideEvents::run([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (!asked.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_TRUE(asked.load());
+    EXPECT_TRUE(shownAfterQuit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWaitMs));
 }
 
 }  // namespace
