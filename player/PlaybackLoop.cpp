@@ -536,6 +536,7 @@ void PlaybackLoop::playRow(int row) {
     playlistIndex_ = row - 1;
     Stop();
     stoppedByUser_ = 0;
+    paused_ = 0;  // the row plays: a pause before it is over
     PlayLoop();
 }
 

@@ -687,3 +687,20 @@ TEST_F(PlaybackLoopTest, AResumePlacePastTheEndStartsTheSongFromItsBeginning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row played while a song waits paused plays; the next Play/Pause pauses it.
+TEST_F(PlaybackLoopTest, ARowPlayedDuringAPauseEndsThePause) {
+    makePlaylist(3);
+    loop->PlayLoop();
+    loop->OnPlayPause();
+    ASSERT_EQ(player->playState(), WmpPlayer::kPaused);
+    loop->playRow(2);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(loop->isPaused());
+    loop->OnPlayPause();
+    EXPECT_EQ(player->playState(), WmpPlayer::kPaused);
+}
+
+}  // namespace

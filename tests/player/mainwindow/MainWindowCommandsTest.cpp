@@ -365,14 +365,14 @@ TEST_F(MainWindowCommandsTest, WithoutABrowserHelpSaysWhereTheGuideIs) {
         int result = -1;
         HelpLinks::openOnDesktop(QUrl("https://music.example.org/"),
                                  [&result](bool opened) { result = opened ? 1 : 0; });
-        QTRY_VERIFY_WITH_TIMEOUT(result >= 0, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 30000));
         EXPECT_EQ(result == 1, c.opened) << c.exitCode;
     }
 
     fakeOpener(3);
     const size_t boxes = prompter.count();
     EXPECT_EQ(window->HelpInfo(1), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(prompter.count() > boxes, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.count() > boxes; }, 30000));
     EXPECT_EQ(prompter.last().caption, CString("Help"));
     EXPECT_NE(prompter.last().text.Find("/Html/UserGuide.htm"), -1) << prompter.last().text;
 }
@@ -535,9 +535,10 @@ TEST_F(MainWindowCommandsTest, TheMenuKeyAndShiftF10ActOnTheSelectedRow) {
     QApplication::sendEvent(albums, &menuKey);
     QApplication::processEvents();
     EXPECT_EQ(window->controls().playlistList()->GetCount(), 3);
-    EXPECT_TRUE(QRect(albums->mapToGlobal(albums->itemRect(0).topLeft()), albums->itemRect(0).size())
-                    .adjusted(0, 0, 0, 1)
-                    .contains(shownAt))
+    EXPECT_TRUE(
+        QRect(albums->mapToGlobal(albums->itemRect(0).topLeft()), albums->itemRect(0).size())
+            .adjusted(0, 0, 0, 1)
+            .contains(shownAt))
         << shownAt.x() << "," << shownAt.y();
 
     // Shift+F10 on the playlist deletes the selected entry, not the one in the middle.

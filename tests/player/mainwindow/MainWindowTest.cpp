@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, WithoutAWorkingPlayerItSaysSoAndOpens) {
     EXPECT_EQ(window.OnInitDialog(), -1);
     EXPECT_EQ(prompter.count(), 0u);
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(prompter.count() >= 1u, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.count() >= 1u; }, 60000));
     EXPECT_EQ(prompter.last().caption, CString("Alert"));
     EXPECT_NE(prompter.last().text.Find("libmpv"), -1);
     window.runCommand(MainCommand::kPlay);  // nothing to play, nothing to crash

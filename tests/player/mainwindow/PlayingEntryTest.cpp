@@ -97,7 +97,7 @@ TEST_F(PlayingEntryTest, BrowsingLeavesTheAlbumArtAndAStartingSongBringsIts) {
     window->loop()->playRow(0);
     window->loop()->playRow(1);
     ASSERT_EQ(playlist()->playingRow(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(albumArt() != before, kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return albumArt() != before; }, kWaitMs));
 }
 
 // A new skin or text size lays the window out anew: the playing song's picture stays, and so
@@ -110,7 +110,7 @@ TEST_F(PlayingEntryTest, ThePlayingSongsPictureOutlivesANewLayout) {
     window->playlist().updatePlaylist(0);
 
     window->loop()->playRow(0);
-    QTRY_VERIFY_WITH_TIMEOUT(albumArt() != vinyl, kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return albumArt() != vinyl; }, kWaitMs));
     const QImage picture = albumArt();
     window->redraw();
     QApplication::processEvents();

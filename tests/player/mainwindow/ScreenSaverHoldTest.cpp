@@ -60,8 +60,7 @@ TEST(ScreenSaverInhibitorTest, OneHoldWhilePlayingAndAFailureSaidOnce) {
         inhibitor.setPlaying(true);
         inhibitor.setPlaying(true);
         EXPECT_FALSE(inhibitor.holding());
-        EXPECT_EQ(log.linesStarting("ScreenSaver: the screen saver cannot be held off").size(),
-                  1u);
+        EXPECT_EQ(log.linesStarting("ScreenSaver: the screen saver cannot be held off").size(), 1u);
         service.refuse = false;
         inhibitor.setPlaying(true);
         EXPECT_TRUE(inhibitor.holding());
@@ -106,18 +105,18 @@ TEST(ScreenSaverInhibitorTest, TheDesktopsServiceIsAskedOnTheBus) {
     QProcess daemon;
     daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     ASSERT_TRUE(daemon.waitForStarted(30000)) << "dbus-daemon is not installed";
-    QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine(); }, 30000));
     const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
     const std::string record = dir.file("calls.txt").str();
     QProcess service;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
     service.setProcessEnvironment(environment);
-    service.start("/usr/bin/python3", {QString::fromUtf8(testsupport::dataPath(
-                                           "dbus/fake-screensaver.py").c_str()),
-                                       QString::fromStdString(record)});
-    QTRY_VERIFY_WITH_TIMEOUT(service.canReadLine() || service.state() == QProcess::NotRunning,
-                             30000);
+    service.start("/usr/bin/python3",
+                  {QString::fromUtf8(testsupport::dataPath("dbus/fake-screensaver.py").c_str()),
+                   QString::fromStdString(record)});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return service.canReadLine() || service.state() == QProcess::NotRunning; }, 30000));
     ASSERT_EQ(service.readLine().trimmed(), "ready") << service.readAllStandardError().data();
     const QString connection = "jv-inhibit-test";
     ASSERT_TRUE(QDBusConnection::connectToBus(address, connection).isConnected());

@@ -182,12 +182,15 @@ TEST_F(SearchWindowTest, NoHitsKeepTheListsAndAnEmptyTextShowsEverything) {
 TEST_F(SearchWindowTest, TypingSearchesWhenTheKeysPause) {
     MainWindowControls& c = window->controls();
     window->search().OnSearchDlg();
+    const std::vector<std::string> adagio{"Adagio"};
     QTest::keyClicks(c.searchEdit(), "adag");
-    QTRY_COMPARE_WITH_TIMEOUT(rows(c.songList()), std::vector<std::string>{"Adagio"}, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(c.songList()) == adagio; }, 30000))
+        << label();
     EXPECT_EQ(label(), "1 song found with 'adag' ");
 
     QTest::keyClicks(c.searchEdit(), "io x");
-    QTRY_COMPARE_WITH_TIMEOUT(label(), std::string("0 songs found with 'adagio x' "), 30000);
+    const std::string none = "0 songs found with 'adagio x' ";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label() == none; }, 30000)) << label();
     QTest::keyClick(c.searchEdit(), Qt::Key_Backspace);
     QTest::keyClick(c.searchEdit(), Qt::Key_Backspace);
     QTest::keyClick(c.searchEdit(), Qt::Key_Return);
@@ -198,8 +201,8 @@ TEST_F(SearchWindowTest, TypingSearchesWhenTheKeysPause) {
     EXPECT_EQ(c.searchEdit()->text(), QString());
     EXPECT_EQ(window->musicLib().library.songCount, static_cast<int>(std::size(kLibrary)));
     QTest::keyClicks(c.searchEdit(), "small");
-    QTRY_COMPARE_WITH_TIMEOUT(rows(c.songList()), std::vector<std::string>{"Small Hours"},
-                              30000);
+    const std::vector<std::string> small{"Small Hours"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows(c.songList()) == small; }, 30000)) << label();
 }
 
 }  // namespace

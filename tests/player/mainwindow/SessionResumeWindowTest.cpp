@@ -41,7 +41,8 @@ protected:
     void showAndWaitForTheEngine(CPlayerDlg& window) {
         const size_t before = log.linesStarting("Resume: ").size();
         window.show();
-        QTRY_VERIFY_WITH_TIMEOUT(log.linesStarting("Resume: ").size() > before, 60000);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return log.linesStarting("Resume: ").size() > before; }, 60000));
     }
     bool engineCalled(const std::string& prefix) const {
         const FakeEngine* engine = home_.engine;
@@ -138,7 +139,8 @@ TEST_F(SessionResumeWindowTest, AStartWithoutAReadableLastPlaylistIsEmptyAndQuie
         EXPECT_EQ(log.linesStarting("Resume: row 0 is past the playlist's end").size(),
                   unreadable ? 2u : 1u);
         EXPECT_EQ(window->loop()->playlistIndex(), -1);
-        EXPECT_EQ(home_.prompter.count(), 0u) << home_.prompter.last().caption << ": " << home_.prompter.last().text;
+        EXPECT_EQ(home_.prompter.count(), 0u)
+            << home_.prompter.last().caption << ": " << home_.prompter.last().text;
     }
 }
 
