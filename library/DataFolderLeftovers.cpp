@@ -81,6 +81,9 @@ int DataFolderLeftovers::removeAll(const CString& dataFolder) {
         else if (ours)
             removed += removeLogged(dataFolder, name, what);
     }
+    // A playlist's temporary file goes also when the playlist itself is missing: a save never
+    // leaves its target missing, and nothing tells a complete m3u text from one cut off at a
+    // line's end, so such a file is never taken for the playlist (see PlaylistFileSave).
     const CString playlists = dataFolder + "/" + kPlaylistFolder;
     for (const CString& name : regularFilesIn(playlists)) {
         if (name.GetLength() <= 15)

@@ -1,6 +1,5 @@
 #include "library/MDatabase.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "library/DbFileSet.h"
 #include "library/MTags.h"
+#include "platform/FileOpen.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
 
@@ -87,11 +87,8 @@ Found whatIsAt(const CString& path) {
 
 // Why the file at path cannot be opened for reading; a general text when it can.
 CString whyUnreadable(const CString& path) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::strerror(errno);
-    ::close(fd);
-    return "a read error";
+    CString reason;
+    return platform::canOpenForReading(path, reason) ? CString("a read error") : reason;
 }
 
 // Moves path to the first free name of path + ".damaged", ".damaged-2", ...: the new name,

@@ -191,8 +191,13 @@ public:
                            std::vector<int>& lengths);
     // 0 all found, 1 some not found (listed in errors), -1 not read.
     int loadPlaylist(const CString& name, CString& errors);
-    // Each save replaces the file as a whole. Saving "Last" first moves an existing "Last"
-    // to "Previous", once the new "Last" is completely written. 1 saved, 0 not.
+    // loadPlaylist without a box, for a playlist only the program writes ("Last", which every
+    // save replaces by a rename): a symbolic link in its place is not followed, and anything
+    // but a regular file is refused. -1 when it is missing (unreadable stays empty) or cannot
+    // be read (the reason in unreadable).
+    int loadOwnPlaylist(const CString& name, CString& errors, CString& unreadable);
+    // Each save replaces the file as a whole (PlaylistFileSave). Saving "Last" keeps the
+    // "Last" it replaces as "Previous", unless that was empty. 1 saved, 0 not.
     int savePlaylist(SongList& songs, const CString& name);
     int savePlaylist(const CString& name);
     int savePlaylist(const CStringArray& paths, const CString& name);
@@ -285,6 +290,8 @@ private:
     void followWholeLibrary();
     // Puts the whole library back in `library` before a change (the search stays set up).
     void showWholeLibrary();
+    // Adds the entries of a playlist file's bytes to the playlist; loadPlaylist's result.
+    int addEntries(const std::string& bytes, CString& errors);
     // Runs a change on the whole library, also while `library` shows a search result.
     template <typename Change>
     int onWholeLibrary(Change change);

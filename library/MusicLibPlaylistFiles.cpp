@@ -1,11 +1,13 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/MusicLib.h"
+#include "library/PlaylistFileSave.h"
 #include "library/PlaylistLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/CFileFind.h"
@@ -52,20 +54,16 @@ bool readPlaylistFile(const CString& path, std::string& bytes) {
     return true;
 }
 
-// Writes the text as the playlist at path, replacing the file as a whole. With rotateTo,
-// an existing file at path is moved there once the new text is completely written.
-bool writePlaylistFile(const CString& path, const CString& text, const CString& rotateTo) {
-    platform::AtomicFile file(path);
-    bool ok = file.open() && file.write(text.str()) && file.prepare();
-    if (ok && !rotateTo.IsEmpty() && FileUtil::Exists(path) && FileUtil::Move(path, rotateTo) != 0)
-        logger.write("savePlaylist: cannot keep the last playlist as", rotateTo);
-    ok = ok && file.commit();
-    if (!ok) {
-        logger.write("savePlaylist:", file.error());
-        AppMessageBox("alert", "Unable to save playlist " + path + "\r\n" + file.error(), TRUE,
-                      FALSE, 0);
-    }
-    return ok;
+// Writes the text as the playlist at path, replacing the file as a whole; with keepAs, the
+// file it replaces is kept under that name.
+bool writePlaylistFile(const CString& path, const CString& text, const CString& keepAs) {
+    PlaylistFileSave save(path, keepAs);
+    if (save.save(text.str()))
+        return true;
+    logger.write("savePlaylist:", save.error());
+    AppMessageBox("alert", "Unable to save playlist " + path + "\r\n" + save.error(), TRUE, FALSE,
+                  0);
+    return false;
 }
 
 // Appends the line that names path, with its line end; a path no line can name is left out.
@@ -183,10 +181,30 @@ int MusicLib::getSongsInPlaylist(const CString& name, CStringArray& descriptions
 
 int MusicLib::loadPlaylist(const CString& name, CString& errors) {
     ScopeTrace trace("mdb::loadPlaylist:" + name);
-    const CString path = playlistPath(name);
     std::string bytes;
-    if (!isPlaylistName(name) || !readPlaylistFile(path, bytes))
+    if (!isPlaylistName(name) || !readPlaylistFile(playlistPath(name), bytes))
         return -1;
+    return addEntries(bytes, errors);
+}
+
+int MusicLib::loadOwnPlaylist(const CString& name, CString& errors, CString& unreadable) {
+    ScopeTrace trace("mdb::loadOwnPlaylist:" + name);
+    unreadable.Empty();
+    if (!isPlaylistName(name)) {
+        unreadable = "no playlist name: " + name;
+        return -1;
+    }
+    std::string bytes;
+    CString reason;
+    if (!platform::readOwnFile(playlistPath(name), bytes, reason)) {
+        if (errno != ENOENT)
+            unreadable = reason;
+        return -1;
+    }
+    return addEntries(bytes, errors);
+}
+
+int MusicLib::addEntries(const std::string& bytes, CString& errors) {
     // Files not yet in the library are added to the whole library, not to a search result.
     showWholeLibrary();
     int result = 0;
@@ -211,9 +229,8 @@ int MusicLib::savePlaylist(SongList& songs, const CString& name) {
     CString text;
     for (SongListNode* node = songs.first; node; node = node->next)
         addLine(text, node->song->get("FILE", TRUE));
-    // Without a "Last" file the "Previous" one is kept as it is.
-    const CString rotateTo = name == "Last" ? playlistPath("Previous") : CString();
-    return writePlaylistFile(playlistPath(name), text, rotateTo) ? 1 : 0;
+    const CString keepAs = name == "Last" ? playlistPath("Previous") : CString();
+    return writePlaylistFile(playlistPath(name), text, keepAs) ? 1 : 0;
 }
 
 int MusicLib::savePlaylist(const CString& name) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/FileOpen.h"
@@ -185,6 +186,88 @@ bool readWholeFile(const char* path, std::string& bytes, CString* error) {
     }
     bytes = std::move(out);
     return true;
+}
+
+bool readOwnFile(const char* path, std::string& bytes, CString& error) {
+    struct stat st {};
+    const int fd = openRegularFile(path, st, error, Links::kRefuse);
+    if (fd < 0)
+        return false;
+    std::string out;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            error.Format("cannot read %s: %s", path, std::strerror(err));
+            ::close(fd);
+            errno = err;
+            return false;
+        }
+        if (n == 0)
+            break;
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    bytes = std::move(out);
+    return true;
+}
+
+namespace {
+
+// Links from under a free name "<to>.tmp-XXXXXX" (the name the atomic saves use, so that a
+// start removes one a crash left); that name, or "" with errno set.
+CString linkBeside(const char* from, const char* to) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string pattern = std::string(to) + ".tmp-XXXXXX";
+        // mkostemp only finds a free name; link(2) needs it free again, and refuses with
+        // EEXIST should anyone take it in between, which makes another attempt.
+        const int fd = makeTemporaryFile(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return CString();
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        if (::link(from, pattern.c_str()) == 0)
+            return CString(pattern);
+        if (errno != EEXIST)
+            return CString();
+    }
+    return CString();
+}
+
+}  // namespace
+
+bool copyFileAtomically(const char* from, const char* to, CString& error) {
+    struct stat st {};
+    if (lstat(from, &st) != 0) {
+        error.Format("cannot keep %s as %s: %s", from, to, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+        error.Format("cannot keep %s as %s: not a regular file", from, to);
+        return false;
+    }
+    const CString linked = linkBeside(from, to);
+    if (!linked.IsEmpty()) {
+        if (::rename(linked, to) == 0) {
+            syncFolder(folderOf(CString(to)));
+            return true;
+        }
+        const int err = errno;
+        ::unlink(linked);
+        error.Format("cannot keep %s as %s: %s", from, to, std::strerror(err));
+        errno = err;
+        return false;
+    }
+    // No hard links here (some file systems, or a file of another user where links to
+    // those are protected): a copy serves as well, at the cost of writing it.
+    std::string bytes;
+    if (!readOwnFile(from, bytes, error))
+        return false;
+    return writeFileAtomically(to, bytes, &error);
 }
 
 }  // namespace platform

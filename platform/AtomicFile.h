@@ -58,5 +58,16 @@ bool writeFileAtomically(const char* path, std::string_view bytes, CString* erro
 
 // Reads a whole file; FALSE (with the reason) when it cannot be opened or read.
 bool readWholeFile(const char* path, std::string& bytes, CString* error = nullptr);
+// readWholeFile for a file the program itself replaces by a rename: a symbolic link at path
+// is refused (Links::kRefuse) as well as anything but a regular file. FALSE with the reason
+// in error and errno as the failing call left it (ENOENT for a missing file).
+bool readOwnFile(const char* path, std::string& bytes, CString& error);
+
+// Replaces to as a whole with the contents of the regular file from, which stays as it is:
+// from is hard-linked under a temporary name beside to ("<to>.tmp-XXXXXX") and that name is
+// renamed over to, so a crash leaves to as it was or as from is. Where the file system
+// refuses the link, a copy is written through an AtomicFile instead. A symbolic link at from
+// is refused (ELOOP): the copy is of the file itself. FALSE with the reason in error.
+bool copyFileAtomically(const char* from, const char* to, CString& error);
 
 }  // namespace platform

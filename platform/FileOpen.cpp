@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/PlatformLog.h"
 
@@ -32,13 +33,18 @@ int openFile(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
-int openRegularFile(const char* path, struct stat& st, CString& error) {
+int openRegularFile(const char* path, struct stat& st, CString& error, Links links) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     st = {};
-    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int noLink = links == Links::kRefuse ? O_NOFOLLOW : 0;
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink);
     if (fd < 0) {
         const int err = errno;
-        error.Format("cannot open %s: %s", path, std::strerror(err));
+        struct stat link {};
+        if (noLink && err == ELOOP && lstat(path, &link) == 0 && S_ISLNK(link.st_mode))
+            error.Format("%s is a symbolic link", path);
+        else
+            error.Format("cannot open %s: %s", path, std::strerror(err));
         errno = err;
         return -1;
     }
@@ -63,7 +69,27 @@ int openRegularFile(const char* path, struct stat& st, CString& error) {
     return fd;
 }
 
-std::FILE* openStream(const char* path, const char* mode) {
+bool canOpenForReading(const char* path, CString& reason) {
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool canCreateFileIn(const char* folder) {
+    std::string pattern = std::string(folder) + "/.jukovant-probe-XXXXXX";
+    const int fd = makeTemporaryFile(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return true;
+}
+
+std::FILE* openStream(const char* path, const char* mode, CString* refusal) {
     if (!readOnlyMode(mode)) {
         opens.fetch_add(1, std::memory_order_relaxed);
         return std::fopen(path, mode);
@@ -73,7 +99,9 @@ std::FILE* openStream(const char* path, const char* mode) {
     const int fd = openRegularFile(path, st, error);
     if (fd < 0) {
         // A missing file is usual for a reader; one that is there but cannot be read is not.
-        if (st.st_mode != 0) {
+        if (st.st_mode != 0 && refusal) {
+            *refusal = error;
+        } else if (st.st_mode != 0) {
             const int err = errno;
             logLine(error);
             errno = err;

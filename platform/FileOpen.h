@@ -17,17 +17,29 @@
 
 namespace platform {
 
+// Whether a reader follows a symbolic link at the path's last name. kRefuse is for the files
+// the program only ever replaces by a rename, so that a link there was put by someone else.
+enum class Links { kFollow, kRefuse };
+
 // open(2), retried while a signal interrupts it; -1 with errno as open left it.
 int openFile(const char* path, int flags, mode_t mode = 0);
 // Opens path for reading without blocking and checks that it is a regular file. The
 // descriptor (close-on-exec, in blocking mode) with st filled, or -1 with errno and the
 // reason in error (st.st_mode is 0 unless the file was reached and is no regular file; errno
-// is then EINVAL and the reason says "not a regular file").
-int openRegularFile(const char* path, struct stat& st, CString& error);
+// is then EINVAL and the reason says "not a regular file"). With Links::kRefuse a symbolic
+// link at path is refused with ELOOP and "is a symbolic link".
+int openRegularFile(const char* path, struct stat& st, CString& error,
+                    Links links = Links::kFollow);
+// Whether path can be opened for reading, whatever kind of file it is: opened without
+// blocking and closed at once. FALSE with the system's reason (strerror) in reason.
+bool canOpenForReading(const char* path, CString& reason);
+// Whether a new file can be made in folder: one is made under a name of its own and removed
+// at once. Permission bits alone do not tell (a read-only mount; root passes every check).
+bool canCreateFileIn(const char* folder);
 // fopen(3); null with errno as fopen left it. A read-only mode ("r", "rb", no '+') opens
 // through openRegularFile, and a file that is no regular file is refused with its reason in
-// the platform log.
-std::FILE* openStream(const char* path, const char* mode);
+// refusal when given (a caller that reports it itself), else in the platform log.
+std::FILE* openStream(const char* path, const char* mode, CString* refusal = nullptr);
 // mkostemp(3) on the pattern (its XXXXXX replaced by the name made); -1 on failure.
 int makeTemporaryFile(char* pattern, int flags);
 

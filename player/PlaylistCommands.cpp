@@ -67,7 +67,8 @@ void PlaylistCommands::updatePlaylistPostEdit() {
 
 void PlaylistCommands::SavePlaylist(const CString& name) {
     ScopeTrace trace("SavePlaylist");
-    if (parts_.controls.playlistList()->GetCount() > 0)
+    const bool empty = parts_.controls.playlistList()->GetCount() == 0;
+    if (!empty || (name == "Last" && restored_))
         parts_.library.savePlaylist(name);
 }
 
@@ -76,7 +77,7 @@ void PlaylistCommands::OnMenuClearplaylist() {
     parts_.library.playlist.removeAll();
     if (loop())
         loop()->playlistCleared();
-    updatePlaylist(0);
+    updatePlaylist(1);
     parts_.view.setPlaylistTitle("Playlist");
     currentEntry_ = "";
     parts_.lists.lastAddedKey = "";

@@ -44,8 +44,13 @@ public:
     void updatePlaylist(BOOL save);
     // Refilled after the entries' texts changed, the selection kept.
     void updatePlaylistPostEdit();
-    // An empty playlist is never saved, so "Last" keeps the last playlist that had songs.
+    // Saves the playlist as name. "Last" is saved also when the playlist is empty (a cleared
+    // playlist stays cleared), but not before the start has restored it: until then an
+    // empty playlist says nothing of what "Last" holds. Under any other name an empty
+    // playlist is not saved.
     void SavePlaylist(const CString& name);
+    // The start has loaded "Last" into the playlist (or found nothing to load).
+    void playlistRestored() { restored_ = true; }
 
     void OnMenuClearplaylist();
     void OnMenuShuffleplaylist();
@@ -88,4 +93,5 @@ private:
     Parts parts_;
     CString currentEntry_;
     CPlaylistDlg* openDialog_ = nullptr;
+    bool restored_ = false;
 };

@@ -1,23 +1,24 @@
 #include "player/WindowSessionPlayback.h"
 
-#include <fstream>
-
 #include "controls/window/WaitCursor.h"
-#include "util/FileUtil.h"
+#include "util/Logger.h"
 
 int WindowSessionPlayback::loadPlaylist(const CString& name, CString& problems) {
     library_.playlist.removeAll();
     int result = -1;
     {
         const WaitCursor wait;
-        // The library's load says in a box that a file cannot be read; at start that is no
-        // news worth a box (the caller logs it), so such a file is not handed to it.
-        const CString path = library_.playlistPath(name);
-        if (FileUtil::Exists(path) && !FileUtil::IsDirectory(path) && std::ifstream(path.str()))
-            result = library_.loadPlaylist(name, problems);
+        // At start a file that cannot be read is no news worth a box: the log says why, and
+        // the playlist stays empty. A FIFO, a device, a folder or a link in its place is
+        // refused without waiting.
+        CString unreadable;
+        result = library_.loadOwnPlaylist(name, problems, unreadable);
+        if (!unreadable.IsEmpty())
+            logger.write("Resume: the playlist", name, "cannot be read:", unreadable);
         // The list shows the entries; the loop is not told, so nothing starts to play.
         commands_.updatePlaylistPostEdit();
     }
+    commands_.playlistRestored();
     loop_.calcDuration();
     return result;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/FileOpen.h"
 #include "util/Logger.h"
 
 namespace {
@@ -34,7 +35,7 @@ void LinuxInput::setOpener(Opener o) {
 }
 
 int LinuxInput::openDevice(const CString& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -errno;
     int version = 0;

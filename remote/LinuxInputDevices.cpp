@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/FileOpen.h"
+
 namespace {
 
 constexpr const char* kDefaultRoot = "/dev/input";
@@ -73,7 +75,7 @@ std::vector<LinuxInputDevices::Entry> LinuxInputDevices::list() {
 }
 
 CString LinuxInputDevices::deviceName(const CString& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return "";
     char name[256] = {};

@@ -8,7 +8,8 @@ tagtool/ sits beside them on the few folders TAGTOOL_BASE names. bench/ and test
 checked and may use anything. A file breaks the layering when it
   - includes a project header of a folder it may not use,
   - forward-declares (class X; / struct X;) a class that only a folder it may not use defines,
-  - outside platform/, reaches a system facility of PLATFORM_ONLY.
+  - outside platform/, reaches a system facility of PLATFORM_ONLY,
+  - outside platform/, opens a file by its path itself (FILE_OPENS).
 Each violation is printed as file:line: reason and makes the exit status 1.
 --self-test runs the check on a small made-up tree that breaks every rule once and fails
 unless exactly those violations are found.
@@ -57,6 +58,27 @@ PLATFORM_ONLY = [
     ("call", "dlclose", "loading shared libraries belongs in platform/SharedLibrary"),
     ("call", "flock", "file locks belong in platform/FileLock"),
 ]
+# Opening a file by its path, which only platform/ does: there a file that is read is opened
+# without blocking and only when it is a regular file, so that a FIFO or a device put in its
+# place is refused instead of waited on, and every open is counted. Each entry is a pattern
+# over the code (comments and string literals blanked) and what it names in the report.
+# opendir is not among them: it opens with O_DIRECTORY, which neither waits nor takes anything
+# but a folder.
+FILE_OPEN_WHY = "files are opened through platform/ (FileOpen, CFile, AtomicFile)"
+FILE_OPENS = [
+    # A file stream type; the line that includes <fstream> is no use of it.
+    (re.compile(r"(?<![\w:])(?:std\s*::\s*)?(?:basic_)?([io]?fstream)\b"), "uses std::%s"),
+    (re.compile(r"(?<![\w.>:])(?:(?:std)?\s*::\s*)?(fopen|freopen|openat)\s*\("), "calls %s"),
+    # open(2): called as ::open, or as open with O_ flags (a member open is neither).
+    (re.compile(r"(?<![\w.>:])::\s*(open)\s*\("), "calls ::%s"),
+    (re.compile(r"(?<![\w.>:])(open)\s*\((?=(?:[^()]|\([^()]*\))*\bO_[A-Z]+)"), "calls %s"),
+    # A Qt file object made with a name, as a variable or a temporary.
+    (
+        re.compile(r"(?<![\w:])(QFile|QSaveFile|QTemporaryFile)\b\s*(?:\w+\s*)?[({]\s*[^\s)}]"),
+        "opens a %s on a path",
+    ),
+]
+
 # Violations that wait for a change in the files named, each with what that change is. An entry
 # that no longer matches anything fails the check, so it is removed with the change it waits for.
 KNOWN_EXCEPTIONS = []
@@ -218,6 +240,16 @@ def call_violations(folder, code):
         yield line_of(code, match.start(1)), "calls %s: %s" % (name, PLATFORM_ONLY_CALLS[name])
 
 
+def file_open_violations(folder, code):
+    if folder == "platform":
+        return
+    for pattern, what in FILE_OPENS:
+        for match in pattern.finditer(code):
+            line_start = code.rfind("\n", 0, match.start()) + 1
+            if code[line_start:match.start()].lstrip().startswith("#"):
+                continue
+            yield line_of(code, match.start(1)), "%s: %s" % (what % match.group(1), FILE_OPEN_WHY)
+
 
 def check(root, exceptions):
     """(number of files checked, sorted "file:line: reason" lines, exceptions that matched).
@@ -231,6 +263,7 @@ def check(root, exceptions):
         found = list(include_violations(folder, relative, text))
         found += forward_violations(folder, code, owners)
         found += call_violations(folder, code)
+        found += file_open_violations(folder, code)
         violations += [(relative, line, reason) for line, reason in found]
     used = set()
     kept = []
@@ -276,6 +309,28 @@ SELF_TEST_TREE = {
     "library/Uses.cpp": '#include "tagtool/Tool.h"\n#include "tests/Fake.h"\n',
     "tests/Anything.cpp": '#include "player/Window.h"\n#include <dlfcn.h>\nvoid* h = dlopen(0, 0);\n',
     "util/Waiting.h": "class Button;\n",
+    "platform/Open.cpp": "#include <fstream>\nstd::ifstream in(\"x\");\nFILE* f = fopen(p, \"r\");\n",
+    "player/Reads.cpp": (
+        "#include <fstream>\n"
+        "std::ifstream in(path);\n"
+        "FILE* f = std::fopen(path, \"rb\");\n"
+        "int fd = ::open(path.c_str(), O_RDONLY);\n"
+        "QFile file(path);\n"
+        "int g = open(path.c_str(), O_RDONLY | O_NONBLOCK);\n"
+        "auto* t = new QTemporaryFile(folder + \"/x\");\n"
+        "FILE* h = freopen(path, \"r\", stdin);\n"
+        "std::ofstream out(path, std::ios::app);\n"
+    ),
+    "controls/LooksLikeOpen.cpp": (
+        "// std::ofstream out(path); and fopen(path) in words\n"
+        "const char* text = \"::open(x, O_RDONLY) QFile f(x)\";\n"
+        "bool Port::open() { return file.open(path, 0) && open(path, mode); }\n"
+        "int fd = platform::openFile(path, O_RDONLY);\n"
+        "bool opened = QFile::exists(path) && reader->open(O_RDONLY);\n"
+        "QFile unnamed;\n"
+        "auto* model = new QFileSystemModel(this); QFileInfo info(path);\n"
+        "bool open(const CString& path);\n"
+    ),
 }
 
 SELF_TEST_EXCEPTIONS = [
@@ -293,6 +348,14 @@ SELF_TEST_EXPECTED = [
     "remote/Port.cpp:5: calls flock: " + PLATFORM_ONLY_CALLS["flock"],
     "tagtool/Tool.cpp:2: includes library/Db.h: library/ is above tagtool/",
     "util/Gone.h:0: the known exception 'declares class Button' no longer applies: remove it",
+    "player/Reads.cpp:2: uses std::ifstream: " + FILE_OPEN_WHY,
+    "player/Reads.cpp:3: calls fopen: " + FILE_OPEN_WHY,
+    "player/Reads.cpp:4: calls ::open: " + FILE_OPEN_WHY,
+    "player/Reads.cpp:5: opens a QFile on a path: " + FILE_OPEN_WHY,
+    "player/Reads.cpp:6: calls open: " + FILE_OPEN_WHY,
+    "player/Reads.cpp:7: opens a QTemporaryFile on a path: " + FILE_OPEN_WHY,
+    "player/Reads.cpp:8: calls freopen: " + FILE_OPEN_WHY,
+    "player/Reads.cpp:9: uses std::ofstream: " + FILE_OPEN_WHY,
 ]
 
 

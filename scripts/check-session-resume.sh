@@ -2,7 +2,10 @@
 # Starts jukovant on its own Xvfb server, queues a song of 30 seconds, plays it, pauses it and
 # takes it on with Alt+F, and closes. The next start shows the playlist again and opens the song
 # where it stood, selected and waiting for Play; closed at once, it stores the same place. With
-# ResumePlaying on, a third start plays it on from there.
+# ResumePlaying on, a third start plays it on from there. A fourth start clears the playlist
+# and closes: the fifth comes up with an empty playlist and Previous.m3u holds the song. With a
+# FIFO in place of Last.m3u, a sixth start comes up all the same and says in the log that the
+# playlist cannot be read.
 # Usage: scripts/check-session-resume.sh [JUKOVANT [WORK_FOLDER]]   (screenshots land there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,5 +75,43 @@ expect_log "Resume: row 0 $song at .* s playing" "the third start did not resume
 expect_log "WMP playstate: 3" "the third start did not play"
 exit_app
 [[ $app_status -eq 0 ]] || fail "exit status $app_status"
-echo "$name: the playlist and the song came back where they stood, waiting and playing" \
-    "(screenshots in $work)"
+
+# The fourth run clears the playlist and closes: Last.m3u is saved empty and the list it held
+# is kept as Previous.m3u.
+last="$data/playlists/Last.m3u"
+previous="$data/playlists/Previous.m3u"
+start_app fourth
+key_runs alt+c OnMenuClearplaylist
+exit_app
+[[ $app_status -eq 0 ]] || fail "exit status $app_status"
+[[ -f $last && ! -s $last ]] || fail "the cleared playlist was not saved empty: $(head -c 200 "$last")"
+grep -aqF "$song" "$previous" || fail "Previous.m3u does not hold the cleared list"
+
+# The fifth run: the playlist is empty. A stored row 0 then lies past its end, which the log
+# says; a playlist that came back would have it resumed instead.
+sed -i -e "s|^\"ResumeFile\"=.*|\"ResumeFile\"=\"$song\"|" \
+    -e 's|^"ResumeRow"=.*|"ResumeRow"=dword:00000000|' "$registry"
+mark_log
+start_app fifth
+expect_log "Resume: row 0 is past the playlist's end; not resumed" \
+    "the fifth start did not find the playlist empty"
+logged "Resume: the playlist Last cannot be read" && fail "the empty playlist was taken as unreadable"
+shot cleared
+exit_app
+[[ $app_status -eq 0 ]] || fail "exit status $app_status"
+
+# The sixth run: a FIFO where Last.m3u belongs neither holds up the start nor gets a box.
+rm -f "$last"
+mkfifo "$last"
+mark_log
+start_app sixth
+expect_log "Resume: the playlist Last cannot be read: $last is not a regular file" \
+    "the sixth start did not say that the FIFO cannot be read"
+shot fifo
+exit_app
+[[ $app_status -eq 0 ]] || fail "exit status $app_status"
+# The close saves the empty playlist in its place; the FIFO is not kept as Previous.
+[[ -f $last && ! -p $last ]] || fail "Last.m3u is still no regular file after the close"
+grep -aqF "$song" "$previous" || fail "Previous.m3u lost the cleared list"
+echo "$name: the playlist and the song came back where they stood, waiting and playing;" \
+    "a cleared playlist stayed cleared and a FIFO held up nothing (screenshots in $work)"

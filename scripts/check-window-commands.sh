@@ -54,14 +54,18 @@ stamped() { ls "$data/playlists" | grep -Eq '^[0-9]{6}-[0-9]{6}\.m3u$'; }
 expect "no time-stamped playlist" stamped
 gone 'command menu' "$menu"
 
-# Shuffle keeps the entries; Clear empties the playlist but "Last" keeps the songs.
+# Shuffle keeps the entries; Clear empties the playlist and saves "Last" so, the songs kept as
+# "Previous".
 before=$(entries "$data/playlists/Last.m3u")
 key_runs alt+h OnMenuShuffleplaylist
 [[ $(entries "$data/playlists/Last.m3u") -eq $before ]] || fail "shuffle changed the entries"
 key_runs alt+c OnMenuClearplaylist
-[[ $(entries "$data/playlists/Last.m3u") -eq $before ]] || fail "clear overwrote Last"
+[[ -f "$data/playlists/Last.m3u" && ! -s "$data/playlists/Last.m3u" ]] ||
+    fail "clear left $(entries "$data/playlists/Last.m3u") entries in Last"
+[[ $(entries "$data/playlists/Previous.m3u") -eq $before ]] ||
+    fail "clear kept $(entries "$data/playlists/Previous.m3u") of $before songs as Previous"
 
-# The loader (Alt+L): its Load button, at the bottom left, loads the selected "Last".
+# The loader (Alt+L): its Load button, at the bottom left, loads the selected "Last" (empty).
 press "$window" alt+l
 loader=$(appears 'loader')
 shot loader

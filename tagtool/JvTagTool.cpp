@@ -1,13 +1,11 @@
 #include "tagtool/JvTagTool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
 
+#include "platform/FileOpen.h"
 #include "util/FExtension.h"
 #include "util/FileUtil.h"
 
@@ -183,12 +181,11 @@ int JvTagTool::run(int argc, char** argv) {
     }
     path = argv[argc - 1];
     // Without blocking: opening a FIFO for reading would wait for a writer.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    CString reason;
+    if (!platform::canOpenForReading(path, reason)) {
         errorText("can't open " + path + "!\n");
         return 1;
     }
-    ::close(fd);
 
     if (argc == 2) {
         JVTag tag;

@@ -15,6 +15,7 @@
 #include "JVTag/flacedit/FlacEditBlockOps.h"
 #include "JVTag/flacedit/FlacEditMajor.h"
 #include "JVTag/flacedit/FlacEditUsage.h"
+#include "platform/FileOpen.h"
 
 namespace {
 
@@ -180,12 +181,11 @@ int setTagFromFile(const char* filename, FLAC__StreamMetadata* block, const Flac
     CText data(static_cast<char*>(std::malloc(size + 1)));
     if (!data)
         flacedit_die("out of memory allocating tag value");
-    FILE* in = std::fopen(path, "rb");
+    FILE* in = flacedit_open_input(path);
     size_t got = 0;
     int readError = in ? 0 : errno;
     if (in) {
         got = std::fread(data.get(), 1, size, in);
-        // A folder opens on Linux and fails only here.
         if (std::ferror(in))
             readError = errno ? errno : EIO;
         std::fclose(in);
@@ -671,12 +671,22 @@ void flacedit_write_comment_entry(const char* filename,
     std::fputc('\n', out);
 }
 
+FILE* flacedit_open_input(const char* path) {
+    // The caller prints the reason with the file's role; the refusal's own words add nothing.
+    CString refusal;
+    FILE* in = platform::openStream(path, "rb", &refusal);
+    struct stat status {};
+    if (!in && errno == EINVAL && stat(path, &status) == 0 && S_ISDIR(status.st_mode))
+        errno = EISDIR;
+    return in;
+}
+
 FILE* flacedit_open_import(const char* filename, const char* name) {
     if (!*name) {
         std::fprintf(flacedit_messages(), "%s: ERROR: empty import file name\n", filename);
         return nullptr;
     }
-    FILE* in = std::strcmp(name, "-") == 0 ? stdin : std::fopen(name, "r");
+    FILE* in = std::strcmp(name, "-") == 0 ? stdin : flacedit_open_input(name);
     if (!in)
         std::fprintf(flacedit_messages(), "%s: ERROR: can't open import file %s: %s\n", filename,
                      name, std::strerror(errno));
@@ -688,7 +698,7 @@ FILE* flacedit_open_export(const char* filename, const char* name, const char* m
         std::fprintf(flacedit_messages(), "%s: ERROR: empty export file name\n", filename);
         return nullptr;
     }
-    FILE* out = std::strcmp(name, "-") == 0 ? stdout : std::fopen(name, mode);
+    FILE* out = std::strcmp(name, "-") == 0 ? stdout : platform::openStream(name, mode);
     if (!out)
         std::fprintf(flacedit_messages(), "%s: ERROR: can't open export file %s: %s\n", filename,
                      name, std::strerror(errno));

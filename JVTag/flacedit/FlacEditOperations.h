@@ -45,6 +45,10 @@ void flacedit_write_comment_entry(const char* filename,
                                   const FLAC__StreamMetadata_VorbisComment_Entry& entry, int raw,
                                   FILE* out);
 
+// A file named on the command line, opened for reading through the platform layer: without
+// waiting on a FIFO, and null for anything but a regular file (errno EISDIR for a folder,
+// EINVAL for the rest, as the platform layer says).
+FILE* flacedit_open_input(const char* path);
 // The file an import reads ("-": standard input) or an export writes ("-": standard output,
 // mode as for fopen otherwise). Null, with the reason printed for filename, when the name is
 // empty or the file does not open. The caller closes it unless it is a standard stream.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "JVTag/flacedit/FlacReplayGain.h"
+#include "platform/FileOpen.h"
 
 namespace {
 
@@ -267,7 +268,9 @@ FLAC__StreamMetadata* load_picture_block(const char* argument, const char** erro
         // the block anyway, as its length no longer fits.
         if (size <= 0 || size > kMaxPictureFile)
             return fail(block, error, "error opening picture file");
-        FILE* in = std::fopen(file.c_str(), "rb");
+        // Anything but a regular file is refused without waiting, with the error below.
+        CString refusal;
+        FILE* in = platform::openStream(file.c_str(), "rb", &refusal);
         if (!in)
             return fail(block, error, "error opening picture file");
         auto* data = static_cast<FLAC__byte*>(std::malloc(static_cast<size_t>(size)));

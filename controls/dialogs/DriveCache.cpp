@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QStorageInfo>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <set>
+#include <string>
 
 #include "controls/window/WinMapping.h"
 #include "platform/AtomicFile.h"
@@ -94,12 +94,12 @@ CString DriveCache::path(const CString& dataFolder) {
 bool DriveCache::read(const CString& file, std::vector<Drive>& drives) {
     if (file.IsEmpty())
         return false;
-    std::ifstream in(file.str(), std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        logger.write("Cannot read the drive list", file);
+    std::string bytes;
+    CString reason;
+    if (!platform::readWholeFile(file, bytes, &reason)) {
+        // A missing list is usual: it is built on first use.
+        if (errno != ENOENT)
+            logger.write("Cannot read the drive list", file + ":", reason);
         return false;
     }
     CString error;

@@ -9,13 +9,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include "config/CConfigFiles.h"
 #include "controls/dialogs/CFolderChooserDlg.h"
 #include "controls/window/WinMapping.h"
 #include "platform/CStringList.h"
+#include "platform/FileOpen.h"
 #include "util/FileUtil.h"
 
 namespace {
@@ -29,13 +29,6 @@ QPushButton* button(const char* text, QWidget* parent) {
 void fillList(QListWidget* list, const CStringArray& entries) {
     list->clear();
     for (int i = 0; i < entries.GetSize(); ++i) list->addItem(toQString(entries[i]));
-}
-
-// A folder is writable when a file can be made in it; permission bits alone do not say so
-// (a read-only mount, or root, who passes every permission check).
-bool canCreateFileIn(const CString& folder) {
-    QTemporaryFile probe(toQString(folder) + "/.jukovant-probe-XXXXXX");
-    return probe.open();
 }
 
 void listToArray(const QListWidget* list, CStringArray& entries) {
@@ -285,7 +278,7 @@ void CConfigFilesPage::showLocationProblem() {
     CString problem;
     if (!FileUtil::IsDirectory(folder))
         problem = "This folder does not exist: the lists and settings kept in it cannot be saved.";
-    else if (!canCreateFileIn(folder))
+    else if (!platform::canCreateFileIn(folder))
         problem =
             "This folder cannot be written: the lists and settings kept in it cannot be "
             "saved. Choose another one with Edit.";

@@ -1,6 +1,6 @@
 #include "controls/window/DIBSection.h"
 
-#include <QFile>
+#include <QResource>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -265,10 +265,11 @@ BOOL DIBSection::LoadFromMemory(const BYTE* data, size_t size) {
 
 BOOL DIBSection::LoadResourceBitmap(const char* name) {
     const QString path = QStringLiteral(":/bitmaps/%1.bmp").arg(QString::fromUtf8(name));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A resource of the program itself, never a file on the disk.
+    const QResource resource(path);
+    if (!resource.isValid())
         return refuse("DIBSection::LoadResourceBitmap", name, "no such resource");
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = resource.uncompressedData();
     return load(reinterpret_cast<const BYTE*>(bytes.constData()), static_cast<size_t>(bytes.size()),
                 "DIBSection::LoadResourceBitmap", name);
 }

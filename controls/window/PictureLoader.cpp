@@ -1,12 +1,13 @@
 #include "controls/window/PictureLoader.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <climits>
+#include <string>
 
 #include "controls/widgets/CPictureView.h"
 #include "controls/window/WinMapping.h"
+#include "platform/AtomicFile.h"
 #include "util/Logger.h"
 
 PictureLoader::PictureLoader(CPictureView* owner, BYTE mode) : owner(owner), mode(mode) {}
@@ -23,19 +24,15 @@ BYTE PictureLoader::loadFile(const char* path) {
         logger.log("Picture: too large:", where);
         return 0;
     }
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        logger.log("Picture: cannot open", where, fromQString(file.errorString()));
+    std::string bytes;
+    CString error;
+    if (!platform::readWholeFile(where, bytes, &error)) {
+        logger.log("Picture: cannot read", where, error);
         return 0;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        logger.log("Picture: cannot read", where, fromQString(file.errorString()));
+    if (bytes.empty() || bytes.size() > INT_MAX)
         return 0;
-    }
-    if (bytes.isEmpty() || bytes.size() > INT_MAX)
-        return 0;
-    return loadMemory(bytes.constData(), static_cast<int>(bytes.size())) ? 1 : 0;
+    return loadMemory(bytes.data(), static_cast<int>(bytes.size())) ? 1 : 0;
 }
 
 BOOL PictureLoader::loadMemory(const void* data, int size) {

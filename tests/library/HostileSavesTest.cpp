@@ -86,6 +86,17 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsReplacedAndItsTargetIsKept) {
          [&] { lib.library.dirty = 1, lib.writeDb(); }},
         {"playlist", dataDir() + "/playlists/P.m3u",
          [&] { EXPECT_EQ(lib.savePlaylist(paths, "P"), 1); }},
+        // "Last" keeps the file it replaces as "Previous": a link at either name is replaced,
+        // and a link in place of "Last" is not kept.
+        {"last", dataDir() + "/playlists/Last.m3u",
+         [&] {
+             lib.addSongToPlaylist(lib.library.songByFile("/m/t.ogg"));
+             EXPECT_EQ(lib.savePlaylist("Last"), 1);
+             EXPECT_FALSE(
+                 fs::exists(fs::symlink_status((dataDir() + "/playlists/Previous.m3u").str())));
+         }},
+        {"previous", dataDir() + "/playlists/Previous.m3u",
+         [&] { EXPECT_EQ(lib.savePlaylist("Last"), 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

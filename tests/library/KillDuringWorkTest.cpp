@@ -17,6 +17,7 @@
 
 #include "JVTag/JVTag.h"
 #include "library/MusicLib.h"
+#include "library/PlaylistFileSave.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/library/TaggedFiles.h"
 #include "tests/support/Process.h"
@@ -89,8 +90,43 @@ protected:
         return count;
     }
 
+    // The playlist "Last" as the next start restores it: the file of each entry on a line.
+    std::string restoredLast() {
+        mdb::MusicLib next;
+        next.init(0);
+        CString errors;
+        CString unreadable;
+        next.loadOwnPlaylist("Last", errors, unreadable);
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(unreadable, "");
+        std::string entries;
+        for (SongListNode* node = next.playlist.first; node; node = node->next)
+            entries += node->song->get("FILE", TRUE).str() + "\r\n";
+        next.library.dirty = 0;
+        return entries;
+    }
+
     mdb::MusicLib lib;
 };
+
+// Runs a save of text as "Last", keeping the old one as "Previous", in a child process that
+// SIGKILL stops right after step.
+void killAfterStep(const CString& folder, PlaylistFileSave::Step step, const std::string& text) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        PlaylistFileSave save(folder + "/Last.m3u", folder + "/Previous.m3u");
+        save.afterStep = [step](PlaylistFileSave::Step reached) {
+            if (reached == step)
+                raise(SIGKILL);
+        };
+        save.save(text);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
 
 }  // namespace
 
@@ -115,6 +151,51 @@ TEST_F(KillDuringWorkTest, APlaylistSaveLeavesTheOldOrTheNewPlaylist) {
         killDuring([&](int round) { lib.savePlaylist(lists[round % 2], "Big"); }, attempt);
         EXPECT_EQ(whole.count(TempDir::read(dataDir() + "/playlists/Big.m3u")), 1u);
         EXPECT_EQ(restart(), 1);
+    }
+}
+
+// A save of "Last" killed after each of its steps, from each state its folder can be in: the
+// next start restores the old list whole (never nothing), removes the temporary files, and
+// "Previous" holds its own old list or, once the old "Last" was kept, that one.
+TEST_F(KillDuringWorkTest, ASaveOfLastKilledAfterAnyStepLeavesTheOldListWhole) {
+    for (const char* file : {"/m/older.ogg", "/m/old.ogg", "/m/new-1.ogg", "/m/new-2.ogg"})
+        lib.library.addSong(song("G", "A", "B", file, file));
+    ASSERT_EQ(lib.writeDb(), 0);
+    const CString folder = dataDir() + "/playlists";
+    const std::string older = "/m/older.ogg\r\n";
+    const std::string old = "/m/old.ogg\r\n";
+    const std::string text = "/m/new-1.ogg\r\n/m/new-2.ogg\r\n";
+    struct Before {
+        const char* name;
+        const char* last;  // null: no such file
+        const char* previous;
+    };
+    const Before befores[] = {
+        {"the first save", nullptr, nullptr},
+        {"a Last", old.c_str(), nullptr},
+        {"a Last and a Previous", old.c_str(), older.c_str()},
+        {"a Previous alone", nullptr, older.c_str()},
+    };
+    using Step = PlaylistFileSave::Step;
+    for (const Before& before : befores) {
+        for (const Step step : {Step::kWritten, Step::kKept}) {
+            SCOPED_TRACE(std::string(before.name) + (step == Step::kKept ? ", kept" : ", written"));
+            fs::remove_all(folder.str());
+            fs::create_directories(folder.str());
+            if (before.last)
+                TempDir::write(folder + "/Last.m3u", before.last);
+            if (before.previous)
+                TempDir::write(folder + "/Previous.m3u", before.previous);
+            killAfterStep(folder, step, text);
+            EXPECT_EQ(restart(), 4);
+            EXPECT_EQ(restoredLast(), before.last ? before.last : "");
+            const char* previous =
+                step == Step::kKept && before.last ? before.last : before.previous;
+            if (previous)
+                EXPECT_EQ(TempDir::read(folder + "/Previous.m3u"), previous);
+            else
+                EXPECT_FALSE(fs::exists(fs::symlink_status((folder + "/Previous.m3u").str())));
+        }
     }
 }
 

@@ -87,3 +87,48 @@ TEST_F(NonRegularFilesTest, AFifoNamedLikeAPlaylistIsAPlaylistThatCannotBeRead) 
               "Unable to read playlist " + dataDir() + "/playlists/Radio.m3u");
     EXPECT_EQ(lib.playlist.count, 0);
 }
+
+// The start's own playlist ("Last") is only ever replaced by a rename: what else stands in its
+// place is refused without a box and without waiting, with the reason for the log; a link is
+// not followed even to a sound playlist. A missing one has no reason to tell.
+TEST_F(NonRegularFilesTest, TheOwnPlaylistRefusesAnythingButItsOwnRegularFileQuietly) {
+    setRegString("DbLocation", dataDir());
+    mdb::MusicLib lib;
+    lib.init(1);
+    const CString folder = dataDir() + "/playlists";
+    std::filesystem::create_directories(folder.str());
+    const CString path = folder + "/Last.m3u";
+    TempDir::write(folder + "/Mine.m3u", "/m/a.ogg\r\n");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    std::unique_ptr<FifoGuard> fifo;
+    const Case cases[] = {
+        {"missing", [] {}, ""},
+        {"fifo", [&] { fifo = std::make_unique<FifoGuard>(path.str()); }, " is not a regular file"},
+        {"folder", [&] { std::filesystem::create_directory(path.str()); },
+         " is not a regular file"},
+        {"device link", [&] { std::filesystem::create_symlink("/dev/zero", path.str()); },
+         " is a symbolic link"},
+        {"link to a playlist",
+         [&] { std::filesystem::create_symlink((folder + "/Mine.m3u").str(), path.str()); },
+         " is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path.str());
+        c.make();
+        CString errors;
+        CString unreadable;
+        EXPECT_EQ(lib.loadOwnPlaylist("Last", errors, unreadable), -1);
+        EXPECT_EQ(unreadable, *c.reason ? path + c.reason : CString());
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(lib.playlist.count, 0);
+        std::filesystem::remove(path.str());
+    }
+    EXPECT_EQ(prompter_.count(), 0u) << prompter_.last().text;
+    ASSERT_TRUE(fifo);
+    EXPECT_FALSE(fifo->rescued()) << "the playlist waited for a writer";
+}

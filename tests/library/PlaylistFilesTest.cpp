@@ -103,6 +103,58 @@ TEST_F(PlaylistFilesTest, LastRotatesIntoPreviousOnlyWhenThereIsALast) {
     EXPECT_EQ(playlistBytes("Previous"), (file("one") + "\r\n").str());
 }
 
+// A cleared playlist is saved as an empty "Last", which keeps the list before it as
+// "Previous"; saving the empty list again (the close after the clear) keeps that "Previous",
+// and the empty "Last" loads as an empty playlist without a word.
+TEST_F(PlaylistFilesTest, AnEmptyLastIsSavedAndLoadsEmptyAndPreviousKeepsTheListBefore) {
+    lib.addSongToPlaylist(lib.library.songByFile(file("one")));
+    lib.addSongToPlaylist(lib.library.songByFile(file("two")));
+    ASSERT_EQ(lib.savePlaylist("Last"), 1);
+    const std::string list = playlistBytes("Last");
+    lib.playlist.removeAll();
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_EQ(lib.savePlaylist("Last"), 1);
+        EXPECT_EQ(playlistBytes("Last"), "");
+        EXPECT_EQ(playlistBytes("Previous"), list);
+    }
+    lib.addSongToPlaylist(lib.library.songByFile(file("three")));
+    CString errors;
+    CString unreadable;
+    EXPECT_EQ(lib.loadOwnPlaylist("Last", errors, unreadable), 0);
+    EXPECT_EQ(unreadable, "");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(playlistFiles(), Texts{file("three").str()});
+    EXPECT_EQ(prompter_.count(), 0u) << prompter_.last().text;
+}
+
+// A "Last" of the user's own that cannot be read (mode 000) restores nothing and says why;
+// the next save, of the empty playlist, still keeps it as "Previous": nothing is lost.
+TEST_F(PlaylistFilesTest, AnUnreadableLastIsKeptAsPreviousByTheNextSave) {
+    const std::string list = (file("one") + "\r\n").str();
+    writePlaylist("Last", list);
+    const CString folder = dataDir() + "/playlists";
+    const CString last = folder + "/Last.m3u";
+    ASSERT_EQ(chmod(root_.path(), 0755), 0);
+    ASSERT_EQ(chmod(dataDir(), 0755), 0);
+    // The files are the user's own, as in a real data folder.
+    ASSERT_EQ(chown(folder, 65534, 65534), 0);
+    ASSERT_EQ(chown(last, 65534, 65534), 0);
+    ASSERT_EQ(chmod(last, 0), 0);
+    {
+        AsUnprivilegedUser user;
+        CString errors;
+        CString unreadable;
+        EXPECT_EQ(lib.loadOwnPlaylist("Last", errors, unreadable), -1);
+        EXPECT_EQ(unreadable, "cannot open " + last + ": Permission denied");
+        EXPECT_EQ(lib.playlist.count, 0);
+        EXPECT_EQ(lib.savePlaylist("Last"), 1);
+    }
+    EXPECT_EQ(playlistBytes("Last"), "");
+    EXPECT_EQ(playlistBytes("Previous"), list);
+    EXPECT_EQ(prompter_.count(), 0u) << prompter_.last().text;
+}
+
 TEST_F(PlaylistFilesTest, NamesComeLastPreviousThenByteOrder) {
     for (const char* name : {"b", "Zed", "a", "last", "Previous", "Last"}) writePlaylist(name, "");
     fs::create_directories((dataDir() + "/playlists/Dir.m3u").str());

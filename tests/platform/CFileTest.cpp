@@ -109,6 +109,76 @@ TEST(AtomicFileTest, ReportsAFullDisk) {
     EXPECT_NE(full.GetError().Find("No space"), -1);
 }
 
+namespace {
+
+std::vector<std::string> namesIn(const CString& folder) {
+    std::vector<std::string> names;
+    CFileFind finder;
+    for (BOOL more = finder.FindFile(folder + "/*"); more;) {
+        more = finder.FindNextFile();
+        if (!finder.IsDots())
+            names.push_back(finder.GetFileName().str());
+    }
+    return names;
+}
+
+}  // namespace
+
+// A kept copy replaces its target as a whole, a link planted there included (never written
+// through), and leaves the source as it is; a source that is a link or missing is refused
+// with the target untouched. Nothing temporary stays.
+TEST(AtomicFileTest, ACopyReplacesItsTargetWholeAndKeepsTheSource) {
+    TempDir dir;
+    const CString from = dir.file("Last.m3u");
+    const CString to = dir.file("Previous.m3u");
+    const CString victim = dir.file("victim");
+    TempDir::write(from, "/m/a.ogg\r\n");
+    TempDir::write(victim, "precious");
+    ASSERT_EQ(symlink(victim, to), 0);
+    CString error;
+    ASSERT_TRUE(platform::copyFileAtomically(from, to, error)) << error;
+    EXPECT_EQ(TempDir::read(to), "/m/a.ogg\r\n");
+    EXPECT_EQ(TempDir::read(from), "/m/a.ogg\r\n");
+    EXPECT_EQ(TempDir::read(victim), "precious");
+    struct stat st {};
+    ASSERT_EQ(lstat(to, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+
+    const CString link = dir.file("link.m3u");
+    ASSERT_EQ(symlink(victim, link), 0);
+    for (const CString& source : {link, dir.file("missing.m3u")}) {
+        SCOPED_TRACE(source.str());
+        EXPECT_FALSE(platform::copyFileAtomically(source, to, error));
+        EXPECT_NE(error.Find(source), -1) << error;
+        EXPECT_EQ(TempDir::read(to), "/m/a.ogg\r\n");
+    }
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"Last.m3u", "Previous.m3u", "link.m3u", "victim"}));
+}
+
+// Where no hard link can be made (here: the target on another file system), the kept file
+// is a copy written whole.
+TEST(AtomicFileTest, ACopyWithoutHardLinksIsWrittenWhole) {
+    TempDir dir;
+    const CString from = dir.file("Last.m3u");
+    TempDir::write(from, "/m/a.ogg\r\n");
+    struct stat here {};
+    struct stat shm {};
+    if (stat(dir.path(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||
+        access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system at /dev/shm";
+    char made[] = "/dev/shm/jvtest-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const CString to = CString(made) + "/Previous.m3u";
+    TempDir::write(to, "older");
+    CString error;
+    EXPECT_TRUE(platform::copyFileAtomically(from, to, error)) << error;
+    EXPECT_EQ(TempDir::read(to), "/m/a.ogg\r\n");
+    EXPECT_EQ(namesIn(made), std::vector<std::string>{"Previous.m3u"});
+    unlink(to);
+    rmdir(made);
+}
+
 TEST(CFileFindTest, ListsInByteOrderAndNeverTreatsLinksAsFolders) {
     TempDir dir;
     for (const char* name : {"b.mp3", "B.ogg", "a.flac", "\xC3\xA9.wma", ".hidden"}) {

@@ -8,6 +8,7 @@
 #include "JVTag/flacedit/FlacEditOperations.h"
 #include "JVTag/flacedit/FlacEditUsage.h"
 #include "tests/JVTag/flacedit/FlacEditTestSupport.h"
+#include "tests/support/FifoGuard.h"
 
 using namespace flacedit_test;
 
@@ -147,6 +148,14 @@ TEST(FlacEditOutputTest, ImportTagsLinesAndTheirErrors) {
     run = runEditor({"--import-tags-from=" + folder, path});
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.err, path + ": ERROR: can't open import file " + folder + ": Is a directory\n");
+    // A FIFO is refused at once instead of waited on for a writer ("-" reads a pipe).
+    const std::string fifo = dir.file("fifo.txt").str();
+    FifoGuard guard(fifo);
+    ASSERT_TRUE(guard.made());
+    run = runEditor({"--import-tags-from=" + fifo, path});
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.err, path + ": ERROR: can't open import file " + fifo + ": Invalid argument\n");
+    EXPECT_FALSE(guard.rescued()) << "the import waited on the FIFO";
 }
 
 TEST(FlacEditOutputTest, ImportCreatesTheCommentBlockWhenThereIsNone) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/JVTag/flacedit/FlacEditTestSupport.h"
+#include "tests/support/FifoGuard.h"
 
 using namespace flacedit_test;
 
@@ -275,6 +276,10 @@ TEST(FlacEditWriteTest, SetTagFromFile) {
     TempDir::write(nuls.c_str(), std::string("a\0b", 3));
     const std::string missing = dir.file("missing.txt").str();
     const std::string folder = dir.path().str();
+    // A FIFO is refused at once instead of waited on for a writer.
+    const std::string fifo = dir.file("fifo.txt").str();
+    FifoGuard guard(fifo);
+    ASSERT_TRUE(guard.made());
     struct Case {
         std::string file;
         std::string message;
@@ -284,6 +289,8 @@ TEST(FlacEditWriteTest, SetTagFromFile) {
         {missing, path + ": ERROR: can't open file '" + missing + "' for 'X' tag value\n"},
         {folder,
          path + ": ERROR: while reading file '" + folder + "' for 'X' tag value: Is a directory\n"},
+        {fifo,
+         path + ": ERROR: while reading file '" + fifo + "' for 'X' tag value: Invalid argument\n"},
     };
     for (const auto& c : cases) {
         run = runEditor({"--set-tag=A=b", "--set-tag-from-file=X=" + c.file, path});
@@ -291,6 +298,7 @@ TEST(FlacEditWriteTest, SetTagFromFile) {
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(readBytes(path), bytes);
     }
+    EXPECT_FALSE(guard.rescued()) << "the editor waited on the FIFO";
 
     // An empty file has no text to convert; raw it gives an empty value.
     const std::string empty = dir.file("empty.txt").str();

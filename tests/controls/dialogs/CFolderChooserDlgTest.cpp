@@ -12,6 +12,8 @@
 #include "controls/window/WinMapping.h"
 #include "platform/CStringList.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/support/FifoGuard.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -165,6 +167,22 @@ TEST(DriveCacheTest, ADamagedCacheIsNeverTrusted) {
     std::vector<DriveCache::Drive> rewritten;
     EXPECT_TRUE(DriveCache::read(DriveCache::path(data.path()), rewritten))
         << "rescanned and written";
+}
+
+// A FIFO where the cache belongs is refused at once, with the reason in the log, instead of
+// waited on for a writer.
+TEST(DriveCacheTest, AFifoInPlaceOfTheCacheIsRefusedWithoutWaiting) {
+    testsupport::LogCapture log;
+    TempDir data;
+    const CString path = DriveCache::path(data.path());
+    FifoGuard guard(path.str());
+    ASSERT_TRUE(guard.made());
+    std::vector<DriveCache::Drive> drives;
+    EXPECT_FALSE(DriveCache::read(path, drives));
+    EXPECT_FALSE(guard.rescued()) << "the read waited on the FIFO";
+    EXPECT_TRUE(log.has("Cannot read the drive list " + path.str() + ": open " + path.str() +
+                        ": not a regular file"))
+        << log.text();
 }
 
 }  // namespace

@@ -137,8 +137,10 @@ TEST_F(MainWindowTest, ClosingSavesPlacementAndLastPlaylist) {
     const std::string text((std::istreambuf_iterator<char>(registry)), {});
     EXPECT_NE(text.find("\"TopLeftx\"=dword:"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Volume\"=dword:0000004b"), std::string::npos) << text;
-    // An empty playlist is never saved: "Last" keeps the last one that had songs.
-    EXPECT_FALSE(std::ifstream(dataFolder() + "/playlists/Last.m3u").good());
+    // The empty playlist is saved as it stands: the next start shows it empty.
+    std::ifstream last(dataFolder() + "/playlists/Last.m3u");
+    ASSERT_TRUE(last.good());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(last)), {}), "");
 }
 
 // Counts the resets a remote key asks for.

@@ -7,11 +7,17 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "player/CPlayerDlg.h"
 #include "tests/player/mainwindow/WindowHome.h"
+#include "tests/support/FifoGuard.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"
+#include "util/AppMessageBox.h"
 #include "util/RegistryKey.h"
 #include "util/SettingsNames.h"
 
@@ -123,25 +129,113 @@ TEST_F(SessionResumeWindowTest, TheSongComesBackWhereItStoodWaitingOrPlaying) {
     }
 }
 
+// Whatever stands where "Last" belongs, the start neither waits nor shows a box: the playlist
+// stays empty and the log says why. A link is never followed, even to a sound playlist.
 TEST_F(SessionResumeWindowTest, AStartWithoutAReadableLastPlaylistIsEmptyAndQuiet) {
     setDword(settings::kResumeRow, 0);
     RegistryKey(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE)
         .writeString(settings::kResumeFile, files[0]);
-    for (const bool unreadable : {false, true}) {
-        if (unreadable)  // a folder where the file belongs
-            fs::create_directories(home_.path("data/jukovant/playlists/Last.m3u"));
+    const std::string folder = home_.path("data/jukovant/playlists");
+    const std::string last = folder + "/Last.m3u";
+    fs::create_directories(folder);
+    TempDir::write((folder + "/Mine.m3u").c_str(), files[0].str() + "\r\n");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;  // null: nothing to say beyond that there is no playlist
+    };
+    std::unique_ptr<FifoGuard> fifo;
+    const Case cases[] = {
+        {"missing", [] {}, nullptr},
+        {"folder", [&] { fs::create_directories(last); }, " is not a regular file"},
+        {"fifo", [&] { fifo = std::make_unique<FifoGuard>(last); }, " is not a regular file"},
+        {"device link", [&] { fs::create_symlink("/dev/zero", last); }, " is a symbolic link"},
+        {"link to a playlist", [&] { fs::create_symlink(folder + "/Mine.m3u", last); },
+         " is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(last);
+        c.make();
+        const size_t before = log.lines().size();
         auto window = start();
         EXPECT_EQ(window->controls().playlistList()->GetCount(), 0);
         showAndWaitForTheEngine(*window);
-        EXPECT_EQ(log.linesStarting("Resume: no playlist Last to restore").size(),
-                  unreadable ? 2u : 1u)
+        const std::vector<std::string> all = log.lines();
+        const std::vector<std::string> lines(all.begin() + static_cast<long>(before), all.end());
+        auto logged = [&](const std::string& text) {
+            return std::count(lines.begin(), lines.end(), text);
+        };
+        EXPECT_EQ(logged("Resume: no playlist Last to restore; the playlist stays empty"), 1)
             << log.text();
-        EXPECT_EQ(log.linesStarting("Resume: row 0 is past the playlist's end").size(),
-                  unreadable ? 2u : 1u);
+        const std::string cannot = "Resume: the playlist Last cannot be read: " + last;
+        EXPECT_EQ(logged(cannot + (c.reason ? c.reason : "")), c.reason ? 1 : 0) << log.text();
+        EXPECT_EQ(logged("Resume: row 0 is past the playlist's end; not resumed"), 1);
         EXPECT_EQ(window->loop()->playlistIndex(), -1);
         EXPECT_EQ(home_.prompter.count(), 0u)
             << home_.prompter.last().caption << ": " << home_.prompter.last().text;
+        fs::remove_all(last);
     }
+    ASSERT_TRUE(fifo);
+    EXPECT_FALSE(fifo->rescued()) << "the start waited on the FIFO";
+}
+
+// A playlist cleared and closed comes back empty, without a word, and "Previous" holds the
+// list it had.
+TEST_F(SessionResumeWindowTest, AClearedPlaylistStaysClearedAndPreviousHoldsTheList) {
+    {
+        auto window = start();
+        for (const CString& file : files) ASSERT_EQ(window->musicLib().addFileToPlaylist(file), 1);
+        window->playlist().updatePlaylist(1);
+        window->close();
+    }
+    const std::string folder = home_.path("data/jukovant/playlists");
+    const std::string list = TempDir::read((folder + "/Last.m3u").c_str());
+    ASSERT_NE(list, "");
+    {
+        auto window = start();
+        ASSERT_EQ(window->controls().playlistList()->GetCount(), 3);
+        window->playlist().OnMenuClearplaylist();
+        window->close();
+    }
+    const size_t before = log.linesStarting("Resume: ").size();
+    auto window = start();
+    EXPECT_EQ(window->controls().playlistList()->GetCount(), 0);
+    EXPECT_EQ(TempDir::read((folder + "/Last.m3u").c_str()), "");
+    EXPECT_EQ(TempDir::read((folder + "/Previous.m3u").c_str()), list);
+    // Restored as it stands, an empty playlist: no word of a missing or unreadable one.
+    EXPECT_EQ(log.linesStarting("Resume: ").size(), before) << log.text();
+    EXPECT_EQ(home_.prompter.count(), 0u) << home_.prompter.last().text;
+}
+
+// A close that comes while the start still shows a box, before the playlist is restored
+// (MPRIS Quit over a damaged library's box): the empty playlist of that moment is not saved
+// over "Last".
+TEST_F(SessionResumeWindowTest, ACloseBeforeTheRestoreKeepsLast) {
+    const std::string data = home_.path("data/jukovant");
+    fs::create_directories(data + "/playlists");
+    const std::string list = files[0].str() + "\r\n" + files[1].str() + "\r\n";
+    TempDir::write((data + "/playlists/Last.m3u").c_str(), list);
+    TempDir::write((data + "/Jukovant.jv").c_str(), std::string(300, 'x'));
+    class ClosingPrompter : public Prompter {
+    public:
+        int prompt(const MessageBoxRequest& box) override {
+            boxes.push_back(box.caption.str());
+            if (window)
+                window->close();
+            return 1;
+        }
+        CPlayerDlg* window = nullptr;
+        std::vector<std::string> boxes;
+    } closing;
+    const ScopedPrompter installed(closing);
+    CPlayerDlg window(home_.options());
+    closing.window = &window;
+    window.OnInitDialog();
+    closing.window = nullptr;
+    ASSERT_FALSE(closing.boxes.empty()) << "no box came at the start";
+    EXPECT_EQ(TempDir::read((data + "/playlists/Last.m3u").c_str()), list);
+    EXPECT_FALSE(fs::exists(data + "/playlists/Previous.m3u"));
 }
 
 }  // namespace
