@@ -895,6 +895,21 @@ TEST(MprisWindowTest, QuitDuringACompleteRebuildStopsTheScanAndThenCloses) {
     CStringArray folders;
     folders.Add(home.path("music").c_str());
     window.settings().addFolders(folders);
+    // Notes at the window's close whether the scan had said it stopped.
+    struct CloseSpy : QObject {
+        explicit CloseSpy(testsupport::LogCapture& log) : log_(log) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Close && !closed) {
+                closed = true;
+                scanStoppedFirst = !log_.linesStarting("The rebuild did not finish").empty();
+            }
+            return false;
+        }
+        testsupport::LogCapture& log_;
+        bool closed = false;
+        bool scanStoppedFirst = false;
+    } spy(log);
+    window.installEventFilter(&spy);
     bool quitDuringScan = false;
     whenModal<CProgressDlg>([&](CProgressDlg&) {
         quitDuringScan = true;
@@ -906,9 +921,11 @@ TEST(MprisWindowTest, QuitDuringACompleteRebuildStopsTheScanAndThenCloses) {
     EXPECT_FALSE(log.linesStarting("The rebuild did not finish").empty());
     for (const MessageBoxRequest& box : home.prompter.boxes())
         EXPECT_NE(box.caption.str(), "Search Results") << box.text.str();
-    // The window waited for the scan to stop, and closes now that it has.
-    EXPECT_TRUE(window.isVisible());
+    // The window closes, and only once the scan had stopped (how soon after depends on the
+    // machine: the spy notes what the log held when the close came).
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWaitMs));
+    EXPECT_TRUE(spy.closed);
+    EXPECT_TRUE(spy.scanStoppedFirst);
 }
 
 // While the library is read beside the event loop, Quit waits for the reading to end, as the
