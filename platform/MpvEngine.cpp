@@ -272,20 +272,21 @@ BOOL MpvEngine::queueNext(const CString& path) {
 void MpvEngine::setPaused(BOOL paused) {
     if (!handle_)
         return;
+    if (!paused && outputReleased_) {
+        // The track comes back and the seek is made before the pause ends: mpv would play from
+        // wherever its own refresh of the track seeks until the seek came, and a seek made while
+        // no track decodes lands on a packet, not on the sample. The output opens a moment
+        // before the pause ends and starts with its samples already written.
+        setTrackSelected(true);
+        if (entry_ >= 0) {
+            char target[32];
+            snprintf(target, sizeof target, "%.6f", startAt_);
+            const char* args[] = {"seek", target, "absolute+exact", nullptr};
+            command(args);
+        }
+    }
     mpv().set_property_string(handle_, "pause", paused ? "yes" : "no");
     paused_ = paused;
-    if (paused || !outputReleased_)
-        return;
-    // Playing already when the track comes back, so that mpv opens the output as it starts.
-    // Without a track nothing plays meanwhile: the position stands where it was set, and the
-    // seek lands on it to the sample (a seek made while no track decodes lands on a packet).
-    if (entry_ >= 0) {
-        char target[32];
-        snprintf(target, sizeof target, "%.6f", startAt_);
-        const char* args[] = {"seek", target, "absolute+exact", nullptr};
-        command(args);
-    }
-    setTrackSelected(true);
 }
 
 void MpvEngine::seek(double seconds) {

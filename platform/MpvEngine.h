@@ -4,18 +4,18 @@
 // mpv refuses to start unless LC_NUMERIC is "C"; the program sets it once after its
 // QApplication exists, and the engine never changes the locale itself.
 //
-// A start from Stopped opens the audio output afresh. While an output of ours waits paused
-// on a PulseAudio sink, its short latency makes the server render the sink only that far
-// ahead, tens of milliseconds, and hand each piece at once to whatever records the sink (its
-// monitor: a recorder, a live stream). When playing starts, the server takes back the silence
-// it had rendered ahead so that the song is heard at once, but it cannot take it back from
-// the recording, which lacked the first 10 to 60 ms of every song played from Stopped. With
-// no such stream waiting, the server renders in large steps and holds back from a recording
-// what is not yet heard: an output opened as playing starts, as mpv's own start opens it,
-// meets the sink that way and loses nothing. So the engine gives the output up (it deselects
-// the audio track) once a file is loaded and whenever the position is set while paused (Stop
-// is a pause and a seek to the start), keeps that position itself, and selects the track
-// again when playing starts, with an exact seek to it. A pause and its resume keep the output.
+// A start from Stopped opens the audio output afresh. While an output of ours waits paused on a
+// PulseAudio sink, its short latency makes the server render the sink only that far ahead, tens
+// of milliseconds, and hand each piece at once to whatever records the sink (its monitor: a
+// recorder, a live stream). When playing starts, the server takes back the silence it had
+// rendered ahead so that the song is heard at once, but it cannot take it back from the
+// recording, which lacked the first 10 to 60 ms of every song played from Stopped. With no such
+// stream waiting, the server renders in large steps and holds back from a recording what is not
+// yet heard: an output opened just as playing starts, as mpv's own start opens it, meets the
+// sink that way and loses nothing. So the engine gives the output up (it deselects the audio
+// track) once a file is loaded and whenever the position is set while paused (Stop is a pause
+// and a seek to the start), keeps that position itself, and selects the track again when
+// playing starts, with an exact seek to it. A pause and its resume keep the output.
 #pragma once
 
 #include <cstdint>
