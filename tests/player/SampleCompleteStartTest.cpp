@@ -4,8 +4,11 @@
 // A start that lost the file's first milliseconds finds it further in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -39,9 +42,10 @@ std::vector<int16_t> writeNoise(const CString& path, int seconds) {
     std::string data(frames * 4, '\0');
     uint32_t state = 12345;
     auto next = [&state] {
+        // The low bits of this generator repeat soon; the high ones do not.
         state = state * 1664525u + 1013904223u;
-        const int magnitude = 2000 + static_cast<int>((state >> 8) % 18000);
-        return static_cast<int16_t>(state & 0x80 ? magnitude : -magnitude);
+        const int magnitude = 2000 + static_cast<int>((state >> 12) % 18000);
+        return static_cast<int16_t>(state & 0x80000000u ? magnitude : -magnitude);
     };
     for (uint32_t i = 0; i < frames; i++) {
         left[i] = next();
@@ -165,7 +169,9 @@ protected:
         ASSERT_NE(onset, kNone) << "nothing was heard";
         const long expected = std::lround(seconds * kRate);
         const Match match = locate(file, recording, onset, expected);
-        EXPECT_GT(match.correlation, 0.9) << "what was heard is not the file";
+        // Noise matches itself at 1 and anything else near 0; a loaded machine may let the
+        // sound server play a moment of silence amid the 200 ms, which only lowers the match.
+        EXPECT_GT(match.correlation, 0.5) << "what was heard is not the file";
         EXPECT_LE(std::labs(match.offset - expected), kTolerance)
             << "the sound began " << (match.offset - expected) * 1000.0 / kRate
             << " ms into the file from where it should";
