@@ -272,21 +272,27 @@ BOOL MpvEngine::queueNext(const CString& path) {
 void MpvEngine::setPaused(BOOL paused) {
     if (!handle_)
         return;
-    if (!paused && outputReleased_) {
-        // The track comes back and the seek is made before the pause ends: mpv would play from
-        // wherever its own refresh of the track seeks until the seek came, and a seek made while
-        // no track decodes lands on a packet, not on the sample. The output opens a moment
-        // before the pause ends and starts with its samples already written.
-        setTrackSelected(true);
-        if (entry_ >= 0) {
-            char target[32];
-            snprintf(target, sizeof target, "%.6f", startAt_);
-            const char* args[] = {"seek", target, "absolute+exact", nullptr};
-            command(args);
-        }
-    }
-    mpv().set_property_string(handle_, "pause", paused ? "yes" : "no");
     paused_ = paused;
+    if (paused || !outputReleased_) {
+        mpv().set_property_string(handle_, "pause", paused ? "yes" : "no");
+        return;
+    }
+    // One list, which mpv runs at once: the seek is queued before the track comes back, so
+    // that mpv makes no seek of its own for the track, and runs with the track decoding, so
+    // that it lands on the sample (a seek run without a track lands on a packet). Playing
+    // starts with the track's first samples still to be decoded: the output opens with them
+    // and starts once they are written. (Asked one by one, mpv may play a moment from where
+    // its own seek put the track before the seek comes.)
+    char list[96];
+    if (entry_ >= 0)
+        snprintf(list, sizeof list, "seek %.6f absolute+exact; set aid auto; set pause no",
+                 startAt_);
+    else
+        snprintf(list, sizeof list, "set aid auto; set pause no");
+    int rc = mpv().command_string(handle_, list);
+    if (rc < 0)
+        report("play", mpv().error_string(rc));
+    outputReleased_ = false;
 }
 
 void MpvEngine::seek(double seconds) {

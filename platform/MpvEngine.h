@@ -11,11 +11,11 @@
 // rendered ahead so that the song is heard at once, but it cannot take it back from the
 // recording, which lacked the first 10 to 60 ms of every song played from Stopped. With no such
 // stream waiting, the server renders in large steps and holds back from a recording what is not
-// yet heard: an output opened just as playing starts, as mpv's own start opens it, meets the
-// sink that way and loses nothing. So the engine gives the output up (it deselects the audio
-// track) once a file is loaded and whenever the position is set while paused (Stop is a pause
-// and a seek to the start), keeps that position itself, and selects the track again when
-// playing starts, with an exact seek to it. A pause and its resume keep the output.
+// yet heard: an output opened as playing starts, as mpv's own start opens it, meets the sink
+// that way and loses nothing. So the engine gives the output up (it deselects the audio track)
+// once a file is loaded and whenever the position is set while paused (Stop is a pause and a
+// seek to the start), keeps that position itself, and when playing starts selects the track
+// again with an exact seek to that position. A pause and its resume keep the output.
 #pragma once
 
 #include <cstdint>
