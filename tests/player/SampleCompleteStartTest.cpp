@@ -155,16 +155,19 @@ protected:
         ASSERT_TRUE(recordUntil([&] { return recording.size() >= from + 3 * kRate; }));
     }
 
-    // The recording's next sound from `from` on, once 200 ms of it are there; kNone on time-out.
+    // The recording's next sound from `from` on, once 700 ms of it are there; kNone on time-out.
     size_t nextSound(size_t from) {
         size_t onset = kNone;
-        recordUntil([&] {
+        const auto heard = [&] {
             onset = firstSound(recording, from);
-            return onset != kNone && recording.size() >= onset + kCompared;
-        });
-        return onset != kNone && recording.size() >= onset + kCompared ? onset : kNone;
+            return onset != kNone && recording.size() >= onset + kRate / 2 + kCompared;
+        };
+        recordUntil(heard);
+        return heard() ? onset : kNone;
     }
 
+    // The sound from `onset` on is the file from `seconds` on, and half a second later it still
+    // plays on from there (a start made twice, or a moment of another place first, is not).
     void expectStartsAt(size_t onset, double seconds) {
         ASSERT_NE(onset, kNone) << "nothing was heard";
         const long expected = std::lround(seconds * kRate);
@@ -175,6 +178,12 @@ protected:
         EXPECT_LE(std::labs(match.offset - expected), kTolerance)
             << "the sound began " << (match.offset - expected) * 1000.0 / kRate
             << " ms into the file from where it should";
+        const Match later = locate(file, recording, onset + kRate / 2, match.offset + kRate / 2);
+        EXPECT_GT(later.correlation, 0.5) << "half a second on, what was heard is not the file";
+        EXPECT_LE(std::labs(later.offset - (match.offset + kRate / 2)), kTolerance)
+            << "half a second on, the sound was "
+            << (later.offset - match.offset - kRate / 2) * 1000.0 / kRate
+            << " ms from where it began plus half a second";
     }
 
     testsupport::LogCapture log;
