@@ -157,7 +157,12 @@ BOOL MpvEngine::load(const CString& path, CString& reason) {
     // files are handed to it.
     if (!isRegularFile(path, reason))
         return 0;
+    // A deselected track stays deselected for the files after it, and a file opened with no
+    // track selected fails ("no video or audio streams selected"): the audio is selected
+    // while the file opens and given up once it has.
+    setTrackSelected(true);
     mpv().set_property_string(handle_, "pause", "yes");
+    paused_ = true;
     const char* args[] = {"loadfile", path.c_str(), "replace", nullptr};
     int rc = mpv().command(handle_, args);
     if (rc < 0) {
@@ -183,6 +188,7 @@ BOOL MpvEngine::load(const CString& path, CString& reason) {
             case MPV_EVENT_FILE_LOADED:
                 if (starting >= 0) {
                     entry_ = starting;
+                    releaseOutput(0);
                     return 1;
                 }
                 break;
@@ -204,11 +210,28 @@ void MpvEngine::unload() {
     if (entry_ < 0 && !movingOn_ && prepared_.empty())
         return;
     entry_ = -1;
+    startAt_ = 0;
     seekPending_ = false;
     forgetPrepared();
     // Stopping also empties mpv's playlist, the prepared file with it.
     const char* args[] = {"stop", nullptr};
     command(args);
+}
+
+void MpvEngine::setTrackSelected(bool selected) {
+    if (outputReleased_ == !selected)
+        return;
+    // "auto" picks the track mpv picks when a file opens; "no" also closes the audio output.
+    int rc = mpv().set_property_string(handle_, "aid", selected ? "auto" : "no");
+    if (rc < 0)
+        report("audio track", mpv().error_string(rc));
+    outputReleased_ = !selected;
+}
+
+void MpvEngine::releaseOutput(double seconds) {
+    setTrackSelected(false);
+    startAt_ = seconds;
+    seekPending_ = false;
 }
 
 void MpvEngine::forgetPrepared() {
@@ -247,14 +270,39 @@ BOOL MpvEngine::queueNext(const CString& path) {
 }
 
 void MpvEngine::setPaused(BOOL paused) {
-    if (handle_)
+    if (!handle_)
+        return;
+    paused_ = paused;
+    if (paused || !outputReleased_) {
         mpv().set_property_string(handle_, "pause", paused ? "yes" : "no");
+        return;
+    }
+    // One list, which mpv runs at once: the seek is queued before the track comes back, so
+    // that mpv makes no seek of its own for the track, and runs with the track decoding, so
+    // that it lands on the sample (a seek run without a track lands on a packet). Playing
+    // starts with the track's first samples still to be decoded: the output opens with them
+    // and starts once they are written. (Asked one by one, mpv may play a moment from where
+    // its own seek put the track before the seek comes.)
+    char list[96];
+    if (entry_ >= 0)
+        snprintf(list, sizeof list, "seek %.6f absolute+exact; set aid auto; set pause no",
+                 startAt_);
+    else
+        snprintf(list, sizeof list, "set aid auto; set pause no");
+    int rc = mpv().command_string(handle_, list);
+    if (rc < 0)
+        report("play", mpv().error_string(rc));
+    outputReleased_ = false;
 }
 
 void MpvEngine::seek(double seconds) {
     if (!handle_ || entry_ < 0)
         return;
     double target = seconds < 0 ? 0 : seconds;
+    if (paused_) {
+        releaseOutput(target);
+        return;
+    }
     int rc = mpv().set_property(handle_, "time-pos", MPV_FORMAT_DOUBLE, &target);
     if (rc < 0)
         report("seek", mpv().error_string(rc));
@@ -285,6 +333,8 @@ double MpvEngine::duration() {
 }
 
 double MpvEngine::position() {
+    if (outputReleased_ && entry_ >= 0)
+        return startAt_;
     return doubleProperty("time-pos");
 }
 

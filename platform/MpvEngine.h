@@ -3,6 +3,19 @@
 //
 // mpv refuses to start unless LC_NUMERIC is "C"; the program sets it once after its
 // QApplication exists, and the engine never changes the locale itself.
+//
+// A start from Stopped opens the audio output afresh. While an output of ours waits paused on a
+// PulseAudio sink, its short latency makes the server render the sink only that far ahead, tens
+// of milliseconds, and hand each piece at once to whatever records the sink (its monitor: a
+// recorder, a live stream). When playing starts, the server takes back the silence it had
+// rendered ahead so that the song is heard at once, but it cannot take it back from the
+// recording, which lacked the first 10 to 60 ms of every song played from Stopped. With no such
+// stream waiting, the server renders in large steps and holds back from a recording what is not
+// yet heard: an output opened as playing starts, as mpv's own start opens it, meets the sink
+// that way and loses nothing. So the engine gives the output up (it deselects the audio track)
+// once a file is loaded and whenever the position is set while paused (Stop is a pause and a
+// seek to the start), keeps that position itself, and when playing starts selects the track
+// again with an exact seek to that position. A pause and its resume keep the output.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +69,10 @@ private:
     double doubleProperty(const char* name);
     void command(const char* const* args);
     void forgetPrepared();
+    // Deselects the audio track, which closes mpv's audio output; the next setPaused(0)
+    // starts playing at `seconds` with an output opened then.
+    void releaseOutput(double seconds);
+    void setTrackSelected(bool selected);
     // What the end of the loaded file means: false while it is not yet known (mpv is still
     // opening the prepared file).
     bool endOfLoaded(const mpv_event_end_file& end, EngineEvent& event);
@@ -65,8 +82,12 @@ private:
     mpv_handle* handle_ = nullptr;
     int64_t entry_ = -1;  // mpv's playlist entry id of the loaded file; -1 when none
     bool seekPending_ = false;
+    bool paused_ = true;
+    // The audio track is deselected and the loaded file starts at startAt_ once played.
+    bool outputReleased_ = false;
+    double startAt_ = 0;
     // mpv's playlist entries appended by queueNext(), by id, until one of them is loaded.
     std::map<int64_t, CString> prepared_;
-    bool movingOn_ = false;       // the loaded file ended and mpv opens a prepared one
-    int64_t movingTo_ = -1;       // the entry mpv started for that, once it has
+    bool movingOn_ = false;  // the loaded file ended and mpv opens a prepared one
+    int64_t movingTo_ = -1;  // the entry mpv started for that, once it has
 };

@@ -52,6 +52,7 @@ bool load(MpvApi& api) {
               resolve(*library, "mpv_free", api.free) &&
               resolve(*library, "mpv_set_option_string", api.set_option_string) &&
               resolve(*library, "mpv_command", api.command) &&
+              resolve(*library, "mpv_command_string", api.command_string) &&
               resolve(*library, "mpv_set_property", api.set_property) &&
               resolve(*library, "mpv_set_property_string", api.set_property_string) &&
               resolve(*library, "mpv_get_property", api.get_property) &&

@@ -18,6 +18,7 @@ struct MpvApi {
     void (*free)(void*);
     int (*set_option_string)(mpv_handle*, const char*, const char*);
     int (*command)(mpv_handle*, const char**);
+    int (*command_string)(mpv_handle*, const char*);
     int (*set_property)(mpv_handle*, const char*, mpv_format, void*);
     int (*set_property_string)(mpv_handle*, const char*, const char*);
     int (*get_property)(mpv_handle*, const char*, mpv_format, void*);

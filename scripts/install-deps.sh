@@ -17,6 +17,9 @@ packages=(
     # headless and real-window GUI checks; a session bus and a stand-in desktop service on it;
     # playerctl drives the player over MPRIS as a desktop would (scripts/check-mpris.sh)
     xvfb imagemagick xdotool dbus-daemon python3-dbus python3-gi playerctl
+    # a sound server of the tests' own whose null sink parec records, to hear how a song
+    # starts (SampleCompleteStartTest, scripts/check-play-start.sh)
+    pulseaudio pulseaudio-utils
     # fonts the windows draw with, so text looks the same on every machine: DejaVu for Latin,
     # Greek and Cyrillic, Noto CJK for Japanese and Chinese names in the library, Noto Color
     # Emoji for the emoji in titles (the text falls back to it for what the others lack)
@@ -24,9 +27,9 @@ packages=(
 )
 for option in "$@"; do
     case $option in
-        # the benchmark peers of ../shared/bench/peers.sh and of bench/: mpd, the mpv program
-        # and a PulseAudio server whose null sink bench/playback records, GNU time
-        --bench) packages+=(mpd mpv pulseaudio pulseaudio-utils time) ;;
+        # the benchmark peers of ../shared/bench/peers.sh and of bench/: mpd, the mpv program,
+        # GNU time (bench/playback records through the PulseAudio server of the base list)
+        --bench) packages+=(mpd mpv time) ;;
         # scripts/fuzz.sh builds the libFuzzer targets with clang
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
         *) echo "install-deps: unknown option $option" >&2; exit 2 ;;

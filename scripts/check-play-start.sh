@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Starts jukovant on its own Xvfb server with its sound going to a PulseAudio server of the
+# check's own, whose one sink (a null sink) parec records from its monitor. A song of white
+# noise, loud from its first sample, is queued and played; the recording must begin with the
+# song's first sample (within 5 ms), as a start that loses nothing does. Then Stop, a
+# listener's moment, Play, and the same check on the second start; then a close while it
+# plays and a new start, which opens the song where it stood: after a moment, Play must
+# begin with the sample it stood at.
+# Usage: scripts/check-play-start.sh [JUKOVANT [WORK_FOLDER]]   (the recording lands there)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=check-play-start
+source scripts/xvfb-window.sh
+
+for tool in pulseaudio parec pactl; do
+    command -v "$tool" >/dev/null || { echo "$name: $tool is not installed" >&2; exit 1; }
+done
+xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 3
+sed -i 's/^"AudioOutput"="null"$/"AudioOutput"="pulse"/' "$registry"
+
+# The song: 20 s of noise, FLAC so that what is played is exactly what was made.
+album="$work/music/Static/Noise Band/Noise Album"
+mkdir -p "$album"
+song="$album/01 Start Noise.flac"
+python3 - "$work/noise.wav" <<'PY'
+import struct, sys, wave
+frames, state, data = 44100 * 20, 12345, bytearray()
+for _ in range(frames * 2):
+    state = (state * 1664525 + 1013904223) & 0xFFFFFFFF  # (its low bits repeat soon)
+    magnitude = 2000 + (state >> 12) % 18000
+    data += struct.pack("<h", magnitude if state & 0x80000000 else -magnitude)
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(2)
+    out.setsampwidth(2)
+    out.setframerate(44100)
+    out.writeframes(bytes(data))
+PY
+ffmpeg -loglevel error -i "$work/noise.wav" -c:a flac -metadata title="Start Noise" \
+    -metadata artist="Noise Band" -metadata album="Noise Album" -metadata genre="Static" "$song"
+ffmpeg -loglevel error -i "$song" -f s16le -ac 2 -ar 44100 "$work/noise.raw"
+
+# The sound server, its sockets and state in the work folder; no module but the sink and the
+# socket. (Its memfd transport is off: PulseAudio 16 aborts on a memfd block that a recorder
+# joining a playing sink has not registered yet.) parec asks for its default latency, two
+# seconds: the server then holds back from the recording what it has not played yet, as it
+# does for a desktop's recorders, and the recording comes that much late.
+pulse="$work/pulse"
+mkdir -p "$pulse"
+chmod 700 "$pulse"
+export PULSE_SERVER="unix:$pulse/native"
+HOME="$pulse" XDG_RUNTIME_DIR="$pulse" PULSE_RUNTIME_PATH="$pulse" PULSE_STATE_PATH="$pulse" \
+    XDG_CONFIG_HOME="$pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no --enable-memfd=no --realtime=no --high-priority=no --log-target=stderr \
+    -L "module-null-sink sink_name=rec rate=44100 channels=2" \
+    -L "module-native-protocol-unix socket=$pulse/native" 2>"$work/pulse.log" &
+extra_pids="$extra_pids $!"
+server_answers() { pactl info >/dev/null 2>&1; }
+expect "the PulseAudio server did not start" server_answers
+
+xvfb_rebuild
+xvfb_start
+start_app first
+
+recording="$work/recording.raw"
+parec --device=rec.monitor --format=s16le --rate=44100 --channels=2 --raw >"$recording" \
+    2>"$work/parec.log" &
+extra_pids="$extra_pids $!"
+recorder_connected() { [[ -n "$(pactl list short source-outputs)" ]]; }
+expect "parec did not connect" recorder_connected
+
+# analyze onset FROM: the first sound at or after frame FROM, once 700 ms of it are recorded.
+# analyze silence FROM: the first half second of silence at or after frame FROM.
+# analyze start ONSET EXPECTED: where in the song (in frames, looked for 100 ms either side of
+# EXPECTED) the sound from frame ONSET comes from, how well it matches there (1 for the same
+# samples at any volume), and how well the sound half a second later matches the song half a
+# second on.
+analyze() {
+    python3 - "$recording" "$work/noise.raw" "$@" <<'PY'
+import array, math, sys
+def left(path):
+    samples = array.array("h")
+    data = open(path, "rb").read()
+    samples.frombytes(data[: len(data) // 4 * 4])
+    return samples[0::2]
+rec = left(sys.argv[1])
+mode, quiet, compared = sys.argv[3], 64, 8820
+if mode == "onset":
+    start = int(sys.argv[4])
+    onset = next((i for i in range(start, len(rec)) if abs(rec[i]) > quiet), None)
+    if onset is None or len(rec) < onset + 22050 + compared:
+        sys.exit(1)
+    print(onset)
+elif mode == "silence":
+    run = 0
+    for i in range(int(sys.argv[4]), len(rec)):
+        run = 0 if abs(rec[i]) > quiet else run + 1
+        if run == 22050:
+            print(i + 1 - run)
+            sys.exit(0)
+    sys.exit(1)
+elif mode == "start":
+    song, onset, expected = left(sys.argv[2]), int(sys.argv[4]), int(sys.argv[5])
+    def match(offset, length, at=0):
+        heard, made = rec[onset + at:onset + at + length], song[offset + at:offset + at + length]
+        product = sum(a * b for a, b in zip(heard, made))
+        energy = math.sqrt(sum(a * a for a in heard) * sum(b * b for b in made))
+        return product / energy if energy else 0.0
+    # A short stretch finds the place (a noise is like itself nowhere else), and 200 ms from
+    # there tell whether it is the song as it was made.
+    offsets = range(max(0, expected - 4410), expected + 4411)
+    best = max(offsets, key=lambda offset: match(offset, 64))
+    # Half a second on, it still plays on from there (a start made twice would not).
+    print(best, round(match(best, compared), 3), round(match(best, compared, 22050), 3))
+PY
+}
+heard_from() { analyze onset "$1" >/dev/null; }
+quiet_from() { analyze silence "$1" >/dev/null; }
+# starts_at WHAT FROM SAMPLE: waits for the first sound after frame FROM and fails unless it
+# is the song from SAMPLE on (within 5 ms); the sound's frame in $onset.
+starts_at() {
+    local offset correlation later
+    expect "$1: nothing was heard" heard_from "$2"
+    onset=$(analyze onset "$2")
+    read -r offset correlation later <<<"$(analyze start "$onset" "$3")"
+    # (A loaded machine may let the server play a moment of silence amid the sound, which only
+    # lowers the match; anything but the song matches near 0.)
+    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$correlation" ||
+        fail "$1: what was heard is not the song (match $correlation)"
+    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$later" ||
+        fail "$1: half a second on, the sound was not the song from there (match $later)"
+    ((offset - $3 <= 220 && $3 - offset <= 220)) ||
+        fail "$1: the sound began $(((offset - $3) * 1000 / 44100)) ms from sample $3 ($offset)"
+    echo "$name: $1 began at sample $offset of the song, $3 expected (match $correlation)"
+}
+# The frame where the sound heard from frame $onset on stops, once it has.
+silence_after_onset() {
+    expect "the sound went on" quiet_from $((onset + 8820))
+    analyze silence $((onset + 8820))
+}
+# A listener's moment before Play, on the sound server's clock (the recording grows as the
+# sink plays): three seconds.
+frames() { echo $(($(stat -c %s "$recording") / 4)); }
+grown_to() { (($(frames) >= $1)); }
+listener_waits() { expect "the recording stopped growing" grown_to $(($(frames) + 3 * 44100)); }
+
+# The noise song, found by the search and queued; Alt+P opens it and plays it.
+press "$window" ctrl+f
+caught_up
+type_in "$window" "Start Noise"
+press "$window" Return
+caught_up
+wait_log "search: 1 song found with 'Start Noise' " || fail "search did not find the song"
+queue_first_song "Start Noise" 40
+press "$window" alt+p
+wait_log "WMP playstate: 3" || fail "Alt+P did not play"
+starts_at "the first Play" 0 0
+
+# Stop; once the recording has gone quiet and a moment has passed, Play again.
+key_runs alt+s OnMenuStop
+silence=$(silence_after_onset)
+listener_waits
+mark_log
+press "$window" alt+p
+expect_log "WMP playstate: 3" "the second Alt+P did not play"
+starts_at "Play after Stop" "$silence" 0
+
+# Closed while it plays, the next start opens the song where it stood and waits for Play.
+exit_app
+[[ $app_status -eq 0 ]] || fail "exit status $app_status"
+stood=$(sed -n 's/^"ResumeMilliseconds"=dword:\([0-9a-f]*\).*/\1/p' "$registry" | tail -1)
+[[ -n $stood ]] || fail "no position stored at the close"
+stood=$((16#$stood))
+silence=$(silence_after_onset)
+mark_log
+start_app second
+expect_log "Resume: row 0 .* waiting for Play" "the second start did not resume the song"
+listener_waits
+press "$window" alt+p
+expect_log "WMP playstate: 3" "Alt+P after the new start did not play"
+starts_at "Play of the resumed song" "$silence" $((stood * 441 / 10))
+
+exit_app
+[[ $app_status -eq 0 ]] || fail "exit status $app_status"
+echo "$name: every start began with the sample it should (recording in $work)"
