@@ -194,21 +194,12 @@ bool readOwnFile(const char* path, std::string& bytes, CString& error) {
     if (fd < 0)
         return false;
     std::string out;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            error.Format("cannot read %s: %s", path, std::strerror(err));
-            ::close(fd);
-            errno = err;
-            return false;
-        }
-        if (n == 0)
-            break;
-        out.append(chunk, static_cast<size_t>(n));
+    if (!readToEnd(fd, out)) {
+        const int err = errno;
+        error.Format("cannot read %s: %s", path, std::strerror(err));
+        ::close(fd);
+        errno = err;
+        return false;
     }
     ::close(fd);
     bytes = std::move(out);

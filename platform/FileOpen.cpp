@@ -117,6 +117,20 @@ std::FILE* openStream(const char* path, const char* mode, CString* refusal) {
     return stream;
 }
 
+bool readToEnd(int fd, std::string& out) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(chunk, static_cast<size_t>(n));
+    }
+}
+
 int makeTemporaryFile(char* pattern, int flags) {
     opens.fetch_add(1, std::memory_order_relaxed);
     return mkostemp(pattern, flags);

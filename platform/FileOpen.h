@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/CString.h"
 
@@ -40,6 +41,9 @@ bool canCreateFileIn(const char* folder);
 // through openRegularFile, and a file that is no regular file is refused with its reason in
 // refusal when given (a caller that reports it itself), else in the platform log.
 std::FILE* openStream(const char* path, const char* mode, CString* refusal = nullptr);
+// Reads fd from where it stands to its end, appending to out; retried while a signal
+// interrupts a read. FALSE with errno as read(2) left it (out then holds what was read).
+bool readToEnd(int fd, std::string& out);
 // mkostemp(3) on the pattern (its XXXXXX replaced by the name made); -1 on failure.
 int makeTemporaryFile(char* pattern, int flags);
 

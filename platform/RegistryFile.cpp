@@ -223,20 +223,11 @@ StoreFileRead readStoreFile(const char* path, std::string& text, CString& error)
         ::close(fd);
         return kindOf(st.st_mode);
     }
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int readError = errno;
-            ::close(fd);
-            text.clear();
-            return failed("read", path, readError, error);
-        }
-        if (n == 0)
-            break;
-        text.append(chunk, static_cast<size_t>(n));
+    if (!readToEnd(fd, text)) {
+        const int readError = errno;
+        ::close(fd);
+        text.clear();
+        return failed("read", path, readError, error);
     }
     ::close(fd);
     return StoreFileRead::kRead;

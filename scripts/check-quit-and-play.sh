@@ -39,12 +39,6 @@ done
 xvfb_rebuild
 xvfb_start
 
-reg_dword() {
-    local hex
-    hex=$(sed -n "s/^\"$1\"=dword:\([0-9a-f]*\).*/\1/p" "$registry" | tail -1)
-    [[ -n $hex ]] && echo $((16#$hex))
-}
-reg_string() { sed -n "s/^\"$1\"=\"\(.*\)\".*/\1/p" "$registry" | tail -1; }
 last_songs() { grep -c 'Longplay Album' "$data/playlists/Last.m3u" 2>/dev/null || true; }
 # ended: waits for the program to end; its status in app_status.
 ended() {

@@ -21,15 +21,6 @@ ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=30" -ar 8000 -c:
 xvfb_rebuild
 xvfb_start
 
-# reg_dword NAME: the value stored under NAME, in decimal; "" when there is none.
-reg_dword() {
-    local hex
-    hex=$(sed -n "s/^\"$1\"=dword:\([0-9a-f]*\).*/\1/p" "$registry" | tail -1)
-    [[ -n $hex ]] && echo $((16#$hex))
-}
-reg_string() { sed -n "s/^\"$1\"=\"\(.*\)\".*/\1/p" "$registry" | tail -1; }
-# after_mark PATTERN: whether a line the program logged since mark_log matches.
-after_mark() { tail -n +"$((log_mark + 1))" "$log" | grep -aq -- "$1"; }
 
 # The first run: the long song alone in the playlist, played, paused, 4 steps on, closed.
 start_app first
@@ -59,9 +50,9 @@ expect_log "Resume: row 0 $song at $((stored / 1000)) s waiting for Play" \
     "the second start did not resume the song waiting"
 expect_log "InputOpen: $song" "the second start opened nothing"
 shot resumed
-after_mark "WMP playstate: 3" && fail "the second start played"
+logged "WMP playstate: 3" && fail "the second start played"
 exit_app
-after_mark "WMP playstate: 3" && fail "the second start played before it closed"
+logged "WMP playstate: 3" && fail "the second start played before it closed"
 again=$(reg_dword ResumeMilliseconds)
 ((again >= stored - 1000 && again <= stored + 1000)) ||
     fail "the second close stored $again ms, not near $stored ms"

@@ -228,6 +228,14 @@ places() { grep -a "places:" "$log" | tail -1; }
 place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
 row_height() { sed -n 's/.* row=\([0-9]*\).*/\1/p' <<<"$(places)"; }
 entries() { grep -vc '^#' "$1" 2>/dev/null || true; }
+# reg_dword NAME: the value the program stored under NAME, in decimal; "" when there is none.
+reg_dword() {
+    local hex
+    hex=$(sed -n "s/^\"$1\"=dword:\([0-9a-f]*\).*/\1/p" "$registry" | tail -1)
+    [[ -n $hex ]] && echo $((16#$hex))
+}
+# reg_string NAME: the text the program stored under NAME.
+reg_string() { sed -n "s/^\"$1\"=\"\(.*\)\".*/\1/p" "$registry" | tail -1; }
 # Every key, text and click goes to a window that is shown and holds the keyboard focus, through
 # press, type_in and click_at: a key sent before its box has the focus is lost on a busy machine.
 #
