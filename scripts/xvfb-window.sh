@@ -29,8 +29,21 @@ fail() {
             echo "$name: the end of the program's log ($log):" >&2
             tail -n 30 "$log" >&2
         fi
+        if [[ -n ${xvfb_pid:-} ]] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            echo "$name: the Xvfb server had ended; its output ($work/xvfb.log):" >&2
+            tail -n 20 "$work/xvfb.log" >&2
+        fi
+        app_stacks
     fi
     exit 1
+}
+# app_stacks: where each thread of the program, if it still runs, stands (when gdb is at hand):
+# a program that stopped answering says where it waits.
+app_stacks() {
+    [[ -n ${app:-} ]] && kill -0 "$app" 2>/dev/null && command -v gdb >/dev/null || return 0
+    echo "$name: the program's threads:" >&2
+    timeout 60 gdb -p "$app" -batch -nx -ex 'thread apply all bt 12' 2>/dev/null |
+        grep -E '^(Thread|#)' >&2 || true
 }
 # Any command that fails outside a condition ends the check through fail, with its line: a
 # check never stops without saying where and what the program said.
@@ -89,7 +102,9 @@ xvfb_start() {
     read -r -t "$wait_seconds" number <"$work/display.fifo" || fail "Xvfb did not start"
     export DISPLAY=":$number"
     xvfb_display=$DISPLAY
+    expect "the Xvfb server on $DISPLAY does not answer" display_answers
 }
+display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 
 xvfb_cleanup() {
     [[ -n $emulator_pid ]] && { exec 6>&- 2>/dev/null || true; }
@@ -222,7 +237,16 @@ one_main_window() {
     done
     [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]]
 }
-find_window_once() { until_true one_main_window || fail "no main window"; }
+# A program that ends before its window shows is told at once, with its status.
+find_window_once() {
+    until_true main_window_or_ended || fail "no main window"
+    [[ -n $window ]] && return 0
+    app_status=0
+    wait "$app" || app_status=$?
+    app=
+    fail "the program ended with status $app_status before its main window showed"
+}
+main_window_or_ended() { one_main_window || { window= && ! kill -0 "$app" 2>/dev/null; }; }
 places() { grep -a "places:" "$log" | tail -1; }
 # place LIST N: the Nth of the list's x, y, width and height in window coordinates.
 place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
