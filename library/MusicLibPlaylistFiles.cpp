@@ -30,7 +30,8 @@ constexpr const char* kSupportSite = "https://jukovant.example.net/support";
 // byte-order mark that some players write first is no part of the first line.
 CStringArray splitLines(const std::string& bytes) {
     CStringArray lines;
-    const std::string_view text(bytes.c_str());
+    // Every byte counts: a NUL ends no list, only its own line is refused (decode says so).
+    const std::string_view text(bytes);
     size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (at < text.size()) {
         const size_t end = text.find_first_of("\r\n", at);
@@ -93,10 +94,16 @@ std::vector<Entry> entriesOf(const std::string& bytes, const CString& folder) {
             case PlaylistLine::Kind::kFile:
                 entries.push_back({path, true});
                 break;
-            case PlaylistLine::Kind::kUnusable:
-                logger.write("Playlist line names no file (" + reason + "):", lines[i]);
-                entries.push_back({lines[i], false});
+            case PlaylistLine::Kind::kUnusable: {
+                // Shown and logged whole: a NUL would end the text where it stands.
+                std::string text = lines[i].str();
+                for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
+                    text.replace(at, 1, "\\0");
+                const CString shown(text.c_str());
+                logger.write("Playlist line names no file (" + reason + "):", shown);
+                entries.push_back({shown, false});
                 break;
+            }
         }
     }
     return entries;

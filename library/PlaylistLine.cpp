@@ -59,6 +59,11 @@ PlaylistLine::Kind PlaylistLine::decode(const CString& line, const CString& fold
     const std::string_view text(line.c_str(), static_cast<size_t>(line.GetLength()));
     if (text.find_first_not_of(" \t") == std::string_view::npos || text[0] == '#')
         return Kind::kNothing;
+    if (text.find('\0') != std::string_view::npos) {
+        // No path holds a NUL: the name would end at it and name another file.
+        reason = "a NUL byte in the line";
+        return Kind::kUnusable;
+    }
     if (text[0] == '/') {
         path = line;
         return Kind::kFile;

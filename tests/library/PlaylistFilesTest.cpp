@@ -191,6 +191,29 @@ TEST_F(PlaylistFilesTest, LoadingReadsAnyLineEndsAndReportsWhatIsMissing) {
     EXPECT_EQ(lengths.size(), 5u);
 }
 
+// A NUL byte refuses its own line only: the lines after it still load, at the start's own
+// read of "Last" as in a loaded playlist, and the report shows the line whole.
+TEST_F(PlaylistFilesTest, ANulByteRefusesItsLineAndNoMore) {
+    const std::string bytes = file("one").str() + "\n" + file("two").str() + std::string(1, '\0') +
+                              ".mp3\r\n" + file("three").str() + "\n";
+    writePlaylist("Nul", bytes);
+    writePlaylist("Last", bytes);
+    const std::string shown = "not found: " + file("two").str() + "\\0.mp3\r\n";
+
+    CString errors;
+    EXPECT_EQ(lib.loadPlaylist("Nul", errors), 1);
+    EXPECT_EQ(playlistFiles(), (Texts{file("one").str(), file("three").str()}));
+    EXPECT_EQ(errors.str(), shown);
+
+    lib.playlist.removeAll();
+    CString unreadable;
+    errors.Empty();
+    EXPECT_EQ(lib.loadOwnPlaylist("Last", errors, unreadable), 1);
+    EXPECT_EQ(playlistFiles(), (Texts{file("one").str(), file("three").str()}));
+    EXPECT_EQ(errors.str(), shown);
+    EXPECT_TRUE(unreadable.IsEmpty());
+}
+
 TEST_F(PlaylistFilesTest, UnreadablePlaylistsSayWhyAndChangeNothing) {
     CString errors;
     // The folder does not exist yet.
