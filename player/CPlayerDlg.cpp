@@ -329,7 +329,7 @@ void CPlayerDlg::storeSession() {
     saveVolumeAndPosition();
     if (session_)
         session_->save();
-    playlist_->SavePlaylist("Last");
+    playlist_->storeLast();
 }
 
 void CPlayerDlg::restoreVolume() {

@@ -68,8 +68,25 @@ void PlaylistCommands::updatePlaylistPostEdit() {
 void PlaylistCommands::SavePlaylist(const CString& name) {
     ScopeTrace trace("SavePlaylist");
     const bool empty = parts_.controls.playlistList()->GetCount() == 0;
+    // A save of "Last" follows a change of the playlist.
+    if (name == "Last")
+        keepLast_ = false;
     if (!empty || (name == "Last" && restored_))
         parts_.library.savePlaylist(name);
+}
+
+void PlaylistCommands::playlistRestored(bool whole) {
+    restored_ = true;
+    keepLast_ = !whole;
+}
+
+void PlaylistCommands::storeLast() {
+    if (keepLast_) {
+        logger.write("Playlist: Last is kept as it is; entries of it were not found at the start "
+                     "and the playlist was not changed");
+        return;
+    }
+    SavePlaylist("Last");
 }
 
 void PlaylistCommands::OnMenuClearplaylist() {
@@ -146,6 +163,7 @@ void PlaylistCommands::LoadPlaylist(const CString& name) {
     list->ResetContent();
     CString problems;
     const int result = parts_.library.loadPlaylist(name, problems);
+    keepLast_ = false;
     {
         const WaitCursor wait;
         fill();
@@ -190,6 +208,7 @@ void PlaylistCommands::movePlaylistUp(int row) {
     if (row <= 0 || row >= parts_.library.playlist.count)
         return;
     parts_.library.movePlaylistUp(row);
+    keepLast_ = false;
     if (loop())
         loop()->entriesSwapped(row);
 }
@@ -229,6 +248,7 @@ void PlaylistCommands::deleteSelectedEntry() {
     auto* node = reinterpret_cast<SongListNode*>(list->GetItemData(row));
     list->DeleteString(row);
     parts_.library.deleteSongFromPlaylist(node);
+    keepLast_ = false;
     if (change.selection >= 0) {
         list->SetCurSel(change.selection);
         list->GetText(change.selection, currentEntry_);

@@ -49,8 +49,13 @@ public:
     // empty playlist says nothing of what "Last" holds. Under any other name an empty
     // playlist is not saved.
     void SavePlaylist(const CString& name);
-    // The start has loaded "Last" into the playlist (or found nothing to load).
-    void playlistRestored() { restored_ = true; }
+    // The start has loaded "Last" into the playlist (or found nothing to load); whole is
+    // false when entries of it were not found (a disk that is not mounted, say).
+    void playlistRestored(bool whole);
+    // At the end of the run: saves "Last" unless it still holds entries the start did not
+    // find and the playlist has not been changed since, so that a list whose songs were away
+    // for one run comes back whole when they are back.
+    void storeLast();
 
     void OnMenuClearplaylist();
     void OnMenuShuffleplaylist();
@@ -94,4 +99,6 @@ private:
     CString currentEntry_;
     CPlaylistDlg* openDialog_ = nullptr;
     bool restored_ = false;
+    // "Last" on disk holds entries the playlist lacks, and nothing has changed the playlist.
+    bool keepLast_ = false;
 };

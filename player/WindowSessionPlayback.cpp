@@ -18,7 +18,7 @@ int WindowSessionPlayback::loadPlaylist(const CString& name, CString& problems) 
         // The list shows the entries; the loop is not told, so nothing starts to play.
         commands_.updatePlaylistPostEdit();
     }
-    commands_.playlistRestored();
+    commands_.playlistRestored(result <= 0);
     loop_.calcDuration();
     return result;
 }

@@ -208,6 +208,47 @@ TEST_F(SessionResumeWindowTest, AClearedPlaylistStaysClearedAndPreviousHoldsTheL
     EXPECT_EQ(home_.prompter.count(), 0u) << home_.prompter.last().text;
 }
 
+// Songs away for one run (a disk not mounted) do not leave "Last" at the close unless the
+// playlist was changed: once they are back, the whole list comes back. A change the person
+// made while they were away is saved as always.
+TEST_F(SessionResumeWindowTest, EntriesNotFoundAtTheStartStayInLastUntilAChange) {
+    const std::string folder = home_.path("data/jukovant/playlists");
+    fs::create_directories(folder);
+    const std::string list =
+        files[0].str() + "\r\n" + files[1].str() + "\r\n" + files[2].str() + "\r\n";
+    TempDir::write((folder + "/Last.m3u").c_str(), list);
+    const std::string away = files[1].str() + ".away";
+    fs::rename(files[1].str(), away);
+    {
+        auto window = start();
+        ASSERT_EQ(window->controls().playlistList()->GetCount(), 2);
+        window->close();
+    }
+    EXPECT_EQ(TempDir::read((folder + "/Last.m3u").c_str()), list);
+    EXPECT_EQ(log.linesStarting("Playlist: Last is kept as it is").size(), 1u) << log.text();
+    fs::rename(away, files[1].str());
+    {
+        auto window = start();
+        EXPECT_EQ(window->controls().playlistList()->GetCount(), 3);
+        window->close();
+    }
+    EXPECT_EQ(TempDir::read((folder + "/Last.m3u").c_str()), list);
+
+    // An entry away again (the library knows the song by now, so another one), and this time
+    // the person deletes an entry: the close saves what is shown.
+    TempDir::write((folder + "/Last.m3u").c_str(),
+                   files[0].str() + "\r\n/gone/away.mp3\r\n" + files[2].str() + "\r\n");
+    {
+        auto window = start();
+        ASSERT_EQ(window->controls().playlistList()->GetCount(), 2);
+        window->controls().playlistList()->SetCurSel(0);
+        window->playlist().deleteSelectedEntry();
+        window->close();
+    }
+    EXPECT_EQ(TempDir::read((folder + "/Last.m3u").c_str()), files[2].str() + "\r\n");
+    EXPECT_EQ(home_.prompter.count(), 0u) << home_.prompter.last().text;
+}
+
 // A close that comes while the start still shows a box, before the playlist is restored
 // (MPRIS Quit over a damaged library's box): the empty playlist of that moment is not saved
 // over "Last".
