@@ -128,9 +128,10 @@ mpris org.mpris.MediaPlayer2.Quit
 ended "MPRIS Quit"
 stored_again "MPRIS Quit"
 
-# A signal ends the run as Quit does; a burst of them ends it once.
+# A signal ends the run as Quit does, over an open box too; a burst of them ends it once.
 for signal in TERM HUP; do
     again "sig$signal"
+    [[ $signal == HUP ]] && open_settings
     for _ in $(seq 100); do kill -"$signal" "$app" 2>/dev/null || true; done
     ended "SIG$signal"
     grep -aq "Quit: SIG$signal received" "$log" || fail "SIG$signal was not logged"
