@@ -77,6 +77,13 @@ FILE_OPENS = [
         re.compile(r"(?<![\w:])(QFile|QSaveFile|QTemporaryFile)\b\s*(?:\w+\s*)?[({]\s*[^\s)}]"),
         "opens a %s on a path",
     ),
+    # Qt's picture readers, which open the file themselves: made with a name, or told to load
+    # one (a picture is read through platform/ and handed over as bytes: loadFromData).
+    (
+        re.compile(r"(?<![\w:])(QImageReader|QMovie)\b\s*(?:\w+\s*)?[({]\s*[^\s)}]"),
+        "opens a %s on a path",
+    ),
+    (re.compile(r"\.(load)\s*\(\s*(?:toQString|QString|QStringLiteral)\b"), "calls %s on a path"),
 ]
 
 # Violations that wait for a change in the files named, each with what that change is. An entry
@@ -320,6 +327,7 @@ SELF_TEST_TREE = {
         "auto* t = new QTemporaryFile(folder + \"/x\");\n"
         "FILE* h = freopen(path, \"r\", stdin);\n"
         "std::ofstream out(path, std::ios::app);\n"
+        "picture.load(toQString(path)); QImageReader reader(name);\n"
     ),
     "controls/LooksLikeOpen.cpp": (
         "// std::ofstream out(path); and fopen(path) in words\n"
@@ -330,6 +338,7 @@ SELF_TEST_TREE = {
         "QFile unnamed;\n"
         "auto* model = new QFileSystemModel(this); QFileInfo info(path);\n"
         "bool open(const CString& path);\n"
+        "picture.loadFromData(bytes); skin_.load(folder); QImageReader reader;\n"
     ),
 }
 
@@ -356,6 +365,8 @@ SELF_TEST_EXPECTED = [
     "player/Reads.cpp:7: opens a QTemporaryFile on a path: " + FILE_OPEN_WHY,
     "player/Reads.cpp:8: calls freopen: " + FILE_OPEN_WHY,
     "player/Reads.cpp:9: uses std::ofstream: " + FILE_OPEN_WHY,
+    "player/Reads.cpp:10: calls load on a path: " + FILE_OPEN_WHY,
+    "player/Reads.cpp:10: opens a QImageReader on a path: " + FILE_OPEN_WHY,
 ]
 
 

@@ -23,9 +23,11 @@
 #include "controls/widgets/CSkinListBox.h"
 #include "controls/window/SkinBlit.h"
 #include "controls/window/SkinLayer.h"
+#include "controls/window/SkinPictureFile.h"
 #include "controls/window/WinMapping.h"
 #include "controls/window/WindowCallbacks.h"
 #include "platform/CStringList.h"
+#include "util/Logger.h"
 
 QStringList CConfigDisplayPage::testFaces;
 
@@ -560,8 +562,13 @@ void CConfigDisplayPage::fillSample() {
     auto* area = static_cast<SampleArea*>(sampleArea_);
     area->picture = QImage();
     const CString background = store_.skinFile("BackgroundLibrary.bmp", TRUE);
-    if (!background.IsEmpty())
-        area->picture.load(toQString(background));
+    if (!background.IsEmpty()) {
+        // Read as the main window reads its skin: a regular file only, never waited on.
+        CString reason;
+        area->picture = SkinPictureFile::read(background, &reason);
+        if (area->picture.isNull())
+            logger.write("Skin: the picture", background, reason);
+    }
     const DWORD type = store_.m_skinDef.readDWORD("BackgroundPanelType", 0);
     area->mode = type == 1 ? SkinLayer::kFrame : type == 3 ? SkinLayer::kTile : SkinLayer::kStretch;
     area->key = key;
