@@ -47,12 +47,7 @@ expect "no MPRIS player named jukovant on the bus" is Stopped status
 
 # The three long songs into the playlist: the search finds them, a double-click on their
 # album queues them, and the first starts to play.
-press "$window" ctrl+f
-caught_up
-type_in "$window" "Longplay"
-press "$window" Return
-caught_up
-wait_log "search: 3 songs found with 'Longplay' " || fail "search did not find the three songs"
+search_library "Longplay" "3 songs"
 queued() { [[ $(entries "$data/playlists/Last.m3u") -eq 3 ]]; }
 # As the search leaves the lists, their rows begin 40 pixels further down (as in
 # check-session-resume.sh).

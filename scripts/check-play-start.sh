@@ -144,12 +144,7 @@ grown_to() { (($(frames) >= $1)); }
 listener_waits() { expect "the recording stopped growing" grown_to $(($(frames) + 3 * 44100)); }
 
 # The noise song, found by the search and queued; Alt+P opens it and plays it.
-press "$window" ctrl+f
-caught_up
-type_in "$window" "Start Noise"
-press "$window" Return
-caught_up
-wait_log "search: 1 song found with 'Start Noise' " || fail "search did not find the song"
+search_library "Start Noise" "1 song"
 queue_first_song "Start Noise" 40
 press "$window" alt+p
 wait_log "WMP playstate: 3" || fail "Alt+P did not play"

@@ -63,12 +63,7 @@ mpris() {
 
 # The first run: the album queued, the second song played, paused and taken 3 steps on.
 start_app first
-press "$window" ctrl+f
-caught_up
-type_in "$window" "Longplay"
-press "$window" Return
-caught_up
-wait_log "search: 3 songs found with 'Longplay' " || fail "search did not find the three songs"
+search_library "Longplay" "3 songs"
 queued() { [[ $(last_songs) -eq 3 ]]; }
 read -r x y <<<"$(row_place albums 0 30)"
 double_click "$x" $((y + 40))

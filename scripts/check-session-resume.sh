@@ -24,12 +24,7 @@ xvfb_start
 
 # The first run: the long song alone in the playlist, played, paused, 4 steps on, closed.
 start_app first
-press "$window" ctrl+f
-caught_up
-type_in "$window" "Longplay"
-press "$window" Return
-caught_up
-wait_log "search: 1 song found with 'Longplay' " || fail "search did not find one song"
+search_library "Longplay" "1 song"
 queue_first_song "Longplay Tune" 40
 press "$window" alt+p
 wait_log "InputOpen:.*Longplay Tune" || fail "no InputOpen in the log"

@@ -68,13 +68,8 @@ read -r x y <<<"$(at artists 0)"
 shot_until click "$x" "$y" "$orange" || fail "the click did not select"
 
 # The search row (Ctrl+F until the menus come) narrows the library to the long song.
-press "$window" ctrl+f
-caught_up
-type_in "$window" "Longplay"
-press "$window" Return
-caught_up
+search_library "Longplay" "1 song"
 shot search
-wait_log "search: 1 song found with 'Longplay' " || fail "search did not find one song"
 
 # A double-click on the (only) song queues it; Alt+P plays it.
 queue_first_song "Longplay Tune" 40

@@ -404,6 +404,17 @@ queue_first_song() {
     expect "the double-click queued nothing" grep -aqs -- "$1" "$data/playlists/Last.m3u"
 }
 
+# search_library TEXT FOUND: searches the library for TEXT from the search row (Ctrl+F) and
+# waits until the program says it found FOUND ("3 songs", "1 song").
+search_library() {
+    press "$window" ctrl+f
+    caught_up
+    type_in "$window" "$1"
+    press "$window" Return
+    caught_up
+    wait_log "search: $2 found with '$1' " || fail "the search for '$1' did not find $2"
+}
+
 # The settings sheet, from the menu button's menu; its id in $sheet.
 open_settings() {
     menu_button
