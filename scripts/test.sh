@@ -69,7 +69,12 @@ start_background_build build-asan/tsan-build.log bash -c '
         -DJV_PCH="$2" >/dev/null &&
     cmake --build build-tsan --parallel "$1" --target threaded_tests threaded_window_tests' \
     _ "$jobs" "$pch"
-(cd build-asan && ctest --output-on-failure --parallel "$jobs" --label-exclude window)
+# The starts recorded through a sound server (SampleCompleteStartTest) measure where the sound
+# begins to the sample: they need the audio to flow in time, which the sanitizers' slowness on
+# a busy machine does not give (the sink then plays a gap of silence), and they read no outside
+# input. The normal pass runs them.
+(cd build-asan && ctest --output-on-failure --parallel "$jobs" --label-exclude window \
+    --exclude-regex SampleCompleteStart)
 print_selfcheck_counts build-asan
 
 echo "== the threads of tag reading and scanning under ThreadSanitizer"
