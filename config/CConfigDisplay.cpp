@@ -173,6 +173,7 @@ void CConfigDisplay::setDefaults() {
 
 void CConfigDisplay::loadSkin() {
     setDefaults();
+    m_skinCopyFailures.Empty();
     const CString defaultSkinsDir = dataFolder() + "/skins";
     // Missing, the skins folder is the data folder's own (the data folder chooser reads it with
     // an empty default instead).
@@ -182,7 +183,7 @@ void CConfigDisplay::loadSkin() {
     if (m_skinsDir == defaultSkinsDir) {
         const CString resources = platform::resourceDir();
         if (!resources.IsEmpty())
-            ShippedSkins::copyMissing(resources + "/skins", m_skinsDir);
+            ShippedSkins::copyMissing(resources + "/skins", m_skinsDir, &m_skinCopyFailures);
     }
     m_skinName = m_skinNameRead = settingsString(settings::kSkinName, settings::kSkinNameDefault);
     {

@@ -88,6 +88,9 @@ public:
     int checkCurrentSkin();
     // Switches to "JVClassic" or else the first usable skin; 0 when there is none.
     int useFallbackSkin();
+    // Why the shipped skins could not be copied into the skins folder at this start (a line a
+    // skin, with the system's reason); empty when nothing failed.
+    const CString& skinCopyFailures() const { return m_skinCopyFailures; }
 
     // Every display value into SkinDefCustom.jvsd.
     void saveSkinValues();
@@ -143,6 +146,7 @@ public:
     int m_textScale = kTextScaleAutomatic;
     RegistryKey m_skinDef;
     CString m_skinsDir;
+    CString m_skinCopyFailures;
     CMapStringToString m_requiredKeys;
 
     // The key of a 3-D edge colour, e.g. "Color3dDataOutLR".

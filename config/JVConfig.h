@@ -80,6 +80,7 @@ public:
     }
     int checkCurrentSkin() { return m_displayPage->checkCurrentSkin(); }
     int useFallbackSkin() { return m_displayPage->useFallbackSkin(); }
+    const CString& skinCopyFailures() const { return m_displayPage->skinCopyFailures(); }
     void reloadSkin() { m_displayPage->loadSkin(); }
     void readSkinValues(RegistryKey& store) { m_displayPage->ReadReg(store); }
 

@@ -1,6 +1,8 @@
 #include "config/ShippedSkins.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ void removeFlatFolder(const CString& folder) {
 
 bool copyFolder(const CString& from, const CString& to, CString& error) {
     if (!platform::makeFolders(to)) {
-        error = "cannot create " + to;
+        error = "cannot create " + to + ": " + std::strerror(errno);
         return false;
     }
     for (const CString& name : entries(from, false)) {
@@ -49,7 +51,7 @@ bool copyFolder(const CString& from, const CString& to, CString& error) {
 
 }  // namespace
 
-int ShippedSkins::copyMissing(const CString& source, const CString& skinsDir) {
+int ShippedSkins::copyMissing(const CString& source, const CString& skinsDir, CString* failures) {
     if (source.IsEmpty() || skinsDir.IsEmpty() || !FileUtil::IsDirectory(source))
         return 0;
     int copied = 0;
@@ -61,8 +63,12 @@ int ShippedSkins::copyMissing(const CString& source, const CString& skinsDir) {
         removeFlatFolder(partial);
         CString error;
         if (!copyFolder(source + "/" + skin, partial, error) || !CFile::Rename(partial, target)) {
-            logger.write("Cannot copy the skin", skin, "to", skinsDir + ":",
-                         error.IsEmpty() ? CString("rename failed") : error);
+            if (error.IsEmpty())
+                error = CString("cannot rename ") + partial + ": " + std::strerror(errno);
+            logger.write("Cannot copy the skin", skin, "to", skinsDir + ":", error);
+            if (failures)
+                *failures += "Cannot copy the skin " + skin + " to " + skinsDir + ":\r\n" + error +
+                             "\r\n";
             removeFlatFolder(partial);
             continue;
         }

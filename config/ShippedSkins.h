@@ -9,6 +9,7 @@ public:
     // A skin is copied into a hidden folder beside its place first and renamed into place
     // whole, so an interrupted copy never leaves a half skin that would count as present.
     // Skins already there are never touched. Returns the number of skins copied; failures
-    // are logged.
-    static int copyMissing(const CString& source, const CString& skinsDir);
+    // are logged, and told in *failures (a line each, with the system's reason) when given.
+    static int copyMissing(const CString& source, const CString& skinsDir,
+                           CString* failures = nullptr);
 };

@@ -56,10 +56,11 @@ BOOL MusicLib::preModifyID3(const SongPtr& selection, const SongPtr& edited) {
     CString lastNote;
     for (SongListNode* node = songs.first; node; node = node->next) {
         const CString path = node->song->get("FILE", TRUE);
-        if (FileUtil::IsWritable(path))
+        CString reason;
+        if (FileUtil::IsWritable(path, &reason))
             confirm += path + "\r\n";
         else
-            unwritable += path + "\r\n";
+            unwritable += path + ": " + reason + "\r\n";
         JVTag tag;
         if (tag.hasMultipleValues(path) == 1)
             repeated += path + "\r\n";
@@ -151,8 +152,8 @@ CString MusicLib::writeSongToFile(const SongPtr& song, const SongPtr& changes) {
     logger.log("writeSongToFile:" + path);
     if (!FileUtil::Exists(path))
         return path + " is unreadable";
-    if (!FileUtil::IsWritable(path))
-        return path + " is unwriteable";
+    if (CString reason; !FileUtil::IsWritable(path, &reason))
+        return path + " is unwriteable: " + reason;
     JVTag tag(path);
     CString key;
     CString value;

@@ -365,7 +365,8 @@ void CPlayerDlg::resetControls(SkinSource source) {
     CStringList skins;
     settings_.getSkins(skins);
     if (skins.IsEmpty()) {
-        AppMessageBox("Alert", MainStartup::kNoSkins, TRUE, FALSE, 0);
+        AppMessageBox("Alert", MainStartup::noSkinsText(settings_.skinCopyFailures()), TRUE, FALSE,
+                      0);
         QApplication::exit(0);
         return;
     }

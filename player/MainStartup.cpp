@@ -44,10 +44,16 @@ bool MainStartup::showSplashAndCheckSkin(bool showSplash) {
     }
     if (!settings_.checkSkin(settings_.getSkinName(), FALSE) && !settings_.useFallbackSkin()) {
         splash_.reset();
-        AppMessageBox("Alert", kNoSkins, TRUE, FALSE, 0);
+        AppMessageBox("Alert", noSkinsText(settings_.skinCopyFailures()), TRUE, FALSE, 0);
         return false;
     }
     return true;
+}
+
+CString MainStartup::noSkinsText(const CString& copyFailures) {
+    if (copyFailures.IsEmpty())
+        return kNoSkins;
+    return CString(kNoSkins) + "\r\n\r\n" + copyFailures;
 }
 
 int MainStartup::takeInstanceLock(const CString& sessionLockPath, const CString& privateLockPath) {

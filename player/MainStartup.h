@@ -23,6 +23,9 @@ public:
     static constexpr const char* kNoSkins =
         "Jukovant is unable to locate it's skins and cannot proceed.\r\nYou may wish to "
         "reinstall Jukovant.";
+    // kNoSkins, followed by why the skins that come with the program could not be copied
+    // (a full disk says so) when that is why none is there.
+    static CString noSkinsText(const CString& copyFailures);
     // Posted to the window when a newer release is published.
     static constexpr UINT kVersionNoticeMessage = WM_APP + 0x60;
 

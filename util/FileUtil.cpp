@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -79,11 +80,14 @@ BOOL FileUtil::Exists(const CString& path) {
     return stat(path, &st) == 0 ? TRUE : FALSE;
 }
 
-BOOL FileUtil::IsWritable(const CString& path) {
+BOOL FileUtil::IsWritable(const CString& path, CString* reason) {
     // O_NONBLOCK keeps a FIFO without a reader from blocking the caller.
     const int fd = platform::openFile(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (reason)
+            *reason = std::strerror(errno);
         return FALSE;
+    }
     ::close(fd);
     return TRUE;
 }

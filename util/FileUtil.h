@@ -21,7 +21,8 @@ public:
     static BOOL Exists(const CString& path);
     // TRUE when the existing file can be opened for writing (it is neither created nor
     // truncated). Linux has no sharing locks, so a file held open elsewhere still counts.
-    static BOOL IsWritable(const CString& path);
+    // Whether path can be opened for writing; when not, the system's reason in *reason.
+    static BOOL IsWritable(const CString& path, CString* reason = nullptr);
     static BOOL IsDirectory(const CString& path);
 
     // Gives src the name dst, replacing an existing dst; 0 on success, -1 on failure. The old

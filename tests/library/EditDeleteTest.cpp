@@ -124,7 +124,8 @@ TEST_F(EditDeleteTest, QuestionsRefuseOrCancelAndNothingIsWritten) {
     }
     EXPECT_EQ(prompter_.last().caption, "Can't perform edit");
     EXPECT_EQ(prompter_.last().text,
-              "The following file(s) are unwriteable.\r\nEdit not performed.\r\n\r\n" + b + "\r\n");
+              "The following file(s) are unwriteable.\r\nEdit not performed.\r\n\r\n" + b +
+                  ": Permission denied\r\n");
     prompter_.addAnswer(0);
     EXPECT_EQ(lib.preModifyID3(song("Rock", "", "", "", ""), edits("TPE1", "New")), 0);
     EXPECT_TRUE(logHas("Edit cancelled"));

@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: it starts with no library, a damaged one and no
 // working audio output, refuses to be closed by Esc, and stops at the already-running question.
 #include "player/CPlayerDlg.h"
+#include "player/MainStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,24 @@ TEST_F(MainWindowTest, AnUnknownSkinFallsBackToAShippedOne) {
     EXPECT_EQ(window.OnInitDialog(), -1);
     EXPECT_NE(window.settings().getSkinName(), CString("NoSuchSkin"));
     EXPECT_GT(window.layerCount(), 0);
+}
+
+// Where the skins that come with the program cannot be copied (a full disk, something else
+// where the skins folder belongs), the box that ends the start says why, not only that no
+// skin was found.
+TEST_F(MainWindowTest, NoSkinsSaysWhyTheyCouldNotBeCopied) {
+    ASSERT_TRUE(platform::makeFolders(dataFolder()));
+    TempDir::write(dataFolder() + "/skins", "not a folder");
+    CPlayerDlg window(options());
+    EXPECT_EQ(window.OnInitDialog(), 0);
+    ASSERT_GT(prompter.count(), 0u);
+    EXPECT_EQ(prompter.last().caption, "Alert");
+    const std::string text = prompter.last().text.str();
+    EXPECT_EQ(text.rfind(MainStartup::kNoSkins, 0), 0u) << text;
+    EXPECT_NE(text.find("Cannot copy the skin JVClassic to " + dataFolder().str() + "/skins:"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
 }
 
 TEST_F(MainWindowTest, ACopiedMainBackgroundFixesTheWindowSize) {
