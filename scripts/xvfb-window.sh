@@ -29,8 +29,14 @@ fail() {
             echo "$name: the end of the program's log ($log):" >&2
             tail -n 30 "$log" >&2
         fi
-        if [[ -n ${xvfb_pid:-} ]] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        # (An ended server stays a zombie until it is waited for: kill -0 alone would pass.)
+        if [[ -n ${xvfb_pid:-} ]] &&
+            { ! kill -0 "$xvfb_pid" 2>/dev/null || [[ $(ps -o stat= -p "$xvfb_pid") == Z* ]]; }; then
             echo "$name: the Xvfb server had ended; its output ($work/xvfb.log):" >&2
+            tail -n 20 "$work/xvfb.log" >&2
+        elif [[ -n ${xvfb_display:-} ]] && ! display_answers; then
+            echo "$name: the Xvfb server on $xvfb_display runs but does not answer:" >&2
+            ls -l "/tmp/.X11-unix/X${xvfb_display#:}" >&2 2>&1 || true
             tail -n 20 "$work/xvfb.log" >&2
         fi
         app_stacks
