@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/CFile.h"
 #include "platform/CFileFind.h"
+#include "platform/LinkAside.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/String.h"
@@ -97,7 +97,7 @@ bool DbFileSet::recover(const CString& folder) {
         const CString temp = inFolder(folder, tempName);
         if (!FileUtil::Exists(temp))
             continue;  // renamed before the save was cut short
-        if (!CFile::Rename(temp, inFolder(folder, targetName))) {
+        if (!platform::renameOverOwnFile(temp, inFolder(folder, targetName))) {
             logger.write("Cannot complete an interrupted save:", temp);
             ok = false;
         } else {
