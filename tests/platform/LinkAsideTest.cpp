@@ -17,6 +17,7 @@
 #include "platform/PlatformLog.h"
 #include "tests/support/FifoGuard.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PlantedLinks.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -108,52 +109,20 @@ protected:
 // aside under its own name, leaves what it led to as it was, makes a regular file of its own,
 // 0600 whatever the umask (here none), and reports the link with its target.
 TEST_F(LinkAsideTest, EveryWriterSetsAPlantedLinkAsideAndMakesItsOwnPrivateFile) {
-    const CString secret = elsewhere_.file("secret");
-    TempDir::write(secret, "a line of someone else's\n");
-    ASSERT_EQ(chmod(secret, 0600), 0);
-    const struct stat nullBefore = statOf("/dev/null");
-    struct Target {
-        const char* name;
-        CString path;
-    };
-    const Target targets[] = {
-        {"private file", secret},
-        {"device", "/dev/null"},
-        {"dangling", elsewhere_.file("made-through-the-link")},
-    };
+    const testsupport::PlantedLinks links(elsewhere_.path());
     for (const Writer& writer : kWriters) {
-        for (const Target& target : targets) {
-            SCOPED_TRACE(std::string(writer.name) + ", link to a " + target.name);
+        for (const testsupport::LinkTarget& target : links.targets()) {
+            SCOPED_TRACE(std::string(writer.name) + ", link to a " + target.kind);
             TempDir scratch;
             const CString path = shared_.file("Jukovant.jvdevs");
-            const CString aside = path + platform::kLinkAsideSuffix;
-            unlink(path);
-            unlink(aside);
-            ASSERT_EQ(symlink(target.path, path), 0);
+            testsupport::PlantedLinks::plant(path, target);
             platformLog.clear();
-
             EXPECT_TRUE(writer.write(path, scratch));
-
-            const struct stat st = statOf(path);
-            EXPECT_TRUE(S_ISREG(st.st_mode));
-            EXPECT_EQ(st.st_mode & 07777, 0600u);
-            EXPECT_EQ(st.st_uid, geteuid());
+            testsupport::PlantedLinks::expectSetAside(path, target, platformLog);
             EXPECT_EQ(TempDir::read(path), "ours\n");
-            EXPECT_EQ(linkText(aside), target.path.str());
-            EXPECT_NE(platformLog.find(path.str() + " was a symbolic link to " +
-                                       target.path.str()),
-                      std::string::npos)
-                << platformLog;
-            EXPECT_NE(platformLog.find("set aside as " + aside.str()), std::string::npos)
-                << platformLog;
         }
     }
-    EXPECT_EQ(TempDir::read(secret), "a line of someone else's\n");
-    EXPECT_EQ(statOf(secret).st_mode & 07777, 0600u);
-    const struct stat nullAfter = statOf("/dev/null");
-    EXPECT_EQ(nullAfter.st_mode, nullBefore.st_mode);
-    EXPECT_EQ(nullAfter.st_rdev, nullBefore.st_rdev);
-    EXPECT_NE(access(elsewhere_.file("made-through-the-link"), F_OK), 0);
+    links.expectTargetsUntouched();
 }
 
 // Only a symbolic link is moved. Where the set-aside name is a folder, the link is removed

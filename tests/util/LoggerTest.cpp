@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/PlantedLinks.h"
 #include "tests/support/TempDir.h"
 #include "util/String.h"
 
@@ -118,105 +119,61 @@ TEST_F(LoggerTest, AFileFarPastTheLimitIsHalvedUntilItFits) {
     EXPECT_EQ(all, std::string(500000, 'q') + version + version + version + "end\r\n");
 }
 
-namespace {
-
-struct stat statOf(const CString& path) {
-    struct stat st {};
-    lstat(path, &st);
-    return st;
-}
-
-std::string linkText(const CString& path) {
-    char text[4096];
-    const ssize_t n = readlink(path, text, sizeof text);
-    return n < 0 ? std::string() : std::string(text, static_cast<size_t>(n));
-}
-
-// Lines of someone else's, past the size at which the log is cut when long is set.
-std::string secretLines(bool longer) {
-    std::string text;
-    while (text.size() <= (longer ? static_cast<size_t>(Logger::kTrimLimit) : 100))
-        text += "secret line " + std::to_string(text.size()) + "\n";
-    return text;
-}
-
-}  // namespace
-
 // Another user who can write the log's folder plants a link at its name: to a private file
 // (short, so that lines would be added to it, or past the cut, so that the cut would copy its
 // second half into a new log), to a device or to nothing. The link is set aside and the first
 // line of the log made in its place says so; the file it led to is neither read nor written.
 TEST_F(LoggerTest, ALinkAtTheLogsNameIsSetAsideAndNeverFollowed) {
-    const CString secret = dir.file("elsewhere-secret");
-    struct Case {
-        const char* name;
-        CString target;
-        std::string contents;  // of the target, when it is a file made here
-    };
-    const Case cases[] = {
-        {"short private file", secret, secretLines(false)},
-        {"private file past the cut", secret, secretLines(true)},
-        {"device", "/dev/null", ""},
-        {"nothing", dir.file("made-through-the-link"), ""},
-    };
-    for (const Case& c : cases) {
+    const testsupport::PlantedLinks links(dir.file("elsewhere"));
+    std::vector<testsupport::LinkTarget> targets = links.targets();
+    std::string longSecret;
+    while (longSecret.size() <= static_cast<size_t>(Logger::kTrimLimit))
+        longSecret += "secret line " + std::to_string(longSecret.size()) + "\n";
+    const CString longer = dir.file("elsewhere-longer");
+    TempDir::write(longer, longSecret);
+    ASSERT_EQ(chmod(longer, 0600), 0);
+    targets.push_back({"private file past the cut", longer});
+    for (const testsupport::LinkTarget& target : targets) {
         for (const char* name : {"Jukovant.log", "Jukovant.RebuildDb.log"}) {
-            SCOPED_TRACE(std::string(c.name) + ", " + name);
+            SCOPED_TRACE(target.kind + ", " + name);
             const CString path = dir.file(name);
-            const CString aside = path + ".link-set-aside";
-            unlink(path);
-            unlink(aside);
-            if (!c.contents.empty()) {
-                TempDir::write(c.target, c.contents);
-                ASSERT_EQ(chmod(c.target, 0600), 0);
-            }
-            ASSERT_EQ(symlink(c.target, path), 0);
+            testsupport::PlantedLinks::plant(path, target);
             Logger other;
             other.stamp = 0;
             ASSERT_TRUE(other.open(path, 0));
             other.write("mine");
             other.close();
-
-            const struct stat st = statOf(path);
-            EXPECT_TRUE(S_ISREG(st.st_mode));
-            EXPECT_EQ(st.st_mode & 07777, 0600u);
-            EXPECT_EQ(st.st_uid, geteuid());
-            EXPECT_EQ(TempDir::read(path), path.str() + " was a symbolic link to " +
-                                               c.target.str() +
-                                               ", not a file of the program's own: the link is "
-                                               "set aside as " +
-                                               aside.str() +
-                                               ", and the program's file is made anew\r\nmine\r\n");
-            EXPECT_EQ(linkText(aside), c.target.str());
-            if (!c.contents.empty()) {
-                EXPECT_EQ(TempDir::read(c.target), c.contents);
-                EXPECT_EQ(statOf(c.target).st_mode & 07777, 0600u);
-            }
+            const std::string text = TempDir::read(path);
+            testsupport::PlantedLinks::expectSetAside(path, target, text);
+            EXPECT_EQ(text, path.str() + " was a symbolic link to " + target.path.str() +
+                                ", not a file of the program's own: the link is set aside as " +
+                                path.str() +
+                                ".link-set-aside, and the program's file is made anew\r\n"
+                                "mine\r\n");
         }
     }
-    EXPECT_NE(access(dir.file("made-through-the-link"), F_OK), 0);
+    links.expectTargetsUntouched();
+    EXPECT_EQ(TempDir::read(longer), longSecret);
 }
 
 // The cut reads the log it holds open, never the name: another user who renames the log away
 // and puts a file readable by all, or a link, in its place gets neither the log's lines nor
 // its permissions. The cut log is the program's own, 0600 as the log was.
 TEST_F(LoggerTest, TheCutKeepsTheOpenLogsLinesAndPermissions) {
-    const CString victim = dir.file("elsewhere-victim");
+    const testsupport::PlantedLinks links(dir.file("elsewhere"));
+    const testsupport::LinkTarget& secret = links.targets()[0];
     for (const bool link : {false, true}) {
         SCOPED_TRACE(link ? "link" : "file of all");
         const CString path = dir.file("Jukovant.log");
         unlink(path);
-        unlink(path + ".link-set-aside");
-        const std::string ours = std::string(500001, 'x') + std::string(500000, 'y');
-        TempDir::write(path, ours);
+        TempDir::write(path, std::string(500001, 'x') + std::string(500000, 'y'));
         ASSERT_EQ(chmod(path, 0600), 0);
         Logger cut;
         cut.stamp = 0;
         ASSERT_TRUE(cut.open(path, 0));
         ASSERT_EQ(rename(path, dir.file("taken-away")), 0);
         if (link) {
-            TempDir::write(victim, "precious\n");
-            ASSERT_EQ(symlink(victim, path), 0);
+            testsupport::PlantedLinks::plant(path, secret);
         } else {
             TempDir::write(path, "planted\n");
             ASSERT_EQ(chmod(path, 0644), 0);
@@ -224,21 +181,23 @@ TEST_F(LoggerTest, TheCutKeepsTheOpenLogsLinesAndPermissions) {
         cut.write("next");
         cut.close();
 
-        const struct stat st = statOf(path);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        const std::string text = TempDir::read(path);
         const std::string kept = std::string(500000, 'y') + kVersionLine + "\r\n";
+        struct stat st {};
+        ASSERT_EQ(lstat(path, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
         if (link) {
-            EXPECT_EQ(TempDir::read(path),
-                      kept + path.str() + " was a symbolic link to " + victim.str() +
-                          ", not a file of the program's own: the link is set aside as " +
-                          path.str() + ".link-set-aside, and the program's file is made "
-                                       "anew\r\nnext\r\n");
-            EXPECT_EQ(TempDir::read(victim), "precious\n");
+            testsupport::PlantedLinks::expectSetAside(path, secret, text);
+            EXPECT_EQ(text, kept + path.str() + " was a symbolic link to " + secret.path.str() +
+                                ", not a file of the program's own: the link is set aside as " +
+                                path.str() + ".link-set-aside, and the program's file is made "
+                                             "anew\r\nnext\r\n");
         } else {
-            EXPECT_EQ(TempDir::read(path), kept + "next\r\n");
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(text, kept + "next\r\n");
         }
     }
+    links.expectTargetsUntouched();
 }
 
 TEST_F(LoggerTest, EightThreadsNeverMixInsideALine) {
