@@ -74,8 +74,8 @@ FileLock::Result FileLock::lockFile(const char* path, Kind kind, Wait wait, Acce
     } else {
         // O_NONBLOCK and O_NOCTTY: a FIFO or a terminal refused below must not hang the open
         // or become the controlling terminal first. The flag does not change how flock waits.
-        fd = openFile(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-                      0600);
+        fd =
+            openFile(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
         if (fd < 0 && errno == ELOOP)
             return fail(Result::kOpenFailed, ELOOP, "the lock file is a symbolic link");
         if (fd < 0)

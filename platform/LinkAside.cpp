@@ -31,9 +31,10 @@ LinkAside setAsideLink(const char* path, CString& report) {
     const CString target = linkText(path);
     const CString aside = CString(path) + kLinkAsideSuffix;
     if (::rename(path, aside) == 0) {
-        report.Format("%s was a symbolic link to %s, not a file of the program's own: the link is "
-                      "set aside as %s, and the program's file is made anew",
-                      path, target.c_str(), aside.c_str());
+        report.Format(
+            "%s was a symbolic link to %s, not a file of the program's own: the link is "
+            "set aside as %s, and the program's file is made anew",
+            path, target.c_str(), aside.c_str());
         return LinkAside::kSetAside;
     }
     // Gone in the meantime: nothing is left to set aside.
@@ -41,15 +42,17 @@ LinkAside setAsideLink(const char* path, CString& report) {
         return LinkAside::kNone;
     const int renameError = errno;
     if (::unlink(path) == 0) {
-        report.Format("%s was a symbolic link to %s, not a file of the program's own: it cannot "
-                      "be set aside as %s (%s), so the link is removed, and the program's file "
-                      "is made anew",
-                      path, target.c_str(), aside.c_str(), std::strerror(renameError));
+        report.Format(
+            "%s was a symbolic link to %s, not a file of the program's own: it cannot "
+            "be set aside as %s (%s), so the link is removed, and the program's file "
+            "is made anew",
+            path, target.c_str(), aside.c_str(), std::strerror(renameError));
         return LinkAside::kRemoved;
     }
-    report.Format("%s is a symbolic link to %s, not a file of the program's own, and cannot be "
-                  "set aside: %s; nothing is written through it",
-                  path, target.c_str(), std::strerror(errno));
+    report.Format(
+        "%s is a symbolic link to %s, not a file of the program's own, and cannot be "
+        "set aside: %s; nothing is written through it",
+        path, target.c_str(), std::strerror(errno));
     return LinkAside::kFailed;
 }
 

@@ -118,8 +118,8 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
             const size_t logBefore = logText().size();
             c.save();
             EXPECT_EQ(lib.lastSaveFailed, 0);
-            testsupport::PlantedLinks::expectSetAside(c.path, target,
-                                                      logText().substr(logBefore), c.stays);
+            testsupport::PlantedLinks::expectSetAside(c.path, target, logText().substr(logBefore),
+                                                      c.stays);
             links.expectTargetsUntouched();
         }
     }

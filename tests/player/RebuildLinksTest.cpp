@@ -41,9 +41,12 @@ TEST(RebuildLinksTest, EveryFileTheRunWritesSetsAPlantedLinkAside) {
         bool stays = true;  // the run leaves a file of that name
     };
     const Planted planted[] = {
-        {"Jukovant.RebuildDb.log"},   {"Jukovant.jv"},
-        {"Jukovant.jvfls"},           {"Jukovant.jvtgs"},
-        {"Jukovant.jvcommit", false}, {"Jukovant.jvlastsearch"},
+        {"Jukovant.RebuildDb.log"},
+        {"Jukovant.jv"},
+        {"Jukovant.jvfls"},
+        {"Jukovant.jvtgs"},
+        {"Jukovant.jvcommit", false},
+        {"Jukovant.jvlastsearch"},
         {"Jukovant.jvlastsearch.new", false},
         {"Jukovant.jvdevs"},
     };

@@ -36,10 +36,10 @@ void PlantedLinks::expectSetAside(const CString& path, const LinkTarget& target,
                                   const std::string& log, bool stays) {
     const CString aside = path + ".link-set-aside";
     EXPECT_EQ(linkText(aside), target.path.str());
-    EXPECT_NE(log.find(path.str() + " was a symbolic link to " + target.path.str() +
-                       ", not a file of the program's own: the link is set aside as " +
-                       aside.str()),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(path.str() + " was a symbolic link to " + target.path.str() +
+                 ", not a file of the program's own: the link is set aside as " + aside.str()),
+        std::string::npos)
         << log;
     struct stat st {};
     if (!stays) {

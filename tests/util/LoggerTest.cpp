@@ -190,8 +190,9 @@ TEST_F(LoggerTest, TheCutKeepsTheOpenLogsLinesAndPermissions) {
             testsupport::PlantedLinks::expectSetAside(path, secret, text);
             EXPECT_EQ(text, kept + path.str() + " was a symbolic link to " + secret.path.str() +
                                 ", not a file of the program's own: the link is set aside as " +
-                                path.str() + ".link-set-aside, and the program's file is made "
-                                             "anew\r\nnext\r\n");
+                                path.str() +
+                                ".link-set-aside, and the program's file is made "
+                                "anew\r\nnext\r\n");
         } else {
             EXPECT_TRUE(S_ISREG(st.st_mode));
             EXPECT_EQ(text, kept + "next\r\n");
