@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/CFile.h"
 #include "platform/CFileFind.h"
+#include "platform/LinkAside.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/String.h"
@@ -75,11 +75,16 @@ bool DbFileSet::commit() {
 
 bool DbFileSet::recover(const CString& folder) {
     const CString journal = journalPath(folder);
+    // The journal is only ever put in place by a rename: a link at its name was planted by
+    // someone else, and is set aside unread.
+    CString report;
+    if (platform::setAsideLink(journal, report) != platform::LinkAside::kNone)
+        logger.write(report);
     if (!FileUtil::Exists(journal))
         return true;
     std::string text;
     CString error;
-    if (!platform::readWholeFile(journal, text, &error)) {
+    if (!platform::readOwnFile(journal, text, error)) {
         logger.write("Cannot read the journal of an interrupted save:", error);
         return false;
     }
@@ -97,7 +102,7 @@ bool DbFileSet::recover(const CString& folder) {
         const CString temp = inFolder(folder, tempName);
         if (!FileUtil::Exists(temp))
             continue;  // renamed before the save was cut short
-        if (!CFile::Rename(temp, inFolder(folder, targetName))) {
+        if (!platform::renameOverOwnFile(temp, inFolder(folder, targetName))) {
             logger.write("Cannot complete an interrupted save:", temp);
             ok = false;
         } else {

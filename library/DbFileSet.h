@@ -40,7 +40,8 @@ public:
     const CString& error() const { return error_; }
 
     // Completes a save that the journal in folder shows was cut short; true when there was
-    // nothing to do or it was completed.
+    // nothing to do or it was completed. A symbolic link at the journal's name is set aside
+    // (platform/LinkAside.h) unread.
     static bool recover(const CString& folder);
     static CString journalPath(const CString& folder);
     // Removes the temporary files ("<target>.tmp-XXXXXX") that a save killed before its

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/FileOpen.h"
+#include "platform/LinkAside.h"
 #include "platform/PathName.h"
 
 namespace platform {
@@ -31,7 +32,7 @@ void syncFolder(const CString& folder) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const char* path) : path_(path) {}
+AtomicFile::AtomicFile(const char* path, FileOwner owner) : path_(path), owner_(owner) {}
 
 AtomicFile::~AtomicFile() {
     discard();
@@ -48,17 +49,18 @@ bool AtomicFile::open() {
     if (fd_ < 0)
         return fail("create a temporary file for");
     temp_ = name.data();
-    // Keep the permissions of the file being replaced; a new file gets the usual ones. A
-    // symbolic link at the path is replaced by the rename, not its target, so the target's
-    // permissions are no model for the new file.
+    // Keep the permissions of the file being replaced. A symbolic link at the path is replaced
+    // by the rename, not its target, so the target's permissions are no model for the new file.
     struct stat st {};
-    mode_t mode = 0666;
-    if (lstat(path_, &st) == 0 && S_ISREG(st.st_mode)) {
+    mode_t mode = 0600;
+    if (mode_) {
+        mode = *mode_;
+    } else if (lstat(path_, &st) == 0 && S_ISREG(st.st_mode)) {
         mode = st.st_mode & 07777;
-    } else {
+    } else if (owner_ == FileOwner::kUser) {
         const mode_t mask = umask(0);
         umask(mask);
-        mode &= ~mask;
+        mode = 0666 & ~mask;
     }
     fchmod(fd_, mode);
     return true;
@@ -129,7 +131,9 @@ bool AtomicFile::commit() {
     if (!prepare())
         return false;
     prepared_ = false;
-    if (::rename(temp_, path_) != 0) {
+    const bool renamed = owner_ == FileOwner::kProgram ? renameOverOwnFile(temp_, path_)
+                                                       : ::rename(temp_, path_) == 0;
+    if (!renamed) {
         fail("rename the temporary file over");
         discard();
         return false;
@@ -156,8 +160,9 @@ bool AtomicFile::fail(const char* what) {
     return false;
 }
 
-bool writeFileAtomically(const char* path, std::string_view bytes, CString* error) {
-    AtomicFile file(path);
+bool writeFileAtomically(const char* path, std::string_view bytes, CString* error,
+                         FileOwner owner) {
+    AtomicFile file(path, owner);
     const bool ok = file.open() && file.write(bytes) && file.commit();
     if (!ok && error)
         *error = file.error();
@@ -243,7 +248,7 @@ bool copyFileAtomically(const char* from, const char* to, CString& error) {
     }
     const CString linked = linkBeside(from, to);
     if (!linked.IsEmpty()) {
-        if (::rename(linked, to) == 0) {
+        if (renameOverOwnFile(linked, to)) {
             syncFolder(folderOf(CString(to)));
             return true;
         }

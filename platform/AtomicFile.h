@@ -1,8 +1,12 @@
 // Replaces a file as a whole: the new contents go to a temporary file in the same folder,
 // which is synced and renamed over the target only on commit. A crash, a full disk or a
-// destructor without commit leaves the old file exactly as it was.
+// destructor without commit leaves the old file exactly as it was. The rename replaces
+// whatever is at the target's name, a symbolic link included, and never writes through one.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string_view>
 
 #include "platform/CFile.h"
@@ -10,13 +14,27 @@
 
 namespace platform {
 
+// Whose file a writer replaces, which decides what a new file and a link at its name get.
+enum class FileOwner {
+    // One of the program's own files (see LinkAside.h): a new one is made 0600, whatever the
+    // umask, and a symbolic link at its name is set aside before the rename, with a line in the
+    // platform log.
+    kProgram,
+    // A file where the user says (a picture jvtag writes out): a new one gets the usual
+    // permissions (0666 less the umask), and a link at its name is replaced by the rename.
+    kUser,
+};
+
 class AtomicFile {
 public:
-    explicit AtomicFile(const char* path);
+    explicit AtomicFile(const char* path, FileOwner owner = FileOwner::kProgram);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();  // discards an uncommitted temporary file
 
+    // The permissions of the replacement, in place of those open() chooses: the ones of the
+    // regular file being replaced, else those of a new file (see FileOwner). Before open().
+    void setMode(mode_t mode) { mode_ = mode; }
     // Creates the temporary file; FALSE when that is impossible (see error()).
     bool open();
     // open() for a file that must be replaced only by someone who may write it (an audio
@@ -44,6 +62,8 @@ private:
     CString path_;
     CString temp_;
     CString error_;
+    FileOwner owner_;
+    std::optional<mode_t> mode_;
     int fd_ = -1;
     bool failed_ = false;
     bool prepared_ = false;
@@ -54,7 +74,8 @@ private:
 bool mayWrite(const char* path, CString* error = nullptr);
 
 // Writes bytes to path through an AtomicFile; on failure error (when given) holds the reason.
-bool writeFileAtomically(const char* path, std::string_view bytes, CString* error = nullptr);
+bool writeFileAtomically(const char* path, std::string_view bytes, CString* error = nullptr,
+                         FileOwner owner = FileOwner::kProgram);
 
 // Reads a whole file; FALSE (with the reason) when it cannot be opened or read.
 bool readWholeFile(const char* path, std::string& bytes, CString* error = nullptr);
@@ -66,8 +87,10 @@ bool readOwnFile(const char* path, std::string& bytes, CString& error);
 // Replaces to as a whole with the contents of the regular file from, which stays as it is:
 // from is hard-linked under a temporary name beside to ("<to>.tmp-XXXXXX") and that name is
 // renamed over to, so a crash leaves to as it was or as from is. Where the file system
-// refuses the link, a copy is written through an AtomicFile instead. A symbolic link at from
-// is refused (ELOOP): the copy is of the file itself. FALSE with the reason in error.
+// refuses the link, a copy is written through an AtomicFile instead. to is one of the
+// program's own files: a symbolic link at its name is set aside (renameOverOwnFile). A
+// symbolic link at from is refused (ELOOP): the copy is of the file itself. FALSE with the
+// reason in error.
 bool copyFileAtomically(const char* from, const char* to, CString& error);
 
 }  // namespace platform

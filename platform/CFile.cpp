@@ -35,6 +35,10 @@ BOOL CFile::Open(const char* path, UINT flags) {
         if (!(flags & modeNoTruncate))
             oflags |= O_TRUNC;
     }
+    if (flags & modePrivate) {
+        fd_ = platform::openOwnFile(path, oflags, error_);
+        return fd_ >= 0 ? TRUE : FALSE;
+    }
     fd_ = platform::openFile(path, oflags, 0666);
     if (fd_ < 0) {
         fail("open");

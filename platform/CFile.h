@@ -35,6 +35,10 @@ public:
         modeNoTruncate = 0x2000,
         typeText = 0x4000,
         typeBinary = 0x8000,
+        // One of the program's own files, opened to write through platform::openOwnFile: a
+        // symbolic link at the name is set aside, not followed, a new file is 0600, and
+        // anything but a regular file is refused.
+        modePrivate = 0x10000,
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
     enum Attribute : BYTE { normal = 0x00, readOnly = 0x01, hidden = 0x02, directory = 0x10 };
@@ -46,7 +50,8 @@ public:
 
     // A file opened only for reading must be a regular file: it is opened without blocking
     // and anything else (a FIFO, a device, a folder) is refused with "not a regular file",
-    // which also goes to the platform log. Opens that write keep to open(2) as it is.
+    // which also goes to the platform log. Opens that write keep to open(2) as it is, but for
+    // modePrivate.
     BOOL Open(const char* path, UINT flags);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }

@@ -61,20 +61,29 @@ FileLock::Result FileLock::lock(int fd, Kind kind, Wait wait) {
 
 FileLock::Result FileLock::lockFile(const char* path, Kind kind, Wait wait, Access access) {
     release();
-    const bool isPrivate = access == Access::kPrivate;
-    // O_NONBLOCK and O_NOCTTY: a FIFO or a terminal refused below must not hang the open or
-    // become the controlling terminal first. The flag does not change how flock waits.
-    const int flags =
-        O_RDWR | O_CREAT | O_CLOEXEC | (isPrivate ? O_NOFOLLOW | O_NONBLOCK | O_NOCTTY : 0);
-    const int fd = openFile(path, flags, 0600);
-    if (fd < 0) {
-        if (isPrivate && errno == ELOOP)
+    int fd = -1;
+    if (access == Access::kOwner) {
+        CString error;
+        fd = openOwnFile(path, O_RDWR | O_CREAT, error);
+        if (fd < 0 && errno == ELOOP)
             return fail(Result::kOpenFailed, ELOOP, "the lock file is a symbolic link");
-        return fail(Result::kOpenFailed, errno);
-    }
-    if (isPrivate && !ownRegularFile(fd)) {
-        ::close(fd);
-        return Result::kOpenFailed;
+        if (fd < 0 && errno == EINVAL)
+            return fail(Result::kOpenFailed, EINVAL, "the lock file is not a regular file");
+        if (fd < 0)
+            return fail(Result::kOpenFailed, errno);
+    } else {
+        // O_NONBLOCK and O_NOCTTY: a FIFO or a terminal refused below must not hang the open
+        // or become the controlling terminal first. The flag does not change how flock waits.
+        fd =
+            openFile(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+        if (fd < 0 && errno == ELOOP)
+            return fail(Result::kOpenFailed, ELOOP, "the lock file is a symbolic link");
+        if (fd < 0)
+            return fail(Result::kOpenFailed, errno);
+        if (!ownRegularFile(fd)) {
+            ::close(fd);
+            return Result::kOpenFailed;
+        }
     }
     const Result result = lock(fd, kind, wait);
     if (result != Result::kLocked) {

@@ -23,7 +23,9 @@ public:
     enum class Wait { kBlock, kTryOnly };
     // Which file lockFile() takes. Either way one it creates is its owner's only (0600, less
     // what the umask takes) and a lock file is never made open to other users.
-    //   kOwner: the file at path as open(2) finds it, following a symbolic link.
+    //   kOwner: a regular file at path, whoever owns it (a store shared by several users); a
+    //     symbolic link there is set aside and the file made anew (openOwnFile), anything but a
+    //     regular file is refused (kOpenFailed).
     //   kPrivate: only the caller's own regular file: a symbolic link is not followed, and a
     //     file of another user, a FIFO or a device is refused (kOpenFailed), so that a file
     //     planted in a folder that others may write to is never used or changed.

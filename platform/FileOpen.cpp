@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/LinkAside.h"
 #include "platform/PlatformLog.h"
 
 namespace platform {
@@ -66,6 +67,50 @@ int openRegularFile(const char* path, struct stat& st, CString& error, Links lin
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0)
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+int openOwnFile(const char* path, int flags, CString& error) {
+    // O_NONBLOCK: a FIFO put at the name must be refused, not waited on.
+    const int all = flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = openFile(path, all, 0600);
+    if (fd < 0 && errno == ELOOP) {
+        CString report;
+        const LinkAside aside = setAsideLink(path, report);
+        if (aside != LinkAside::kNone)
+            logLine(report);
+        if (aside == LinkAside::kSetAside || aside == LinkAside::kRemoved)
+            fd = openFile(path, all, 0600);
+        else
+            errno = ELOOP;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        struct stat link {};
+        if (err == ELOOP && lstat(path, &link) == 0 && S_ISLNK(link.st_mode))
+            error.Format("%s is a symbolic link", path);
+        else
+            error.Format("cannot open %s: %s", path, std::strerror(err));
+        errno = err;
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int err = errno;
+        error.Format("cannot read the status of %s: %s", path, std::strerror(err));
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error.Format("%s is not a regular file", path);
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status >= 0)
+        fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     return fd;
 }
 

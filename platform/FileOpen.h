@@ -37,9 +37,19 @@ bool canOpenForReading(const char* path, CString& reason);
 // Whether a new file can be made in folder: one is made under a name of its own and removed
 // at once. Permission bits alone do not tell (a read-only mount; root passes every check).
 bool canCreateFileIn(const char* folder);
+// Opens one of the program's own files (see LinkAside.h) for writing; flags as for open(2)
+// (O_WRONLY or O_RDWR, O_CREAT, O_TRUNC, ...), to which O_NOFOLLOW, O_NONBLOCK, O_NOCTTY and
+// O_CLOEXEC are added. A symbolic link at path is never followed: it is set aside (the report
+// in the platform log) and the open tried once more, so that a link planted again in between
+// is refused with ELOOP. A file it creates is 0600 (less what the umask takes); anything but a
+// regular file is refused with EINVAL and "is not a regular file". The descriptor (in blocking
+// mode), or -1 with errno and the reason in error.
+int openOwnFile(const char* path, int flags, CString& error);
 // fopen(3); null with errno as fopen left it. A read-only mode ("r", "rb", no '+') opens
 // through openRegularFile, and a file that is no regular file is refused with its reason in
-// refusal when given (a caller that reports it itself), else in the platform log.
+// refusal when given (a caller that reports it itself), else in the platform log. Other modes
+// are fopen's own and follow a link: they serve files the user names (jvtag's exports); the
+// program's own files are written through AtomicFile or openOwnFile.
 std::FILE* openStream(const char* path, const char* mode, CString* refusal = nullptr);
 // Reads fd from where it stands to its end, appending to out; retried while a signal
 // interrupts a read. FALSE with errno as read(2) left it (out then holds what was read).

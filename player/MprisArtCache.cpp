@@ -1,5 +1,7 @@
 #include "player/MprisArtCache.h"
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <cstdlib>
@@ -50,11 +52,14 @@ CString MprisArtCache::keep(const std::vector<BYTE>& picture) {
                            static_cast<qsizetype>(picture.size()));
     const QByteArray name = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
     const CString path = folder_ + "/" + name.constData() + extensionOf(picture);
-    if (FileUtil::Exists(path))
-        return path;
     CString why;
     if (platform::makePrivateFolder(folder_, why)) {
-        // The file is replaced as a whole: a desktop never reads half a picture.
+        // Only a regular file under the name is the picture kept before; anything else (a
+        // link, which the write sets aside) is written over. The file is replaced as a whole:
+        // a desktop never reads half a picture.
+        struct stat st {};
+        if (lstat(path, &st) == 0 && S_ISREG(st.st_mode))
+            return path;
         if (FileUtil::BufferToFile(picture.data(), static_cast<unsigned>(picture.size()), path))
             return path;
         why = "cannot write " + path;

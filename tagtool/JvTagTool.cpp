@@ -4,7 +4,9 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
+#include "platform/AtomicFile.h"
 #include "platform/FileOpen.h"
 #include "util/FExtension.h"
 #include "util/FileUtil.h"
@@ -131,7 +133,10 @@ void JvTagTool::optGetArt(JVTag& tag, const char* value) {
     const int found = tag.getArt(path, &picture, &length, "");
     std::unique_ptr<BYTE[]> owned(found ? picture : nullptr);
     if (found && length >= kMinArtLength) {
-        if (!FileUtil::BufferToFile(picture, static_cast<unsigned int>(length), value)) {
+        // The user names this file: it gets the usual permissions, as an export does.
+        const std::string_view bytes(reinterpret_cast<const char*>(picture),
+                                     static_cast<size_t>(length));
+        if (!platform::writeFileAtomically(value, bytes, nullptr, platform::FileOwner::kUser)) {
             printfOut("unable to write %s\n", value);
             artFailed = 1;
         }

@@ -12,6 +12,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileOpen.h"
+#include "platform/LinkAside.h"
 #include "platform/PathName.h"
 #include "util/KVMap.h"
 #include "util/String.h"
@@ -99,8 +100,9 @@ BOOL FileUtil::IsDirectory(const CString& path) {
 
 int FileUtil::Move(const CString& src, const CString& dst) {
     // rename(2) replaces dst atomically, and fails without touching dst when src is missing
-    // or dst's folder is; moving a file onto itself is a successful no-op.
-    if (::rename(src, dst) == 0)
+    // or dst's folder is; moving a file onto itself is a successful no-op. dst is one of the
+    // program's own files: a symbolic link there is set aside first.
+    if (platform::renameOverOwnFile(src, dst))
         return 0;
     if (errno != EXDEV)
         return -1;

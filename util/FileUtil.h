@@ -1,6 +1,9 @@
 // Static file and path helpers. Paths are separated by '/'; an absolute path stays absolute
 // (the parent of "/music" is "/"). Every text comparison is exact, case included, as file
 // names on Linux are. Nothing here shows a message or writes to the log: failures are results.
+// The files written and moved here are the program's own (platform/LinkAside.h): a symbolic
+// link at the name written is set aside, which the platform layer reports, and a new file is
+// 0600.
 #pragma once
 
 #include "platform/CFile.h"
@@ -25,10 +28,11 @@ public:
     static BOOL IsWritable(const CString& path, CString* reason = nullptr);
     static BOOL IsDirectory(const CString& path);
 
-    // Gives src the name dst, replacing an existing dst; 0 on success, -1 on failure. The old
-    // dst is never removed before the new one is in place: a failed move leaves both files
-    // as they were. Across file systems the file is copied beside dst, synced, renamed over
-    // it, and only then is src removed (-1 when that removal fails, with dst already new).
+    // Gives src the name dst, replacing an existing dst (a link there is set aside); 0 on
+    // success, -1 on failure. The old dst is never removed before the new one is in place: a
+    // failed move leaves both files as they were. Across file systems the file is copied
+    // beside dst, synced, renamed over it, and only then is src removed (-1 when that removal
+    // fails, with dst already new).
     static int Move(const CString& src, const CString& dst);
     // Removes a file (never a folder); 0 on success, -1 on failure.
     static int Delete(const CString& path);

@@ -1,5 +1,7 @@
 #include "util/Logger.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "platform/LinkAside.h"
 #include "platform/Paths.h"
 #include "platform/PlatformLog.h"
 #include "util/String.h"
@@ -51,13 +54,29 @@ BOOL Logger::open(CString newPath, int truncate) {
     }
     CSingleLock lock(&logLock, TRUE);
     file.Close();
+    // Closed until the open below succeeds: a platform report meanwhile goes to standard error.
+    isOpen = 0;
     path = newPath;
-    UINT flags = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone;
+    if (path.IsEmpty())
+        return FALSE;
+    // The log's folder may be shared with other users. A link at its name was put there by one
+    // of them: it is set aside here, so that its report can go into the log made in its place,
+    // and the open below never follows one planted after this.
+    CString aside;
+    const platform::LinkAside found = platform::setAsideLink(path, aside);
+    UINT flags =
+        CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone | CFile::modePrivate;
     if (truncate != 1)
         flags |= CFile::modeNoTruncate;
-    isOpen = !path.IsEmpty() && file.Open(path, flags) ? 1 : 0;
+    isOpen = file.Open(path, flags) ? 1 : 0;
     if (isOpen)
         file.SeekToEnd();
+    if (found != platform::LinkAside::kNone) {
+        if (isOpen)
+            write(aside);
+        else
+            platform::logLine(aside);
+    }
     return isOpen;
 }
 
@@ -122,14 +141,32 @@ void Logger::trimIfLarge() {
     std::string kept(static_cast<size_t>(half), '\0');
     file.Seek(length - half, CFile::begin);
     kept.resize(file.Read(kept.data(), static_cast<UINT>(half)));
+    // The cut log keeps the permissions of the file read, the log open now, whatever another
+    // user may have put at its name since.
+    struct stat own {};
+    const bool ownKnown = fstat(file.GetDescriptor(), &own) == 0;
     // The kept half replaces the file in one step, so a crash here never loses the log.
     file.Close();
     isOpen = 0;
-    if (!platform::writeFileAtomically(path, kept))
+    platform::AtomicFile cut(path);
+    if (ownKnown)
+        cut.setMode(own.st_mode & 07777);
+    if (!cut.open() || !cut.write(kept))
         return;
+    // A link planted at the name since the open: set aside here so that its report goes into
+    // the cut log rather than to standard error.
+    CString aside;
+    const platform::LinkAside found = platform::setAsideLink(path, aside);
+    if (!cut.commit()) {
+        if (found != platform::LinkAside::kNone)
+            platform::logLine(aside);
+        return;
+    }
     if (!open(path, 0))
         return;
     write(kVersionLine);
+    if (found != platform::LinkAside::kNone)
+        write(aside);
 }
 
 ScopeTrace::ScopeTrace(const CString& name) : name_(name) {

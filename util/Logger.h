@@ -1,7 +1,8 @@
 // The program's log files. Each line is built from up to six parts joined by one blank (up
 // to the first empty part), optionally after a "%Y%m%d:%H%M%S " time stamp, and ends in
 // "\r\n". Lines from every thread and every Logger are serialised by logLock. A file that
-// grows past 1,000,000 bytes is cut to its last half, followed by the version line.
+// grows past 1,000,000 bytes is cut to its last half, followed by the version line; the cut
+// reads only the file the log holds open and replaces it by a rename, with its permissions.
 #pragma once
 
 #include "platform/CFile.h"
@@ -19,6 +20,9 @@ public:
 
     // Opens (creating when missing) path for appending, or empty when truncate is exactly 1.
     // An empty path means "Jukovant.log" beside the executable. FALSE leaves the log closed.
+    // The log is one of the program's own files (platform/LinkAside.h): a symbolic link at
+    // path is set aside, never followed, and the first line of the log made in its place says
+    // so; a new log is 0600, and anything but a regular file is refused.
     BOOL open(CString path, int truncate);
     void close();
 

@@ -16,6 +16,7 @@
 #include "library/MusicLib.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/library/TaggedFiles.h"
+#include "tests/support/PlantedLinks.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -64,30 +65,37 @@ protected:
 
 }  // namespace
 
-// The library and playlists are replaced as a whole by a rename, which replaces a planted
-// link itself: the file it led to keeps its contents and the save is where the program reads
-// it. The new file does not take the permissions of the link's target.
-TEST_F(HostileSavesTest, ALinkInTheDataFolderIsReplacedAndItsTargetIsKept) {
+// Another user who can write the data folder plants a link where the library, one of its
+// side files or a playlist goes: to a private file of someone else's, to a device or to
+// nothing. Each save sets the link aside (it names the link in the log) and makes its own file,
+// 0600, where the program reads it; what the link led to keeps its contents and permissions.
+TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
     lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
     ASSERT_EQ(lib.writeDb(), 0);
     fs::create_directories((dataDir() + "/playlists").str());
+    fs::copy_file(fixture("untagged.ogg"), (music() + "/a.ogg").str());
     struct Case {
         const char* name;
         CString path;
         std::function<void()> save;
+        bool stays = true;  // the file is there after the save
     };
     CStringArray paths;
     paths.Add("/m/t.ogg");
+    CStringArray folders;
+    folders.Add(music());
+    CStringArray exclusions;
+    auto saveLibrary = [&] { lib.library.dirty = 1, lib.writeDb(); };
+    auto rebuild = [&] { EXPECT_EQ(lib.RebuildOnly(folders, exclusions), 0); };
     const std::vector<Case> cases = {
-        {"store", dataFile("Jukovant.jv"), [&] { lib.library.dirty = 1, lib.writeDb(); }},
-        {"file list", dataFile("Jukovant.jvfls"), [&] { lib.library.dirty = 1, lib.writeDb(); }},
-        {"tags", dataFile("Jukovant.jvtgs"), [&] { lib.library.dirty = 1, lib.writeDb(); }},
-        {"journal", DbFileSet::journalPath(dataDir()),
-         [&] { lib.library.dirty = 1, lib.writeDb(); }},
+        {"store", dataFile("Jukovant.jv"), saveLibrary},
+        {"file list", dataFile("Jukovant.jvfls"), saveLibrary},
+        {"tags", dataFile("Jukovant.jvtgs"), saveLibrary},
+        {"journal", DbFileSet::journalPath(dataDir()), saveLibrary, false},
         {"playlist", dataDir() + "/playlists/P.m3u",
          [&] { EXPECT_EQ(lib.savePlaylist(paths, "P"), 1); }},
-        // "Last" keeps the file it replaces as "Previous": a link at either name is replaced,
-        // and a link in place of "Last" is not kept.
+        // "Last" keeps the file it replaces as "Previous": a link at either name is set
+        // aside, and a link in place of "Last" is not kept.
         {"last", dataDir() + "/playlists/Last.m3u",
          [&] {
              lib.addSongToPlaylist(lib.library.songByFile("/m/t.ogg"));
@@ -97,19 +105,22 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsReplacedAndItsTargetIsKept) {
          }},
         {"previous", dataDir() + "/playlists/Previous.m3u",
          [&] { EXPECT_EQ(lib.savePlaylist("Last"), 1); }},
+        // What a rebuild writes besides the library.
+        {"scan marker", dataFile("Jukovant.jvlastsearch"), rebuild},
+        {"pending scan marker", dataFile("Jukovant.jvlastsearch.new"), rebuild, false},
+        {"devices", dataFile("Jukovant.jvdevs"), rebuild},
     };
+    const testsupport::PlantedLinks links(elsewhere());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CString victim = plantLink(c.path, "victim");
-        ASSERT_EQ(chmod(victim, 0600), 0);
-        c.save();
-        EXPECT_EQ(TempDir::read(victim), "precious\n");
-        EXPECT_EQ(lib.lastSaveFailed, 0);
-        if (c.path != DbFileSet::journalPath(dataDir())) {
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.path.str())));
-            struct stat st {};
-            ASSERT_EQ(stat(c.path, &st), 0);
-            EXPECT_NE(st.st_mode & 0777, 0600u);
+        for (const testsupport::LinkTarget& target : links.targets()) {
+            SCOPED_TRACE(std::string(c.name) + ", link to a " + target.kind);
+            testsupport::PlantedLinks::plant(c.path, target);
+            const size_t logBefore = logText().size();
+            c.save();
+            EXPECT_EQ(lib.lastSaveFailed, 0);
+            testsupport::PlantedLinks::expectSetAside(c.path, target, logText().substr(logBefore),
+                                                      c.stays);
+            links.expectTargetsUntouched();
         }
     }
     mdb::MusicLib reloaded;

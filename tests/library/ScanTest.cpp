@@ -13,6 +13,7 @@
 #include "JVTag/JVTag.h"
 #include "library/DataFolderLeftovers.h"
 #include "library/MusicLib.h"
+#include "platform/Paths.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
 #include "util/WindowlessProgressDialog.h"
@@ -434,6 +435,9 @@ TEST_F(ScanTest, AReadOnlyDataFolderKeepsTheLibraryItHolds) {
     addFile("b.ogg", "untagged.ogg", "G", "A", "B", "New");
     ASSERT_EQ(chmod(root_.path(), 0755), 0);
     ASSERT_EQ(chmod(dataDir(), 0555), 0);
+    // The ordinary user stands in for the test's own: it reads the settings (the data folder
+    // in use) from the store, which is made for its owner alone.
+    ASSERT_EQ(chmod(platform::registryFilePath(), 0644), 0);
     int result = 0;
     {
         AsUnprivilegedUser user;

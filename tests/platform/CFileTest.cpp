@@ -124,7 +124,7 @@ std::vector<std::string> namesIn(const CString& folder) {
 
 }  // namespace
 
-// A kept copy replaces its target as a whole, a link planted there included (never written
+// A kept copy replaces its target as a whole, a link planted there set aside (never written
 // through), and leaves the source as it is; a source that is a link or missing is refused
 // with the target untouched. Nothing temporary stays.
 TEST(AtomicFileTest, ACopyReplacesItsTargetWholeAndKeepsTheSource) {
@@ -153,7 +153,8 @@ TEST(AtomicFileTest, ACopyReplacesItsTargetWholeAndKeepsTheSource) {
         EXPECT_EQ(TempDir::read(to), "/m/a.ogg\r\n");
     }
     EXPECT_EQ(namesIn(dir.path()),
-              (std::vector<std::string>{"Last.m3u", "Previous.m3u", "link.m3u", "victim"}));
+              (std::vector<std::string>{"Last.m3u", "Previous.m3u", "Previous.m3u.link-set-aside",
+                                        "link.m3u", "victim"}));
 }
 
 // Where no hard link can be made (here: the target on another file system), the kept file

@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "platform/FileOpen.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PlantedLinks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -262,6 +264,33 @@ TEST_F(FileLockTest, ACreatedLockFileIsItsOwnersOnly) {
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
     umask(oldMask);
+}
+
+// The settings store's lock may lie in a folder that other users can write to: a link planted
+// at its name is set aside, the lock taken on a private file of its own, and what the link led
+// to is neither made nor changed. A FIFO is refused.
+TEST_F(FileLockTest, AnOwnersLockSetsAPlantedLinkAside) {
+    testsupport::LogCapture log;
+    const testsupport::PlantedLinks links(dir_.file("elsewhere"));
+    const CString file = dir_.file("registry.lock");
+    for (const testsupport::LinkTarget& target : links.targets()) {
+        SCOPED_TRACE(target.kind);
+        testsupport::PlantedLinks::plant(file, target);
+        FileLock lock;
+        EXPECT_EQ(lock.lockFile(file, Kind::kExclusive, Wait::kTryOnly, Access::kOwner),
+                  Result::kLocked);
+        testsupport::PlantedLinks::expectSetAside(file, target, log.text());
+        EXPECT_FALSE(freeFor(file, Kind::kShared));
+    }
+    links.expectTargetsUntouched();
+
+    const CString fifo = dir_.file("fifo.lock");
+    ASSERT_EQ(mkfifo(fifo, 0600), 0);
+    FileLock lock;
+    EXPECT_EQ(lock.lockFile(fifo, Kind::kExclusive, Wait::kTryOnly, Access::kOwner),
+              Result::kOpenFailed);
+    EXPECT_EQ(lock.error(), EINVAL);
+    EXPECT_EQ(lock.errorText(), "the lock file is not a regular file");
 }
 
 // What another user may plant where a private lock file goes: each is refused with a reason,

@@ -1,6 +1,8 @@
 #include "util/Logger.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/PlantedLinks.h"
 #include "tests/support/TempDir.h"
 #include "util/String.h"
 
@@ -114,6 +117,88 @@ TEST_F(LoggerTest, AFileFarPastTheLimitIsHalvedUntilItFits) {
     // 4,000,004 -> 2,000,002 -> 1,000,001 -> 500,000, each halving adding a version line.
     const std::string version = std::string(kVersionLine) + "\r\n";
     EXPECT_EQ(all, std::string(500000, 'q') + version + version + version + "end\r\n");
+}
+
+// Another user who can write the log's folder plants a link at its name: to a private file
+// (short, so that lines would be added to it, or past the cut, so that the cut would copy its
+// second half into a new log), to a device or to nothing. The link is set aside and the first
+// line of the log made in its place says so; the file it led to is neither read nor written.
+TEST_F(LoggerTest, ALinkAtTheLogsNameIsSetAsideAndNeverFollowed) {
+    const testsupport::PlantedLinks links(dir.file("elsewhere"));
+    std::vector<testsupport::LinkTarget> targets = links.targets();
+    std::string longSecret;
+    while (longSecret.size() <= static_cast<size_t>(Logger::kTrimLimit))
+        longSecret += "secret line " + std::to_string(longSecret.size()) + "\n";
+    const CString longer = dir.file("elsewhere-longer");
+    TempDir::write(longer, longSecret);
+    ASSERT_EQ(chmod(longer, 0600), 0);
+    targets.push_back({"private file past the cut", longer});
+    for (const testsupport::LinkTarget& target : targets) {
+        for (const char* name : {"Jukovant.log", "Jukovant.RebuildDb.log"}) {
+            SCOPED_TRACE(target.kind + ", " + name);
+            const CString path = dir.file(name);
+            testsupport::PlantedLinks::plant(path, target);
+            Logger other;
+            other.stamp = 0;
+            ASSERT_TRUE(other.open(path, 0));
+            other.write("mine");
+            other.close();
+            const std::string text = TempDir::read(path);
+            testsupport::PlantedLinks::expectSetAside(path, target, text);
+            EXPECT_EQ(text, path.str() + " was a symbolic link to " + target.path.str() +
+                                ", not a file of the program's own: the link is set aside as " +
+                                path.str() +
+                                ".link-set-aside, and the program's file is made anew\r\n"
+                                "mine\r\n");
+        }
+    }
+    links.expectTargetsUntouched();
+    EXPECT_EQ(TempDir::read(longer), longSecret);
+}
+
+// The cut reads the log it holds open, never the name: another user who renames the log away
+// and puts a file readable by all, or a link, in its place gets neither the log's lines nor
+// its permissions. The cut log is the program's own, 0600 as the log was.
+TEST_F(LoggerTest, TheCutKeepsTheOpenLogsLinesAndPermissions) {
+    const testsupport::PlantedLinks links(dir.file("elsewhere"));
+    const testsupport::LinkTarget& secret = links.targets()[0];
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "link" : "file of all");
+        const CString path = dir.file("Jukovant.log");
+        unlink(path);
+        TempDir::write(path, std::string(500001, 'x') + std::string(500000, 'y'));
+        ASSERT_EQ(chmod(path, 0600), 0);
+        Logger cut;
+        cut.stamp = 0;
+        ASSERT_TRUE(cut.open(path, 0));
+        ASSERT_EQ(rename(path, dir.file("taken-away")), 0);
+        if (link) {
+            testsupport::PlantedLinks::plant(path, secret);
+        } else {
+            TempDir::write(path, "planted\n");
+            ASSERT_EQ(chmod(path, 0644), 0);
+        }
+        cut.write("next");
+        cut.close();
+
+        const std::string text = TempDir::read(path);
+        const std::string kept = std::string(500000, 'y') + kVersionLine + "\r\n";
+        struct stat st {};
+        ASSERT_EQ(lstat(path, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (link) {
+            testsupport::PlantedLinks::expectSetAside(path, secret, text);
+            EXPECT_EQ(text, kept + path.str() + " was a symbolic link to " + secret.path.str() +
+                                ", not a file of the program's own: the link is set aside as " +
+                                path.str() +
+                                ".link-set-aside, and the program's file is made "
+                                "anew\r\nnext\r\n");
+        } else {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(text, kept + "next\r\n");
+        }
+    }
+    links.expectTargetsUntouched();
 }
 
 TEST_F(LoggerTest, EightThreadsNeverMixInsideALine) {

@@ -14,6 +14,7 @@
 #include "tests/controls/ModalDriver.h"
 #include "tests/support/FifoGuard.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PlantedLinks.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -183,6 +184,26 @@ TEST(DriveCacheTest, AFifoInPlaceOfTheCacheIsRefusedWithoutWaiting) {
     EXPECT_TRUE(log.has("Cannot read the drive list " + path.str() + ": open " + path.str() +
                         ": not a regular file"))
         << log.text();
+}
+
+// The cache lives in the data folder, which other users may write to: a link planted at its
+// name is set aside and the list written to a private file of the program's own.
+TEST(DriveCacheTest, ALinkAtTheCacheIsSetAsideAndItsTargetKept) {
+    testsupport::LogCapture log;
+    TempDir data;
+    const testsupport::PlantedLinks links(data.file("elsewhere"));
+    const CString path = DriveCache::path(data.path());
+    const std::vector<DriveCache::Drive> drives = {DriveCache::makeDrive("/", "System")};
+    for (const testsupport::LinkTarget& target : links.targets()) {
+        SCOPED_TRACE(target.kind);
+        testsupport::PlantedLinks::plant(path, target);
+        EXPECT_TRUE(DriveCache::write(path, drives));
+        testsupport::PlantedLinks::expectSetAside(path, target, log.text());
+        std::vector<DriveCache::Drive> back;
+        EXPECT_TRUE(DriveCache::read(path, back));
+        EXPECT_EQ(back, drives);
+    }
+    links.expectTargetsUntouched();
 }
 
 }  // namespace
