@@ -850,3 +850,29 @@ TEST_F(UnreadableFolderTest, AFolderClosedAfterTheWalkKeepsItsSongs) {
     reloaded.init(0);
     EXPECT_EQ(reloaded.library.songCount, 3);
 }
+
+// A music folder behind a folder that cannot be searched is there, only out of reach: it is
+// named with its reason, not taken for a missing one.
+TEST_F(UnreadableFolderTest, AMusicFolderOutOfReachIsNoMissingFolder) {
+    const CString free = root_.path() + "/free";
+    fs::create_directories(free.str());
+    fs::copy_file(fixture("untagged.ogg"), (free + "/f.ogg").str());
+    folders.RemoveAll();
+    folders.Add(musicFile("open"));
+    folders.Add(free);
+    ASSERT_EQ(chmod(root_.path(), 0755), 0);
+    ASSERT_EQ(chmod(dataDir(), 0777), 0);
+    ASSERT_EQ(chmod(music(), 0), 0);
+    int result = 0;
+    {
+        AsUnprivilegedUser user;
+        result = lib.RebuildOnly(folders, exclusions);
+    }
+    chmod(music(), 0755);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(songs(), (Labels{" unknown", "Open"}));  // free/f.ogg has no tag
+    EXPECT_TRUE(logHas("Could not read 1 folders, their 1 songs are kept:\r\n" +
+                       musicFile("open").str() + ": Permission denied\r\n"));
+    EXPECT_FALSE(logHas("missing music folders kept"));
+    EXPECT_FALSE(logHas("Music folder not found"));
+}
