@@ -24,6 +24,7 @@ bool UnreadableFolders::covers(const CString& path) const {
 
 CStringArray UnreadableFolders::lines() const {
     CStringArray out;
-    for (const auto& [folder, error] : reasons_) out.Add(CString(folder) + ": " + std::strerror(error));
+    for (const auto& [folder, error] : reasons_)
+        out.Add(CString(folder) + ": " + std::strerror(error));
     return out;
 }

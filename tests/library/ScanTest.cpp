@@ -711,8 +711,8 @@ protected:
         lib.folderListFault = [failing](const CString& folder) { return failing(folder.str()); };
     }
     std::string keptPart(int songs) const {
-        return "Could not read 1 folders, their " + std::to_string(songs) +
-               " songs are kept:\r\n" + closed().str() + ": Permission denied\r\n";
+        return "Could not read 1 folders, their " + std::to_string(songs) + " songs are kept:\r\n" +
+               closed().str() + ": Permission denied\r\n";
     }
 };
 
@@ -797,7 +797,8 @@ TEST_F(UnreadableFolderTest, TheRebuildWithoutAWindowSavesAndTellsItsCaller) {
 }
 
 TEST_F(UnreadableFolderTest, TheSummaryNamesTwentyFoldersAndTheLogAll) {
-    for (int i = 0; i < 22; ++i) fs::create_directories(musicFile("many/f" + std::to_string(i)).str());
+    for (int i = 0; i < 22; ++i)
+        fs::create_directories(musicFile("many/f" + std::to_string(i)).str());
     failListing([](const std::string& folder) {
         return folder.find("/many/f") != std::string::npos ? EACCES : 0;
     });

@@ -45,8 +45,8 @@ protected:
         for (const auto& folder : folders) list.Add(folder.c_str());
         EXPECT_TRUE(String::CStringArray2File(dataFile("Jukovant.jvdirs").c_str(), list));
         std::vector<std::string> args = asUser;
-        for (const std::string& arg : {std::string(JUKOVANT_BINARY), std::string("rebuild"),
-                                       "dir=" + data()})
+        for (const std::string& arg :
+             {std::string(JUKOVANT_BINARY), std::string("rebuild"), "dir=" + data()})
             args.push_back(arg);
         return runProcess(args, root_.path().str());
     }
