@@ -724,7 +724,8 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
             noteUnreadableFolder(unreadableFolders, folder, openError);
             return 0;
         }
-        // Nothing can be told of what is there: it counts as a folder that cannot be read.
+        // What is there cannot be looked at (a folder on the way cannot be searched, a disk
+        // error): it counts as a folder that cannot be read.
         if (statError != 0 && !isGoneError(statError)) {
             noteUnreadableFolder(unreadableFolders, folder, statError);
             return 0;
