@@ -28,6 +28,7 @@
 #include "library/MusicFolderDevices.h"
 #include "library/PicCache.h"
 #include "library/SongList.h"
+#include "library/UnreadableFolders.h"
 #include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
@@ -116,21 +117,23 @@ public:
     // shows the summary. 1 when the scan ran to its end; 0 when declined, without folders,
     // or aborted.
     int Scan(CStringArray& folders, CStringArray& exclusions, int newOnly, int addOnly);
-    // The Complete Rebuild of a run without a window, on the calling thread, logged. 0, or
-    // -1 when the library could not be saved or none of the music folders was found (the
-    // library on disk is then as it was).
+    // The Complete Rebuild of a run without a window, on the calling thread, logged. 0; 1
+    // when it saved the library but some folders could not be read (unreadableFolders names
+    // them; their songs are kept); -1 when the library could not be saved or none of the
+    // music folders was found (the library on disk is then as it was).
     int RebuildOnly(CStringArray& folders, CStringArray& exclusions);
     // The scan itself; the summary text. dialog may be null.
     CString scanDirectories(const CStringArray& folders, const CStringArray& exclusions,
                             ProgressDialog* dialog, int newOnly, int addOnly);
     // Adds the audio files under folder (or folder itself, when it is a file) to songsFound,
     // in no particular order. A new/modified search or Add music leaves out the files the
-    // library knows that are not newer than lastScan, and marks in walkSeen those it met.
+    // library knows that are not newer than lastScan, and marks in walkSeen those it met. A
+    // folder that cannot be listed goes into unreadableFolders, none of its entries taken.
     int walkFolder(ProgressDialog* dialog, CStringArray& songsFound, const CStringArray& exclusions,
                    const CString& folder, int newOnly, int addOnly, const CFileStatus& lastScan);
     // Search for new/modified files also takes out the songs whose files are gone from the
-    // music folders (a folder that is itself missing, such as an unmounted disk, is left
-    // alone). Their number.
+    // music folders (a folder that is itself missing, such as an unmounted disk, or one in
+    // unreadableFolders, is left alone). Their number.
     int removeMissingFiles(const CStringArray& folders, const CStringArray& exclusions);
     // 1 when the file was modified after the last scan (0 without one).
     static BOOL fileNewerThan(const CString& path, const CFileStatus& lastScan);
@@ -142,6 +145,11 @@ public:
                   const CString& path) const;
     // A Complete Rebuild puts the songs filed under a missing music folder into kept.
     void keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept);
+    // A Complete Rebuild adds again the songs of the saved library (the files on disk, not
+    // yet replaced) that lie in unreadableFolders. The number added.
+    int keepSavedSongsOfUnreadableFolders();
+    // The number of songs of the library that lie in unreadableFolders.
+    int songsOfUnreadableFolders() const;
     // The music folders (in normal form) that held songs and look like the mount point of a
     // disk that is not mounted: there but empty, or on another device than devices recorded.
     // The scans keep their songs as they keep those of a missing folder.
@@ -277,6 +285,11 @@ public:
     int lastSaveFailed = 0;
     // 1 when the latest scan found none of its music folders and so changed nothing.
     int scanFoundNoFolder = 0;
+    // The folders the latest scan could not read.
+    UnreadableFolders unreadableFolders;
+    // Tests: an errno value the walk takes as the failure of reading the entries of folder
+    // (after it read them); 0, or an empty function: none.
+    std::function<int(const CString& folder)> folderListFault;
     // Where the scans look up the device a music folder is on; empty: stat().
     MusicFolderDevices::Lookup folderDevice;
     // 1 while a Complete Rebuild may drop the songs of vacant folders (the user agreed).
@@ -310,9 +323,10 @@ private:
     // The dialog goes before the task: it gives up the task's thread handle.
     static void runTask(std::unique_ptr<ProgressDialog> dialog, WorkerThread& task,
                         const CString& errors);
-    // Calls visit with every title record of the library view, once per song.
+    // Calls visit with every title record of db (the library view, or another store), once
+    // per song.
     template <typename Visit>
-    void forEachOwnTitle(Visit visit);
+    static void forEachOwnTitle(MDatabase& db, Visit visit);
 
     ProgressDialogFactory progressDialogs;
     CString runDbLocation;

@@ -1,6 +1,7 @@
 // The library scans: Complete Rebuild, Search for new/modified files, Add music, and the
 // rebuild of a run without a window.
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,41 @@ bool newerAt(int folderFd, const char* name, const CFileStatus& lastScan) {
            faccessat(folderFd, name, R_OK, 0) == 0;
 }
 
+// Whether the system says that nothing is at path (not: that it cannot look), for an error
+// of stat or opendir.
+bool isGoneError(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// Whether nothing is at path. A path that cannot be reached (a folder on its way that cannot
+// be searched, a disk error) is there, as far as anyone can tell.
+bool isGone(const CString& path) {
+    struct stat st {};
+    return stat(path, &st) != 0 && isGoneError(errno);
+}
+
+// The folder that keeps path, which cannot be reached, out of reach: the highest folder on
+// its way that can itself be reached (the others lie inside it), else the file's own folder.
+CString blockingFolder(const CString& path) {
+    CString folder = FileUtil::ParentDir(path);
+    struct stat st {};
+    // While the folder itself cannot be reached, what stops the way lies higher up.
+    while (stat(folder, &st) != 0 && !isGoneError(errno)) {
+        const CString parent = FileUtil::ParentDir(folder);
+        if (parent.IsEmpty() || parent == folder)
+            break;
+        folder = parent;
+    }
+    return folder;
+}
+
+// A folder the walk cannot list: logged, and noted so that its songs stay.
+void noteUnreadableFolder(UnreadableFolders& unreadable, const CString& folder, int error) {
+    logger.write("Cannot list the folder", folder + ":", std::strerror(error),
+                 "- its songs are kept");
+    unreadable.add(folder, error);
+}
+
 // Whether folder lists no entry at all, as the mount point of a disk that is not mounted.
 // A folder that cannot be listed does not count as empty.
 bool isEmptyFolder(const CString& folder) {
@@ -140,12 +176,31 @@ struct ScanCounts {
     int removed = 0;
     int missingKept = 0;
     int vacantKept = 0;
+    int unreadableKept = 0;
     int found = 0;
     int good = 0;
 };
 
+// The folders a summary names at most; the log has them all.
+constexpr int kUnreadableShown = 20;
+
+// The part of a summary that names the folders that could not be read.
+CString unreadablePart(const UnreadableFolders& unreadable, int songsKept) {
+    const CStringArray lines = unreadable.lines();
+    CString part;
+    part.Format("Could not read %d folders, their %d songs are kept:\r\n", lines.GetSize(),
+                songsKept);
+    for (int i = 0; i < lines.GetSize() && i < kUnreadableShown; ++i) part += lines[i] + "\r\n";
+    if (lines.GetSize() > kUnreadableShown) {
+        CString more;
+        more.Format("and %d more, named in the log.\r\n", lines.GetSize() - kUnreadableShown);
+        part += more;
+    }
+    return part;
+}
+
 // The scan's summary after its first line.
-CString summaryOf(const ScanCounts& c) {
+CString summaryOf(const ScanCounts& c, const UnreadableFolders& unreadable) {
     CString summary;
     CString part;
     if (c.added > 0) {
@@ -173,6 +228,8 @@ CString summaryOf(const ScanCounts& c) {
             c.vacantKept);
         summary += part;
     }
+    if (!unreadable.empty())
+        summary += unreadablePart(unreadable, c.unreadableKept);
     if (c.found != c.good) {
         part.Format(
             "\r\n%d audio files found, %d had incomplete audio tags.\r\nThey show up as "
@@ -196,9 +253,9 @@ struct WalkEntry {
 }  // namespace
 
 template <typename Visit>
-void MusicLib::forEachOwnTitle(Visit visit) {
+void MusicLib::forEachOwnTitle(MDatabase& db, Visit visit) {
     const auto own = [](const MRecord& r) { return r.labelView() != MDatabase::kAll; };
-    for (MListIter genres(library.genres()); genres.more();) {
+    for (MListIter genres(db.genres()); genres.more();) {
         const MRecord genre = genres.next();
         if (!own(genre))
             continue;
@@ -350,7 +407,9 @@ int MusicLib::RebuildOnly(CStringArray& folders, CStringArray& exclusions) {
     const CString summary = scanDirectories(folders, exclusions, nullptr, 0, 0);
     logger.write(summary);
     logger.writeStrings("RebuildOnly completed");
-    return lastSaveFailed || scanFoundNoFolder ? -1 : 0;
+    if (lastSaveFailed || scanFoundNoFolder)
+        return -1;
+    return unreadableFolders.empty() ? 0 : 1;
 }
 
 CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringArray& exclusionList,
@@ -359,6 +418,7 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
     if (searching)
         SearchClear();
     scanFoundNoFolder = 0;
+    unreadableFolders.clear();
     const bool completeRebuild = !newOnly && !addOnly;
     CStringArray folders;
     normalFolders(folderList, folders, "music folders");
@@ -368,7 +428,7 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
 
     CStringArray missingFolders;
     for (int i = 0; i < folders.GetSize(); ++i) {
-        if (!String::CStringArrayContains(exclusions, folders[i]) && !FileUtil::Exists(folders[i]))
+        if (!String::CStringArrayContains(exclusions, folders[i]) && isGone(folders[i]))
             missingFolders.Add(folders[i]);
     }
     // A folder that held songs and is now empty or on another disk is most likely an
@@ -481,8 +541,18 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
         if (song->get("FILE", FALSE).IsEmpty()) {
             struct stat st {};
             if (stat(path, &st) != 0) {
-                logger.write("Gone before its tag could be read:", path);
+                const int error = errno;
                 ++passedOver;
+                if (isGoneError(error)) {
+                    logger.write("Gone before its tag could be read:", path);
+                    continue;
+                }
+                // Its folder was listed, yet now the file cannot be reached (a folder's mode
+                // changed, a disk error): that folder counts as not read, and what the
+                // library knows of its songs stays.
+                logger.write("Cannot reach", path + ":", std::strerror(error),
+                             "- the songs of its folder are kept");
+                unreadableFolders.add(blockingFolder(path), error);
                 continue;
             }
             // A FIFO, a device or a link to one is named like an audio file but is no song.
@@ -527,6 +597,8 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
             threshold += 0.1;
         }
     }
+    if (completeRebuild && !unreadableFolders.empty())
+        keepSavedSongsOfUnreadableFolders();
     const int found = total - passedOver;
     if (completeRebuild)
         songTotal = found;
@@ -553,6 +625,7 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
     counts.removed = removed;
     counts.missingKept = completeRebuild ? kept.count - vacantSongs : 0;
     counts.vacantKept = vacantSongs;
+    counts.unreadableKept = songsOfUnreadableFolders();
     counts.found = found;
     counts.good = good;
     CString summary;
@@ -562,7 +635,7 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
         summary = "Added audio files.\r\n";
     else
         summary = "Searched for audio files - complete database build.\r\n";
-    summary += summaryOf(counts);
+    summary += summaryOf(counts, unreadableFolders);
     for (int i = 0; i < incomplete.GetSize(); ++i) logger.log(incomplete[i]);
     statistics.Empty();
     countStatistics();
@@ -571,7 +644,7 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
 }
 
 void MusicLib::keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept) {
-    forEachOwnTitle([&](const MRecord& title) {
+    forEachOwnTitle(library, [&](const MRecord& title) {
         const CString path = title.childValue("FILE");
         for (int f = 0; f < missingFolders.GetSize(); ++f) {
             if (FileUtil::IsParentPath(path, missingFolders[f])) {
@@ -580,6 +653,34 @@ void MusicLib::keepSongsOfMissingFolders(const CStringArray& missingFolders, Son
             }
         }
     });
+}
+
+int MusicLib::keepSavedSongsOfUnreadableFolders() {
+    // The rebuild has emptied the library; the files on disk still hold the one it replaces
+    // (a rebuild without a window never loaded it), and only they know these songs now.
+    MDatabase saved;
+    saved.setDir(library.getDir());
+    saved.read();
+    int added = 0;
+    forEachOwnTitle(saved, [&](const MRecord& title) {
+        const CString path = title.childValue("FILE");
+        if (unreadableFolders.covers(path))
+            added += addSongToDb(nullptr, title.toSong(), path);
+    });
+    CString line;
+    line.Format("%d songs of folders that could not be read are kept from the saved library",
+                added);
+    logger.write(line);
+    return added;
+}
+
+int MusicLib::songsOfUnreadableFolders() const {
+    if (unreadableFolders.empty())
+        return 0;
+    int count = 0;
+    for (int i = 0; i < library.files.getSize(); ++i)
+        count += unreadableFolders.covers(library.files.paths[i]) ? 1 : 0;
+    return count;
 }
 
 int MusicLib::removeMissingFiles(const CStringArray& folders, const CStringArray& exclusions) {
@@ -594,7 +695,7 @@ int MusicLib::removeMissingFiles(const CStringArray& folders, const CStringArray
             const bool seen =
                 i < static_cast<int>(walkSeen.size()) && walkSeen[static_cast<size_t>(i)];
             if (!seen && FileUtil::IsParentPath(path, folder) && path != folder &&
-                !FileUtil::Exists(path))
+                !unreadableFolders.covers(path) && !FileUtil::Exists(path))
                 missing.Add(path);
         }
     }
@@ -616,9 +717,17 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
         dialog->setLine2(folder);
     DIR* dir = opendir(folder);
     if (!dir) {
+        const int openError = errno;
         struct stat st {};
-        if (stat(folder, &st) == 0 && S_ISDIR(st.st_mode)) {
-            logger.write("Cannot list the folder", folder);
+        const int statError = stat(folder, &st) == 0 ? 0 : errno;
+        if (statError == 0 && S_ISDIR(st.st_mode)) {
+            noteUnreadableFolder(unreadableFolders, folder, openError);
+            return 0;
+        }
+        // What is there cannot be looked at (a folder on the way cannot be searched, a disk
+        // error): it counts as a folder that cannot be read.
+        if (statError != 0 && !isGoneError(statError)) {
+            noteUnreadableFolder(unreadableFolders, folder, statError);
             return 0;
         }
         // An entry of the folder list may be a single file.
@@ -638,7 +747,15 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
     // Only a known file of a new/modified search costs a status call: the kind of every other
     // entry comes with its name.
     std::vector<WalkEntry> entries;
-    while (const dirent* d = readdir(dir)) {
+    int listError = 0;
+    for (;;) {
+        // readdir tells its end from its failure only through errno.
+        errno = 0;
+        const dirent* d = readdir(dir);
+        if (!d) {
+            listError = errno;
+            break;
+        }
         if (d->d_name[0] == '.')
             continue;
         WalkEntry entry{d->d_name, d->d_type == DT_DIR};
@@ -653,6 +770,14 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
         entries.push_back(std::move(entry));
     }
     closedir(dir);
+    if (listError == 0 && folderListFault)
+        listError = folderListFault(folder);
+    // A listing cut short leaves out the files after the failure, which a rebuild would drop:
+    // the folder as a whole counts as not read.
+    if (listError != 0) {
+        noteUnreadableFolder(unreadableFolders, folder, listError);
+        return 0;
+    }
     std::sort(entries.begin(), entries.end(),
               [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
     for (const WalkEntry& entry : entries) {

@@ -52,7 +52,16 @@ int runRebuildOnly(const CString& rebuildFolder) {
     runSettings = nullptr;
     runLibrary = nullptr;
     if (result == 0)
-        return 0;
+        return kRebuildDone;
+    if (result > 0) {
+        std::fprintf(stderr,
+                     "jukovant: the library in %s is rebuilt, but these folders could not be "
+                     "read; their songs are kept:\n",
+                     musicLib.getDbLocation().c_str());
+        const CStringArray lines = musicLib.unreadableFolders.lines();
+        for (int i = 0; i < lines.GetSize(); ++i) std::fprintf(stderr, "  %s\n", lines[i].c_str());
+        return kRebuildFoldersUnreadable;
+    }
     // The log may be as unwritable as the data folder: the reason goes to standard error.
     if (musicLib.scanFoundNoFolder)
         std::fprintf(stderr,
@@ -62,5 +71,5 @@ int runRebuildOnly(const CString& rebuildFolder) {
     else
         std::fprintf(stderr, "jukovant: the library could not be saved in %s: %s\n",
                      musicLib.getDbLocation().c_str(), musicLib.library.lastError.c_str());
-    return 1;
+    return kRebuildFailed;
 }

@@ -696,3 +696,188 @@ TEST_F(ScanTest, LeftoversWaitWhileAJournalCannotBeCompleted) {
     EXPECT_TRUE(fs::exists(dataFile("Jukovant.jv.tmp-Zz9yY8").str()));
     EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvlastsearch.new").str()));
 }
+
+namespace {
+
+// A library of a song in music/open and two in music/closed (one a folder deeper), built by
+// a rebuild; the walk can then be told that listing a folder fails.
+class UnreadableFolderTest : public ScanTest {
+protected:
+    UnreadableFolderTest() {
+        addFile("open/a.ogg", "untagged.ogg", "G", "A", "B", "Open", "1");
+        addFile("closed/b.ogg", "untagged.ogg", "G", "A", "B", "Closed", "2");
+        addFile("closed/deeper/c.ogg", "untagged.ogg", "G", "A", "B", "Deeper", "3");
+        EXPECT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    }
+    CString closed() const { return musicFile("closed"); }
+    // Listing a folder for which failing gives a number fails with that error.
+    void failListing(std::function<int(const std::string& folder)> failing) {
+        lib.folderListFault = [failing](const CString& folder) { return failing(folder.str()); };
+    }
+    std::string keptPart(int songs) const {
+        return "Could not read 1 folders, their " + std::to_string(songs) + " songs are kept:\r\n" +
+               closed().str() + ": Permission denied\r\n";
+    }
+};
+
+}  // namespace
+
+TEST_F(UnreadableFolderTest, EveryScanKeepsTheSongsOfAFolderItCannotListAndSaysWhy) {
+    failListing([this](const std::string& folder) { return folder == closed() ? EACCES : 0; });
+    // The scan cannot know that a file in that folder is gone meanwhile.
+    fs::remove(musicFile("closed/deeper/c.ogg").str());
+    const struct {
+        const char* name;
+        int newOnly, addOnly;
+        const char* summaryStart;
+    } scans[] = {
+        {"Complete Rebuild", 0, 0, "Searched for audio files - complete database build.\r\n"},
+        {"Search for new/modified files", 1, 0, "Searched for new/modified audio files.\r\n"},
+        {"Add music", 0, 1, "Added audio files.\r\n"},
+    };
+    for (const auto& scan : scans) {
+        SCOPED_TRACE(scan.name);
+        prompter_.clear();
+        std::filesystem::resize_file(logPath().str(), 0);
+        if (!scan.addOnly)
+            prompter_.addAnswer(1);
+        ASSERT_EQ(lib.Scan(folders, exclusions, scan.newOnly, scan.addOnly), 1);
+        EXPECT_EQ(songs(), (Labels{"Closed", "Deeper", "Open"}));
+        // The songs keep what the library knew of them, not only the labels of the file list.
+        EXPECT_EQ(lib.findSong("G", "A", "B", "Deeper")->get("TRCK", FALSE), "3");
+        ASSERT_EQ(boxCaptions().back(), "Search Results");
+        const std::string summary = prompter_.last().text.str();
+        EXPECT_EQ(summary.rfind(scan.summaryStart, 0), 0u) << summary;
+        EXPECT_NE(summary.find(keptPart(2)), std::string::npos) << summary;
+        EXPECT_EQ(summary.find("removed"), std::string::npos) << summary;
+        EXPECT_TRUE(logHas("Cannot list the folder " + closed().str() +
+                           ": Permission denied - its songs are kept"));
+        EXPECT_TRUE(logHas(keptPart(2)));
+    }
+    mdb::MusicLib reloaded;
+    reloaded.init(0);
+    EXPECT_EQ(reloaded.library.songCount, 3);
+
+    // Once the folder can be read again, the next search knows what is gone.
+    lib.folderListFault = nullptr;
+    const std::string after = lib.scanDirectories(folders, exclusions, nullptr, 1, 0).str();
+    EXPECT_EQ(songs(), (Labels{"Closed", "Open"}));
+    EXPECT_EQ(after.find("Could not read"), std::string::npos) << after;
+    EXPECT_TRUE(lib.unreadableFolders.empty());
+}
+
+TEST_F(UnreadableFolderTest, TheRebuildWithoutAWindowSavesAndTellsItsCaller) {
+    // The listing fails part of the way (a disk error): none of its entries count.
+    failListing([this](const std::string& folder) {
+        return folder == closed().str() + "/deeper" ? EIO : 0;
+    });
+    mdb::MusicLib run;
+    run.folderListFault = lib.folderListFault;
+    EXPECT_EQ(run.RebuildOnly(folders, exclusions), 1);
+    ASSERT_EQ(run.unreadableFolders.lines().GetSize(), 1);
+    EXPECT_EQ(run.unreadableFolders.lines()[0], closed() + "/deeper: Input/output error");
+    EXPECT_TRUE(logHas("Could not read 1 folders, their 1 songs are kept:\r\n" + closed().str() +
+                       "/deeper: Input/output error\r\n"));
+    mdb::MusicLib reloaded;
+    reloaded.init(0);
+    EXPECT_EQ(reloaded.library.songCount, 3);
+    EXPECT_EQ(reloaded.findSong("G", "A", "B", "Deeper")->get("TRCK", FALSE), "3");
+
+    // A music folder that cannot be listed at all is no missing folder: the rest is saved.
+    const CString other = root_.path() + "/other";
+    fs::create_directories(other.str());
+    fs::copy_file(fixture("untagged.ogg"), (other + "/new.ogg").str());
+    folders.Add(other);
+    failListing([this](const std::string& folder) { return folder == music() ? EACCES : 0; });
+    run.folderListFault = lib.folderListFault;
+    EXPECT_EQ(run.RebuildOnly(folders, exclusions), 1);
+    EXPECT_EQ(run.scanFoundNoFolder, 0);
+    reloaded.init(0);
+    EXPECT_EQ(reloaded.library.songCount, 4);
+
+    // Nothing to report: 0 again.
+    run.folderListFault = nullptr;
+    EXPECT_EQ(run.RebuildOnly(folders, exclusions), 0);
+}
+
+TEST_F(UnreadableFolderTest, TheSummaryNamesTwentyFoldersAndTheLogAll) {
+    for (int i = 0; i < 22; ++i)
+        fs::create_directories(musicFile("many/f" + std::to_string(i)).str());
+    failListing([](const std::string& folder) {
+        return folder.find("/many/f") != std::string::npos ? EACCES : 0;
+    });
+    const std::string summary = lib.scanDirectories(folders, exclusions, nullptr, 0, 1).str();
+    EXPECT_NE(summary.find("Could not read 22 folders, their 0 songs are kept:\r\n"),
+              std::string::npos)
+        << summary;
+    int named = 0;
+    for (size_t at = summary.find(": Permission denied\r\n"); at != std::string::npos;
+         at = summary.find(": Permission denied\r\n", at + 1))
+        ++named;
+    EXPECT_EQ(named, 20) << summary;
+    EXPECT_NE(summary.find("and 2 more, named in the log.\r\n"), std::string::npos) << summary;
+    for (int i = 0; i < 22; ++i)
+        EXPECT_TRUE(logHas("Cannot list the folder " + musicFile("many/f").str() +
+                           std::to_string(i) + ": Permission denied"))
+            << i;
+}
+
+// A folder that cannot be entered any more between the walk and the reading of its files
+// (its mode changed meanwhile): its songs stay. Real permissions, as another user when the
+// test runs as root.
+TEST_F(UnreadableFolderTest, AFolderClosedAfterTheWalkKeepsItsSongs) {
+    ASSERT_EQ(chmod(root_.path(), 0755), 0);
+    ASSERT_EQ(chmod(dataDir(), 0777), 0);
+    // The other user owns the folder, so that it may take its own access away.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(closed(), 65534, 65534), 0);
+    }
+    onTitle = [&](WatchedDialog&, const std::string& title) {
+        if (title == "Adding music...") {
+            ASSERT_EQ(chmod(closed(), 0), 0);
+        }
+    };
+    prompter_.addAnswer(1);
+    int result = 0;
+    {
+        AsUnprivilegedUser user;
+        result = lib.Scan(folders, exclusions, 0, 0);
+    }
+    chmod(closed(), 0755);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(songs(), (Labels{"Closed", "Deeper", "Open"}));
+    EXPECT_EQ(lib.findSong("G", "A", "B", "Closed")->get("TRCK", FALSE), "2");
+    EXPECT_TRUE(logHas("Cannot reach " + closed().str() + "/b.ogg: Permission denied"));
+    // The folder named is the one that stops the way, not each folder inside it.
+    const std::string summary = prompter_.last().text.str();
+    EXPECT_NE(summary.find(keptPart(2)), std::string::npos) << summary;
+    mdb::MusicLib reloaded;
+    reloaded.init(0);
+    EXPECT_EQ(reloaded.library.songCount, 3);
+}
+
+// A music folder behind a folder that cannot be searched is there, only out of reach: it is
+// named with its reason, not taken for a missing one.
+TEST_F(UnreadableFolderTest, AMusicFolderOutOfReachIsNoMissingFolder) {
+    const CString free = root_.path() + "/free";
+    fs::create_directories(free.str());
+    fs::copy_file(fixture("untagged.ogg"), (free + "/f.ogg").str());
+    folders.RemoveAll();
+    folders.Add(musicFile("open"));
+    folders.Add(free);
+    ASSERT_EQ(chmod(root_.path(), 0755), 0);
+    ASSERT_EQ(chmod(dataDir(), 0777), 0);
+    ASSERT_EQ(chmod(music(), 0), 0);
+    int result = 0;
+    {
+        AsUnprivilegedUser user;
+        result = lib.RebuildOnly(folders, exclusions);
+    }
+    chmod(music(), 0755);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(songs(), (Labels{" unknown", "Open"}));  // free/f.ogg has no tag
+    EXPECT_TRUE(logHas("Could not read 1 folders, their 1 songs are kept:\r\n" +
+                       musicFile("open").str() + ": Permission denied\r\n"));
+    EXPECT_FALSE(logHas("missing music folders kept"));
+    EXPECT_FALSE(logHas("Music folder not found"));
+}

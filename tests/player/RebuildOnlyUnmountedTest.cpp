@@ -1,7 +1,9 @@
-// `jukovant rebuild` after a music disk went away and after a killed run, watched from
-// outside: the songs of a music folder that is now an empty mount point stay, and the
-// leftovers of the killed run are gone.
+// `jukovant rebuild` after a music disk went away, with a folder it cannot read, and after a
+// killed run, watched from outside: the songs of a music folder that is now an empty mount
+// point or cannot be read stay, and the leftovers of the killed run are gone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,11 +39,16 @@ protected:
     std::string home() const { return root_.path().str() + "/home music"; }
     std::string dataFile(const char* name) const { return data() + "/" + name; }
 
-    ProcessResult rebuild(const std::vector<std::string>& folders) {
+    ProcessResult rebuild(const std::vector<std::string>& folders,
+                          const std::vector<std::string>& asUser = {}) {
         CStringArray list;
         for (const auto& folder : folders) list.Add(folder.c_str());
         EXPECT_TRUE(String::CStringArray2File(dataFile("Jukovant.jvdirs").c_str(), list));
-        return runProcess({JUKOVANT_BINARY, "rebuild", "dir=" + data()}, root_.path().str());
+        std::vector<std::string> args = asUser;
+        for (const std::string& arg :
+             {std::string(JUKOVANT_BINARY), std::string("rebuild"), "dir=" + data()})
+            args.push_back(arg);
+        return runProcess(args, root_.path().str());
     }
     std::vector<std::string> files() {
         MDatabase db;
@@ -94,4 +101,53 @@ TEST_F(RebuildOnlyUnmountedTest, TheLeftoversOfAKilledScanGo) {
               (std::vector<std::string>{"Jukovant.RebuildDb.log", "Jukovant.jv", "Jukovant.jvdevs",
                                         "Jukovant.jvdirs", "Jukovant.jvfls",
                                         "Jukovant.jvlastsearch", "Jukovant.jvtgs"}));
+}
+
+// Root lists every folder whatever its mode: as root the run goes to another user, who then
+// owns the whole tree.
+TEST_F(RebuildOnlyUnmountedTest, TheSongsOfAFolderThatCannotBeReadStayAndTheRunSaysSo) {
+    const char* const setpriv = "/usr/bin/setpriv";
+    std::vector<std::string> asUser;
+    if (geteuid() == 0) {
+        if (access(setpriv, X_OK) != 0)
+            GTEST_SKIP() << "needs " << setpriv << " to run as another user";
+        asUser = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const std::string closed = home() + "/closed";
+    fs::create_directories(closed + "/deeper");
+    for (const std::string& file : {closed + "/a.ogg", closed + "/deeper/b.ogg"})
+        fs::copy_file(std::string(std::getenv("JV_TEST_DATA")) + "/audio/untagged.ogg", file);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(root_.path(), 65534, 65534), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(root_.path().str()))
+            ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    }
+    ProcessResult r = rebuild({disk(), home()}, asUser);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> all{disk() + "/song.ogg", closed + "/a.ogg",
+                                       closed + "/deeper/b.ogg", home() + "/song.ogg"};
+    ASSERT_EQ(files(), all);
+
+    ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+    r = rebuild({disk(), home()}, asUser);
+    chmod(closed.c_str(), 0755);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("these folders could not be read; their songs are kept:\n  " + closed +
+                         ": Permission denied\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(files(), all);
+    const std::string log = TempDir::read(dataFile("Jukovant.RebuildDb.log").c_str());
+    EXPECT_NE(log.find("Could not read 1 folders, their 2 songs are kept:\r\n" + closed +
+                       ": Permission denied\r\n"),
+              std::string::npos)
+        << log;
+
+    // Readable again: a plain rebuild, which now sees the files that are gone.
+    fs::remove(closed + "/deeper/b.ogg");
+    r = rebuild({disk(), home()}, asUser);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), (std::vector<std::string>{disk() + "/song.ogg", closed + "/a.ogg",
+                                                 home() + "/song.ogg"}));
 }
