@@ -60,9 +60,9 @@ CConfigFiles::CConfigFiles(PlayerCallbacks* callbacks) : m_callbacks(callbacks) 
 
 double CConfigFiles::getReplayGainMultiplier() const {
     // The text as the page left it, which may be anything typed.
-    const CString text = SettingRanges::checked(settings::kReplayGainMultiplier,
-                                                m_replayGainMultiplier,
-                                                settings::kReplayGainMultiplierDefault);
+    const CString text =
+        SettingRanges::checked(settings::kReplayGainMultiplier, m_replayGainMultiplier,
+                               settings::kReplayGainMultiplierDefault);
     return SettingRanges::number(text).value_or(0);
 }
 

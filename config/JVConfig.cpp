@@ -85,8 +85,7 @@ void JVConfig::writeDword(const CString& name, DWORD value) {
     // The stored value as it is, not as a read checks it: a value out of range is replaced.
     DWORD stored = 0;
     DWORD size = sizeof stored;
-    if (reg.queryValue(name, &stored, size, REG_DWORD) && size == sizeof stored &&
-        stored == value)
+    if (reg.queryValue(name, &stored, size, REG_DWORD) && size == sizeof stored && stored == value)
         return;
     reg.writeDWORD(name, value);
 }

@@ -75,7 +75,8 @@ void RegistryKey::readString(const char* name, char* buffer, int size, const cha
         DWORD length = static_cast<DWORD>(size);
         if (queryValue(name, value.data(), length, REG_SZ)) {
             const CString stored(std::string(value.data(), strnlen(value.data(), length)));
-            const CString used = SettingRanges::checked(name, stored, defaultValue ? defaultValue : "");
+            const CString used =
+                SettingRanges::checked(name, stored, defaultValue ? defaultValue : "");
             if (used == stored) {
                 std::memcpy(buffer, value.data(), length);
                 if (length < static_cast<DWORD>(size))

@@ -137,7 +137,7 @@ CString SettingRanges::checked(const char* name, const CString& stored,
 }
 
 void SettingRanges::refuseUnread(const char* name, const CString& shown,
-                               const CString& defaultShown) {
+                                 const CString& defaultShown) {
     if (const Range* range = find(name))
         refuse(*range, shown, defaultShown);
 }

@@ -84,8 +84,8 @@ std::vector<Garbage> garbageFor(const Setting& s) {
     const auto dword = [isSigned](DWORD value) {
         const double number = isSigned ? static_cast<double>(static_cast<int32_t>(value))
                                        : static_cast<double>(value);
-        const std::string shown = isSigned ? std::to_string(static_cast<int32_t>(value))
-                                           : std::to_string(value);
+        const std::string shown =
+            isSigned ? std::to_string(static_cast<int32_t>(value)) : std::to_string(value);
         return Garbage{false, value, "", number, shown};
     };
     const auto text = [](const std::string& value, std::optional<double> number,
@@ -110,9 +110,15 @@ std::vector<Garbage> garbageFor(const Setting& s) {
                 Garbage{false, 1, "", std::nullopt, "1"}};
     }
     std::vector<Garbage> values = {
-        dword(0xFFFFFFFB),         dword(0xFFFFFFFF),          dword(0x80000000),
-        dword(0x7FFFFFFF),         dword(0),                   dword(0x10000),
-        text("abc", std::nullopt), text("1", std::nullopt),
+        dword(0xFFFFFFFB),
+        dword(0xFFFFFFFF),
+        dword(0x80000000),
+        dword(0x7FFFFFFF),
+        dword(0),
+        dword(0x10000),
+        text("abc", std::nullopt),
+        text("1", std::nullopt),
+        text(std::string(2000, '7'), std::nullopt, "\"" + std::string(40, '7') + "...\""),
     };
     if (s.highest < 4294967295.0)
         values.push_back(dword(static_cast<DWORD>(s.highest) + 1));
@@ -201,8 +207,9 @@ TEST_F(SettingRangesTest, TheEndsOfEachRangeAndAMissingValueReadQuietly) {
 // Once a run means once whatever is stored next, and a refusal while the log is still closed
 // (the program reads Logging before it opens its log) is told at the next read.
 TEST_F(SettingRangesTest, ALineIsWrittenOnceARunAndNotLostBeforeTheLogOpens) {
-    const Setting& volume = *std::find_if(std::begin(kSettings), std::end(kSettings),
-                                          [](const Setting& s) { return s.name == std::string("Volume"); });
+    const Setting& volume =
+        *std::find_if(std::begin(kSettings), std::end(kSettings),
+                      [](const Setting& s) { return s.name == std::string("Volume"); });
     store(volume, Garbage{false, 500, "", 500, ""});
     {
         testsupport::LogCapture inner;

@@ -113,9 +113,8 @@ TEST(SettingRangesWindowTest, GarbageSettingsLeaveEveryListInsideTheWindow) {
             const QRect place = list->geometry();
             EXPECT_GT(place.width(), 0) << name;
             EXPECT_GT(place.height(), 0) << name;
-            EXPECT_TRUE(client.contains(place)) << name << " at " << place.x() << ","
-                                                << place.y() << " " << place.width() << "x"
-                                                << place.height();
+            EXPECT_TRUE(client.contains(place)) << name << " at " << place.x() << "," << place.y()
+                                                << " " << place.width() << "x" << place.height();
         }
         std::vector<std::string> refusals = log.linesStarting("Settings: ");
         std::vector<std::string> wanted = c.lines;
