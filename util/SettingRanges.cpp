@@ -19,7 +19,8 @@ constexpr double kHighestCoordinate = 32767;
 // The largest dialog the store may ask for, in pixels: well past an 8K screen.
 constexpr double kLargestDialog = 16384;
 // The smallest column share a drag leaves (50 pixels of an 8K-wide library) is above the
-// lowest; 0.99 is accepted alone and refused by the rule over the three shares together.
+// lowest. A share of 0.99 is in range alone; the main window's rule over the shares together
+// keeps the songs column its room.
 constexpr double kLowestShare = 0.005;
 constexpr double kHighestShare = 0.99;
 
@@ -106,8 +107,9 @@ std::span<const SettingRanges::Range> SettingRanges::all() {
 const SettingRanges::Range* SettingRanges::find(const char* name) {
     if (!name)
         return nullptr;
+    const CString wanted(name);
     for (const Range& range : kRanges) {
-        if (CString(range.name).CompareNoCase(name) == 0)
+        if (wanted.CompareNoCase(range.name) == 0)
             return &range;
     }
     return nullptr;
