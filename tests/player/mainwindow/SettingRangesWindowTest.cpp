@@ -123,6 +123,7 @@ TEST(SettingRangesWindowTest, GarbageSettingsLeaveEveryListInsideTheWindow) {
         EXPECT_EQ(refusals, wanted);
         EXPECT_FALSE(log.linesStarting("places: genres=").empty());
         EXPECT_EQ(controls.volumeSlider()->getPos(), PlaybackLoop::kDefaultVolume);
+        EXPECT_FALSE(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     }
 }
 
