@@ -119,12 +119,7 @@ DWORD RegistryKey::readDWORD(const char* name, DWORD defaultValue) {
         DWORD size = sizeof value;
         if (queryValue(name, &value, size, REG_DWORD) && size == sizeof value)
             return SettingRanges::checked(name, value, defaultValue);
-        CString shown;
-        shown.Format("%u", defaultValue);
-        if (const SettingRanges::Range* range = SettingRanges::find(name);
-            range && range->kind == SettingRanges::Kind::Signed)
-            shown.Format("%d", static_cast<int32_t>(defaultValue));
-        refuseUnread(name, REG_DWORD, shown);
+        refuseUnread(name, REG_DWORD, SettingRanges::shown(name, defaultValue));
         return defaultValue;
     }
     if (!map)

@@ -171,6 +171,11 @@ CString SettingRanges::quoted(const CString& text) {
     return CString("\"") + shown.c_str() + (text.str().size() > kShown ? "...\"" : "\"");
 }
 
+CString SettingRanges::shown(const char* name, DWORD value) {
+    const Range* range = find(name);
+    return dwordText(value, range ? range->kind : Kind::Unsigned);
+}
+
 void SettingRanges::reportOnce(const CString& key, const CString& line) {
     std::lock_guard lock(reportedLock);
     if (!logger.isOpen || reported().count(key.str()) != 0)

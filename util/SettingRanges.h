@@ -48,8 +48,9 @@ public:
     // none for anything else ("", "abc", "1x", "nan", "inf", "1e999").
     static std::optional<double> number(const CString& text);
     // A stored value as a log line shows it: a text in quotes, cut at 40 characters, with
-    // control characters as '?'.
+    // control characters as '?'; a DWORD of a signed number's name as a negative number.
     static CString quoted(const CString& text);
+    static CString shown(const char* name, DWORD value);
 
     // Writes line to the main log the first time key is reported in the run. While the log is
     // not open yet the line cannot be written, and the next report of key tries again.
