@@ -16,6 +16,7 @@
 #include "util/Logger.h"
 #include "util/Misc.h"
 #include "util/NumberText.h"
+#include "util/SettingRanges.h"
 #include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
@@ -119,6 +120,20 @@ int CConfigDisplay::textScaleFromStored(DWORD stored) {
     return kTextScaleAutomatic;
 }
 
+int CConfigDisplay::readTextScale(DWORD stored) {
+    const int scale = textScaleFromStored(stored);
+    if (static_cast<DWORD>(scale) == stored)
+        return scale;
+    CString choices;
+    for (const TextScaleChoice& choice : textScaleChoices())
+        choices += CString(choices.IsEmpty() ? "" : ", ") + IntToString(choice.value);
+    CString line;
+    line.Format("Settings: %s = %u is none of %s; %d is used", kTextScaleKey, stored,
+                choices.c_str(), scale);
+    SettingRanges::reportOnce(kTextScaleKey, line);
+    return scale;
+}
+
 CString CConfigDisplay::color3dKey(int group, int edge) {
     return CString("Color3d") + kGroupNames[group] + kEdgeNames[edge];
 }
@@ -188,8 +203,8 @@ void CConfigDisplay::loadSkin() {
     m_skinName = m_skinNameRead = settingsString(settings::kSkinName, settings::kSkinNameDefault);
     {
         RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        m_textScale = m_textScaleRead = textScaleFromStored(
-            reg.readDWORD(kTextScaleKey, static_cast<DWORD>(kTextScaleAutomatic)));
+        m_textScale = m_textScaleRead =
+            readTextScale(reg.readDWORD(kTextScaleKey, static_cast<DWORD>(kTextScaleAutomatic)));
     }
     if (!skinFile("SkinDef.jvsd", TRUE).IsEmpty()) {
         readDefinition(true);

@@ -18,6 +18,7 @@
 #include "platform/CStringList.h"
 #include "platform/WinTypes.h"
 #include "util/RegistryKey.h"
+#include "util/SettingsNames.h"
 
 class KVMap;
 
@@ -33,8 +34,8 @@ public:
     // kTextScaleAutomatic draws the skin at its own size in a normal window and at the TV
     // size (scaled with the window's height) when the window is maximized or full screen;
     // any other value is a percentage of the skin's own size, whatever the window does.
-    static constexpr const char* kTextScaleKey = "TextScale";
-    static constexpr int kTextScaleAutomatic = 0;
+    static constexpr const char* kTextScaleKey = settings::kTextScale;
+    static constexpr int kTextScaleAutomatic = static_cast<int>(settings::kTextScaleDefault);
     struct TextScaleChoice {
         int value;
         const char* name;
@@ -43,6 +44,8 @@ public:
     static const std::vector<TextScaleChoice>& textScaleChoices();
     // A stored value that is not one of the choices reads as Automatic.
     static int textScaleFromStored(DWORD stored);
+    // textScaleFromStored, logging once a run a value that is none of the choices.
+    static int readTextScale(DWORD stored);
 
     // callbacks may be null; slot 1 gives the data folder (without it the registry's
     // DbLocation does), slot 0 redraws the main window after a changed OK. Loads the skin.

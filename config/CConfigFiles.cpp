@@ -1,7 +1,6 @@
 #include "config/CConfigFiles.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "config/AutostartEntry.h"
 #include "platform/AtomicFile.h"
@@ -13,6 +12,7 @@
 #include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/RegistryKey.h"
+#include "util/SettingRanges.h"
 #include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
@@ -59,7 +59,11 @@ CConfigFiles::CConfigFiles(PlayerCallbacks* callbacks) : m_callbacks(callbacks) 
 }
 
 double CConfigFiles::getReplayGainMultiplier() const {
-    return std::atof(m_replayGainMultiplier);
+    // The text as the page left it, which may be anything typed.
+    const CString text =
+        SettingRanges::checked(settings::kReplayGainMultiplier, m_replayGainMultiplier,
+                               settings::kReplayGainMultiplierDefault);
+    return SettingRanges::number(text).value_or(0);
 }
 
 CString CConfigFiles::listPath(const char* name) const {
@@ -165,19 +169,18 @@ void CConfigFiles::ReadFolders() {
 
     if (m_folders.GetSize() == 0) {
         RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        // The range keeps the count within the old form's 100 values.
         const DWORD count = reg.readDWORD(settings::kNumDirs, settings::kNumDirsDefault);
         reg.deleteValue(settings::kNumDirs);
-        if (count != 0) {
-            // A count beyond the old form's 100 values is not trusted to loop over.
-            const int n = static_cast<int>(std::min<DWORD>(count, kOldFolderValues));
-            for (int i = 0; i < n; ++i) {
-                const CString folder =
-                    reg.readCString(oldFolderValueName(i), settings::kOldFolderDefault);
-                if (!folder.IsEmpty())
-                    m_folders.Add(folder);
-            }
-            WriteFolders();
+        const int n = static_cast<int>(std::min<DWORD>(count, kOldFolderValues));
+        for (int i = 0; i < n; ++i) {
+            const CString folder =
+                reg.readCString(oldFolderValueName(i), settings::kOldFolderDefault);
+            if (!folder.IsEmpty())
+                m_folders.Add(folder);
         }
+        if (m_folders.GetSize() > 0)
+            WriteFolders();
         for (int i = 0; i < kOldFolderValues; ++i) reg.deleteValue(oldFolderValueName(i));
     }
     String::copyArray(m_savedFolders, m_folders);

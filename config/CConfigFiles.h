@@ -26,7 +26,7 @@ public:
     CConfigFiles& operator=(const CConfigFiles&) = delete;
 
     int getAlbumSortAlpha() const { return m_albumSortAlpha; }
-    // atof of the multiplier text: 0.0 when it is not a number.
+    // The multiplier text's number; the default's when the text is no number in range.
     double getReplayGainMultiplier() const;
     // The two lists, sorted; those of another data folder when dbLocation is not empty.
     void getFolders(CStringArray& folders, CStringArray& excludes, const CString& dbLocation);

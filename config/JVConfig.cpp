@@ -82,8 +82,10 @@ void JVConfig::readDword(const CString& name, DWORD* out, DWORD defaultValue) {
 
 void JVConfig::writeDword(const CString& name, DWORD value) {
     RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    // A missing value reads as ~value, so it is written.
-    if (reg.isRegistryMode() && reg.readDWORD(name, ~value) == value)
+    // The stored value as it is, not as a read checks it: a value out of range is replaced.
+    DWORD stored = 0;
+    DWORD size = sizeof stored;
+    if (reg.queryValue(name, &stored, size, REG_DWORD) && size == sizeof stored && stored == value)
         return;
     reg.writeDWORD(name, value);
 }

@@ -22,8 +22,6 @@ RECT rectIn(const QWidget* widget, const QWidget* client) {
 }
 
 constexpr const char* kNotResizeable = "This skin is not resizeable";
-// Whether the window covered the whole screen (F11) when the program last ended.
-constexpr const char* kFullScreen = "FullScreen";
 
 }  // namespace
 
@@ -118,7 +116,7 @@ void FramelessFrame::readWindowPos(BOOL& maximized, RECT& rect) {
 
 bool FramelessFrame::readFullScreen() {
     DWORD value = 0;
-    JVConfig::readDword(kFullScreen, &value, 0);
+    JVConfig::readDword(settings::kFullScreen, &value, settings::kFullScreenDefault);
     return value != 0;
 }
 
@@ -164,7 +162,7 @@ void FramelessFrame::restoreWindowPos() {
 
 void FramelessFrame::saveWindowPos() {
     JVConfig::writeDword(settings::kMaximized, maximized_ ? 1 : 0);
-    JVConfig::writeDword(kFullScreen, fullScreen_ ? 1 : 0);
+    JVConfig::writeDword(settings::kFullScreen, fullScreen_ ? 1 : 0);
     if (fillsScreen())
         return;
     const QRect place = window_.geometry();

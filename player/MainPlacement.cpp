@@ -1,17 +1,30 @@
 #include "player/MainPlacement.h"
 
 #include <QFontMetrics>
-#include <cstdlib>
 
 #include "controls/window/SkinScale.h"
 #include "controls/window/WinMapping.h"
 #include "player/MainControls.h"
 #include "util/Logger.h"
+#include "util/SettingRanges.h"
 #include "util/SettingsNames.h"
 
 namespace {
 
 constexpr const char* kPositionSample = "00:00  /  00:00";
+
+// The genres, artists and albums columns' shares of the library width.
+const struct {
+    const char* name;
+    const char* defaultValue;
+} kShares[3] = {{settings::kLibGenresWidth, settings::kLibGenresWidthDefault},
+                {settings::kLibArtistsWidth, settings::kLibArtistsWidthDefault},
+                {settings::kLibAlbumsWidth, settings::kLibAlbumsWidthDefault}};
+
+// The share a checked text stands for; the default's when it is none.
+double shareOf(const CString& text, const char* defaultValue) {
+    return SettingRanges::number(text).value_or(SettingRanges::number(defaultValue).value_or(0));
+}
 
 }  // namespace
 
@@ -28,17 +41,33 @@ COLORREF MainPlacement::mainKey() {
 }
 
 void MainPlacement::readColumnFractions() {
-    const struct {
-        const char* name;
-        const char* defaultValue;
-    } values[3] = {{settings::kLibGenresWidth, settings::kLibGenresWidthDefault},
-                   {settings::kLibArtistsWidth, settings::kLibArtistsWidthDefault},
-                   {settings::kLibAlbumsWidth, settings::kLibAlbumsWidthDefault}};
     for (int i = 0; i < 3; ++i) {
         CString text;
-        JVConfig::readString(values[i].name, text, values[i].defaultValue);
-        fractions_[i] = std::atof(text.c_str());
+        JVConfig::readString(kShares[i].name, text, kShares[i].defaultValue);
+        fractions_[i] = shareOf(text, kShares[i].defaultValue);
     }
+}
+
+void MainPlacement::sharesInUse(bool hideGenre, double (&shares)[3]) const {
+    double sum = 0;
+    CString names;
+    // A hidden genres column takes nothing, so its share does not count.
+    for (int i = hideGenre ? 1 : 0; i < 3; ++i) {
+        sum += fractions_[i];
+        names += CString(names.IsEmpty() ? "" : " + ") + kShares[i].name;
+    }
+    for (int i = 0; i < 3; ++i) shares[i] = fractions_[i];
+    // Each share is in range alone; together they must leave the songs as much as the least
+    // any column may have.
+    const double most = 1 - SettingRanges::find(settings::kLibGenresWidth)->lowest;
+    if (sum <= most)
+        return;
+    CString line;
+    line.Format("Settings: %s = %g leave the songs no room (at most %g); %s, %s and %s are used",
+                names.c_str(), sum, most, kShares[0].defaultValue, kShares[1].defaultValue,
+                kShares[2].defaultValue);
+    SettingRanges::reportOnce("library column shares", line);
+    for (int i = 0; i < 3; ++i) shares[i] = shareOf(kShares[i].defaultValue, "0");
 }
 
 LayoutInput MainPlacement::input() {
@@ -65,9 +94,11 @@ LayoutInput MainPlacement::input() {
     const QImage& logo = skin_.scaledPicture("ButtonLogoOut.bmp", factor, panelKey(), mainKey());
     in.logoBitmap = SIZE{logo.width(), logo.height()};
     in.hideGenre = settings_.getHideGenre() != 0;
-    in.genreFraction = fractions_[0];
-    in.artistFraction = fractions_[1];
-    in.albumFraction = fractions_[2];
+    double shares[3];
+    sharesInUse(in.hideGenre, shares);
+    in.genreFraction = shares[0];
+    in.artistFraction = shares[1];
+    in.albumFraction = shares[2];
     const struct {
         UINT id;
         const char* key;

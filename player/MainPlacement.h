@@ -19,7 +19,8 @@ public:
     MainPlacement(MainWindowControls& controls, Skin& skin, JVConfig& settings, CSkinDialog& window,
                   const TvScale& scale);
 
-    // The column widths the user chose, from the settings.
+    // The column widths the user chose, from the settings; a share out of range reads as its
+    // default.
     void readColumnFractions();
     // Moves every control and composes the background.
     void place();
@@ -32,6 +33,9 @@ public:
 
 private:
     LayoutInput input();
+    // The shares the layout takes: those read, or the defaults, all three, when the columns
+    // shown would leave the songs no room (logged once a run).
+    void sharesInUse(bool hideGenre, double (&shares)[3]) const;
     void composeLayers();
     // The skin's see-through colours of the panels and of the window.
     COLORREF panelKey();

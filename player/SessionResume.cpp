@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "config/JVConfig.h"
 #include "util/SettingsNames.h"
@@ -12,8 +11,8 @@
 
 namespace {
 
-// The largest position the store keeps, in milliseconds (a DWORD).
-constexpr double kMaxMilliseconds = std::numeric_limits<DWORD>::max();
+// The largest position the store keeps, in milliseconds: more would read back as out of range.
+constexpr double kMaxMilliseconds = settings::kResumeMillisecondsHighest;
 
 CString secondsText(double seconds) {
     return IntToString(static_cast<int>(seconds));
@@ -42,9 +41,8 @@ SessionResume::Place SessionResume::storedPlace() {
     JVConfig::readDword(settings::kResumeRow, &row, settings::kResumeRowDefault);
     JVConfig::readDword(settings::kResumeMilliseconds, &milliseconds,
                         settings::kResumeMillisecondsDefault);
-    // A row beyond any playlist's reach reads as none rather than as a negative number.
-    place.row =
-        row <= static_cast<DWORD>(std::numeric_limits<int>::max()) ? static_cast<int>(row) : -1;
+    // The range keeps the row within an int; a row beyond it reads as the default.
+    place.row = static_cast<int>(row);
     place.seconds = milliseconds / 1000.0;
     return place;
 }

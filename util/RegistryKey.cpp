@@ -10,6 +10,7 @@
 #include "util/ConfigFileParser.h"
 #include "util/Logger.h"
 #include "util/Misc.h"
+#include "util/SettingRanges.h"
 #include "util/SettingsAlert.h"
 #include "util/String.h"
 
@@ -73,10 +74,17 @@ void RegistryKey::readString(const char* name, char* buffer, int size, const cha
         std::vector<char> value(static_cast<size_t>(size));
         DWORD length = static_cast<DWORD>(size);
         if (queryValue(name, value.data(), length, REG_SZ)) {
-            std::memcpy(buffer, value.data(), length);
-            if (length < static_cast<DWORD>(size))
-                buffer[length] = '\0';
-            found = true;
+            const CString stored(std::string(value.data(), strnlen(value.data(), length)));
+            const CString used =
+                SettingRanges::checked(name, stored, defaultValue ? defaultValue : "");
+            if (used == stored) {
+                std::memcpy(buffer, value.data(), length);
+                if (length < static_cast<DWORD>(size))
+                    buffer[length] = '\0';
+                found = true;
+            }
+        } else {
+            refuseUnread(name, REG_SZ, defaultValue ? defaultValue : "");
         }
     } else if (map) {
         if (const CString* text = map->PLookup(name ? name : "")) {
@@ -110,7 +118,8 @@ DWORD RegistryKey::readDWORD(const char* name, DWORD defaultValue) {
         DWORD value = 0;
         DWORD size = sizeof value;
         if (queryValue(name, &value, size, REG_DWORD) && size == sizeof value)
-            return value;
+            return SettingRanges::checked(name, value, defaultValue);
+        refuseUnread(name, REG_DWORD, SettingRanges::shown(name, defaultValue));
         return defaultValue;
     }
     if (!map)
@@ -169,6 +178,30 @@ void RegistryKey::deleteValue(const char* name) {
     } else if (map) {
         map->RemoveKey(name ? name : "");
     }
+}
+
+void RegistryKey::refuseUnread(const char* name, DWORD expectedType, const CString& defaultShown) {
+    const SettingRanges::Range* range = SettingRanges::find(name);
+    if (!range || (range->kind == SettingRanges::Kind::Text) != (expectedType == REG_SZ))
+        return;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (RegQueryValueEx(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return;
+    std::vector<BYTE> data(size + 1, 0);
+    if (RegQueryValueEx(key, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+        return;
+    CString shown;
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        shown = SettingRanges::quoted(reinterpret_cast<const char*>(data.data()));
+    } else if (type == REG_DWORD && size == sizeof(DWORD)) {
+        DWORD value = 0;
+        std::memcpy(&value, data.data(), sizeof value);
+        shown.Format("%u", value);
+    } else {
+        shown.Format("<%u bytes>", size);
+    }
+    SettingRanges::refuseUnread(name, shown, defaultShown);
 }
 
 BOOL RegistryKey::queryValue(const char* name, void* data, DWORD& size, DWORD expectedType) {

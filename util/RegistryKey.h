@@ -8,6 +8,9 @@
 //
 // Text in file mode is the key/value form read by ParseConfigFile: one "name: value" a line.
 //
+// In registry mode every read of a name that keeps a number passes SettingRanges: a value out
+// of its range, or stored with another type, reads as the default and is logged once a run.
+//
 // A write that fails in registry mode (also one to a key that could not be opened) and a
 // writeFile that cannot replace its file are logged and told through SettingsAlert; so is
 // what the store did with a settings file it had to set aside.
@@ -91,4 +94,7 @@ private:
     CString openError;
 
     void closeKey();
+    // Logs a value stored under a name of SettingRanges that a read of expectedType could not
+    // take: one of another type, or a text too long for the reader's buffer.
+    void refuseUnread(const char* name, DWORD expectedType, const CString& defaultShown);
 };

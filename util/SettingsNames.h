@@ -2,6 +2,9 @@
 // default a reader takes when the value is missing. The names are what earlier versions stored
 // too: changing one loses what users have set, so a name here is never edited, only added.
 //
+// Every number among them has its range in SettingRanges, which each read of it passes: a value
+// out of range reads as the default, and is logged.
+//
 // A name without a default constant has none that all its readers share; the comment next to it
 // says what each reader takes instead, and those readers keep their own default.
 //
@@ -24,9 +27,10 @@ inline constexpr const char* kDbLocation = "DbLocation";
 inline constexpr const char* kDbLocationDefault = "";
 // The music folders of the old registry form, moved into the data folder's folder list at the
 // first start that finds no list and deleted then: NumDirs counts them and each is a value
-// named kOldFolderPrefix, "_" and two digits (Dir_00 to Dir_99).
+// named kOldFolderPrefix, "_" and two digits (Dir_00 to Dir_99). Missing or out of range, the
+// count is not known, and every one of the hundred values is looked at.
 inline constexpr const char* kNumDirs = "NumDirs";
-inline constexpr DWORD kNumDirsDefault = 0;
+inline constexpr DWORD kNumDirsDefault = 100;
 inline constexpr const char* kOldFolderPrefix = "Dir";
 inline constexpr const char* kOldFolderDefault = "";
 
@@ -36,6 +40,9 @@ inline constexpr const char* kOldFolderDefault = "";
 // 1 when the window was maximized when last closed.
 inline constexpr const char* kMaximized = "Maximized";
 inline constexpr DWORD kMaximizedDefault = 0;
+// 1 when the window covered the screen (F11) when last closed.
+inline constexpr const char* kFullScreen = "FullScreen";
+inline constexpr DWORD kFullScreenDefault = 0;
 // The restored window's corners in screen coordinates, negative ones as their two's
 // complement; 0 for all four means no place was stored.
 inline constexpr const char* kTopLeftX = "TopLeftx";
@@ -98,7 +105,10 @@ inline constexpr const char* kSkinNameDefault = "JVClassic";
 // A skins folder of the user's own choice. No shared default: the display settings take the
 // data folder's "skins" folder, while the data folder chooser takes "" (no separate folder).
 inline constexpr const char* kSkinsDir = "SkinsDir";
-// Not 0 turns off the shaped (colour-keyed) skinned dialogs.
+// The text size in percent, one of the display page's choices; 0, the default, is Automatic.
+inline constexpr const char* kTextScale = "TextScale";
+inline constexpr DWORD kTextScaleDefault = 0;
+// 1 turns off the shaped (colour-keyed) skinned dialogs.
 inline constexpr const char* kDisableLayeredWindows = "DisableLayeredWindows";
 inline constexpr DWORD kDisableLayeredWindowsDefault = 0;
 // The colour picker's palette, as 4 little-endian bytes a colour. No default constant: a
@@ -134,6 +144,8 @@ inline constexpr const char* kResumeFile = "ResumeFile";
 inline constexpr const char* kResumeFileDefault = "";
 inline constexpr const char* kResumeMilliseconds = "ResumeMilliseconds";
 inline constexpr DWORD kResumeMillisecondsDefault = 0;
+// The latest place stored, in milliseconds (24 days): beyond any song.
+inline constexpr DWORD kResumeMillisecondsHighest = 2147483647;
 
 // ---------------------------------------------------------------------------------------------
 // The new-version check.

@@ -120,33 +120,54 @@ TEST_F(FilesTest, EveryRegistryValueIsReadWithItsDefaultAndWrittenBack) {
     }
     EXPECT_EQ(regDword("Volume"), 0xDEADBEEFu);
 
-    // Stored values: any non-zero flag is 1, AlbumSort 7 is alphabetical, Logging is kept
-    // as it is, a text where a number belongs reads as the default.
+    // Stored values out of range, or of the wrong type, read as the defaults, each said once in
+    // the log; storing everything puts sound values in their place.
     setDword("HideGenre", 5);
     setDword("ReplayGain", 2);
     setString("DisplayComments", "1");
     setString("ReplayGainMultiplier", "x1.5");
     setDword("AlbumSort", 7);
     setDword("Logging", 3);
-    setDword("RunAtStartup", 0);
+    setDword("RunAtStartup", 0xFFFFFFFF);
+    setDword("ResumePlaying", 1);
     {
         CConfigFiles files(&callbacks_);
-        EXPECT_EQ(files.m_hideGenre, 1);
-        EXPECT_EQ(files.m_replayGain, 1);
+        EXPECT_EQ(files.m_hideGenre, 0);
+        EXPECT_EQ(files.m_replayGain, 0);
         EXPECT_EQ(files.m_displayComments, 0);
-        EXPECT_EQ(files.m_replayGainMultiplier, "x1.5");
-        EXPECT_DOUBLE_EQ(files.getReplayGainMultiplier(), 0.0);
-        EXPECT_EQ(files.getAlbumSortAlpha(), 1);
-        EXPECT_EQ(files.m_logging, 3);
+        EXPECT_EQ(files.m_replayGainMultiplier, "2.0");
+        EXPECT_DOUBLE_EQ(files.getReplayGainMultiplier(), 2.0);
+        EXPECT_EQ(files.getAlbumSortAlpha(), 0);
+        EXPECT_EQ(files.m_logging, 1);
+        EXPECT_EQ(files.m_runAtStartup, 0);
+        EXPECT_EQ(files.m_resumePlaying, 1);
         files.StoreReg();
     }
-    EXPECT_EQ(regDword("HideGenre"), 1u);
-    EXPECT_EQ(regDword("ReplayGain"), 1u);
+    EXPECT_EQ(log_.linesStarting("Settings: "),
+              (std::vector<std::string>{
+                  "Settings: HideGenre = 5 is out of range (0..1); 0 is used",
+                  "Settings: ReplayGain = 2 is out of range (0..1); 0 is used",
+                  "Settings: DisplayComments = \"1\" is out of range (0..1); 0 is used",
+                  "Settings: ReplayGainMultiplier = \"x1.5\" is out of range (0..10); 2.0 is used",
+                  "Settings: RunAtStartup = 4294967295 is out of range (0..1); 0 is used",
+                  "Settings: AlbumSort = 7 is out of range (0..1); 0 is used",
+                  "Settings: Logging = 3 is out of range (0..1); 1 is used"}));
+    EXPECT_EQ(regDword("HideGenre"), 0u);
+    EXPECT_EQ(regDword("ReplayGain"), 0u);
     EXPECT_EQ(regDword("DisplayComments"), 0u);
-    EXPECT_EQ(regString("ReplayGainMultiplier"), "x1.5");
-    EXPECT_EQ(regDword("AlbumSort"), 1u);
-    EXPECT_EQ(regDword("Logging"), 3u);
+    EXPECT_EQ(regString("ReplayGainMultiplier"), "2.0");
+    EXPECT_EQ(regDword("AlbumSort"), 0u);
+    EXPECT_EQ(regDword("Logging"), 1u);
+    EXPECT_EQ(regDword("RunAtStartup"), 0u);
     EXPECT_EQ(regString("DbLocation"), path("data"));
+
+    // The multiplier as typed on the page is checked where it is taken as a number.
+    CConfigFiles typed(&callbacks_);
+    for (const auto& [text, number] : std::initializer_list<std::pair<const char*, double>>{
+             {"1.5", 1.5}, {" 0 ", 0}, {"10", 10}, {"1e308", 2}, {"-1", 2}, {"nan", 2}, {"", 2}}) {
+        typed.m_replayGainMultiplier = text;
+        EXPECT_DOUBLE_EQ(typed.getReplayGainMultiplier(), number) << text;
+    }
 }
 
 TEST_F(FilesTest, TurningReplayGainOnSetsTheVolumeAtEveryOk) {

@@ -16,6 +16,7 @@
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
+#include "util/SettingRanges.h"
 #include "util/SettingsNames.h"
 
 class ConfigFixture : public ::testing::Test {
@@ -26,6 +27,7 @@ protected:
           xdgDataEnv_("XDG_DATA_HOME", (root_.path() + "/xdg-data").c_str()),
           prompterScope_(prompter_) {
         ScopeTrace::resetLevel();
+        SettingRanges::forgetReports();
     }
 
     CString logPath() const { return root_.path() + "/test.log"; }

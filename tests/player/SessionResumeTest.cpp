@@ -211,7 +211,7 @@ TEST_F(SessionResumeTest, TheStoreKeepsMillisecondsAndReadsDamageAsNothing) {
         {-4, 0},
         {std::nan(""), 0},
         {std::numeric_limits<double>::infinity(), 0},
-        {1e12, 4294967.295},
+        {1e12, 2147483.647},
     };
     for (const auto& p : positions) {
         SessionResume::storePlace({3, files_[0], p.seconds});
@@ -220,10 +220,13 @@ TEST_F(SessionResumeTest, TheStoreKeepsMillisecondsAndReadsDamageAsNothing) {
         EXPECT_EQ(place.file, files_[0]);
         EXPECT_DOUBLE_EQ(place.seconds, p.stored) << p.seconds;
     }
-    // A row no playlist can have, or a value of the wrong kind, reads as nothing to resume.
+    // A row or a position no playlist can have reads as the default, which the file stored
+    // beside it must then still match; a file of the wrong kind is nothing to resume.
     RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
     key.writeDWORD(settings::kResumeRow, 0xFFFFFFFF);
-    EXPECT_EQ(SessionResume::storedPlace().row, -1);
+    key.writeDWORD(settings::kResumeMilliseconds, 0xFFFFFFFF);
+    EXPECT_EQ(SessionResume::storedPlace().row, 0);
+    EXPECT_EQ(SessionResume::storedPlace().seconds, 0);
     key.writeDWORD(settings::kResumeFile, 5);
     EXPECT_EQ(SessionResume::storedPlace().row, -1);
 }

@@ -200,11 +200,12 @@ TEST_F(RemoteReceiverTest, FactoryMakesTheStoredTypeAndNamesIt) {
         int codeLength;
         int keyCount;
         bool opens;
+        int type;  // as read: a type out of range is the default, none
     };
-    const Case cases[] = {{0, "None", 0, 0, true},         {1, "Irman", 6, 26, false},
-                          {2, "USBUIRT", 12, 26, false},   {3, "Tira", 0, 0, false},
-                          {4, "LinuxInput", 2, 26, false}, {5, "LIRC", 48, 26, false},
-                          {7, "None", 0, 0, true}};
+    const Case cases[] = {{0, "None", 0, 0, true, 0},         {1, "Irman", 6, 26, false, 1},
+                          {2, "USBUIRT", 12, 26, false, 2},   {3, "Tira", 0, 0, false, 3},
+                          {4, "LinuxInput", 2, 26, false, 4}, {5, "LIRC", 48, 26, false, 5},
+                          {7, "None", 0, 0, true, 0}};
     ScopedEnv noDriver(UsbUirt::kLibraryVariable, "/nonexistent/libuuirtdrv.so");
     {
         // No input device chosen, and no lircd at the socket, whatever the machine runs.
@@ -222,7 +223,7 @@ TEST_F(RemoteReceiverTest, FactoryMakesTheStoredTypeAndNamesIt) {
         EXPECT_EQ(started != nullptr, c.opens);
         EXPECT_EQ(current->codeLength(), c.codeLength);
         EXPECT_EQ(current->keyCount(), c.keyCount);
-        EXPECT_EQ(RemoteReceiver::currentType(), static_cast<int>(c.stored));
+        EXPECT_EQ(RemoteReceiver::currentType(), c.type);
     }
     EXPECT_NE(logText().find("Tira::Tira"), std::string::npos);
     EXPECT_NE(logText().find("Tira::init"), std::string::npos);

@@ -200,24 +200,24 @@ TEST_F(RegistryModeTest, ValuesRoundTripThroughTheStore) {
         RegistryKey key(HKEY_LOCAL_MACHINE, kKey, FALSE);
         ASSERT_TRUE(key.isRegistryMode());
         key.writeString("SkinName", "JV \"Classic\"");
-        key.writeDWORD("Logging", 42);
+        key.writeDWORD("DbRev", 42);
         EXPECT_TRUE(key.writeBinary("ColorPickerMRU", table, 4));
         key.writeString("Gone", "x");
         key.deleteValue("Gone");
     }
     RegistryKey key(HKEY_LOCAL_MACHINE, kKey, FALSE);
     EXPECT_EQ(key.readCString("SkinName", ""), "JV \"Classic\"");
-    EXPECT_EQ(key.readDWORD("Logging", 0), 42u);
+    EXPECT_EQ(key.readDWORD("DbRev", 0), 42u);
     BYTE block[4] = {};
     key.readBinary("ColorPickerMRU", block, 4, table + 1);
     EXPECT_EQ(std::memcmp(block, table, 4), 0);
     EXPECT_EQ(key.readCString("Gone", "deleted"), "deleted");
-    EXPECT_NE(TempDir::read(dir_.file("registry")).find("\"Logging\"=dword:0000002a"),
+    EXPECT_NE(TempDir::read(dir_.file("registry")).find("\"DbRev\"=dword:0000002a"),
               std::string::npos);
 
     // The receivers' sub keys are keys of their own.
     RegistryKey irman(HKEY_LOCAL_MACHINE, "Software\\Jukovant\\Irman", TRUE);
-    EXPECT_EQ(irman.readDWORD("Logging", 7), 7u);
+    EXPECT_EQ(irman.readDWORD("DbRev", 7), 7u);
 }
 
 TEST_F(RegistryModeTest, WrongTypesAndSizesReadAsTheDefault) {

@@ -492,6 +492,30 @@ TEST_F(PlaylistDlgTest, TheSizeAndTheDividerAreKeptInTheRegistry) {
     EXPECT_EQ(l.divider, (l.songsList.right - l.namesList.left) / 2);
 }
 
+// Sizes and shares out of range in the store open the dialog as a first start does.
+TEST_F(PlaylistDlgTest, GarbageSizesInTheStoreOpenTheDialogAsAtFirst) {
+    const auto first = open(0);
+    const QSize size = first->size();
+    const PlaylistLayout fresh = first->layout();
+    first->hide();
+    const struct {
+        DWORD width, height, pct;
+    } cases[] = {
+        {0, 0xFFFFFFFF, 0x7FFFFFFF}, {100000, 0x80000000, 101}, {0xFFFFFFFB, 0, 4294967295}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.height) + " " +
+                     std::to_string(c.pct));
+        setRegDword("LoadPlaylistWidth", c.width);
+        setRegDword("LoadPlaylistHeight", c.height);
+        setRegDword("LoadPlaylistNamesWidthPct", c.pct);
+        const auto dialog = open(0);
+        EXPECT_EQ(dialog->size(), size);
+        EXPECT_EQ(dialog->layout().divider, fresh.divider);
+        EXPECT_EQ(dialog->layout().namesList.right, fresh.namesList.right);
+        EXPECT_EQ(dialog->layout().songsList.left, fresh.songsList.left);
+    }
+}
+
 // The rectangle of a list's row in a picture of its window.
 QRect rowIn(QWidget& window, const CSkinListBox& list, int row) {
     const QRect client = list.clientRect();
