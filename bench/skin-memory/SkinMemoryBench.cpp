@@ -1,9 +1,11 @@
 // The memory and time a skin of very large bitmaps costs the main window at a text size picked
 // by hand: starts the window with the skin SKIN_NAME of SKINS_FOLDER at TEXT_SCALE percent
 // (offscreen unless DISPLAY is set) and prints the time to the painted window and the peak
-// resident memory of the start; then changes the text size twice (to 150 % and back) and
-// prints the resident memory and its peak over the changes, which show whether copies drawn
-// at an earlier size are kept. run.sh makes such a skin.
+// resident memory of the start; a small generated library gives the window a data folder and
+// so a log, where the skin says what it did not draw as asked. Then resizes the window at three
+// other text sizes, as maximizing at the automatic size does, and prints the resident memory
+// and its peak over the resizes: they show whether the copies drawn at an earlier size are
+// kept. run.sh makes such a skin.
 //
 //   skin-memory-bench SKINS_FOLDER SKIN_NAME TEXT_SCALE WORK_FOLDER
 #include <QApplication>
@@ -11,9 +13,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
+#include "bench/support/GeneratedLibrary.h"
 #include "config/CConfigDisplay.h"
 #include "player/CPlayerDlg.h"
 #include "util/AppMessageBox.h"
@@ -27,6 +31,13 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's CPU time: on a busy machine the figure to compare.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // A field of /proc/self/status in kB: VmRSS now, VmHWM the peak since the start or the last
@@ -61,17 +72,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: skin-memory-bench SKINS_FOLDER SKIN_NAME TEXT_SCALE WORK\n");
         return 2;
     }
+    // Each figure as soon as it is known: a run may end for want of memory.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string work = argv[4];
     setenv("JUKOVANT_CONFIG_DIR", (work + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int textScale = std::atoi(argv[3]);
+    makeGeneratedLibrary(100);
     {
-        RegistryKey settings(HKEY_LOCAL_MACHINE, settings::kSettingsKey, TRUE);
-        settings.writeString(settings::kSkinsDir, argv[1]);
-        settings.writeString(settings::kSkinName, argv[2]);
-        settings.writeDWORD(CConfigDisplay::kTextScaleKey, static_cast<DWORD>(textScale));
+        RegistryKey stored(HKEY_LOCAL_MACHINE, kSettingsKey, TRUE);
+        stored.writeString(settings::kSkinsDir, argv[1]);
+        stored.writeString(settings::kSkinName, argv[2]);
+        stored.writeDWORD(CConfigDisplay::kTextScaleKey, static_cast<DWORD>(textScale));
     }
 
     QApplication app(argc, argv);
@@ -87,31 +101,37 @@ int main(int argc, char** argv) {
     const long before = statusKb("VmRSS");
     resetPeak();
     Clock::time_point start = Clock::now();
+    double cpuStart = cpuMs();
     CPlayerDlg window(options);
     if (window.OnInitDialog() >= 0)
         return 1;
     window.show();
     settle();
     window.repaint();
-    const double painted = msSince(start);
     std::printf("skin %s at %d %% (scale %.2f)\n", window.settings().getSkinName().c_str(),
                 textScale, window.tvScale());
-    std::printf("start to painted window   %8.1f ms\n", painted);
+    std::printf("start to painted window   %8.1f ms (%.1f ms of CPU)\n", msSince(start),
+                cpuMs() - cpuStart);
     std::printf("peak resident memory      %8.1f MiB (%.1f MiB before the window)\n",
                 mib(statusKb("VmHWM")), mib(before));
     std::printf("resident with the window  %8.1f MiB\n", mib(statusKb("VmRSS")));
 
+    // A resize lays the window out again at the scale its settings want; the skin is not read
+    // again, only drawn at the new scale.
     resetPeak();
     start = Clock::now();
-    for (int scale : {150, textScale}) {
+    cpuStart = cpuMs();
+    int grow = 1;
+    for (int scale : {150, 175, textScale}) {
         window.settings().displayPage()->m_textScale = scale;
-        window.resetControls();
+        window.resize(window.width() + grow, window.height());
+        grow = -grow;
         settle();
         window.repaint();
     }
-    std::printf("two text size changes     %8.1f ms (scale %.2f)\n", msSince(start),
-                window.tvScale());
-    std::printf("peak over the changes     %8.1f MiB\n", mib(statusKb("VmHWM")));
+    std::printf("resizes at 150, 175, %d %% %8.1f ms (%.1f ms of CPU; scale %.2f)\n", textScale,
+                msSince(start), cpuMs() - cpuStart, window.tvScale());
+    std::printf("peak over the resizes     %8.1f MiB\n", mib(statusKb("VmHWM")));
     std::printf("resident after them       %8.1f MiB\n", mib(statusKb("VmRSS")));
     return 0;
 }
