@@ -1,11 +1,10 @@
 // The memory and time a skin of very large bitmaps costs the main window at a text size picked
 // by hand: starts the window with the skin SKIN_NAME of SKINS_FOLDER at TEXT_SCALE percent
 // (offscreen unless DISPLAY is set) and prints the time to the painted window and the peak
-// resident memory of the start; a small generated library gives the window a data folder and
-// so a log, where the skin says what it did not draw as asked. Then resizes the window at three
-// other text sizes, as maximizing at the automatic size does, and prints the resident memory
-// and its peak over the resizes: they show whether the copies drawn at an earlier size are
-// kept. run.sh makes such a skin.
+// resident memory of the start; the log, WORK_FOLDER/Jukovant.log, says what the skin did not
+// draw as asked. Then resizes the window at three other text sizes, as maximizing at the
+// automatic size does, and prints the resident memory and its peak over the resizes: they show
+// whether the copies drawn at an earlier size are kept. run.sh makes such a skin.
 //
 //   skin-memory-bench SKINS_FOLDER SKIN_NAME TEXT_SCALE WORK_FOLDER
 #include <QApplication>
@@ -17,10 +16,10 @@
 #include <fstream>
 #include <string>
 
-#include "bench/support/GeneratedLibrary.h"
 #include "config/CConfigDisplay.h"
 #include "player/CPlayerDlg.h"
 #include "util/AppMessageBox.h"
+#include "util/Logger.h"
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
 #include "util/SettingsNames.h"
@@ -80,7 +79,6 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int textScale = std::atoi(argv[3]);
-    makeGeneratedLibrary(100);
     {
         RegistryKey stored(HKEY_LOCAL_MACHINE, kSettingsKey, TRUE);
         stored.writeString(settings::kSkinsDir, argv[1]);
@@ -88,6 +86,7 @@ int main(int argc, char** argv) {
         stored.writeDWORD(CConfigDisplay::kTextScaleKey, static_cast<DWORD>(textScale));
     }
 
+    logger.open((work + "/Jukovant.log").c_str(), 1);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ScriptedPrompter prompter({}, 1);

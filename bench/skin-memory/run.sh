@@ -25,4 +25,4 @@ cmake --build "$build" --target skin-memory-bench >/dev/null
 rm -rf "$work/home"
 mkdir -p "$work/home"
 "$build/bench/skin-memory-bench" "$skins" "$skin" "$scale" "$work/home" 2>/dev/null
-find "$work/home" -name Jukovant.log -exec grep -a "Skin: " {} + 2>/dev/null | sed 's/^/log: /' || true
+grep -a "Skin: " "$work/home/Jukovant.log" | sed 's/^/log: /' || true

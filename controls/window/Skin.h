@@ -40,9 +40,9 @@ public:
     // 3840x2160 screen, 31.6 MiB of pixels: its main background scaled takes that much, the
     // panels' backgrounds at most as much again, and the control box with its buttons less;
     // three such screens, 96 MiB, hold it with room. All the pictures of the shipped skin take
-    // 7.6 MiB scaled at 200 % and 30 MiB at 400 %, the largest scale. Unscaled, 512 MiB holds four
-    // 24-megapixel photographs as backgrounds with the buttons, or sixteen screens of 3840x2160; it
-    // is two of the largest bitmaps the reader takes.
+    // 7.6 MiB scaled at 200 % and 30 MiB at 400 %, the largest scale. Unscaled, 512 MiB holds
+    // four 24-megapixel photographs as backgrounds with the buttons, or sixteen screens of
+    // 3840x2160, or one of the largest bitmaps the reader takes (256 MiB) with the rest.
     static constexpr int64_t kMiB = int64_t{1} << 20;
     static constexpr Limits kLimits{512 * kMiB, 96 * kMiB};
 
