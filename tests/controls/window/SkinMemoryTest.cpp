@@ -53,6 +53,7 @@ protected:
         folder_.add("Square.bmp", 100, 100);
         folder_.add("Other.bmp", 100, 100);
         folder_.add("Third.bmp", 100, 100);
+        folder_.add("Tiny.bmp", 50, 50);
     }
     // The log lines that say name was drawn unscaled.
     std::vector<std::string> unscaledLines(const char* name) const {
@@ -165,7 +166,8 @@ TEST_F(SkinMemoryTest, TheCopiesStayUnderTheCapAcrossScaleChanges) {
 // missing one is not), said once; the pictures read before it stay, a smaller one may still
 // come in, and a new load starts afresh.
 TEST_F(SkinMemoryTest, APicturePastTheCapOfThePicturesReadIsNotDrawn) {
-    // Wide (234.4 KiB) and Square (39.1 KiB) fit 300 KiB; Other would make it 312.5.
+    // Wide (234.4 KiB) and Square (39.1 KiB) fit 300 KiB; Other would make it 313.5, Tiny
+    // (9.8 KiB) only 284.2.
     Skin skin(Skin::Limits{300 * 1024, Skin::kLimits.scaled});
     skin.load(folder_.path());
     for (int round = 0; round < 2; ++round) {
@@ -173,6 +175,7 @@ TEST_F(SkinMemoryTest, APicturePastTheCapOfThePicturesReadIsNotDrawn) {
         EXPECT_EQ(text(skin.picture("Square.bmp").size()), "100x100") << round;
         EXPECT_FALSE(skin.hasPicture("Other.bmp")) << round;
         EXPECT_TRUE(skin.scaledPicture("Other.bmp", 2, kKey, kKey).isNull()) << round;
+        EXPECT_TRUE(skin.hasPicture("Tiny.bmp")) << round;
     }
     std::vector<std::string> refused;
     for (const std::string& line : log_.linesStarting("Skin: "))
