@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <string>
 
 #include "controls/window/SkinScale.h"
@@ -87,6 +88,9 @@ TEST_F(SkinMemoryTest, APictureWhoseCopyWouldPassTheCapIsDrawnAtItsOwnSize) {
         {"Square.bmp", 4, 500 * 1024, false},                  // 400x400 takes 625 KiB
         {"Square.bmp", 2, 500 * 1024, true},
         {"Square.bmp", 0.5, 1, false},  // smaller too: the cap holds whatever the scale
+        // No scale at all is the picture itself, whatever the room.
+        {"Square.bmp", 0, Skin::kLimits.scaled, false},
+        {"Square.bmp", std::nan(""), Skin::kLimits.scaled, false},
     };
     for (const auto& c : cases) {
         Skin skin(Skin::Limits{Skin::kLimits.own, c.cap});
