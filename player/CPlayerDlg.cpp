@@ -59,6 +59,7 @@ CPlayerDlg* CPlayerDlg::mainWindow() {
 CPlayerDlg::CPlayerDlg(Options options)
     : options_(std::move(options)),
       settings_("Configuration"),
+      skin_(options_.skinLimits),
       playlistModel_(musicLib_),
       playbackSettings_(settings_) {
     setWindowTitle("Jukovant");
@@ -378,9 +379,9 @@ void CPlayerDlg::resetControls(SkinSource source) {
     if (loop_)
         loop_->albumArt().setDefaultAlbumArt(skin_.file("AlbumArtDefault.bmp"));
     tvScale_.set(frame_->wantedScale());
-    applyWindowSize();
     transparentMain_ = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel_ = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
+    applyWindowSize();
     clearLayers();
     setTransparency(transparentMain_, transparentPanel_, 1);
     look_->apply(transparentPanel_);
@@ -403,12 +404,13 @@ void CPlayerDlg::applyWindowSize() {
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         return;
     }
-    const QImage& main = skin_.picture("BackgroundMain.bmp");
+    // The picture as the background layer draws it: the skin may draw it at its own size.
+    const QImage& main = skin_.scaledPicture("BackgroundMain.bmp", tvScale_.factor(),
+                                             transparentPanel_, transparentMain_);
     if (!main.isNull()) {
         // Sizing the window lays it out again from resizeEvent; not twice.
         layoutReady_ = false;
-        setFixedSize(tvScale_.length(main.width()) + 2 * frameWidth(),
-                     tvScale_.length(main.height()) + 2 * frameWidth());
+        setFixedSize(main.width() + 2 * frameWidth(), main.height() + 2 * frameWidth());
         layoutReady_ = true;
     }
     frame_->setFixedSize(true);

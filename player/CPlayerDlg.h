@@ -94,6 +94,8 @@ public:
         // The dialogs that show the library's long work (scans, tag edits, deletes, export);
         // null leaves the work without a window, its steps in the log.
         ProgressDialogFactory progressDialogs;
+        // The memory the skin's pictures may take; tests give small limits.
+        Skin::Limits skinLimits = Skin::kLimits;
     };
 
     explicit CPlayerDlg(Options options);

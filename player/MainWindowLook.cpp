@@ -114,9 +114,15 @@ void MainWindowLook::applyButtonPictures(COLORREF panelKey) {
     for (const auto& [id, name] : controls_.pictureButtons()) {
         CSkinButton* button = controls_.button(id);
         const CString file = "Button" + name;
-        button->usePictures(picture(file + "In.bmp", panelKey), panelKey,
-                            picture(file + "Hover.bmp", panelKey), panelKey,
-                            picture(file + "Out.bmp", panelKey), panelKey, file);
+        const CString names[3] = {file + "In.bmp", file + "Hover.bmp", file + "Out.bmp"};
+        QImage pictures[3];
+        for (int i = 0; i < 3; ++i) pictures[i] = picture(names[i], panelKey);
+        // The skin's room for scaled pictures may run out part way through a button's three,
+        // which must share a size: then all three are drawn at their own size.
+        if (pictures[1].size() != pictures[0].size() || pictures[2].size() != pictures[0].size())
+            for (int i = 0; i < 3; ++i) pictures[i] = skin_.picture(names[i]);
+        button->usePictures(pictures[0], panelKey, pictures[1], panelKey, pictures[2], panelKey,
+                            file);
         button->useParentBackground(TRUE);
         button->setFocusAsHover(0);
     }

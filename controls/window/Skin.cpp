@@ -8,10 +8,21 @@
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 
+namespace {
+
+double inMiB(int64_t bytes) {
+    return static_cast<double>(bytes) / Skin::kMiB;
+}
+
+}  // namespace
+
 bool Skin::load(const CString& folder) {
     folder_ = folder;
     pictures_.clear();
+    ownBytes_ = 0;
     scaled_.clear();
+    scaledAt_ = 1;
+    toldUnscaled_.clear();
     const bool read = SkinDefinition::read(folder, definition_);
     emit changed();
     return read;
@@ -34,22 +45,61 @@ const QImage& Skin::picture(const char* name) {
         if (picture.isNull())
             logger.write("Skin: the picture", path, reason);
     }
+    const int64_t bytes = picture.sizeInBytes();
+    if (bytes > limits_.own - ownBytes_) {
+        CString line;
+        line.Format(
+            "Skin: %s is not drawn: it takes %.1f MiB, and the skin's pictures may take "
+            "%.1f MiB in all (%.1f MiB taken)",
+            path.c_str(), inMiB(bytes), inMiB(limits_.own), inMiB(ownBytes_));
+        logger.write(line);
+        picture = QImage();
+    }
+    ownBytes_ += picture.sizeInBytes();
     return pictures_.emplace(name, std::move(picture)).first->second;
 }
 
 bool Skin::ScaledKey::operator<(const ScaledKey& other) const {
-    return std::tie(name, scale, key, otherKey) <
-           std::tie(other.name, other.scale, other.key, other.otherKey);
+    return std::tie(name, key, otherKey) < std::tie(other.name, other.key, other.otherKey);
 }
 
 const QImage& Skin::scaledPicture(const char* name, double scale, COLORREF key, COLORREF otherKey) {
     const QImage& own = picture(name);
-    if (scale == 1 || own.isNull())
+    if (scale == 1 || !(scale > 0) || own.isNull())
         return own;
-    ScaledKey index{name, scale, key, otherKey};
+    if (scale != scaledAt_) {
+        scaled_.clear();
+        scaledAt_ = scale;
+    }
+    ScaledKey index{name, key, otherKey};
     const auto found = scaled_.find(index);
     if (found != scaled_.end())
         return found->second;
+    // Weighed before scaling: making the copy is what costs the memory and the time.
+    const QSize size = scaledSize(own.size(), scale);
+    const int64_t bytes = int64_t{size.width()} * size.height() * 4;
+    if (bytes > limits_.scaled - scaledBytes()) {
+        tellUnscaled(name, scale, size, bytes);
+        return own;
+    }
     QImage scaled = scaleSkinPicture(own, scale, key, otherKey);
     return scaled_.emplace(std::move(index), std::move(scaled)).first->second;
+}
+
+int64_t Skin::scaledBytes() const {
+    int64_t bytes = 0;
+    for (const auto& [index, copy] : scaled_) bytes += copy.sizeInBytes();
+    return bytes;
+}
+
+void Skin::tellUnscaled(const char* name, double scale, const QSize& size, int64_t bytes) {
+    if (!toldUnscaled_.emplace(name, scale).second)
+        return;
+    CString line;
+    line.Format(
+        "Skin: %s is drawn unscaled: scaled %.2f times, to %dx%d, it would take %.1f MiB, "
+        "and the skin's scaled pictures may take %.1f MiB in all (%.1f MiB taken)",
+        file(name).c_str(), scale, size.width(), size.height(), inMiB(bytes), inMiB(limits_.scaled),
+        inMiB(scaledBytes()));
+    logger.write(line);
 }

@@ -4,13 +4,24 @@
 // out again, painting it or hovering over it reads no file. Windows that draw with the skin
 // connect to changed(), which load() emits.
 //
+// A skin is outside input, and one bitmap may be as large as the reader takes (DIBSection:
+// 8192x8192 is 256 MiB in memory, 4 GiB drawn at the largest scale). So the skin's memory has
+// two caps (Limits): the pictures as read, all together, and the copies drawn larger, all
+// together. A picture past the first cap is not drawn; one whose copy would pass the second is
+// drawn at its own size. Either is said once in the log. Only the copies of one scale are
+// kept: asking at another scale forgets those of the last, so a window that changes its scale
+// does not pile up copies.
+//
 // The main window owns the skin; the dialogs it opens borrow it. User-interface thread only.
 #pragma once
 
 #include <QImage>
 #include <QObject>
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -20,7 +31,24 @@ class Skin : public QObject {
     Q_OBJECT
 
 public:
-    Skin() = default;
+    // What the skin's pictures may take, in bytes of pixels.
+    struct Limits {
+        int64_t own;     // the pictures as read, all together
+        int64_t scaled;  // the copies drawn at a scale other than 1, all together
+    };
+    // Real skins stay far below both. A skin drawn for a 1920x1080 window at 200 % fills a
+    // 3840x2160 screen, 31.6 MiB of pixels: its main background scaled takes that much, the
+    // panels' backgrounds at most as much again, and the control box with its buttons less;
+    // three such screens, 96 MiB, hold it with room. All the pictures of the shipped skin take
+    // 7.6 MiB scaled at 200 % and 30 MiB at 400 %, the largest scale. Unscaled, 512 MiB holds
+    // four 24-megapixel photographs as backgrounds with the buttons, or sixteen screens of
+    // 3840x2160, or one of the largest bitmaps the reader takes (256 MiB) with the rest.
+    static constexpr int64_t kMiB = int64_t{1} << 20;
+    static constexpr Limits kLimits{512 * kMiB, 96 * kMiB};
+
+    Skin() : Skin(kLimits) {}
+    // Tests pass small limits.
+    explicit Skin(const Limits& limits) : limits_(limits) {}
     Skin(const Skin&) = delete;
     Skin& operator=(const Skin&) = delete;
 
@@ -36,27 +64,38 @@ public:
     // The path of a file of the skin's folder.
     CString file(const char* name) const { return folder_ + "/" + name; }
     // The picture of a .bmp file of the skin's folder, read once; a null image when the file is
-    // missing, not a bitmap or cut short (the reason logged the first time).
+    // missing, not a bitmap, cut short or past Limits::own with the pictures read before (the
+    // reason logged the first time). Valid until the next load().
     const QImage& picture(const char* name);
     // Whether the skin has a usable picture of that name.
     bool hasPicture(const char* name) { return !picture(name).isNull(); }
     // The picture drawn scale times larger (SkinScale), its see-through parts in either key
-    // colour; made once for each scale and kept like the picture. The picture itself at 1.
+    // colour; made once and kept while the scale stays. The picture itself at 1, and when the
+    // copy would take the copies kept past Limits::scaled. Valid until the next load() or a
+    // call at another scale.
     const QImage& scaledPicture(const char* name, double scale, COLORREF key, COLORREF otherKey);
+    // The bytes of the copies kept now.
+    int64_t scaledBytes() const;
 
 signals:
     void changed();
 
 private:
+    // Logs, once a picture and scale, that name is drawn at its own size.
+    void tellUnscaled(const char* name, double scale, const QSize& size, int64_t bytes);
+
+    Limits limits_;
     CString folder_;
     RegistryKey definition_;
     std::map<std::string, QImage> pictures_;
+    int64_t ownBytes_ = 0;
     struct ScaledKey {
         std::string name;
-        double scale;
         COLORREF key;
         COLORREF otherKey;
         bool operator<(const ScaledKey& other) const;
     };
+    double scaledAt_ = 1;  // the scale of every copy in scaled_
     std::map<ScaledKey, QImage> scaled_;
+    std::set<std::pair<std::string, double>> toldUnscaled_;
 };

@@ -14,11 +14,17 @@ int scaledLength(int length, double scale) {
     return static_cast<int>(std::min(-1L, scaled));
 }
 
+QSize scaledSize(const QSize& size, double scale) {
+    return QSize(std::max(1, scaledLength(size.width(), scale)),
+                 std::max(1, scaledLength(size.height(), scale)));
+}
+
 QImage scaleSkinPicture(const QImage& picture, double scale, COLORREF key, COLORREF otherKey) {
     if (picture.isNull() || scale == 1 || scale <= 0)
         return picture;
-    const int width = std::max(1, scaledLength(picture.width(), scale));
-    const int height = std::max(1, scaledLength(picture.height(), scale));
+    const QSize size = scaledSize(picture.size(), scale);
+    const int width = size.width();
+    const int height = size.height();
     const QRgb keyPixel = toQRgb(key) & RGB_MASK;
     const QRgb otherPixel = toQRgb(otherKey) & RGB_MASK;
 

@@ -16,8 +16,11 @@
 // length times scale, rounded; 0 stays 0 and a length of 1 or more stays at least 1.
 int scaledLength(int length, double scale);
 
-// The picture scale times larger (each side rounded), smoothly; pixels of either key colour
-// stay see-through and come out in the first key colour. The picture itself at scale 1 or
+// The size of a picture of that size scale times larger: each side rounded, and at least 1.
+QSize scaledSize(const QSize& size, double scale);
+
+// The picture scale times larger (each side as scaledSize gives), smoothly; pixels of either key
+// colour stay see-through and come out in the first key colour. The picture itself at scale 1 or
 // for a null picture.
 QImage scaleSkinPicture(const QImage& picture, double scale, COLORREF key, COLORREF otherKey);
 

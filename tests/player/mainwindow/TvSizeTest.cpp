@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <fstream>
 #include <map>
 
 #include "config/CConfigDisplay.h"
@@ -72,8 +73,10 @@ QSet<QRgb> coloursOf(const QImage& picture) {
 
 class TvSizeTest : public ::testing::Test {
 protected:
-    void start() {
-        window = std::make_unique<CPlayerDlg>(home.options());
+    void start(const Skin::Limits& limits = Skin::kLimits) {
+        CPlayerDlg::Options options = home.options();
+        options.skinLimits = limits;
+        window = std::make_unique<CPlayerDlg>(options);
         ASSERT_EQ(window->OnInitDialog(), -1);
         window->show();
     }
@@ -133,6 +136,44 @@ TEST_F(TvSizeTest, ATextSizeDrawsTheSkinLargerAndTheNormalSizeComesBackExactly) 
                     ->image(CSkinButton::kImageOut)
                     .bitmap()
                     .size() == ownPlay.size());
+}
+
+// A window whose skin has no room left for a scaled copy draws the picture at its own size, and
+// what depends on the picture's size follows the picture drawn: a button's three pictures keep
+// one size when the room runs out among them (else the button would drop them all), and a
+// copied main background fixes the window to the size it is drawn at.
+TEST_F(TvSizeTest, PicturesTheSkinCannotScaleAreDrawnAtTheirOwnSize) {
+    start();
+    // The first button dressed holds the first copies the skin makes at a new scale.
+    const auto [firstId, firstName] = *window->controls().pictureButtons().begin();
+    const CString file = "Button" + firstName;
+    const QSize own = window->skin()->picture(file + "In.bmp").size();
+    ASSERT_FALSE(own.isEmpty());
+    const QSize scaled = scaledSize(own, 2);
+    const int64_t copy = int64_t{scaled.width()} * scaled.height() * 4;
+    CString custom = window->settings().getSkinFile("SkinDef.jvsd");
+    custom = custom.Left(custom.GetLength() - 12) + "SkinDefCustom.jvsd";
+    window.reset();
+
+    // Room for two copies of that size: In and Hover are scaled, Out would not fit.
+    start(Skin::Limits{Skin::kLimits.own, 2 * copy});
+    pickTextScale(200);
+    ASSERT_EQ(window->tvScale(), 2);
+    const CSkinButton* button = window->controls().button(firstId);
+    for (const int image :
+         {CSkinButton::kImageIn, CSkinButton::kImageHover, CSkinButton::kImageOut})
+        EXPECT_EQ(button->image(image).bitmap().size(), own) << firstName.c_str() << " " << image;
+    window.reset();
+
+    // A copied main background (it sizes the window) with no room at all.
+    std::ofstream(custom.str()) << "BackgroundMainType: 2\n";
+    start(Skin::Limits{Skin::kLimits.own, 0});
+    pickTextScale(200);
+    ASSERT_EQ(window->tvScale(), 2);
+    const QImage& main = window->skin()->picture("BackgroundMain.bmp");
+    ASSERT_FALSE(main.isNull());
+    EXPECT_FALSE(window->frame().resizable());
+    EXPECT_EQ(window->clientArea()->size(), main.size());
 }
 
 // F11 covers the screen and, pressed again, puts the window back where it was; the state is
