@@ -198,7 +198,7 @@ void CConfigFiles::WriteFolders() {
     String::copyArray(m_savedExcludes, m_excludes);
 }
 
-void CConfigFiles::getFolders(CStringArray& folders, CStringArray& excludes,
+bool CConfigFiles::getFolders(CStringArray& folders, CStringArray& excludes,
                               const CString& dbLocation) {
     folders.RemoveAll();
     excludes.RemoveAll();
@@ -209,12 +209,14 @@ void CConfigFiles::getFolders(CStringArray& folders, CStringArray& excludes,
     }
     folders.Append(m_folders);
     excludes.Append(m_excludes);
+    const bool whole = !m_keepFoldersFile && !m_keepExcludesFile;
     if (!dbLocation.IsEmpty()) {
         m_dbLocation = own;
         ReadFolders();
     }
     String::sortArray(folders);
     String::sortArray(excludes);
+    return whole;
 }
 
 void CConfigFiles::addFolders(const CStringArray& folders) {

@@ -28,8 +28,10 @@ public:
     int getAlbumSortAlpha() const { return m_albumSortAlpha; }
     // The multiplier text's number; the default's when the text is no number in range.
     double getReplayGainMultiplier() const;
-    // The two lists, sorted; those of another data folder when dbLocation is not empty.
-    void getFolders(CStringArray& folders, CStringArray& excludes, const CString& dbLocation);
+    // The two lists, sorted; those of another data folder when dbLocation is not empty. FALSE
+    // when a list's file is there but could not be read (the user was told): the lists are
+    // then not the user's whole choice.
+    bool getFolders(CStringArray& folders, CStringArray& excludes, const CString& dbLocation);
     void addFolders(const CStringArray& folders);
     void addExcludes(const CStringArray& paths);
     // Drops every folder that folders holds, in whatever order it holds them.

@@ -35,9 +35,9 @@ void JVConfig::SaveWindowPos(const RECT& windowRect) {
     writeDword(settings::kSettingsDlgY, static_cast<DWORD>(windowRect.top));
 }
 
-void JVConfig::getFolders(CStringArray& folders, CStringArray& excludes,
+bool JVConfig::getFolders(CStringArray& folders, CStringArray& excludes,
                           const CString& dbLocation) {
-    m_filesPage->getFolders(folders, excludes, dbLocation);
+    return m_filesPage->getFolders(folders, excludes, dbLocation);
 }
 
 void JVConfig::addFolders(const CStringArray& folders) {

@@ -47,7 +47,8 @@ public:
     int getResumePlaying() { return m_filesPage->m_resumePlaying; }
     int getAlbumSortAlpha() { return m_filesPage->getAlbumSortAlpha(); }
     int getSortOrGenreChanged() { return m_filesPage->m_sortOrGenreChanged; }
-    void getFolders(CStringArray& folders, CStringArray& excludes, const CString& dbLocation);
+    // See CConfigFiles::getFolders.
+    bool getFolders(CStringArray& folders, CStringArray& excludes, const CString& dbLocation);
     void addFolders(const CStringArray& folders);
     void addExcludes(const CStringArray& paths);
     void removeFolder(const CStringArray& folders);

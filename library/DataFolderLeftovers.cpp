@@ -4,12 +4,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "library/DbFileSet.h"
 #include "platform/CriticalSection.h"
+#include "platform/TempLeftovers.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 
@@ -18,7 +18,8 @@ namespace {
 // The files the program saves atomically in the data folder, besides the library database.
 const char* const kSavedFiles[] = {
     "Jukovant.jvcommit", "Jukovant.jvlastsearch", "Jukovant.jvlastsearch.new",
-    "Jukovant.jvdirs",   "Jukovant.jvexs",        "Jukovant.jvdevs"};
+    "Jukovant.jvdirs",   "Jukovant.jvexs",        "Jukovant.jvdevs",
+    "Jukovant.jvedit"};
 // The library database: its temporary files may still be needed by a journal.
 const char* const kDatabaseFiles[] = {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"};
 // The logs, which trim themselves by an atomic save on any thread.
@@ -50,15 +51,7 @@ bool removeLogged(const CString& folder, const CString& name, const char* what) 
 }  // namespace
 
 bool DataFolderLeftovers::isTemporaryOf(const CString& name, const CString& target) {
-    const std::string& n = name.str();
-    const std::string prefix = target.str() + ".tmp-";
-    if (n.size() != prefix.size() + 6 || n.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    for (size_t i = prefix.size(); i < n.size(); ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(n[i])))
-            return false;
-    }
-    return true;
+    return platform::isTemporaryName(name.str(), target.str());
 }
 
 int DataFolderLeftovers::removeAll(const CString& dataFolder) {

@@ -493,7 +493,10 @@ int MDatabase::write() {
         return -1;
     CString reason;
     lastError.Empty();
-    if (songCount != files.getSize() || files.tagLines.GetSize() != files.getSize()) {
+    const CString refused = fileOfAnotherUser();
+    if (!refused.IsEmpty()) {
+        reason = refused + "; it is not replaced";
+    } else if (songCount != files.getSize() || files.tagLines.GetSize() != files.getSize()) {
         reason.Format("the song count %d disagrees with the file list of %d files and %d tag lines",
                       songCount, files.getSize(), files.tagLines.GetSize());
     } else {
@@ -566,8 +569,37 @@ void MDatabase::recoverFiles() {
         DbFileSet::removeTemporaries(folder, {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"});
 }
 
+CString MDatabase::fileOfAnotherUser() const {
+    const CString folder = store->getDir();
+    if (folder.IsEmpty())
+        return CString();
+    for (const char* name : kLibraryFiles) {
+        const CString path = folder + "/" + name;
+        const Found found = whatIsAt(path);
+        if (found != Found::kFile && found != Found::kEmptyFile)
+            continue;
+        CString reason;
+        if (!platform::canOpenForReading(path, reason) && (errno == EACCES || errno == EPERM))
+            return path + " cannot be read: " + reason;
+    }
+    return CString();
+}
+
 void MDatabase::read() {
     endBuild();
+    const CString ofAnotherUser = fileOfAnotherUser();
+    if (!ofAnotherUser.IsEmpty()) {
+        logger.write("The library is not loaded:", ofAnotherUser);
+        clear(TRUE);
+        AppMessageBox("Error",
+                      "The library file " + ofAnotherUser +
+                          ".\r\nIt belongs to someone else or is kept from you, and is left as "
+                          "it is.\r\n\r\nJukovant started with an empty library and saves none "
+                          "over it.\r\nAsk for access to " +
+                          store->getDir() + ", or choose a data folder of your own.",
+                      TRUE, FALSE, 0);
+        return;
+    }
     recoverFiles();
     dirty = 0;
     // The file list is read on a thread of its own while the store is read and checked, when

@@ -47,12 +47,14 @@ public:
     // Loads the three files. Without any of them the library is empty without a word; a
     // damaged or incompatible set empties it and tells the user to run a Complete Rebuild. A
     // store that is missing, empty, unreadable or no file while library files are there
-    // leaves the library empty with a box that says so (see reportUnloadedStore).
+    // leaves the library empty with a box that says so (see reportUnloadedStore); so do
+    // library files this user may not read, which stay as they are (fileOfAnotherUser).
     void read();
     // Saves the three files as one set: 0, or -1 when nothing was saved: the store has no
-    // folder (a search result), the song count disagrees with the file list, or the files
-    // cannot be written ("Unable to save Jukovant database <path>", caption "alert"). The
-    // files on disk are then unchanged, and the library stays dirty.
+    // folder (a search result), one of the files there may not be read by this user, the song
+    // count disagrees with the file list, or the files cannot be written ("Unable to save Jukovant
+    // database <path>", caption "alert"). The files on disk are then unchanged, and the library
+    // stays dirty.
     int write();
     // 0 when the loaded store keeps every rule of its format; otherwise the library is
     // emptied, the user is told, and -1.
@@ -184,4 +186,9 @@ private:
     // empty, and moves aside the files that hold data (and a folder in a file's place) so
     // that no later save replaces them.
     void reportUnloadedStore();
+    // "<path> cannot be read: <reason>" for the first of the library's files that is there
+    // but that this user may not read (another user's library in a shared data folder); empty
+    // when there is none. Such files are whole as far as anyone knows: a load leaves the
+    // library empty and says so, and no save replaces them.
+    CString fileOfAnotherUser() const;
 };

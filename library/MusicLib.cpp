@@ -274,8 +274,10 @@ int MusicLib::init(int noRead) {
         DataFolderLeftovers::removeAll(dbLocation);
     loadGenreTable();
     library.clear(TRUE);
-    if (!noRead)
+    if (!noRead) {
         readDb();
+        recoverInterruptedEdit();
+    }
     statistics.Empty();
     // A search set up before stays set up, over the library as it is now.
     narrowed = false;

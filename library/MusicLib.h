@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -143,6 +144,8 @@ public:
                   int addOnly, const CFileStatus& lastScan);
     void addFound(CStringArray& songsFound, const CStringArray& exclusions,
                   const CString& path) const;
+    // Whether a file of that name would be taken for a song (its extension is one of ours).
+    bool isAudioName(std::string_view name) const;
     // A Complete Rebuild puts the songs filed under a missing music folder into kept.
     void keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept);
     // A Complete Rebuild adds again the songs of the saved library (the files on disk, not
@@ -239,6 +242,10 @@ public:
     // The edit itself, on the task's thread. It leaves the playlist alone: the songs it
     // wrote go into rewritten (when given), which the caller hands to updatePlaylist once
     // the task has ended.
+    // A tag edit that a kill or a crash cut short (library/EditJournal.h): removes the copies
+    // its writes left beside its files, reads the tags of those files again into the library
+    // (saved when any changed), and says so in the log. Run by init after the library loads.
+    void recoverInterruptedEdit();
     int modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited, CString* errors,
                   SongList* rewritten = nullptr);
     // Writes the fields of changes into song's file; "" or the reason it failed.

@@ -1,8 +1,11 @@
 #include <memory>
+#include <vector>
 
 #include "JVTag/JVTag.h"
+#include "library/EditJournal.h"
 #include "library/ModifyTagsTask.h"
 #include "library/MusicLib.h"
+#include "platform/TempLeftovers.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
@@ -117,6 +120,11 @@ BOOL MusicLib::preModifyID3(const SongPtr& selection, const SongPtr& edited) {
 int MusicLib::modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited,
                         CString* errors, SongList* rewritten) {
     ScopeTrace trace("mdb::modifyID3");
+    std::vector<CString> paths;
+    for (SongListNode* node = songs->first; node; node = node->next)
+        paths.push_back(node->song->get("FILE", TRUE));
+    // Until the library with the new tags is saved, a kill leaves files it does not know.
+    EditJournal::begin(dbLocation, paths);
     workThroughSongs(dialog, "Modifying tags...", songs,
                      [&](const SongPtr& song, const CString& path) {
                          SongPtr newSong(new CSong(song));
@@ -144,7 +152,37 @@ int MusicLib::modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& 
                              rewritten->append(newSong);
                          logger.write("modifyID3: updated " + path);
                      });
+    EditJournal::end(dbLocation);
     return 1;
+}
+
+void MusicLib::recoverInterruptedEdit() {
+    const std::vector<CString> paths = EditJournal::interrupted(dbLocation);
+    int copies = 0;
+    int reread = 0;
+    for (const CString& path : paths) {
+        copies += platform::removeLeftoverTemporariesOf(path);
+        int index = 0;
+        if (!library.files.find(path, index) || !FileUtil::Exists(path))
+            continue;
+        const SongPtr song = createSongFromFile(path);
+        if (song->get("FILE", FALSE).IsEmpty())
+            continue;
+        removeSongFromDb(path);
+        addSongToDb(nullptr, song, path);
+        ++reread;
+    }
+    if (reread > 0)
+        writeDb();
+    if (!paths.empty()) {
+        CString line;
+        line.Format(
+            "A tag edit of %d files was cut short: the tags of %d of them were read again into "
+            "the library, and %d unfinished copies beside them were removed",
+            static_cast<int>(paths.size()), reread, copies);
+        logger.write(line);
+    }
+    EditJournal::end(dbLocation);
 }
 
 CString MusicLib::writeSongToFile(const SongPtr& song, const SongPtr& changes) {

@@ -19,6 +19,7 @@
 #include "library/MusicLib.h"
 #include "library/ScanTask.h"
 #include "library/TagReaders.h"
+#include "platform/TempLeftovers.h"
 #include "util/AppMessageBox.h"
 #include "util/FExtension.h"
 #include "util/FileUtil.h"
@@ -188,8 +189,11 @@ constexpr int kUnreadableShown = 20;
 CString unreadablePart(const UnreadableFolders& unreadable, int songsKept) {
     const CStringArray lines = unreadable.lines();
     CString part;
-    part.Format("Could not read %d folders, their %d songs are kept:\r\n", lines.GetSize(),
-                songsKept);
+    const bool oneFolder = lines.GetSize() == 1;
+    const bool oneSong = songsKept == 1;
+    part.Format("Could not read %d folder%s, %s %d song%s %s kept:\r\n", lines.GetSize(),
+                oneFolder ? "" : "s", oneFolder ? "its" : "their", songsKept, oneSong ? "" : "s",
+                oneSong ? "is" : "are");
     for (int i = 0; i < lines.GetSize() && i < kUnreadableShown; ++i) part += lines[i] + "\r\n";
     if (lines.GetSize() > kUnreadableShown) {
         CString more;
@@ -747,6 +751,8 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
     // Only a known file of a new/modified search costs a status call: the kind of every other
     // entry comes with its name.
     std::vector<WalkEntry> entries;
+    // The temporary files that tag writes killed before their rename left beside songs.
+    std::vector<std::string> leftovers;
     int listError = 0;
     for (;;) {
         // readdir tells its end from its failure only through errno.
@@ -758,6 +764,11 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
         }
         if (d->d_name[0] == '.')
             continue;
+        const std::string_view written = platform::temporaryTargetOf(d->d_name);
+        if (!written.empty() && d->d_type != DT_DIR && isAudioName(written)) {
+            leftovers.emplace_back(d->d_name);
+            continue;
+        }
         WalkEntry entry{d->d_name, d->d_type == DT_DIR};
         if (d->d_type == DT_UNKNOWN) {
             struct stat st {};
@@ -778,6 +789,8 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
         noteUnreadableFolder(unreadableFolders, folder, listError);
         return 0;
     }
+    for (const std::string& name : leftovers)
+        platform::removeLeftoverTemporary(folder, name.c_str());
     std::sort(entries.begin(), entries.end(),
               [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
     for (const WalkEntry& entry : entries) {
@@ -810,13 +823,18 @@ BOOL MusicLib::fileNewerThan(const CString& path, const CFileStatus& lastScan) {
     return newerAt(AT_FDCWD, path, lastScan) ? 1 : 0;
 }
 
+bool MusicLib::isAudioName(std::string_view name) const {
+    const CString path(std::string(name).c_str());
+    return String::CStringListContains(extensions, String::toLower(FExtension(path).ext())) != 0;
+}
+
 void MusicLib::addFound(CStringArray& songsFound, const CStringArray& exclusions,
                         const CString& path) const {
     if (String::CStringArrayContains(exclusions, path)) {
         logger.log("excluded", path);
         return;
     }
-    if (String::CStringListContains(extensions, String::toLower(FExtension(path).ext())))
+    if (isAudioName(path.str()))
         songsFound.Add(path);
 }
 

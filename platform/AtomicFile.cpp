@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/FileOpen.h"
 #include "platform/LinkAside.h"
 #include "platform/PathName.h"
+#include "platform/TempLeftovers.h"
 
 namespace platform {
 namespace {
@@ -49,6 +51,10 @@ bool AtomicFile::open() {
     if (fd_ < 0)
         return fail("create a temporary file for");
     temp_ = name.data();
+    // Held until the name is gone: see holdFd_. A file only just made is locked by no one.
+    holdFd_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (holdFd_ >= 0)
+        flock(holdFd_, LOCK_EX | LOCK_NB);
     // Keep the permissions of the file being replaced. A symbolic link at the path is replaced
     // by the rename, not its target, so the target's permissions are no model for the new file.
     struct stat st {};
@@ -72,6 +78,7 @@ bool AtomicFile::openWritable() {
         failed_ = true;
         return fail("write");
     }
+    removeLeftoverTemporariesOf(path_);
     return open();
 }
 
@@ -139,6 +146,7 @@ bool AtomicFile::commit() {
         return false;
     }
     temp_.Empty();
+    releaseHold();
     syncFolder(folderOf(path_));
     return true;
 }
@@ -152,6 +160,14 @@ void AtomicFile::discard() {
     if (!temp_.IsEmpty()) {
         ::unlink(temp_);
         temp_.Empty();
+    }
+    releaseHold();
+}
+
+void AtomicFile::releaseHold() {
+    if (holdFd_ >= 0) {
+        ::close(holdFd_);
+        holdFd_ = -1;
     }
 }
 

@@ -40,7 +40,8 @@ public:
     // open() for a file that must be replaced only by someone who may write it (an audio
     // file): an existing target the user may not write is refused (EACCES) before anything
     // is created. A rename needs only the folder's permission, so open() alone would
-    // replace a read-only file.
+    // replace a read-only file. The temporary files that killed writes of the target left
+    // beside it are removed first (TempLeftovers.h).
     bool openWritable();
     bool write(const void* data, size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
@@ -57,6 +58,7 @@ public:
 
 private:
     void discard();
+    void releaseHold();
     bool fail(const char* what);
 
     CString path_;
@@ -65,6 +67,10 @@ private:
     FileOwner owner_;
     std::optional<mode_t> mode_;
     int fd_ = -1;
+    // A second descriptor of the temporary file that keeps its flock from open() until the
+    // name is gone (renamed or removed), so that no one takes it for a leftover of a killed
+    // writer meanwhile (TempLeftovers.h).
+    int holdFd_ = -1;
     bool failed_ = false;
     bool prepared_ = false;
 };

@@ -117,7 +117,9 @@ int openOwnFile(const char* path, int flags, CString& error) {
 bool canOpenForReading(const char* path, CString& reason) {
     const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        const int error = errno;
+        reason = std::strerror(error);
+        errno = error;
         return false;
     }
     ::close(fd);

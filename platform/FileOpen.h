@@ -32,7 +32,8 @@ int openFile(const char* path, int flags, mode_t mode = 0);
 int openRegularFile(const char* path, struct stat& st, CString& error,
                     Links links = Links::kFollow);
 // Whether path can be opened for reading, whatever kind of file it is: opened without
-// blocking and closed at once. FALSE with the system's reason (strerror) in reason.
+// blocking and closed at once. FALSE with the system's reason (strerror) in reason and errno
+// as open(2) left it.
 bool canOpenForReading(const char* path, CString& reason);
 // Whether a new file can be made in folder: one is made under a name of its own and removed
 // at once. Permission bits alone do not tell (a read-only mount; root passes every check).

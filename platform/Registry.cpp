@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,6 +220,21 @@ bool isOpenedKey(HKEY key) {
     return key && key != &localMachine && key != &currentUser;
 }
 
+// Why the store file at path must not be replaced: the user made it read-only (no write
+// permission for anyone, which holds also for root, or none for this user). Empty when it may be.
+CString readOnlyReason(const CString& path) {
+    struct stat st {};
+    if (::lstat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return CString();
+    const bool noWriteBits = (st.st_mode & 0222) == 0;
+    if (!noWriteBits && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0)
+        return CString();
+    CString reason;
+    reason.Format("the settings file %s is read-only (mode %04o), so it is not changed",
+                  path.c_str(), static_cast<unsigned>(st.st_mode & 07777));
+    return reason;
+}
+
 // Applies change to the key's section in a freshly read store and writes the store back.
 template <typename Change>
 LONG changeStore(HKEY key, Change change) {
@@ -240,6 +256,11 @@ LONG changeStore(HKEY key, Change change) {
     if (result != ERROR_SUCCESS) {
         lastError.Empty();
         return result;
+    }
+    const CString readOnly = readOnlyReason(key->storePath);
+    if (!readOnly.IsEmpty()) {
+        fail(readOnly);
+        return ERROR_CANTWRITE;
     }
     CString error;
     if (!storeWriter.load()(key->storePath, store.serialize(), &error)) {

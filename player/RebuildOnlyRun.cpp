@@ -43,7 +43,16 @@ int runRebuildOnly(const CString& rebuildFolder) {
 
     CStringArray folders;
     CStringArray excludes;
-    settings.getFolders(folders, excludes, rebuildFolder);
+    if (!settings.getFolders(folders, excludes, rebuildFolder)) {
+        // Rebuilt from part of the lists, the library would lose the songs of the rest.
+        runSettings = nullptr;
+        runLibrary = nullptr;
+        std::fprintf(stderr,
+                     "jukovant: the list of music folders or of exclusions in %s cannot be read "
+                     "(the log says why); the library is left as it was\n",
+                     (rebuildFolder.IsEmpty() ? musicLib.getDbLocation() : rebuildFolder).c_str());
+        return kRebuildFailed;
+    }
     // The named folder serves this run only: the stored DbLocation is never changed, so a
     // killed run or another run at the same time still finds the library in force.
     if (!rebuildFolder.IsEmpty())

@@ -11,8 +11,8 @@
 
 // The library was rebuilt and saved.
 constexpr int kRebuildDone = 0;
-// Nothing was saved: the rebuilt library could not be written, or no music folder was found.
-// The library on disk is as it was.
+// Nothing was saved: the rebuilt library could not be written, no music folder was found, or
+// the list of music folders or exclusions could not be read. The library on disk is as it was.
 constexpr int kRebuildFailed = 1;
 // The library was rebuilt and saved, but some folders could not be listed or entered (a
 // folder's mode, a disk error): the songs the library had in them are kept as they were, and

@@ -87,6 +87,15 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
     CStringArray exclusions;
     auto saveLibrary = [&] { lib.library.dirty = 1, lib.writeDb(); };
     auto rebuild = [&] { EXPECT_EQ(lib.RebuildOnly(folders, exclusions), 0); };
+    // After the rebuild the library holds a.ogg.
+    auto editTags = [&] {
+        SongList songs;
+        songs.append(lib.library.songByFile(music() + "/a.ogg"));
+        SongPtr edit(new CSong);
+        edit->set("TIT2", "New");
+        CString errors;
+        lib.modifyID3(nullptr, &songs, edit, &errors);
+    };
     const std::vector<Case> cases = {
         {"store", dataFile("Jukovant.jv"), saveLibrary},
         {"file list", dataFile("Jukovant.jvfls"), saveLibrary},
@@ -109,6 +118,7 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
         {"scan marker", dataFile("Jukovant.jvlastsearch"), rebuild},
         {"pending scan marker", dataFile("Jukovant.jvlastsearch.new"), rebuild, false},
         {"devices", dataFile("Jukovant.jvdevs"), rebuild},
+        {"tag edit note", dataFile("Jukovant.jvedit"), editTags, false},
     };
     const testsupport::PlantedLinks links(elsewhere());
     for (const Case& c : cases) {
@@ -210,6 +220,50 @@ TEST_F(HostileSavesTest, AReadOnlyDataFolderKeepsTheOldFilesAndSaysWhy) {
     EXPECT_EQ(reloaded.library.songCount, 1);
 }
 
+// Another user's library in a shared data folder, kept 0600 by its owner: this user may write
+// the folder but not read the files. They are whole as far as anyone knows, so they are
+// neither set aside as damaged nor saved over; the library starts empty and says why.
+TEST_F(HostileSavesTest, ALibraryThisUserMayNotReadIsLeftAsItIs) {
+    lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    ASSERT_EQ(lib.writeDb(), 0);
+    const std::vector<CString> names = {dataFile("Jukovant.jv"), dataFile("Jukovant.jvfls"),
+                                        dataFile("Jukovant.jvtgs")};
+    std::vector<std::string> before;
+    for (const CString& name : names) {
+        before.push_back(TempDir::read(name));
+        ASSERT_EQ(chmod(name, 0600), 0);
+    }
+    ASSERT_EQ(chmod(dataDir(), 0777), 0);
+    {
+        AsUnprivilegedUser user;
+        mdb::MusicLib other;
+        other.setRunDbLocation(dataDir());
+        other.init(0);
+        EXPECT_EQ(other.library.songCount, 0);
+        other.library.addSong(song("G", "A", "B", "U", "/m/u.ogg"));
+        other.writeDb();
+        EXPECT_EQ(other.lastSaveFailed, 1);
+        EXPECT_NE(other.library.lastError.Find("cannot be read: Permission denied; it is not "
+                                               "replaced"),
+                  -1)
+            << other.library.lastError.str();
+        other.library.dirty = 0;
+    }
+    chmod(dataDir(), 0755);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(TempDir::read(names[i]), before[i]);
+    for (const auto& entry : fs::directory_iterator(dataDir().str())) {
+        EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos)
+            << entry.path();
+    }
+    bool told = false;
+    for (const std::string& text : boxTexts()) {
+        told = told ||
+               (text.find("Jukovant.jv cannot be read: Permission denied.") != std::string::npos &&
+                text.find("is left as it is") != std::string::npos);
+    }
+    EXPECT_TRUE(told);
+}
+
 // A tag edit through the window's path on a file the user may not write: refused with the
 // file named, and the file unchanged, also when the question before it was not asked.
 TEST_F(HostileSavesTest, ATagEditOfAReadOnlyFileSaysWhyAndLeavesItWhole) {
@@ -275,6 +329,9 @@ TEST_F(HostileSavesTest, ATagEditWithAReadOnlyDataFolderKeepsTheSavedLibraryWhol
     const std::string jv = readData("Jukovant.jv");
     ASSERT_EQ(chmod(music(), 0777), 0);
     ASSERT_EQ(chmod(path, 0666), 0);
+    // The user's own library, which the user may read.
+    for (const char* name : {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"})
+        ASSERT_EQ(chmod(dataFile(name), 0644), 0);
     ASSERT_EQ(chmod(dataDir(), 0555), 0);
     SongList songs;
     songs.append(lib.library.songByFile(path));

@@ -2,8 +2,8 @@
 // process repeats the operation through the library code until it is killed, at a moment
 // that differs from try to try. Whatever the moment, every file is whole (old or new), the
 // library loads, and the next start removes the temporary files the killed run left in the
-// data folder. (A tag edit killed while it wrote may leave "<file>.tmp-XXXXXX" beside the
-// audio file: the start does not search the music folders for those.)
+// data folder. A tag edit killed while it wrote may leave "<file>.tmp-XXXXXX" beside the
+// audio file: the next scan of the folder or the next edit of that file removes it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,6 +20,7 @@
 #include "library/PlaylistFileSave.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/library/TaggedFiles.h"
+#include "tests/support/KilledWriter.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -234,7 +235,57 @@ TEST_F(KillDuringWorkTest, ATagEditLeavesEveryFileWholeWithTheOldOrTheNewTags) {
             EXPECT_TRUE(testsupport::decodedAudio(path.str()) == audio[i]);
         }
         EXPECT_EQ(restart(), 3);
+        // The start found the edit cut short: no copy is left beside the songs, and the
+        // library holds the titles the files hold.
+        EXPECT_EQ(temporariesIn(music()), std::vector<std::string>{});
+        mdb::MusicLib next;
+        next.init(0);
+        for (const auto& file : files) {
+            JVTag tag;
+            ASSERT_EQ(tag.read(file.first, 1), 1);
+            const SongPtr song = next.library.songByFile(file.first);
+            ASSERT_TRUE(song) << file.first.str();
+            EXPECT_EQ(song->get("TIT2", FALSE), tag.get("TIT2")) << file.first.str();
+        }
+        next.library.dirty = 0;
+        lib.init(0);
     }
+    EXPECT_TRUE(logHas("A tag edit of 3 files was cut short"));
+}
+
+// The full copy a killed tag write leaves beside a song goes with the next "Search for
+// new/modified files" (said in the log) and with the next tag edit of that song; the songs and
+// the library stay as they were.
+TEST_F(KillDuringWorkTest, TheCopiesKilledTagWritesLeaveGoWithTheNextScanOrEdit) {
+    const CString mp3 = addFile("c.mp3", "cbr.mp3");
+    const CString ogg = addFile("b.ogg", "stereo.ogg");
+    ASSERT_EQ(lib.writeDb(), 0);
+    const std::string song = TempDir::read(mp3);
+    const CString left = testsupport::leftoverOfKilledWrite(mp3);
+    ASSERT_FALSE(left.IsEmpty());
+    ASSERT_EQ(temporariesIn(music()).size(), 1u);
+    CStringArray folders;
+    folders.Add(music());
+    CStringArray exclusions;
+    lib.scanDirectories(folders, exclusions, nullptr, 1, 0);
+    EXPECT_EQ(temporariesIn(music()), std::vector<std::string>{});
+    EXPECT_TRUE(logHas("Removed the temporary file of an interrupted write: " + left.str()));
+    EXPECT_EQ(TempDir::read(mp3), song);
+    EXPECT_EQ(lib.library.songCount, 2);
+
+    ASSERT_FALSE(testsupport::leftoverOfKilledWrite(ogg).IsEmpty());
+    ASSERT_FALSE(testsupport::leftoverOfKilledWrite(ogg).IsEmpty());
+    SongList songs;
+    songs.append(lib.library.songByFile(ogg));
+    SongPtr edit(new CSong);
+    edit->set("TIT2", "New");
+    CString errors;
+    lib.modifyID3(nullptr, &songs, edit, &errors);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(temporariesIn(music()), std::vector<std::string>{});
+    JVTag tag;
+    ASSERT_EQ(tag.read(ogg, 1), 1);
+    EXPECT_EQ(tag.get("TIT2"), "New");
 }
 
 TEST_F(KillDuringWorkTest, ADeleteLeavesTheLibraryBeforeOrAfterIt) {

@@ -385,13 +385,15 @@ TEST_F(MDatabaseTest, AsideNeverReplacesWhatWasKeptAsideBefore) {
               -1);
 }
 
-TEST_F(MDatabaseTest, AStoreThatCannotBeReadSaysWhyAndIsKeptAside) {
+// A store this user may not read is no damaged store: it may be another user's in a shared data
+// folder. It says why, stays where it is, and no save replaces it.
+TEST_F(MDatabaseTest, AStoreThisUserMayNotReadSaysWhyAndIsLeftAsItIs) {
     db.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
     ASSERT_EQ(db.write(), 0);
     db.dirty = 0;
     const std::string jv = readData("Jukovant.jv");
     ASSERT_EQ(chmod(dataFile("Jukovant.jv"), 0), 0);
-    // The user may write the folder (so the files can be moved aside) but not read the store.
+    // The user may write the folder (so the files could be moved aside) but not read the store.
     ASSERT_EQ(chmod(root_.path(), 0755), 0);
     ASSERT_EQ(chmod(dataDir(), 0777), 0);
     MDatabase loaded;
@@ -406,7 +408,14 @@ TEST_F(MDatabaseTest, AStoreThatCannotBeReadSaysWhyAndIsKeptAside) {
     EXPECT_TRUE(text.starts_with("The library file " + dataFile("Jukovant.jv").str() +
                                  " cannot be read: Permission denied."))
         << text;
-    EXPECT_EQ(readData("Jukovant.jv.damaged"), jv);
+    {
+        AsUnprivilegedUser user;
+        loaded.addSong(song("G", "A", "B", "U", "/m/u.ogg"));
+        EXPECT_EQ(loaded.write(), -1);
+    }
+    loaded.dirty = 0;
+    EXPECT_FALSE(std::filesystem::exists(dataFile("Jukovant.jv.damaged").str()));
+    EXPECT_EQ(readData("Jukovant.jv"), jv);
 }
 
 TEST_F(MDatabaseTest, LongLabelsAreFiledAsTheirTagLinesCarryThem) {

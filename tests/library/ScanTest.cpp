@@ -708,6 +708,11 @@ protected:
         addFile("closed/b.ogg", "untagged.ogg", "G", "A", "B", "Closed", "2");
         addFile("closed/deeper/c.ogg", "untagged.ogg", "G", "A", "B", "Deeper", "3");
         EXPECT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+        // Some tests run the scan as another user, who stands in for the test's own: it reads
+        // the library and the settings (the data folder in use), made for their owner alone.
+        for (const char* name : {"Jukovant.jv", "Jukovant.jvfls", "Jukovant.jvtgs"})
+            chmod(dataFile(name), 0644);
+        chmod(platform::registryFilePath(), 0644);
     }
     CString closed() const { return musicFile("closed"); }
     // Listing a folder for which failing gives a number fails with that error.
@@ -715,8 +720,9 @@ protected:
         lib.folderListFault = [failing](const CString& folder) { return failing(folder.str()); };
     }
     std::string keptPart(int songs) const {
-        return "Could not read 1 folders, their " + std::to_string(songs) + " songs are kept:\r\n" +
-               closed().str() + ": Permission denied\r\n";
+        const std::string kept = songs == 1 ? "1 song is" : std::to_string(songs) + " songs are";
+        return "Could not read 1 folder, its " + kept + " kept:\r\n" + closed().str() +
+               ": Permission denied\r\n";
     }
 };
 
@@ -776,7 +782,7 @@ TEST_F(UnreadableFolderTest, TheRebuildWithoutAWindowSavesAndTellsItsCaller) {
     EXPECT_EQ(run.RebuildOnly(folders, exclusions), 1);
     ASSERT_EQ(run.unreadableFolders.lines().GetSize(), 1);
     EXPECT_EQ(run.unreadableFolders.lines()[0], closed() + "/deeper: Input/output error");
-    EXPECT_TRUE(logHas("Could not read 1 folders, their 1 songs are kept:\r\n" + closed().str() +
+    EXPECT_TRUE(logHas("Could not read 1 folder, its 1 song is kept:\r\n" + closed().str() +
                        "/deeper: Input/output error\r\n"));
     mdb::MusicLib reloaded;
     reloaded.init(0);
@@ -876,7 +882,7 @@ TEST_F(UnreadableFolderTest, AMusicFolderOutOfReachIsNoMissingFolder) {
     chmod(music(), 0755);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(songs(), (Labels{" unknown", "Open"}));  // free/f.ogg has no tag
-    EXPECT_TRUE(logHas("Could not read 1 folders, their 1 songs are kept:\r\n" +
+    EXPECT_TRUE(logHas("Could not read 1 folder, its 1 song is kept:\r\n" +
                        musicFile("open").str() + ": Permission denied\r\n"));
     EXPECT_FALSE(logHas("missing music folders kept"));
     EXPECT_FALSE(logHas("Music folder not found"));

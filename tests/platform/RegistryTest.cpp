@@ -258,6 +258,31 @@ TEST_F(RegistryTest, AWriteThatFailsLeavesTheStoreAndGivesTheReason) {
     RegCloseKey(key);
 }
 
+// A settings file the user made read-only is respected, by root too: no write replaces it, and
+// each says why. Writable again, it takes writes as before.
+TEST_F(RegistryTest, AReadOnlySettingsFileIsNotReplaced) {
+    HKEY key = open();
+    ASSERT_EQ(setDword(key, "HideGenre", 0), ERROR_SUCCESS);
+    const std::string before = TempDir::read(storeFile());
+    for (const mode_t mode : {0444, 0400}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(storeFile(), mode), 0);
+        EXPECT_EQ(setDword(key, "HideGenre", 1), ERROR_CANTWRITE);
+        EXPECT_EQ(RegDeleteValue(key, "HideGenre"), ERROR_CANTWRITE);
+        CString reason;
+        reason.Format("the settings file %s is read-only (mode %04o), so it is not changed",
+                      storeFile().c_str(), static_cast<unsigned>(mode));
+        EXPECT_EQ(RegLastErrorText(), reason);
+        EXPECT_EQ(TempDir::read(storeFile()), before);
+        struct stat st {};
+        ASSERT_EQ(stat(storeFile(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    ASSERT_EQ(chmod(storeFile(), 0644), 0);
+    EXPECT_EQ(setDword(key, "HideGenre", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, ALeftoverTemporaryFileFromACrashChangesNothing) {
     HKEY key = open();
     setString(key, "DbLocation", "/data");

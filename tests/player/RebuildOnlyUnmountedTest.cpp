@@ -39,11 +39,16 @@ protected:
     std::string home() const { return root_.path().str() + "/home music"; }
     std::string dataFile(const char* name) const { return data() + "/" + name; }
 
+    // The run as the user of asUser, the list of music folders written for it (its own, so
+    // that it may read it, unless listOwner says whose it is).
     ProcessResult rebuild(const std::vector<std::string>& folders,
-                          const std::vector<std::string>& asUser = {}) {
+                          const std::vector<std::string>& asUser = {}, uid_t listOwner = 65534) {
         CStringArray list;
         for (const auto& folder : folders) list.Add(folder.c_str());
         EXPECT_TRUE(String::CStringArray2File(dataFile("Jukovant.jvdirs").c_str(), list));
+        if (!asUser.empty()) {
+            EXPECT_EQ(lchown(dataFile("Jukovant.jvdirs").c_str(), listOwner, listOwner), 0);
+        }
         std::vector<std::string> args = asUser;
         for (const std::string& arg :
              {std::string(JUKOVANT_BINARY), std::string("rebuild"), "dir=" + data()})
@@ -138,7 +143,7 @@ TEST_F(RebuildOnlyUnmountedTest, TheSongsOfAFolderThatCannotBeReadStayAndTheRunS
         << r.err;
     EXPECT_EQ(files(), all);
     const std::string log = TempDir::read(dataFile("Jukovant.RebuildDb.log").c_str());
-    EXPECT_NE(log.find("Could not read 1 folders, their 2 songs are kept:\r\n" + closed +
+    EXPECT_NE(log.find("Could not read 1 folder, its 2 songs are kept:\r\n" + closed +
                        ": Permission denied\r\n"),
               std::string::npos)
         << log;
@@ -150,4 +155,28 @@ TEST_F(RebuildOnlyUnmountedTest, TheSongsOfAFolderThatCannotBeReadStayAndTheRunS
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(files(), (std::vector<std::string>{disk() + "/song.ogg", closed + "/a.ogg",
                                                  home() + "/song.ogg"}));
+}
+
+// A list of music folders the run may not read (another user's, 0600): a rebuild from no
+// folders would empty the library, so nothing is rebuilt and the library stays as it was.
+TEST_F(RebuildOnlyUnmountedTest, AFolderListTheRunCannotReadLeavesTheLibraryAsItWas) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    const std::vector<std::string> asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                             "--clear-groups"};
+    ASSERT_EQ(chown(root_.path(), 65534, 65534), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(root_.path().str()))
+        ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ProcessResult r = rebuild({disk(), home()}, asUser);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> both{disk() + "/song.ogg", home() + "/song.ogg"};
+    ASSERT_EQ(files(), both);
+
+    r = rebuild({disk(), home()}, asUser, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(
+        r.err.find("the list of music folders or of exclusions in " + data() + " cannot be read"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(files(), both);
 }

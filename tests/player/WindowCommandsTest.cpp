@@ -4,7 +4,7 @@
 // the placement over a restart; queueing from the lists, album tag edit and library delete;
 // the new-version check against a loopback server; the about box's puzzle played to the end;
 // the playlist editor's reorder, save and rename; a first start that adds music through the
-// add-music command.
+// add-music command; a tag edit and a library delete killed half way.
 #include <string>
 
 #include "tests/player/XvfbScript.h"
@@ -21,6 +21,10 @@ TEST(WindowCommandsTest, UnderXvfbTheCommandsAndDialogsWorkFromOutside) {
 
 TEST(WindowCommandsTest, UnderXvfbTheListCommandsQueueEditAndDelete) {
     runWindowScript("check-list-commands.sh");
+}
+
+TEST(WindowCommandsTest, UnderXvfbAKilledTagEditOrDeleteLeavesEverythingWhole) {
+    runWindowScript("check-kill-during-edit.sh");
 }
 
 TEST(WindowCommandsTest, UnderXvfbTheVersionCheckPostsOnceOnlyWhenAHostIsSet) {

@@ -161,3 +161,19 @@ TEST_F(SettingsAlertTest, TheStoresNoticeIsShownOnceTheLogIsOpen) {
     EXPECT_EQ(prompter_.count(), 1u);
     EXPECT_EQ(TempDir::read(storeFile() + ".damaged"), "garbage\n");
 }
+
+// A settings file made read-only: the writes of the run (the volume at every turn) are not
+// saved, one box says why, and the file stays as the user left it.
+TEST_F(SettingsAlertTest, AReadOnlySettingsFileIsToldOnceAndLeftAlone) {
+    RegistryKey key(HKEY_LOCAL_MACHINE, kKey, FALSE);
+    ASSERT_TRUE(key.writeDWORD("Volume", 5));
+    ASSERT_EQ(chmod(storeFile(), 0444), 0);
+    const std::string before = TempDir::read(storeFile());
+    for (DWORD volume = 10; volume <= 50; volume += 10)
+        EXPECT_FALSE(key.writeDWORD("Volume", volume));
+    ASSERT_EQ(prompter_.count(), 1u);
+    EXPECT_NE(prompter_.last().text.Find("is read-only (mode 0444), so it is not changed"), -1)
+        << prompter_.last().text.str();
+    EXPECT_EQ(TempDir::read(storeFile()), before);
+    EXPECT_EQ(stored("Volume"), 5u);
+}
