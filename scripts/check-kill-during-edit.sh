@@ -13,6 +13,12 @@ name=check-kill-during-edit
 source scripts/xvfb-window.sh
 xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 120
 xvfb_rebuild
+# A song in the playlist "Last", which the kills must leave as it is. It is not played: the
+# window stays still (a tenth of a second of song, played over and over, is no part of this).
+mkdir -p "$data/playlists"
+printf '#EXTM3U\n%s/%s\n' "$work/music" "$(head -1 "$work/music/manifest.tsv" | cut -f1)" \
+    >"$data/playlists/Last.m3u"
+cp "$data/playlists/Last.m3u" "$work/last.before"
 xvfb_start
 start_app first
 shot window
@@ -27,21 +33,6 @@ sound() {
 leftovers() { find "$work/music" -name '*.tmp-*' | sort; }
 note="$data/Jukovant.jvedit"
 
-# context LIST ROW KEY...: the context menu of the row, then the keys that pick its item.
-context() {
-    local list=$1 row=$2 before
-    shift 2
-    before=$(popups)
-    click_row "$list" "$row" 3
-    expect "no context menu on the $list" more_popups "$before"
-    press "$window" "$@"
-}
-
-# A song in the playlist, which the kills must leave as it is ("Add to Playlist": it is not
-# played, so the window stays still).
-context songs 0 Down Down Return
-expect "Add to Playlist queued no song" test -s "$data/playlists/Last.m3u"
-cp "$data/playlists/Last.m3u" "$work/last.before"
 sound >"$work/sound.before"
 
 # The first genre becomes Blues. The edit puts its note in place before it writes the first

@@ -15,17 +15,6 @@ xvfb_start
 start_app out
 shot window
 
-# The context menu of row $2 of list $1, then the keys that pick its item.
-context() {
-    local list=$1 row=$2
-    shift 2
-    local before
-    before=$(popups)
-    click_row "$list" "$row" 3
-    expect "no context menu on the $list" more_popups "$before"
-    shot "menu-$list"
-    press "$window" "$@"
-}
 queued() { [[ $(entries "$data/playlists/Last.m3u") -eq $1 ]]; }
 # The file path of every entry of the "Last" playlist.
 last_paths() { grep -av '^#' "$data/playlists/Last.m3u" | tr -d '\r' || true; }

@@ -363,18 +363,35 @@ popups() {
 }
 more_popups() { [[ $(popups) -gt $1 ]]; }
 fewer_popups() { [[ $(popups) -lt $1 ]]; }
+# menu_opened WHAT BEFORE: waits for one more pop-up menu than BEFORE, then until the program
+# has handled its showing: a menu is on the screen a moment before it takes the keyboard, and
+# keys sent in that moment go to the window under it.
+menu_opened() {
+    expect "$1" more_popups "$2"
+    caught_up
+}
 # submenu KEY...: keys to the main window that open one more pop-up menu, waited for.
 submenu() {
     local before
     before=$(popups)
     press "$window" "$@"
-    expect "$* opened no menu" more_popups "$before"
+    menu_opened "$* opened no menu" "$before"
 }
 menu_button() {
     local before
     before=$(popups)
     click_at "$window" $(($(place menu 1) + 5)) $(($(place menu 2) + 5))
-    expect "the menu button opened no menu" more_popups "$before"
+    menu_opened "the menu button opened no menu" "$before"
+}
+# context LIST ROW KEY...: the context menu of a row of a list (a right-click), then the keys
+# that pick its item.
+context() {
+    local list=$1 row=$2 before
+    shift 2
+    before=$(popups)
+    click_row "$list" "$row" 3
+    menu_opened "no context menu on the $list" "$before"
+    press "$window" "$@"
 }
 # row_place LIST ROW [INSET]: the point of the row (from 0) in window coordinates, INSET (20 by
 # default) in from the list's left edge; row_point the same point on the screen.
