@@ -170,13 +170,18 @@ windows_left() {
 }
 ended || fail "still running after Quit during the rebuild (windows: $(windows_left))"
 [[ $app_status -eq 0 ]] || fail "exit status $app_status after Quit during the rebuild"
-logged "MPRIS Quit: the library task is asked to stop" || fail "Quit did not ask the scan to stop"
-# Quit may come while the scan is past its last chance to stop, on a fast machine; the order
-# of the two is tested without timing in MprisTest. Either way the run ended cleanly above.
-if logged "The rebuild did not finish"; then
-    ! logged "complete database build" || fail "the stopped scan went on to its summary"
+# Quit may come while the scan is past its last chance to stop, or after it ended (playerctl
+# itself may be slow to start on a busy machine); the order of the two is tested without timing
+# in MprisTest. Either way the run ended cleanly above.
+if logged "MPRIS Quit: the library task is asked to stop"; then
+    if logged "The rebuild did not finish"; then
+        ! logged "complete database build" || fail "the stopped scan went on to its summary"
+    else
+        echo "$name: the rebuild was past stopping when Quit came; the window closed after it"
+    fi
 else
-    echo "$name: the rebuild was past stopping when Quit came; the window closed after it"
+    logged "complete database build" || fail "Quit did not ask the scan to stop"
+    echo "$name: the rebuild had ended when Quit came"
 fi
 [[ -z "$(xdotool search --onlyvisible --name . 2>/dev/null)" ]] ||
     fail "windows are left: $(windows_left)"
