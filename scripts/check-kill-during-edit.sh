@@ -24,11 +24,12 @@ start_app first
 shot window
 
 # The sound of every audio file, one "path md5" line each: tags may change, the audio never.
+# (A copy that a killed write left beside its song is no song; the next start removes it.)
 sound() {
     local file
     while IFS= read -r -d '' file; do
         printf '%s %s\n' "$file" "$(ffmpeg -nostdin -v error -i "$file" -map 0:a -f md5 - 2>/dev/null)"
-    done < <(find "$work/music" -type f ! -name manifest.tsv -print0 | sort -z)
+    done < <(find "$work/music" -type f ! -name manifest.tsv ! -name '*.tmp-*' -print0 | sort -z)
 }
 leftovers() { find "$work/music" -name '*.tmp-*' | sort; }
 note="$data/Jukovant.jvedit"

@@ -135,6 +135,7 @@ send() { echo "$1" >&6; }
 launch_app() {
     echo 0 >"$work/control.count"
     run_mark=$(grep -ac '' "$log" 2>/dev/null || echo 0)
+    app_name=$1
     app_output="$work/$1.log"
     "$jukovant" >"$app_output" 2>&1 &
     app=$!
@@ -243,14 +244,29 @@ one_main_window() {
     done
     [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]]
 }
-# A program that ends before its window shows is told at once, with its status.
+# A program that ends before its window shows is told at once, with its status. On a busy
+# machine with few processors the X server now and then refuses a new client's connection
+# while it answers others (seen twice in a run pinned to two processors: "qt.qpa.xcb: could
+# not connect to display"); a start that ends so while the server answers is tried again, at
+# most three times, and said on standard error.
 find_window_once() {
-    until_true main_window_or_ended || fail "no main window"
-    [[ -n $window ]] && return 0
-    app_status=0
-    wait "$app" || app_status=$?
-    app=
-    fail "the program ended with status $app_status before its main window showed"
+    local refused=0
+    for (( ; ; )); do
+        until_true main_window_or_ended || fail "no main window"
+        [[ -n $window ]] && return 0
+        app_status=0
+        wait "$app" || app_status=$?
+        app=
+        if grep -aqs "could not connect to display" "$app_output" && display_answers &&
+            ((refused++ < 3)); then
+            echo "$name: the X server on $DISPLAY refused the program's connection;" \
+                "it is started again" >&2
+            mv "$app_output" "$app_output.refused-$refused"
+            launch_app "$app_name"
+            continue
+        fi
+        fail "the program ended with status $app_status before its main window showed"
+    done
 }
 main_window_or_ended() { one_main_window || { window= && ! kill -0 "$app" 2>/dev/null; }; }
 places() { grep -a "places:" "$log" | tail -1; }
