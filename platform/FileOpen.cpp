@@ -34,21 +34,22 @@ int openFile(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
-int openRegularFile(const char* path, struct stat& st, CString& error, Links links) {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    st = {};
-    const int noLink = links == Links::kRefuse ? O_NOFOLLOW : 0;
-    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink);
-    if (fd < 0) {
-        const int err = errno;
-        struct stat link {};
-        if (noLink && err == ELOOP && lstat(path, &link) == 0 && S_ISLNK(link.st_mode))
-            error.Format("%s is a symbolic link", path);
-        else
-            error.Format("cannot open %s: %s", path, std::strerror(err));
-        errno = err;
-        return -1;
-    }
+namespace {
+
+// The reason an open of path failed with err: a symbolic link refused as one, else the system's.
+// errno is err again on return.
+void openFailed(const char* path, int err, bool linkRefused, CString& error) {
+    struct stat link {};
+    if (linkRefused && err == ELOOP && lstat(path, &link) == 0 && S_ISLNK(link.st_mode))
+        error.Format("%s is a symbolic link", path);
+    else
+        error.Format("cannot open %s: %s", path, std::strerror(err));
+    errno = err;
+}
+
+// fd (opened with O_NONBLOCK) when it is a regular file, in blocking mode again, with its
+// status in st; else it is closed and -1 with errno and the reason in error.
+int keepRegularFile(int fd, const char* path, struct stat& st, CString& error) {
     if (fstat(fd, &st) != 0) {
         const int err = errno;
         error.Format("cannot read the status of %s: %s", path, std::strerror(err));
@@ -70,6 +71,20 @@ int openRegularFile(const char* path, struct stat& st, CString& error, Links lin
     return fd;
 }
 
+}  // namespace
+
+int openRegularFile(const char* path, struct stat& st, CString& error, Links links) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    st = {};
+    const int noLink = links == Links::kRefuse ? O_NOFOLLOW : 0;
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink);
+    if (fd < 0) {
+        openFailed(path, errno, noLink != 0, error);
+        return -1;
+    }
+    return keepRegularFile(fd, path, st, error);
+}
+
 int openOwnFile(const char* path, int flags, CString& error) {
     // O_NONBLOCK: a FIFO put at the name must be refused, not waited on.
     const int all = flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -85,33 +100,11 @@ int openOwnFile(const char* path, int flags, CString& error) {
             errno = ELOOP;
     }
     if (fd < 0) {
-        const int err = errno;
-        struct stat link {};
-        if (err == ELOOP && lstat(path, &link) == 0 && S_ISLNK(link.st_mode))
-            error.Format("%s is a symbolic link", path);
-        else
-            error.Format("cannot open %s: %s", path, std::strerror(err));
-        errno = err;
+        openFailed(path, errno, true, error);
         return -1;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        const int err = errno;
-        error.Format("cannot read the status of %s: %s", path, std::strerror(err));
-        ::close(fd);
-        errno = err;
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error.Format("%s is not a regular file", path);
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    const int status = fcntl(fd, F_GETFL);
-    if (status >= 0)
-        fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    return fd;
+    return keepRegularFile(fd, path, st, error);
 }
 
 bool canOpenForReading(const char* path, CString& reason) {
