@@ -22,6 +22,7 @@
 #include "tests/library/TaggedFiles.h"
 #include "tests/support/KilledWriter.h"
 #include "tests/support/Process.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -31,8 +32,11 @@ constexpr int kTries = 16;
 
 // Runs work over and over in a child process and kills it with SIGKILL once it has been
 // running for a while that grows with attempt. The checks that follow never depend on when
-// the kill came.
-void killDuring(const std::function<void(int)>& work, int attempt, int stepMicros = 3000) {
+// the kill came. With inside given, the while counts from the moment inside() first holds,
+// and the first attempt stops the child at a moment inside() holds and kills it there, so
+// that at least one kill lands in the middle of the work however slow the machine is.
+void killDuring(const std::function<void(int)>& work, int attempt, int stepMicros = 3000,
+                const std::function<bool()>& inside = {}) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
@@ -47,7 +51,30 @@ void killDuring(const std::function<void(int)>& work, int attempt, int stepMicro
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     close(ready[0]);
-    usleep(static_cast<useconds_t>(attempt * stepMicros));
+    const auto waitInside = [&] {
+        for (int waited = 0; waited < 2 * kWaitMs; ++waited) {
+            if (inside())
+                return true;
+            usleep(1000);
+        }
+        return false;
+    };
+    if (inside && attempt == 0) {
+        for (;;) {
+            ASSERT_TRUE(waitInside());
+            int status = 0;
+            kill(pid, SIGSTOP);
+            ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+            if (inside())
+                break;
+            kill(pid, SIGCONT);
+        }
+    } else {
+        if (inside) {
+            ASSERT_TRUE(waitInside());
+        }
+        usleep(static_cast<useconds_t>(attempt * stepMicros));
+    }
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -222,7 +249,7 @@ TEST_F(KillDuringWorkTest, ATagEditLeavesEveryFileWholeWithTheOldOrTheNewTags) {
                 CString errors;
                 lib.modifyID3(nullptr, &songs, edit, &errors);
             },
-            attempt);
+            attempt, 3000, [&] { return fs::exists((dataDir() + "/Jukovant.jvedit").str()); });
         for (size_t i = 0; i < files.size(); ++i) {
             const CString& path = files[i].first;
             SCOPED_TRACE(path.str());
