@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,7 @@ bool ChildProcess::start(const std::vector<std::string>& args, const Environment
     std::vector<char*> argv;
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    // Everything the child needs is made before the fork: the test's other threads (mpv's) may
-    // hold the allocator's lock at that moment, and the child must not wait for it.
+    // Everything the child needs is made before it starts.
     std::vector<std::string> settings;
     for (const auto& [name, value] : environment) settings.push_back(name + "=" + value);
     std::vector<char*> envp;
@@ -39,14 +39,19 @@ bool ChildProcess::start(const std::vector<std::string>& args, const Environment
     const int errFd = open(errPath.empty() ? "/dev/null" : errPath.c_str(),
                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(inFd, 0);
-        dup2(outFd, 1);
-        dup2(errFd, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+    // Spawned rather than forked: nothing of this process is copied, which for a sanitizer
+    // build is most of the cost of a start.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const int targets[] = {0, 1, 2};
+    const int sources[] = {inFd, outFd, errFd};
+    for (int i = 0; i < 3; ++i)
+        if (sources[i] >= 0)
+            posix_spawn_file_actions_adddup2(&actions, sources[i], targets[i]);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
     for (int fd : {outFd, errFd, inFd})
         if (fd >= 0)
             close(fd);

@@ -1,12 +1,15 @@
 #include "tests/support/Process.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+extern char** environ;
 
 namespace {
 
@@ -25,22 +28,23 @@ ProcessResult runProcess(const std::vector<std::string>& args, const std::string
     char errName[] = "/tmp/jvproc-err-XXXXXX";
     const int outFd = mkstemp(outName);
     const int errFd = mkstemp(errName);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(outFd, 1);
-        dup2(errFd, 2);
-        const int nullFd = open("/dev/null", O_RDONLY);
-        dup2(nullFd, 0);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-            _exit(127);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // Spawned rather than forked: a copy of a sanitizer build's address space costs more than
+    // most of the programs the tests run.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (child > 0)
+    if (!failed)
         waitpid(child, &status, 0);
     close(outFd);
     close(errFd);
@@ -48,6 +52,10 @@ ProcessResult runProcess(const std::vector<std::string>& args, const std::string
     result.err = slurp(errName);
     unlink(outName);
     unlink(errName);
-    result.status = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A program that cannot be started ends as a shell says so: 127.
+    if (failed)
+        result.status = 127;
+    else
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
