@@ -14,6 +14,9 @@ constexpr uint32_t kStreamInfoLength = 34;
 // Far more comments than any tagger writes; a block that claims more is refused before each
 // one costs a string.
 constexpr uint32_t kMaxComments = 100000;
+// A block's length field holds 24 bits; content running past that much is no mended block but
+// garbage, and is never read into memory.
+constexpr uint64_t kMaxBlockContent = (1u << 24) - 1;
 
 }  // namespace
 
@@ -24,7 +27,12 @@ public:
 
     uint64_t offset() const { return offset_; }
     void moveTo(uint64_t offset) { offset_ = offset; }
-    uint64_t left() const { return offset_ < file_.size() ? file_.size() - offset_ : 0; }
+    // Reads end at the file's end, or at end when it is set.
+    void endAt(uint64_t end) { end_ = end; }
+    uint64_t left() const {
+        const uint64_t end = end_ < file_.size() ? end_ : file_.size();
+        return offset_ < end ? end - offset_ : 0;
+    }
 
     bool bytes(void* out, uint64_t n) {
         if (n > left())
@@ -59,6 +67,7 @@ public:
 private:
     platform::FileView& file_;
     uint64_t offset_;
+    uint64_t end_ = UINT64_MAX;
 };
 
 void FlacMetadataWalk::noteMended(const char* block, uint32_t stated, uint64_t held) {
@@ -135,6 +144,7 @@ bool FlacMetadataWalk::read(platform::FileView& file) {
             return false;
         }
         bool whole = true;
+        at.endAt(start + kMaxBlockContent);
         if (type == kStreamInfo && !haveStreamInfo_) {
             unsigned char info[kStreamInfoLength] = {};
             whole = at.bytes(info, sizeof info);
@@ -148,8 +158,9 @@ bool FlacMetadataWalk::read(platform::FileView& file) {
         } else if (type == kPicture) {
             whole = readPicture(at);
         }
+        at.endAt(UINT64_MAX);
         if (!whole) {
-            error_ = "a block runs past the end of the file";
+            error_ = "a block runs past the end of the file or its largest size";
             return false;
         }
         // A comment or picture block whose content runs past its stated length ends where
