@@ -55,13 +55,13 @@ int OggPageScan::findPattern(platform::FileView& file, uint64_t& offset) {
         const auto n = static_cast<size_t>(got);
         if (const void* found = memmem(window_.data(), n, "OggS", 4)) {
             const auto at = static_cast<size_t>(static_cast<const char*>(found) - window_.data());
-            skippedBytes_ += at;
+            pendingBytes_ += at;
             offset += at;
             return 1;
         }
         // The last three bytes may begin a pattern that the next read completes.
         const size_t keep = offset + n < file.size() ? 3 : 0;
-        skippedBytes_ += n - keep;
+        pendingBytes_ += n - keep;
         offset += n - keep;
         if (keep == 0)
             return 0;
@@ -83,7 +83,7 @@ int OggPageScan::readPage(platform::FileView& file, uint64_t& offset, PageHeader
         }
         if (page.bytes[4] != 0) {
             // The pattern without a page of this version of the format after it.
-            skippedBytes_ += 4;
+            pendingBytes_ += 4;
             offset += 4;
             continue;
         }
@@ -163,6 +163,13 @@ bool OggPageScan::scan(platform::FileView& file) {
             error_ = "cannot read the file";
             return false;
         }
+        // Bytes before the first page or after the last (a tag some other program added)
+        // lose no audio; bytes between pages may be a page whose header was damaged.
+        if (got == 0 || pages_ == 0)
+            extraBytes_ += pendingBytes_;
+        else
+            skippedBytes_ += pendingBytes_;
+        pendingBytes_ = 0;
         if (got == 0)
             break;
         ++pages_;
@@ -220,7 +227,7 @@ CString OggPageScan::damageText() const {
     if (missingPages_)
         add(counted(missingPages_, "page missing", "pages missing"));
     if (skippedBytes_)
-        add(counted(skippedBytes_, "byte outside any page", "bytes outside any page"));
+        add(counted(skippedBytes_, "byte between pages", "bytes between pages"));
     if (cutShort_)
         add("the last page cut short");
     return text;

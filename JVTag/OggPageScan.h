@@ -3,7 +3,8 @@
 // or missing pages still yields its first stream's header packets and its last granule
 // position, as mutagen reads them. The walk also counts what is wrong with the file (bad
 // checksums, pages missing from a stream's sequence, bytes between pages, a last page cut
-// short), which is what keeps writers off a damaged file.
+// short), which is what keeps writers off a damaged file; bytes before the first page or
+// after the last are counted apart and are no damage.
 //
 // The whole file is read, page by page; only the first two packets of the first logical
 // stream are kept, each up to kMaxHeaderBytes. One object serves one thread at a time.
@@ -38,6 +39,9 @@ public:
     int64_t lastGranule() const { return lastGranule_; }
 
     bool damaged() const { return badChecksums_ || missingPages_ || skippedBytes_ || cutShort_; }
+    // Bytes before the first page or after the last, which are no damage (another program's
+    // tag, say): the rewrite leaves them out, as it always has.
+    uint64_t extraBytes() const { return extraBytes_; }
     // The damage in words ("2 pages with checksum errors, 3 pages missing"); "" when none.
     CString damageText() const;
     const CString& error() const { return error_; }
@@ -65,7 +69,9 @@ private:
     unsigned pages_ = 0;
     unsigned badChecksums_ = 0;
     unsigned missingPages_ = 0;
-    uint64_t skippedBytes_ = 0;
+    uint64_t skippedBytes_ = 0;  // between two pages
+    uint64_t pendingBytes_ = 0;  // passed since the last page
+    uint64_t extraBytes_ = 0;    // before the first page or after the last
     bool cutShort_ = false;
     std::string window_;  // the search's reading buffer
     CString error_;

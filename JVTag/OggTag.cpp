@@ -17,6 +17,7 @@
 #include "platform/CStringArray.h"
 #include "platform/FileView.h"
 #include "platform/PathName.h"
+#include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/String.h"
 
@@ -279,6 +280,11 @@ int OggTag::write(JVTag& tag, const CString& path) const {
         return tag.fail(path + " does not appear to be an ogg file: " + scan.error());
     if (scan.damaged())
         return tag.fail(path + " is damaged (" + scan.damageText() + "); it is not rewritten");
+    if (scan.extraBytes() > 0) {
+        logger.log("OggTag: " + path + ": the rewrite leaves out " +
+                   LongToString(static_cast<long>(scan.extraBytes())) +
+                   " bytes before the first page or after the last");
+    }
     CStringList old;
     if (!readOggComments(tag, path, file, old))
         return 0;

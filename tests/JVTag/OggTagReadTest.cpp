@@ -9,6 +9,7 @@
 #include "JVTag/JVTag.h"
 #include "tests/JVTag/MutagenOracle.h"
 #include "tests/JVTag/VorbisValueReads.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -123,6 +124,26 @@ TEST(OggTagReadTest, DamagedFilesWithWholeHeadersAreReadAndNeverWritten) {
         EXPECT_NE(edit.lastError().Find("is damaged ("), -1) << edit.lastError();
         EXPECT_EQ(TempDir::read(path), r.bytes);
     }
+}
+
+// Bytes after the last page (an ID3v1 tag some program added) lose no audio: the file reads
+// as whole and is rewritten as before, without them.
+TEST(OggTagReadTest, ATagAfterTheLastPageIsNoDamage) {
+    TempDir dir;
+    const CString path = dir.file("tagged.ogg");
+    ASSERT_NO_FATAL_FAILURE(makeOgg(path, {"TITLE=Kept"}));
+    const std::string audio = testsupport::decodedAudio(path.str());
+    TempDir::write(path, TempDir::read(path) + "TAG" + std::string(125, ' '));
+    JVTag tag;
+    ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
+    EXPECT_EQ(tag.damage, "");
+    tag.set("TPE1", "Written");
+    ASSERT_EQ(tag.write(), 1) << tag.lastError();
+    const MutagenReading reading = readWithMutagen(path.str());
+    ASSERT_TRUE(reading.readable) << reading.error;
+    EXPECT_EQ(reading.first("title"), "Kept");
+    EXPECT_EQ(reading.first("artist"), "Written");
+    EXPECT_EQ(testsupport::decodedAudio(path.str()), audio);
 }
 
 // Ogg streams of other codecs are named for what they are, for a read and for a write.
