@@ -10,6 +10,9 @@ namespace {
 
 constexpr size_t kFixedHeader = 27;
 constexpr size_t kSearchChunk = 64 * 1024;
+// Streams whose page numbers are followed. Real files carry a handful; a hostile one with a
+// new serial number on each page cannot make the map grow with the file.
+constexpr size_t kMaxStreams = 256;
 
 uint32_t little32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -122,7 +125,10 @@ bool OggPageScan::followsItsStream(const PageHeader& page) {
         // Pages numbered backwards count as one page out of place.
         missingPages_ += page.sequence() > found->second ? page.sequence() - found->second : 1;
     }
-    nextPage_[page.serial()] = page.sequence() + 1;
+    if (found != nextPage_.end())
+        found->second = page.sequence() + 1;
+    else if (nextPage_.size() < kMaxStreams)
+        nextPage_[page.serial()] = page.sequence() + 1;
     return follows;
 }
 
