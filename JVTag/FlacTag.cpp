@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "JVTag/FlacMetadataWalk.h"
 #include "JVTag/JVTag.h"
 #include "JVTag/PictureSize.h"
 #include "JVTag/TextConvert.h"
@@ -73,9 +74,9 @@ bool takeBlock(FLAC::Metadata::SimpleIterator& it, FLAC__MetadataType type,
     return slot != nullptr;
 }
 
-// The iterator's status in words.
-CString statusText(FLAC::Metadata::SimpleIterator& it) {
-    const FLAC__Metadata_SimpleIteratorStatus status = it.status();
+// An iterator status in words. libFLAC clears the status when it is asked for, so it is
+// asked once and the value passed here.
+CString statusText(FLAC__Metadata_SimpleIteratorStatus status) {
     switch (status) {
         case FLAC__METADATA_SIMPLE_ITERATOR_STATUS_NOT_A_FLAC_FILE:
             return "not a FLAC file";
@@ -86,9 +87,16 @@ CString statusText(FLAC::Metadata::SimpleIterator& it) {
             return "damaged metadata";
         case FLAC__METADATA_SIMPLE_ITERATOR_STATUS_MEMORY_ALLOCATION_ERROR:
             return "out of memory";
+        case FLAC__METADATA_SIMPLE_ITERATOR_STATUS_ERROR_OPENING_FILE:
+            return "cannot open the file";
         default:
-            return FLAC__Metadata_SimpleIteratorStatusString[status];
+            // The statuses of writing and of misuse; a failed read never leaves them.
+            return "the metadata cannot be read";
     }
+}
+
+CString statusText(FLAC::Metadata::SimpleIterator& it) {
+    return statusText(static_cast<FLAC__Metadata_SimpleIteratorStatus>(it.status()));
 }
 
 // false with the reason when the metadata cannot be read. Every block must lie wholly in
@@ -123,8 +131,9 @@ bool readMetadata(const CString& name, FlacMetadata& out, CString& reason) {
         }
     } while (it.next());
     // next() is false after the last block, and also when a block header cannot be read.
-    if (it.status() != FLAC__METADATA_SIMPLE_ITERATOR_STATUS_OK) {
-        reason = statusText(it);
+    const auto last = static_cast<FLAC__Metadata_SimpleIteratorStatus>(it.status());
+    if (last != FLAC__METADATA_SIMPLE_ITERATOR_STATUS_OK) {
+        reason = statusText(last);
         return false;
     }
     if (!out.info) {
@@ -136,11 +145,11 @@ bool readMetadata(const CString& name, FlacMetadata& out, CString& reason) {
 
 // The play time in milliseconds as decimal text, cut to whole milliseconds as the MP3 time
 // is; "" when the stream does not say how many samples it holds.
-CString lengthText(const FLAC::Metadata::StreamInfo& info) {
-    if (info.get_sample_rate() == 0 || info.get_total_samples() == 0)
+CString lengthText(unsigned sampleRate, uint64_t totalSamples) {
+    if (sampleRate == 0 || totalSamples == 0)
         return CString();
     // Total samples have at most 36 bits, so the product cannot overflow.
-    const uint64_t milliseconds = info.get_total_samples() * 1000 / info.get_sample_rate();
+    const uint64_t milliseconds = totalSamples * 1000 / sampleRate;
     CString text;
     text.Format("%llu", static_cast<unsigned long long>(milliseconds));
     return text;
@@ -180,6 +189,7 @@ public:
         return tag.fail("FlacTag: " + path + " keeps being replaced by other writers");
     }
     const CString& name() const { return name_; }
+    platform::FileView& view() { return view_; }
 
 private:
     platform::FileView view_;
@@ -187,6 +197,24 @@ private:
     // Borrows view_'s descriptor, so it is released before view_ closes or reopens it.
     platform::FileLock lock_;
 };
+
+// The largest picture of a mended reading within the size limits, or null.
+const FlacMetadataWalk::Picture* largestPicture(const FlacMetadataWalk& walk) {
+    const FlacMetadataWalk::Picture* largest = nullptr;
+    for (const FlacMetadataWalk::Picture& p : walk.pictures()) {
+        if (p.width > kMaxPictureSide || p.height > kMaxPictureSide || p.depth > kMaxPictureDepth)
+            continue;
+        if (!largest || uint64_t{p.width} * p.height > uint64_t{largest->width} * largest->height)
+            largest = &p;
+    }
+    return largest;
+}
+
+CString imageLine(const char* mime, unsigned width, unsigned height, const char* description) {
+    CString line;
+    line.Format("Image = %s %ux%u %s\r\n", mime, width, height, description);
+    return line;
+}
 
 }  // namespace
 
@@ -201,23 +229,61 @@ int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     FlacMetadata metadata;
     CString reason;
     if (!readMetadata(file.name(), metadata, reason))
-        return tag.fail("FlacTag: cannot read the FLAC metadata of " + path + ": " + reason);
+        return readMended(tag, path, file.view(), convertKeys, reason);
     tag.set("FILE", path);
     if (const FLAC::Metadata::VorbisComment* comments = metadata.vorbisComment())
         storeComments(tag, *comments, convertKeys);
-    const CString length = lengthText(*metadata.streamInfo());
+    const FLAC::Metadata::StreamInfo& info = *metadata.streamInfo();
+    const CString length = lengthText(info.get_sample_rate(), info.get_total_samples());
     if (!length.IsEmpty())
         tag.set("TLEN", length);
     if (tag.collectInfo) {
         if (auto picture = findPicture(file.name())) {
-            CString line;
-            line.Format("Image = %s %ux%u %s\r\n", picture->get_mime_type(), picture->get_width(),
-                        picture->get_height(),
-                        reinterpret_cast<const char*>(picture->get_description()));
-            tag.infoText += line;
+            tag.infoText +=
+                imageLine(picture->get_mime_type(), picture->get_width(), picture->get_height(),
+                          reinterpret_cast<const char*>(picture->get_description()));
         }
     }
     return 1;
+}
+
+int FlacTag::readMended(JVTag& tag, const CString& path, platform::FileView& view, int convertKeys,
+                        const CString& reason) const {
+    FlacMetadataWalk walk;
+    if (!walk.read(view))
+        return tag.fail("FlacTag: cannot read the FLAC metadata of " + path + ": " + reason);
+    tag.set("FILE", path);
+    VorbisCommentValues values;
+    for (const std::string& entry : walk.comments()) {
+        const size_t equals = entry.find('=');
+        CString name, value;
+        if (equals == 0 || equals == std::string::npos ||
+            !convertText(entry.substr(0, equals).c_str(), name) ||
+            !convertText(entry.c_str() + equals + 1, value)) {
+            continue;
+        }
+        storeComment(tag, name, value, convertKeys, values);
+    }
+    values.store(tag);
+    const CString length = lengthText(walk.sampleRate(), walk.totalSamples());
+    if (!length.IsEmpty())
+        tag.set("TLEN", length);
+    if (tag.collectInfo) {
+        if (const FlacMetadataWalk::Picture* picture = largestPicture(walk)) {
+            tag.infoText += imageLine(picture->mime.c_str(), picture->width, picture->height,
+                                      picture->description.c_str());
+        }
+    }
+    tag.noteDamage("FlacTag: " + path + " has damaged metadata (" +
+                   (walk.mended().IsEmpty() ? reason : walk.mended()) +
+                   "); its tags are read as they stand");
+    return 1;
+}
+
+void FlacTag::storeComment(JVTag& tag, const CString& name, const CString& value, int convertKeys,
+                           VorbisCommentValues& values) const {
+    storeField(tag, name, value, convertKeys);
+    values.add(tagKeyOf(String::toUpper(name), convertKeys), value);
 }
 
 void FlacTag::storeComments(JVTag& tag, const FLAC::Metadata::VorbisComment& comments,
@@ -230,8 +296,7 @@ void FlacTag::storeComments(JVTag& tag, const FLAC::Metadata::VorbisComment& com
             !convertText(entry.get_field_value(), value)) {
             continue;
         }
-        storeField(tag, name, value, convertKeys);
-        values.add(tagKeyOf(String::toUpper(name), convertKeys), value);
+        storeComment(tag, name, value, convertKeys, values);
     }
     values.store(tag);
 }
@@ -240,8 +305,9 @@ int FlacTag::readFlacComments(JVTag& tag, const CString& path, const CString& fi
                               CStringList& entries) const {
     FlacMetadata metadata;
     CString reason;
+    // A file only a mended reading takes is damaged: no write may make it worse.
     if (!readMetadata(fileName, metadata, reason))
-        return tag.fail("FlacTag: " + path + " is no readable FLAC file: " + reason);
+        return tag.fail("FlacTag: " + path + " is no readable FLAC file, or damaged: " + reason);
     const FLAC::Metadata::VorbisComment* comments = metadata.vorbisComment();
     for (unsigned i = 0; comments && i < comments->get_num_comments(); ++i) {
         const FLAC::Metadata::VorbisComment::Entry entry = comments->get_comment(i);
@@ -303,6 +369,18 @@ int FlacTag::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
         *len = static_cast<int>(length);
         return 1;
     }
+    // A file libFLAC cannot walk may still hold a picture that a mended reading finds.
+    FlacMetadata metadata;
+    CString reason;
+    FlacMetadataWalk walk;
+    if (!readMetadata(file.name(), metadata, reason) && walk.read(file.view())) {
+        if (const FlacMetadataWalk::Picture* picture = largestPicture(walk)) {
+            *data = new BYTE[picture->data.size() + 1];
+            std::memcpy(*data, picture->data.data(), picture->data.size());
+            *len = static_cast<int>(picture->data.size());
+            return 1;
+        }
+    }
     return findFolderArt(tag, path, data, len, name);
 }
 
@@ -315,6 +393,12 @@ int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) cons
     CheckedFile file;
     if (!file.lockForWriting(tag, path))
         return 0;
+    // libFLAC's metadata chain reads some damaged files as if they were whole; a rewrite
+    // of what it read could make them worse.
+    FlacMetadata metadata;
+    CString reason;
+    if (!readMetadata(file.name(), metadata, reason))
+        return tag.fail("FlacTag: " + path + " is no readable FLAC file, or damaged: " + reason);
     const CString target = platform::resolvedPath(path);
     CString refused;
     if (!platform::mayWrite(target, &refused))

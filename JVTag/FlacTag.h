@@ -6,12 +6,18 @@
 // libFLAC rewrites metadata in place when it fits the padding, and its temporary file for a
 // whole rewrite has a fixed name, so two writers at once would mix their blocks. A write
 // goes to the file a link names. A file without a comment block reads with no tags, and a
-// write gives it one.
+// write gives it one. A file whose metadata libFLAC refuses is read as FlacMetadataWalk
+// mends it, the damage noted in the record; writes refuse it.
 #pragma once
 
 #include <FLAC++/metadata.h>
 
 #include "JVTag/MappedTagHandler.h"
+
+class VorbisCommentValues;
+namespace platform {
+class FileView;
+}
 
 class FlacTag : public MappedTagHandler {
 public:
@@ -33,6 +39,12 @@ private:
     // rule of VorbisCommentValues.
     void storeComments(JVTag& tag, const FLAC::Metadata::VorbisComment& comments,
                        int convertKeys) const;
+    void storeComment(JVTag& tag, const CString& name, const CString& value, int convertKeys,
+                      VorbisCommentValues& values) const;
+    // The read of a file libFLAC refused (for reason), through FlacMetadataWalk: what it
+    // takes is stored and what it mended noted as the record's damage.
+    int readMended(JVTag& tag, const CString& path, platform::FileView& view, int convertKeys,
+                   const CString& reason) const;
     // Every comment of the file at path, read through fileName (the name libFLAC opens), as
     // "NAME=value" (or just NAME when the value cannot be converted). Fails with the reason
     // when the file is not a readable FLAC file; a file without comments, or without a

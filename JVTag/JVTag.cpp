@@ -46,9 +46,15 @@ int JVTag::fail(const CString& reason) {
 }
 
 int JVTag::read(const CString& argument, int convertKeys) {
+    damage = CString();
     if (!prepare(argument))
         return 0;
     return handler->read(*this, path, convertKeys);
+}
+
+void JVTag::noteDamage(const CString& what) {
+    logger.log(what);
+    damage = what;
 }
 
 int JVTag::write() {

@@ -58,6 +58,10 @@ public:
     KVMap deleteKeys;        // format field names to delete in the next write, value "1"
     CString message;         // a note for the user left by a reader
     int hasMessage = 0;
+    // What the last read of a damaged file had to pass over, for the user ("" after a read
+    // of a whole file); noteDamage logs it too.
+    CString damage;
+    void noteDamage(const CString& what);
 
 private:
     void reset();

@@ -10,12 +10,14 @@
 
 #include "JVTag/JVTag.h"
 #include "JVTag/OggCommentRewriter.h"
+#include "JVTag/OggPageScan.h"
 #include "JVTag/TextConvert.h"
 #include "JVTag/VorbisCommentValues.h"
 #include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
 #include "platform/FileView.h"
 #include "platform/PathName.h"
+#include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/String.h"
 
@@ -115,13 +117,70 @@ private:
     bool open_ = false;
 };
 
-// Opens the file and vorbisfile on it; the reason goes to the record when either fails.
-bool openVorbis(JVTag& tag, const CString& path, platform::FileView& file, VorbisFile& vorbis) {
-    if (!file.open(path))
+bool openView(JVTag& tag, const CString& path, platform::FileView& file) {
+    if (!file.isOpen() && !file.open(path))
         return tag.fail("unable to open " + path + ": " + file.error());
-    if (!vorbis.open())
-        return tag.fail(path + " does not appear to be an ogg file");
     return true;
+}
+
+// Why vorbisfile refuses a file the scan has walked: another codec, or no Ogg Vorbis at all.
+CString refusal(const CString& path, const OggPageScan& scan) {
+    const CString codec = scan.codec();
+    if (!codec.IsEmpty() && codec != "Vorbis")
+        return path + ": Ogg " + codec + " is not supported";
+    return path + " does not appear to be an ogg file";
+}
+
+// Opens vorbisfile on the file (opened here unless it is already); the reason goes to the
+// record when either fails.
+bool openVorbis(JVTag& tag, const CString& path, platform::FileView& file, VorbisFile& vorbis) {
+    if (!openView(tag, path, file))
+        return false;
+    if (vorbis.open())
+        return true;
+    OggPageScan scan;
+    scan.scan(file);
+    return tag.fail(refusal(path, scan));
+}
+
+// The identification and comment headers of the scan's first stream, parsed by libvorbis;
+// false when either is missing or no Vorbis header.
+class ScannedHeaders {
+public:
+    ScannedHeaders() {
+        vorbis_info_init(&info_);
+        vorbis_comment_init(&comments_);
+    }
+    ScannedHeaders(const ScannedHeaders&) = delete;
+    ScannedHeaders& operator=(const ScannedHeaders&) = delete;
+    ~ScannedHeaders() {
+        vorbis_comment_clear(&comments_);
+        vorbis_info_clear(&info_);
+    }
+
+    bool parse(const OggPageScan& scan) {
+        const std::string* packets[2] = {&scan.firstPacket(), &scan.secondPacket()};
+        for (int i = 0; i < 2; ++i) {
+            ogg_packet packet{};
+            packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packets[i]->data()));
+            packet.bytes = static_cast<long>(packets[i]->size());
+            packet.b_o_s = i == 0;
+            packet.packetno = i;
+            if (packets[i]->empty() || vorbis_synthesis_headerin(&info_, &comments_, &packet) < 0)
+                return false;
+        }
+        return true;
+    }
+    const vorbis_info& info() const { return info_; }
+    const vorbis_comment& comments() const { return comments_; }
+
+private:
+    vorbis_info info_;
+    vorbis_comment comments_;
+};
+
+CString milliseconds(double seconds) {
+    return LongToString(seconds > 0 ? static_cast<long>(seconds * 1000) : 0);
 }
 
 // A comment converted to the program's text; false when it cannot be converted.
@@ -147,23 +206,51 @@ OggTag::OggTag() {
 int OggTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     platform::FileView file;
     VorbisFile vorbis(file);
-    if (!openVorbis(tag, path, file, vorbis))
+    if (!openView(tag, path, file))
         return 0;
-    if (const vorbis_comment* vc = ov_comment(vorbis.get(), -1)) {
-        VorbisCommentValues values;
-        for (int i = 0; i < vc->comments; ++i) {
-            CString entry;
-            if (!vc->user_comments[i] || !convertComment(vc->user_comments[i], entry))
-                continue;
-            const CString name = entryName(entry), value = entryValue(entry);
-            storeField(tag, name, value, convertKeys);
-            values.add(tagKeyOf(String::toUpper(name), convertKeys), value);
-        }
-        values.store(tag);
-    }
-    const double seconds = ov_time_total(vorbis.get(), -1);
-    tag.set("TLEN", LongToString(seconds > 0 ? static_cast<long>(seconds * 1000) : 0));
+    if (!vorbis.open())
+        return readScanned(tag, path, file, convertKeys);
+    if (const vorbis_comment* vc = ov_comment(vorbis.get(), -1))
+        storeComments(tag, *vc, convertKeys);
+    tag.set("TLEN", milliseconds(ov_time_total(vorbis.get(), -1)));
     return 1;
+}
+
+int OggTag::readScanned(JVTag& tag, const CString& path, platform::FileView& file,
+                        int convertKeys) const {
+    OggPageScan scan;
+    if (!scan.scan(file))
+        return tag.fail(path + " does not appear to be an ogg file: " + scan.error());
+    ScannedHeaders headers;
+    if (!headers.parse(scan)) {
+        CString reason = refusal(path, scan);
+        if (scan.damaged())
+            reason += " (" + scan.damageText() + ")";
+        return tag.fail(reason);
+    }
+    storeComments(tag, headers.comments(), convertKeys);
+    // The length as the last granule position states it, as mutagen reads it.
+    const double rate = static_cast<double>(headers.info().rate);
+    tag.set("TLEN", milliseconds(scan.lastGranule() > 0 && rate > 0
+                                     ? static_cast<double>(scan.lastGranule()) / rate
+                                     : 0));
+    tag.noteDamage("OggTag: " + path + " is damaged (" +
+                   (scan.damaged() ? scan.damageText() : CString("libvorbisfile refuses it")) +
+                   "); its comments are read as they stand");
+    return 1;
+}
+
+void OggTag::storeComments(JVTag& tag, const vorbis_comment& vc, int convertKeys) const {
+    VorbisCommentValues values;
+    for (int i = 0; i < vc.comments; ++i) {
+        CString entry;
+        if (!vc.user_comments[i] || !convertComment(vc.user_comments[i], entry))
+            continue;
+        const CString name = entryName(entry), value = entryValue(entry);
+        storeField(tag, name, value, convertKeys);
+        values.add(tagKeyOf(String::toUpper(name), convertKeys), value);
+    }
+    values.store(tag);
 }
 
 int OggTag::readOggComments(JVTag& tag, const CString& path, platform::FileView& file,
@@ -182,8 +269,22 @@ int OggTag::readOggComments(JVTag& tag, const CString& path, platform::FileView&
 }
 
 int OggTag::write(JVTag& tag, const CString& path) const {
-    // The old comments and the rewrite read the same view of the file.
+    // The check, the old comments and the rewrite read the same view of the file.
     platform::FileView file;
+    if (!openView(tag, path, file))
+        return 0;
+    // The rewrite would drop pages whose checksums fail and close the gaps between pages:
+    // a damaged file is left as it is.
+    OggPageScan scan;
+    if (!scan.scan(file))
+        return tag.fail(path + " does not appear to be an ogg file: " + scan.error());
+    if (scan.damaged())
+        return tag.fail(path + " is damaged (" + scan.damageText() + "); it is not rewritten");
+    if (scan.extraBytes() > 0) {
+        logger.log("OggTag: " + path + ": the rewrite leaves out " +
+                   LongToString(static_cast<long>(scan.extraBytes())) +
+                   " bytes before the first page or after the last");
+    }
     CStringList old;
     if (!readOggComments(tag, path, file, old))
         return 0;

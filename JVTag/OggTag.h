@@ -3,7 +3,12 @@
 // (platform::AtomicFile on the file a link names; refused when the user may not write it).
 // Every operation reads one view of the file as it was when opened (platform::FileView), so
 // a file that grows, shrinks or vanishes meanwhile makes the operation fail, never hang.
+// A file vorbisfile refuses is read as OggPageScan finds it, when the first stream's headers
+// are whole (pages with checksum errors, missing pages), and the damage is noted in the
+// record; a write refuses a damaged file.
 #pragma once
+
+#include <vorbis/codec.h>
 
 #include "JVTag/MappedTagHandler.h"
 
@@ -22,4 +27,9 @@ private:
     // Every comment of the file as a "NAME=value" entry, in file order.
     int readOggComments(JVTag& tag, const CString& path, platform::FileView& file,
                         CStringList& entries) const;
+    // The read of a file vorbisfile refuses: the headers and the length from OggPageScan,
+    // the damage noted in the record.
+    int readScanned(JVTag& tag, const CString& path, platform::FileView& file,
+                    int convertKeys) const;
+    void storeComments(JVTag& tag, const vorbis_comment& comments, int convertKeys) const;
 };

@@ -33,6 +33,12 @@ void errorText(const char* text) {
 
 constexpr int kMinArtLength = 51;
 
+// What a read of a damaged file passed over, on standard error after what it read.
+void sayDamage(const JVTag& tag) {
+    if (!tag.damage.IsEmpty())
+        errorText(tag.damage + "\n");
+}
+
 }  // namespace
 
 const JvTagTool::OptionDef JvTagTool::optionTable[] = {
@@ -192,15 +198,23 @@ int JvTagTool::run(int argc, char** argv) {
         return 1;
     }
 
+    // A file of another format (m4a, opus, wav, no extension) has no tags this tool can show
+    // or write.
+    if (!JVTag::getHandler(path)) {
+        errorText(path + ": not a supported audio format\n");
+        return 1;
+    }
+
     if (argc == 2) {
         JVTag tag;
-        // A file whose format is known but whose tags cannot be read is damaged or no audio
-        // file at all: say so rather than show an empty tag.
-        if (!tag.read(path, 0) && JVTag::getHandler(path)) {
+        // A file whose tags cannot be read is damaged or no audio file at all: say so rather
+        // than show an empty tag.
+        if (!tag.read(path, 0)) {
             errorText("can't read tags of " + path + "!\n" + tag.lastError() + "\n");
             return 1;
         }
         printfOut("%s", tag.getInfo(tag.getPath()));
+        sayDamage(tag);
         return 0;
     }
 
@@ -221,6 +235,7 @@ int JvTagTool::run(int argc, char** argv) {
 
     JVTag tag;
     tag.read(path, 1);
+    sayDamage(tag);
     writeNeeded = 0;
     for (int i = 1; i < argc - 1; ++i) {
         const OptionDef* option = findOption(argv[i]);

@@ -8,8 +8,10 @@
 
 class JvTagTool {
 public:
-    // Returns the process exit status: -1 when the tag write fails, 1 when -getart or
-    // -setart could not do its work (the reason on standard error), else 0.
+    // Returns the process exit status: -1 when the tag write fails; 1 when the file cannot
+    // be opened, is of no format the tool handles, cannot be listed, or -getart or -setart
+    // could not do its work (the reason on standard error); else 0. What a read of a
+    // damaged file passed over goes to standard error too.
     int run(int argc, char** argv);
 
     static void usage();

@@ -34,7 +34,9 @@ struct RateFilter {
     float butterA[kButterOrder + 1];
 };
 
-// In rate-index order: 48000 is index 0, 8000 index 8.
+// Highest rate first. The four rates between the classic ones (37800, 36000, 28000, 18900)
+// carry the published values of the same design; faster streams use these filters on every
+// second, fourth, ... sample (see findFilter).
 const RateFilter kFilters[] = {
     {48000,
      {0.03857599435200f, -0.02160367184185f, -0.00123395316851f, -0.00009291677959f,
@@ -54,6 +56,24 @@ const RateFilter kFilters[] = {
       -0.75104302451432f, 0.13149317958808f},
      {0.98500175787242f, -1.97000351574484f, 0.98500175787242f},
      {1.0f, -1.96977855582618f, 0.97022847566350f}},
+    {37800,
+     {0.10296717174470f, -0.04877975583256f, -0.02878009075237f, -0.03519509188311f,
+      0.02888717172493f, -0.00609872684844f, 0.00209851217112f, 0.00911704668543f,
+      0.01154404718589f, -0.00630293688700f, 0.00107527155228f},
+     {1.0f, -2.64848054923531f, 3.58406058405771f, -3.83794914179161f, 3.90142345804575f,
+      -3.50179818637243f, 2.67085284083076f, -1.82581142372418f, 1.09530368139801f,
+      -0.47689017820395f, 0.11171431535905f},
+     {0.98252400815195f, -1.96504801630391f, 0.98252400815195f},
+     {1.0f, -1.96474258269041f, 0.96535344991740f}},
+    {36000,
+     {0.11572297028613f, -0.04120916051252f, -0.04977731768022f, -0.01047308680426f,
+      0.00750863219157f, 0.00055507694408f, 0.00140344192886f, 0.01286095246036f, 0.00998223033885f,
+      -0.00725013810661f, 0.00326503346879f},
+     {1.0f, -2.43606802820871f, 3.01907406973844f, -2.90372016038192f, 2.67947188094303f,
+      -2.17606479220391f, 1.44912956803015f, -0.87785765549050f, 0.53592202672557f,
+      -0.26469344817509f, 0.07495878059717f},
+     {0.98165826840326f, -1.96331653680652f, 0.98165826840326f},
+     {1.0f, -1.96298008938934f, 0.96365298422371f}},
     {32000,
      {0.15457299681924f, -0.09331049056315f, -0.06247880153653f, 0.02163541888798f,
       -0.05588393329856f, 0.04781476674921f, 0.00222312597743f, 0.03174092540049f,
@@ -63,6 +83,15 @@ const RateFilter kFilters[] = {
       -0.05032077717131f, 0.02347897407020f},
      {0.97938932735214f, -1.95877865470428f, 0.97938932735214f},
      {1.0f, -1.95835380975398f, 0.95920349965459f}},
+    {28000,
+     {0.23882392323383f, -0.22007791534089f, -0.06014581950332f, 0.05004458058021f,
+      -0.03293111254977f, 0.02348678189717f, 0.04290549799671f, -0.00938141862174f,
+      0.00015095146303f, -0.00712601540885f, -0.00626520210162f},
+     {1.0f, -2.06894080899139f, 1.76944699577212f, -0.81404732584187f, 0.25418286850232f,
+      -0.30340791669762f, 0.35616884070937f, -0.14967310591258f, -0.07024154183279f,
+      0.11078404345174f, -0.03551838002425f},
+     {0.97647981663949f, -1.95295963327897f, 0.97647981663949f},
+     {1.0f, -1.95240635772520f, 0.95351290883275f}},
     {24000,
      {0.30296907319327f, -0.22613988682123f, -0.08587323730772f, 0.03282930172664f,
       -0.00915702933434f, -0.02364141202522f, -0.00584456039913f, 0.06276101321749f,
@@ -81,6 +110,15 @@ const RateFilter kFilters[] = {
       -0.04237348025746f, 0.02977207319925f},
      {0.97316523498161f, -1.94633046996323f, 0.97316523498161f},
      {1.0f, -1.94561023566527f, 0.94705070426118f}},
+    {18900,
+     {0.38412657295385f, -0.44533729608120f, 0.20426638066221f, -0.28031676047946f,
+      0.31484202614802f, -0.26078311203207f, 0.12925201224848f, -0.01141164696062f,
+      0.03036522115769f, -0.03776339305406f, 0.00692036603586f},
+     {1.0f, -1.74403915585708f, 1.96686095832499f, -2.10081452941881f, 1.90753918182846f,
+      -1.83814263754422f, 1.36971352214969f, -0.77883609116398f, 0.39266422457649f,
+      -0.12529383592986f, 0.05424760697665f},
+     {0.96535326815829f, -1.93070653631658f, 0.96535326815829f},
+     {1.0f, -1.92950577983524f, 0.93190729279793f}},
     {16000,
      {0.44915256608450f, -0.14351757464547f, -0.22784394429749f, -0.01419140100551f,
       0.04078262797139f, -0.12398163381748f, 0.04097565135648f, 0.10478503600251f,
@@ -134,6 +172,7 @@ struct FilterBuffers {
 
 struct AnalysisState {
     const RateFilter* filter = nullptr;
+    unsigned step = 1;  // the filters see every step-th sample
     size_t windowLength = 0;
     FilterBuffers buffers;
     WidePair sum = {0, 0};
@@ -155,16 +194,33 @@ void clearFilterMemory() {
     state.windowCount = 0;
 }
 
-int filterReset(unsigned rate) {
-    const RateFilter* chosen = nullptr;
+// The filters of a rate and the step between the samples they see: a rate above the highest
+// of the table is halved (rounding down, as the reference analysis does) until it is no
+// longer, and takes the filters of the rate it reaches, the step doubling with each halving.
+// So 96000 Hz uses the 48000 Hz filters on every second sample and 176400 Hz the 44100 Hz
+// filters on every fourth; null for a rate that reaches no rate of the table.
+const RateFilter* findFilter(unsigned rate, unsigned& step) {
+    step = 1;
+    while (rate > kFilters[0].rate) {
+        rate /= 2;
+        step *= 2;
+    }
     for (const auto& f : kFilters) {
         if (f.rate == rate)
-            chosen = &f;
+            return &f;
     }
+    return nullptr;
+}
+
+int filterReset(unsigned rate) {
+    unsigned step = 1;
+    const RateFilter* chosen = findFilter(rate, step);
     if (!chosen)
         return 0;
     state.filter = chosen;
-    state.windowLength = (static_cast<size_t>(rate) * 50 + 999) / 1000;
+    state.step = step;
+    // 50 ms of the samples the filters see.
+    state.windowLength = (static_cast<size_t>(chosen->rate) * 50 + 999) / 1000;
     clearFilterMemory();
     std::memset(state.titleHistogram, 0, sizeof state.titleHistogram);
     return 1;
@@ -377,11 +433,8 @@ struct ChainHolder {
 }  // namespace
 
 int gain_rate_is_supported(unsigned sample_rate) {
-    for (const auto& f : kFilters) {
-        if (f.rate == sample_rate)
-            return 1;
-    }
-    return 0;
+    unsigned step = 1;
+    return findFilter(sample_rate, step) ? 1 : 0;
 }
 
 int gain_start(unsigned sample_rate) {
@@ -402,6 +455,11 @@ int gain_feed_samples(const FLAC__int32* const samples[], int stereo, unsigned b
         return 0;
     const FLAC__int32* left = samples[0];
     const FLAC__int32* right = stereo ? samples[1] : samples[0];
+    const auto pairAt = [&](size_t i) {
+        return SamplePair{static_cast<float>(static_cast<double>(left[i]) * scale),
+                          static_cast<float>(static_cast<double>(right[i]) * scale)};
+    };
+    const size_t step = state.step;
     SamplePair* in = state.buffers.input + kHistory;
     for (size_t done = 0; done < count;) {
         const size_t n = std::min(kBlock, count - done);
@@ -411,10 +469,18 @@ int gain_feed_samples(const FLAC__int32* const samples[], int stereo, unsigned b
             const long long l = left[done + i];
             const long long r = right[done + i];
             largest = std::max({largest, l < 0 ? -l : l, r < 0 ? -r : r});
-            in[i] = SamplePair{static_cast<float>(static_cast<double>(l) * scale),
-                               static_cast<float>(static_cast<double>(r) * scale)};
         }
-        analyseBlock(n);
+        // Every step-th sample from the start of the block, as the reference analysis takes
+        // them: the samples after the last whole step of a block are left out.
+        const size_t taken = n / step;
+        for (size_t i = 0; i < taken; i++) in[i] = pairAt(done + i * step);
+        analyseBlock(taken);
+        // The reference keeps the consecutive samples of a block shorter than the history,
+        // not every step-th one, as the history of the next block.
+        if (step > 1 && taken < static_cast<size_t>(kHistory)) {
+            for (size_t i = 0; i < taken; i++)
+                state.buffers.input[kHistory - taken + i] = pairAt(done + i);
+        }
         const double peak = static_cast<double>(largest) / fullScale;
         state.titlePeak = std::max(state.titlePeak, peak);
         state.albumPeak = std::max(state.albumPeak, peak);

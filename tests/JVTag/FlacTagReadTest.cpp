@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "JVTag/JVTag.h"
@@ -52,7 +54,129 @@ bool hasCommentBlock(const CString& path) {
     return r.status == 0 && r.out.find("VORBIS_COMMENT") != std::string::npos;
 }
 
+// Where each metadata block's header starts, by block type, in file order.
+std::vector<std::pair<unsigned, size_t>> blocksOf(const std::string& bytes) {
+    std::vector<std::pair<unsigned, size_t>> blocks;
+    for (size_t at = 4; at + 4 <= bytes.size();) {
+        const auto header = static_cast<unsigned char>(bytes[at]);
+        blocks.push_back({header & 0x7Fu, at});
+        if (header & 0x80)
+            break;
+        at += 4 + (static_cast<unsigned char>(bytes[at + 1]) << 16 |
+                   static_cast<unsigned char>(bytes[at + 2]) << 8 |
+                   static_cast<unsigned char>(bytes[at + 3]));
+    }
+    return blocks;
+}
+
+// Changes the length the block of this type states by delta.
+void restate(std::string& bytes, unsigned type, int delta) {
+    for (const auto& [blockType, at] : blocksOf(bytes)) {
+        if (blockType != type)
+            continue;
+        unsigned length = static_cast<unsigned char>(bytes[at + 1]) << 16 |
+                          static_cast<unsigned char>(bytes[at + 2]) << 8 |
+                          static_cast<unsigned char>(bytes[at + 3]);
+        length += delta;
+        bytes[at + 1] = static_cast<char>(length >> 16);
+        bytes[at + 2] = static_cast<char>(length >> 8);
+        bytes[at + 3] = static_cast<char>(length);
+        return;
+    }
+    ADD_FAILURE() << "no block of type " << type;
+}
+
+// Moves the picture block before the comment block.
+std::string pictureFirst(const std::string& bytes) {
+    size_t comment = 0, picture = 0, after = 0;
+    const auto blocks = blocksOf(bytes);
+    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+        if (blocks[i].first == 4)
+            comment = blocks[i].second;
+        if (blocks[i].first == 6) {
+            picture = blocks[i].second;
+            after = blocks[i + 1].second;
+        }
+    }
+    EXPECT_TRUE(comment && comment < picture);
+    return bytes.substr(0, comment) + bytes.substr(picture, after - picture) +
+           bytes.substr(comment, picture - comment) + bytes.substr(after);
+}
+
 }  // namespace
+
+// Some taggers state a comment or picture block shorter than what they wrote; libFLAC's
+// iterator then loses its way, and mutagen reads the blocks whole. So does the reader here:
+// the fields, the length and the picture, the damage noted in the record. Neither a tag
+// write nor a picture write touches such a file.
+TEST(FlacTagReadTest, BlocksLongerThanTheyStateAreReadAsMutagenReadsThem) {
+    TempDir dir;
+    const CString base = dir.file("base.flac");
+    ASSERT_NO_FATAL_FAILURE(makeFlac(base, 44100, 54441));
+    ASSERT_NO_FATAL_FAILURE(
+        setComments(base, {"title=Damaged", "artist=Band", "ALBUM=Disc", "artist=Guest"}));
+    const CString art = dir.file("art.bin");
+    const std::string picture = "picture bytes, not looked into " + std::string(300, 'x');
+    TempDir::write(art, picture);
+    ASSERT_NO_FATAL_FAILURE(
+        run({"/usr/bin/metaflac", "--import-picture-from=3|image/png|cover|4x3x24|" + art.str(),
+             base.str()}));
+    const std::string bytes = TempDir::read(base);
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<Row> rows;
+    for (const auto& [name, type, delta] : std::vector<std::tuple<const char*, unsigned, int>>{
+             {"comments 30 bytes short", 4, -30},
+             {"comments 1 byte short", 4, -1},
+             {"picture 20 bytes short", 6, -20},
+             {"picture 300 bytes short", 6, -300}}) {
+        std::string b = bytes;
+        restate(b, type, delta);
+        rows.push_back({name, b});
+    }
+    std::string b = pictureFirst(bytes);
+    restate(b, 6, -7);
+    rows.push_back({"picture first, 7 bytes short", b});
+
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const CString path = dir.file("damaged.flac");
+        TempDir::write(path, r.bytes);
+        const MutagenReading reading = readWithMutagen(path.str());
+        ASSERT_TRUE(reading.readable) << reading.error;
+        EXPECT_EQ(reading.tags.at("artist"), (std::vector<std::string>{"Band", "Guest"}));
+        JVTag tag;
+        ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
+        EXPECT_EQ(tag.get("TIT2"), reading.first("title"));
+        EXPECT_EQ(tag.get("TPE1"), "Band; Guest");
+        EXPECT_EQ(tag.get("TALB"), "Disc");
+        EXPECT_EQ(tag.get("TLEN"), "1234");
+        EXPECT_NEAR(reading.length * 1000, 1234.5, 0.1);
+        EXPECT_NE(tag.damage.Find("block states"), -1) << tag.damage;
+        BYTE* data = nullptr;
+        int length = 0;
+        JVTag artRead;
+        ASSERT_EQ(artRead.getArt(path, &data, &length, ""), 1);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data), length), picture);
+        delete[] data;
+        JVTag info;
+        EXPECT_NE(info.getInfo(path).Find("Image = image/png 4x3 cover"), -1);
+
+        JVTag edit(path);
+        edit.set("TIT2", "Never Written");
+        EXPECT_EQ(edit.write(), 0);
+        EXPECT_NE(edit.lastError(), "");
+        JVTag artWrite(path);
+        artWrite.set("mimetype", "image/png");
+        std::string png = TempDir::read(fixture("cover.png").c_str());
+        BYTE* pngData = reinterpret_cast<BYTE*>(png.data());
+        int pngLength = static_cast<int>(png.size());
+        EXPECT_EQ(artWrite.setArt(path, &pngData, &pngLength), 0);
+        EXPECT_EQ(TempDir::read(path), r.bytes);
+    }
+}
 
 // metaflac --remove --block-type=VORBIS_COMMENT leaves a valid file that every reader takes:
 // it reads with no tags and its length, and a write gives it a comment block.
@@ -147,12 +271,13 @@ TEST(FlacTagReadTest, LengthsKeepTheirMilliseconds) {
 // holds for a read that keeps the comments' own names (the tag tool's listing).
 TEST(FlacTagReadTest, SeveralValuesOfOneFieldAreJoined) {
     std::vector<ValueRow> rows = sharedValueRows();
-    rows.insert(rows.end(), {
-        {{"ARTIST=Solo"}, "TPE1", "Solo"},
-        {{"ALBUM=Live", "ALBUM=Studio"}, "TALB", "Live; Studio"},
-        {{"ALBUMARTIST=Band", "ALBUMARTIST=Guest"}, "ALBUMARTIST", "Band; Guest"},
-        {{"COMMENT=first", "COMMENT=second"}, "COMMENT", "first; second"},
-    });
+    rows.insert(rows.end(),
+                {
+                    {{"ARTIST=Solo"}, "TPE1", "Solo"},
+                    {{"ALBUM=Live", "ALBUM=Studio"}, "TALB", "Live; Studio"},
+                    {{"ALBUMARTIST=Band", "ALBUMARTIST=Guest"}, "ALBUMARTIST", "Band; Guest"},
+                    {{"COMMENT=first", "COMMENT=second"}, "COMMENT", "first; second"},
+                });
     TempDir dir;
     const CString base = dir.file("base.flac");
     ASSERT_NO_FATAL_FAILURE(makeFlac(base, 8000, 800));
@@ -215,6 +340,8 @@ TEST(FlacTagReadTest, BrokenFilesAreRefusedAndLeftAsTheyWere) {
         {"marker only", "fLaC"},
         {"stream information cut short", flac.substr(0, 20)},
         {"cut inside the padding", flac.substr(0, 200)},
+        // The iterator's failure is read once: asked again, libFLAC says all is well.
+        {"cut after the stream information", flac.substr(0, 42)},
         {"no FLAC marker", "OggS" + flac.substr(4)},
     };
     for (const Row& r : rows) {
@@ -225,6 +352,7 @@ TEST(FlacTagReadTest, BrokenFilesAreRefusedAndLeftAsTheyWere) {
         JVTag tag;
         EXPECT_EQ(tag.read(path, 1), 0);
         EXPECT_NE(tag.lastError(), "");
+        EXPECT_EQ(tag.lastError().Find("FLAC__"), -1) << tag.lastError();
         EXPECT_EQ(tag.get("TLEN"), "");
         JVTag edit(path);
         edit.set("TIT2", "Never Written");

@@ -296,6 +296,7 @@ TEST_F(JvTagToolTest, BadFilesGiveAClearErrorAndStayAsTheyWere) {
         {"text", "this is not audio\n"},
         {"noise", noise},
         {"cut-flac", real.substr(0, 300)},
+        {"cut-flac-early", real.substr(0, 42)},  // right after the stream information
         {"cut-ogg", realOgg.substr(0, 300)},
         {"cut-ogg-late", realOgg.substr(0, realOgg.size() - 100)},
     };
@@ -309,6 +310,7 @@ TEST_F(JvTagToolTest, BadFilesGiveAClearErrorAndStayAsTheyWere) {
                 EXPECT_EQ(r.status, 1);
                 expectLineAndReason(r.err, "can't read tags of " + file + "!\n");
             }
+            EXPECT_EQ(r.err.find("FLAC__"), std::string::npos) << r.err;
             r = jvtag({"-k", "TIT2", "-v", "x", file});
             EXPECT_NE(r.status, -1);  // never a crash
             if (name != "cut-ogg-late") {
@@ -321,6 +323,81 @@ TEST_F(JvTagToolTest, BadFilesGiveAClearErrorAndStayAsTheyWere) {
                 EXPECT_EQ(TempDir::read(at(file.c_str()).c_str()), bytes);
             }
         }
+    }
+}
+
+// A file of a format the tool does not handle is named as such, whatever the options, and
+// left alone; before, the listing printed nothing and the tool exited with 0.
+TEST_F(JvTagToolTest, OtherFormatsAreNamedAndLeftAlone) {
+    const std::string ogg = TempDir::read(fixture("tagged.ogg").c_str());
+    for (const char* name : {"song.m4a", "song.opus", "song.wav", "song.ape", "song", "song."}) {
+        SCOPED_TRACE(name);
+        TempDir::write(at(name).c_str(), ogg);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {name}, {"-k", "TIT2", "-v", "x", name}, {"-c", name}}) {
+            const ProcessResult r = jvtag(args);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, std::string(name) + ": not a supported audio format\n");
+            EXPECT_EQ(r.status, 1);
+        }
+        EXPECT_EQ(TempDir::read(at(name).c_str()), ogg);
+    }
+}
+
+// Ogg FLAC under the registered Ogg audio extension is named for what it is.
+TEST_F(JvTagToolTest, OggFlacIsNamed) {
+    const std::string file = copy("oggflac.ogg", "song.oga");
+    const std::string before = TempDir::read(file.c_str());
+    ProcessResult r = jvtag({"song.oga"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "can't read tags of song.oga!\nsong.oga: Ogg FLAC is not supported\n");
+    EXPECT_EQ(r.status, 1);
+    r = jvtag({"-k", "TIT2", "-v", "x", "song.oga"});
+    EXPECT_EQ(r.out, "error!\n");
+    EXPECT_EQ(r.err, "song.oga: Ogg FLAC is not supported\n");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(TempDir::read(file.c_str()), before);
+}
+
+// A damaged file is listed as far as it can be read, with what was wrong on standard error;
+// every write refuses it.
+TEST_F(JvTagToolTest, DamagedFilesAreListedAndNeverWritten) {
+    std::string flac = TempDir::read(fixture("tagged.flac").c_str());
+    // The comment block now states 10 bytes fewer than it holds.
+    const auto byteAt = [&flac](size_t i) { return static_cast<unsigned char>(flac[i]); };
+    size_t block = 4;
+    while ((byteAt(block) & 0x7F) != 4 && !(byteAt(block) & 0x80))
+        block += 4 + (byteAt(block + 1) << 16 | byteAt(block + 2) << 8 | byteAt(block + 3));
+    ASSERT_EQ(byteAt(block) & 0x7F, 4);
+    const unsigned length = byteAt(block + 2) << 8 | byteAt(block + 3);
+    flac[block + 2] = static_cast<char>((length - 10) >> 8);
+    flac[block + 3] = static_cast<char>(length - 10);
+    std::string ogg = TempDir::read(fixture("tagged.ogg").c_str());
+    for (size_t at = ogg.find("OggS"); at != std::string::npos; at = ogg.find("OggS", at + 4))
+        ogg.replace(at + 22, 4, 4, '\0');  // every page's checksum
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* firstField;
+        std::string damage;
+    } rows[] = {
+        {"damaged.flac", flac, "TITLE = Flac Title\r\n",
+         "FlacTag: damaged.flac has damaged metadata (the comment block states " +
+             std::to_string(length - 10) + " bytes but holds " + std::to_string(length) +
+             "); its tags are read as they stand\n"},
+        {"damaged.ogg", ogg, "COMMENTS = first comment\r\n",
+         "OggTag: damaged.ogg is damaged (3 pages with checksum errors); its comments are read "
+         "as they stand\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TempDir::write(at(r.name).c_str(), r.bytes);
+        const ProcessResult listed = jvtag({r.name});
+        EXPECT_EQ(listed.out.substr(0, std::string(r.firstField).size()), r.firstField);
+        EXPECT_EQ(listed.err, r.damage);
+        EXPECT_EQ(listed.status, 0);
+        expectWritesRefused(r.name);
+        EXPECT_EQ(TempDir::read(at(r.name).c_str()), r.bytes);
     }
 }
 

@@ -62,6 +62,75 @@ TEST(FlacEditReplayGainTest, AgreesWithTheEncodersOwnAnalysis) {
     }
 }
 
+// metaflac --add-replay-gain is the reference: at every rate it takes, the four values read
+// as it prints them. Above 48 kHz the analysis sees every second or fourth sample; a stream of
+// 16-sample frames feeds it blocks shorter than the filters' history.
+TEST(FlacEditReplayGainTest, AgreesWithMetaflacAtEveryRateItTakes) {
+    struct Case {
+        unsigned rate, channels, bits, blockSize;  // blockSize 0: the encoder's choice
+    };
+    const Case cases[] = {
+        {8000, 1, 16, 0},    {11025, 2, 16, 0},  {12000, 1, 16, 0},  {16000, 2, 16, 0},
+        {18900, 2, 16, 0},   {22050, 1, 16, 0},  {24000, 2, 16, 0},  {28000, 1, 16, 0},
+        {32000, 2, 16, 0},   {36000, 1, 16, 0},  {37800, 2, 16, 0},  {44100, 2, 16, 0},
+        {48000, 2, 24, 0},   {56000, 2, 16, 0},  {64000, 1, 24, 0},  {72000, 2, 16, 0},
+        {88200, 2, 24, 0},   {96000, 2, 24, 0},  {112000, 1, 16, 0}, {128000, 2, 24, 0},
+        {144000, 2, 16, 0},  {176400, 2, 24, 0}, {192000, 2, 24, 0}, {96000, 2, 24, 16},
+        {192000, 1, 16, 16}, {44100, 2, 16, 16},
+    };
+    const Strings noise = {"synth", "1.5", "pinknoise", "vol",  "0.3",
+                           "synth", "1.5", "sine",      "amod", "0.7"};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.rate) + " Hz " + std::to_string(c.channels) +
+                                 " ch " + std::to_string(c.bits) + " bit, blocks of " +
+                                 std::to_string(c.blockSize);
+        SCOPED_TRACE(what);
+        TempDir dir;
+        const std::string ours = makeFlac(dir, "ours.flac", c.rate, c.channels, c.bits, noise);
+        if (c.blockSize != 0) {
+            ASSERT_EQ(runProcess({"/usr/bin/flac", "-s", "-f", "-b", std::to_string(c.blockSize),
+                                  "-o", ours, ours + ".wav"})
+                          .status,
+                      0);
+        }
+        const std::string reference = dir.file("reference.flac").str();
+        TempDir::write(reference.c_str(), readBytes(ours));
+        const ProcessResult metaflac =
+            runProcess({"/usr/bin/metaflac", "--add-replay-gain", reference});
+        ASSERT_EQ(metaflac.status, 0) << metaflac.err;
+        const AudioSnapshot audio(ours);
+        const RunResult run = runEditor({"--add-replay-gain", ours});
+        ASSERT_EQ(run.result, 1) << run.err;
+        const CommentBlock mine = readComments(ours), theirs = readComments(reference);
+        for (const char* name : {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK",
+                                 "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"}) {
+            EXPECT_NE(commentValue(theirs, name), "") << name;
+            EXPECT_EQ(commentValue(mine, name), commentValue(theirs, name)) << name;
+        }
+        audio.expectIntact();
+    }
+}
+
+// The rates taken are those metaflac takes, the odd ones that halve down to a rate of the
+// table (96001 Hz rounds down to 48000) among them.
+TEST(FlacEditReplayGainTest, TakesTheRatesMetaflacTakes) {
+    TempDir dir;
+    for (const unsigned rate : {7999u, 8000u, 9000u, 28000u, 47999u, 50000u, 75600u, 96001u,
+                                100000u, 144000u, 150000u, 224000u, 384000u, 400000u}) {
+        SCOPED_TRACE(rate);
+        const std::string wav = dir.file("rate.wav").str(), path = dir.file("rate.flac").str();
+        ASSERT_EQ(runProcess({"/usr/bin/sox", "-n", "-r", std::to_string(rate), "-c", "1", "-b",
+                              "16", wav, "synth", "0.05", "sine"})
+                      .status,
+                  0);
+        // Rates outside the streamable subset need --lax.
+        ASSERT_EQ(runProcess({"/usr/bin/flac", "-s", "-f", "--lax", "-o", path, wav}).status, 0);
+        const bool metaflacTakes =
+            runProcess({"/usr/bin/metaflac", "--add-replay-gain", path}).status == 0;
+        EXPECT_EQ(gain_rate_is_supported(rate), metaflacTakes ? 1 : 0);
+    }
+}
+
 TEST(FlacEditReplayGainTest, ThreeFilesMakeOneAlbum) {
     TempDir dir;
     const Strings volumes[] = {{"vol", "0.1"}, {"vol", "0.3"}, {"vol", "0.6"}};
@@ -102,7 +171,9 @@ TEST(FlacEditReplayGainTest, FilesThatCannotBeAnalysedTogetherAreRefusedUntouche
         std::string message;
     };
     const Case cases[] = {
-        {"rate96.flac", 96000, 2, 16, true, ": ERROR: sample rate of 96000 Hz is not supported\n"},
+        // Above 48 kHz only a rate that halves down to a rate of the filters' table.
+        {"rate50.flac", 50000, 2, 16, true, ": ERROR: sample rate of 50000 Hz is not supported\n"},
+        {"rate7.flac", 7000, 1, 16, true, ": ERROR: sample rate of 7000 Hz is not supported\n"},
         {"rate48.flac", 48000, 2, 16, false,
          ": ERROR: sample rate of 48000 Hz does not match previous files' 44100 Hz\n"},
         {"bits24.flac", 44100, 2, 24, false,
@@ -169,7 +240,5 @@ TEST(FlacEditReplayGainTest, FeedsEveryDepthWithoutOverflow) {
     EXPECT_FLOAT_EQ(peak, 1.0f);
     EXPECT_EQ(gain_feed_samples(mono, 0, 3, 2), 0);
     EXPECT_EQ(gain_feed_samples(mono, 0, 33, 2), 0);
-    EXPECT_EQ(gain_start(96000), 0);
-    EXPECT_EQ(gain_rate_is_supported(12000), 1);
-    EXPECT_EQ(gain_rate_is_supported(96000), 0);
+    EXPECT_EQ(gain_start(50000), 0);
 }
