@@ -79,6 +79,10 @@ int runWindowed(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "jukovant: %s\n", controlError.c_str());
         return 1;
     }
+    // The checks find their lines by counting from a mark: a log cut in half under them (it
+    // is cut once it passes 1 MB) would hide what came after the mark.
+    if (testControl)
+        logger.trim = 0;
 
     CString audioOutput;
     {
