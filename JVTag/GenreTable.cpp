@@ -220,6 +220,20 @@ std::vector<std::string> genreValues(const std::string& text) {
     return out;
 }
 
+int genreCode(const std::string& text) {
+    const std::vector<std::string> genres = genreValues(text);
+    if (genres.empty())
+        return -1;
+    // Several genres read joined ("Rock; Jazz"): the first counts.
+    const std::string first = genres.front().substr(0, genres.front().find("; "));
+    const std::string wanted = String::toLower(CString(first.c_str())).str();
+    for (int code = 0; code < kGenreCount; ++code) {
+        if (String::toLower(kGenreNames[code]).str() == wanted)
+            return code;
+    }
+    return -1;
+}
+
 void getGenreNames(CStringArray& names) {
     for (const char* name : kGenreNames) String::insertSortArray(names, name);
 }

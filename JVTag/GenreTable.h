@@ -28,5 +28,10 @@ CString genreName(const CString& text);
 // built-in table, not the maps, so it needs no loadGenreTable() and serves any thread.
 std::vector<std::string> genreValues(const std::string& text);
 
+// The ID3v1 code of the first genre of a genre text ("(17)", "17", "(17)Jazz", "rock" and
+// "Rock; Jazz" give 17), -1 when it has none (ID3v1 holds no other genre). Reads the built-in
+// table.
+int genreCode(const std::string& text);
+
 // Inserts every genre name into names at its byte-order place.
 void getGenreNames(CStringArray& names);

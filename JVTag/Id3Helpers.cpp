@@ -132,6 +132,15 @@ CString volumeAdjustment(const ID3_Frame* frame) {
     return value;
 }
 
+// The text of a text frame id3lib does not know (TSOP, TCMP, ...), its values joined by '/'
+// as ID3v2.3 joins them.
+CString unknownText(const ID3_Frame* frame) {
+    std::string joined;
+    for (const std::string& value : Id3TextCodec::textValues(dataBytes(frame)))
+        joined += (joined.empty() ? "" : "/") + value;
+    return CString(joined.c_str());
+}
+
 CString frameValue(const ID3_Frame* frame, const char* id) {
     if (frame->GetEncryptionID() != 0)
         return "(unimplemented)";
@@ -178,6 +187,8 @@ CString frameValue(const ID3_Frame* frame, const char* id) {
     }
     if (isOneOf(id, {"RVA2"}))
         return volumeAdjustment(frame);
+    if (frame->GetID() == ID3FID_NOFRAME && id[0] == 'T')
+        return unknownText(frame);
     CString value;
     value.Format("%u unknown %u", static_cast<unsigned>(frame->GetID()),
                  static_cast<unsigned>(frame->GetDataSize()));

@@ -69,3 +69,17 @@ size_t Id3TextCodec::findTerminator(std::string_view data, size_t pos, int encod
     }
     return std::string_view::npos;
 }
+
+std::vector<std::string> Id3TextCodec::textValues(std::string_view contents) {
+    if (contents.empty() || static_cast<unsigned char>(contents[0]) > kUtf8)
+        return {};
+    const int encoding = static_cast<unsigned char>(contents[0]);
+    std::vector<std::string> values;
+    for (size_t pos = 1; pos < contents.size();) {
+        const size_t end = findTerminator(contents, pos, encoding);
+        const size_t stop = end == std::string_view::npos ? contents.size() : end;
+        values.push_back(decode(contents.substr(pos, stop - pos), encoding));
+        pos = end == std::string_view::npos ? contents.size() : end + unitSize(encoding);
+    }
+    return values;
+}

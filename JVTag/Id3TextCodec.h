@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Id3TextCodec {
 public:
@@ -25,4 +26,7 @@ public:
     static std::string terminator(int encoding) { return std::string(unitSize(encoding), '\0'); }
     // The position of the terminator of the text that starts at pos, or npos.
     static size_t findTerminator(std::string_view data, size_t pos, int encoding);
+    // The values of a text frame's contents (its encoding byte, then texts between
+    // terminators); none for an unknown encoding.
+    static std::vector<std::string> textValues(std::string_view contents);
 };

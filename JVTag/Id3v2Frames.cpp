@@ -34,6 +34,12 @@ bool validId(std::string_view id) {
     return true;
 }
 
+// A number below 2^28 spread over four bytes of seven bits each.
+uint32_t syncsafeValue(uint32_t value) {
+    return (value & 0x7F) | ((value << 1) & 0x7F00) | ((value << 2) & 0x7F0000) |
+           ((value << 3) & 0x7F000000);
+}
+
 void appendBigEndian(std::string& out, uint32_t value, int count) {
     for (int i = count - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -184,10 +190,11 @@ std::string Id3v2Frames::build(int major, const std::vector<Frame>& frames, size
     std::string body;
     for (const Frame& frame : frames) {
         body += frame.id;
+        const auto size = static_cast<uint32_t>(frame.data.size());
         if (major == 2) {
-            appendBigEndian(body, static_cast<uint32_t>(frame.data.size()), 3);
+            appendBigEndian(body, size, 3);
         } else {
-            appendBigEndian(body, static_cast<uint32_t>(frame.data.size()), 4);
+            appendBigEndian(body, major == 4 ? syncsafeValue(size) : size, 4);
             appendBigEndian(body, frame.flags, 2);
         }
         body += frame.data;

@@ -25,8 +25,9 @@ public:
     // Parses a whole tag, header included. False with error() when it is malformed.
     bool parse(std::string_view tag);
 
-    // A tag of the given major version (2 or 3) holding the frames, without flags, extended
-    // header or padding: the frames as id3lib should see them.
+    // A tag of the given major version (2, 3 or 4) holding the frames, without header flags
+    // or extended header, with the padding given (the frames as id3lib should see them
+    // without). Frame sizes of 2.4 are syncsafe, so a 2.4 frame holds less than 256 MB.
     static std::string build(int major, const std::vector<Frame>& frames, size_t padding = 0);
     // The size of a whole tag from its ten header bytes (0 when they are no ID3v2 header);
     // a footer (2.4) is included.

@@ -17,6 +17,8 @@ uint32_t bigEndian32(std::string_view bytes) {
 bool Id3v2Tag::load(std::string_view bytes) {
     frames.clear();
     textValues.clear();
+    frames24.clear();
+    unconverted.clear();
     error_.Empty();
     Id3v2Frames parsed;
     if (!parsed.parse(bytes)) {
@@ -24,7 +26,17 @@ bool Id3v2Tag::load(std::string_view bytes) {
         return false;
     }
     storedMajor = parsed.major;
+    if (parsed.major == 2) {
+        Id3v22Converter converter;
+        frames = converter.convert(parsed.frames);
+        unconverted = converter.unconverted();
+        return true;
+    }
     if (parsed.major == 4) {
+        frames24 = parsed.frames;
+        if (parsed.headerFlags & kTagUnsynchronised) {
+            for (Frame& frame : frames24) frame.flags |= kUnsynchronised24;
+        }
         Id3v24Converter converter;
         std::string converted;
         if (!converter.convert(bytes, converted)) {
@@ -38,10 +50,7 @@ bool Id3v2Tag::load(std::string_view bytes) {
             return false;
         }
     }
-    major = parsed.major;
     frames = std::move(parsed.frames);
-    if (major != 3)
-        return true;
     // Compressed frames are kept inflated: id3lib's own inflation crashes on bad data.
     // Frames that are also encrypted stay as they are.
     for (Frame& frame : frames) {

@@ -3,12 +3,11 @@
 #include <id3/tag.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <set>
+#include <optional>
 
 #include "JVTag/FieldValues.h"
 #include "JVTag/GenreTable.h"
@@ -18,17 +17,13 @@
 #include "JVTag/Id3v2Tag.h"
 #include "JVTag/JVTag.h"
 #include "JVTag/Mp3File.h"
+#include "JVTag/Mp3TagEdit.h"
 #include "util/Logger.h"
 #include "util/String.h"
 
 namespace {
 
 using Frame = Id3v2Frames::Frame;
-
-// The largest ID3v2 tag (its size is a 28-bit number).
-constexpr size_t kMaxTagBody = (1u << 28) - 1;
-// New tags are padded to a multiple of this, as id3lib pads them.
-constexpr size_t kPaddingStep = 2048;
 
 // One mp3 file opened for one operation: its bytes read once, its ID3v2 tag checked.
 class Mp3Source {
@@ -43,7 +38,17 @@ public:
             error = "damaged ID3v2 tag in " + path + ": " + v2.error();
             return false;
         }
+        if (!v2.unconverted.empty())
+            logger.log("Mp3Tag: ID3v2.2 frames without an ID3v2.3 form in", path + ":",
+                       unconvertedList());
         return true;
+    }
+    // The ID3v2.2 frames that have no 2.3 form, "XYZ, CRM".
+    CString unconvertedList() const {
+        CString list;
+        for (const std::string& id : v2.unconverted)
+            list += (list.IsEmpty() ? "" : ", ") + CString(id.c_str());
+        return list;
     }
     bool hasV2() const { return !file.v2Tag().empty(); }
     bool hasV1() const { return !file.v1Tag().empty(); }
@@ -56,7 +61,7 @@ public:
     }
     // An mp3 file holds a tag or MPEG audio; anything else is no mp3 file.
     bool looksLikeMp3() { return hasV2() || hasV1() || duration().milliseconds >= 0; }
-    bool parseV2(Id3Tag& tag) { return hasV2() && tag.parseV2(v2.major, v2.frames); }
+    bool parseV2(Id3Tag& tag) { return hasV2() && tag.parseV2(3, v2.frames); }
     bool parseV1(Id3Tag& tag) { return hasV1() && tag.parseV1(file.v1Tag()); }
 
     Mp3File file;
@@ -77,233 +82,31 @@ bool openSource(Mp3Source& source, const CString& path, JVTag& tag) {
     return true;
 }
 
-// The frames that id3lib renders from the tag, as ID3v2.3 frames.
-std::vector<Frame> renderedFrames(Id3Tag& tag) {
-    Id3v2Frames parsed;
-    if (!parsed.parse(tag.renderV2()))
-        return {};
-    return parsed.frames;
-}
-
-// The ID3v2 tag for the frame dumps, which know frames by their 2.3 identifiers: an ID3v2.2
-// tag goes through id3lib's conversion first, as a write converts it.
-bool parseV2As23(Mp3Source& source, Id3Tag& tag) {
-    if (!source.hasV2() || source.v2.major != 2)
-        return source.parseV2(tag);
-    Id3Tag old;
-    return source.parseV2(old) && tag.parseV2(3, renderedFrames(old));
-}
-
-Frame newFrame(Id3Tag& scratch) {
-    std::vector<Frame> frames = renderedFrames(scratch);
-    return frames.empty() ? Frame() : frames.front();
-}
-
-Frame textFrame(ID3_FrameID id, const CString& text) {
-    Id3Tag scratch;
-    auto* frame = new ID3_Frame(id);
-    Id3Tag::setFrameText(frame, {{ID3FN_TEXT, text}});
-    scratch.attach(frame);
-    return newFrame(scratch);
-}
-
-Frame genreFrame(const CString& text) {
-    Id3Tag scratch;
-    setGenreFrame(scratch.get(), text);
-    return newFrame(scratch);
-}
-
-Frame commentFrame(const CString& text) {
-    Id3Tag scratch;
-    auto* frame = new ID3_Frame(ID3FID_COMMENT);
-    frame->GetField(ID3FN_LANGUAGE)->Set("XXX");
-    Id3Tag::setFrameText(frame, {{ID3FN_DESCRIPTION, ""}, {ID3FN_TEXT, text}});
-    scratch.attach(frame);
-    return newFrame(scratch);
-}
-
-Frame pictureFrame(const CString& mimeType, const BYTE* data, int length) {
-    Id3Tag scratch;
-    auto* frame = new ID3_Frame(ID3FID_PICTURE);
-    frame->GetField(ID3FN_TEXTENC)->Set(static_cast<uint32>(ID3TE_ISO8859_1));
-    frame->GetField(ID3FN_PICTURETYPE)->Set(0u);
-    frame->GetField(ID3FN_MIMETYPE)->Set(mimeType.c_str());
-    frame->GetField(ID3FN_DESCRIPTION)->Set("");
-    frame->GetField(ID3FN_DATA)->Set(data, static_cast<size_t>(length));
-    scratch.attach(frame);
-    return newFrame(scratch);
-}
-
-// The track number of a TRCK value with its total ("3/12"), or "" when the value does
-// not begin with a number above 0.
-CString trackText(const CString& value) {
-    const char* text = value.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long track = std::strtol(text, &end, 10);
-    if (end == text || track <= 0 || track > INT_MAX || errno == ERANGE)
-        return CString();
-    CString out;
-    out.Format("%ld", track);
-    if (*end == '/') {
-        const char* totalText = end + 1;
-        const long total = std::strtol(totalText, &end, 10);
-        if (end != totalText && total > 0 && total <= INT_MAX)
-            out.AppendFormat("/%ld", total);
-    }
-    return out;
-}
-
-// The frames of the tag that a write starts from: the ID3v2 frames (an ID3v2.2 tag
-// converted by id3lib), then the ID3v1 fields the ID3v2 tag lacks. False (the reason in the
-// record) when a frame could not be kept.
-bool framesToWrite(Mp3Source& source, const CString& path, std::vector<Frame>& frames, JVTag& tag) {
-    frames.clear();
-    if (source.hasV2() && source.v2.major == 3) {
-        frames = source.v2.frames;
-    } else if (source.hasV2()) {
-        Id3Tag old;
-        source.parseV2(old);
-        size_t known = 0;
-        for (ID3_Frame* frame : old.frames()) known += frame->GetID() != ID3FID_NOFRAME;
-        if (old.adapted() || known != source.v2.frames.size())
-            return tag.fail("Mp3Tag: frames of the ID3v2.2 tag in " + path +
-                            " cannot be converted");
-        frames = renderedFrames(old);
-    }
-    if (source.hasV1()) {
-        Id3Tag v1;
-        source.parseV1(v1);
-        std::set<std::string> present;
-        for (const Frame& frame : frames) present.insert(frame.id);
-        for (const Frame& frame : renderedFrames(v1)) {
-            if (!present.count(frame.id))
-                frames.push_back(frame);
-        }
-    }
+// The edit a write starts from: the ID3v2 tag in the version it is written back in (a 2.4
+// tag as 2.4, the others as 2.3), the ID3v1 tag as it is. False (the reason in the record)
+// when the tag cannot be written back whole.
+bool startEdit(Mp3Source& source, const CString& path, JVTag& tag,
+               std::optional<Mp3TagEdit>& edit) {
+    if (!source.v2.unconverted.empty())
+        return tag.fail("Mp3Tag: the ID3v2.2 frames " + source.unconvertedList() + " of " + path +
+                        " have no ID3v2.3 form; the tag is left as it is");
+    const bool is24 = source.v2.storedMajor == 4;
+    edit.emplace(is24 ? 4 : 3, is24 ? source.v2.frames24 : source.v2.frames, source.file.v1Tag());
     return true;
-}
-
-size_t removeFrames(std::vector<Frame>& frames, const char* id) {
-    const size_t before = frames.size();
-    std::erase_if(frames, [&](const Frame& frame) { return frame.id == id; });
-    return before - frames.size();
-}
-
-// Applies the record to the frames; returns whether anything changed. A field whose value
-// is the one the file reads already (current) keeps its frames as they are: a record read
-// from the file and written back would otherwise turn several frames, or a genre list,
-// into the one joined text that reading gives. It still counts as a change to write.
-bool applyRecord(JVTag& tag, std::vector<Frame>& frames, const KVMap& current) {
-    bool changed = false;
-    if (tag.deleteKeys.count() > 0) {
-        // The names are kept as the user wrote them; frame identifiers are upper case.
-        KVMap named;
-        CString name, flag;
-        for (POSITION pos = tag.deleteKeys.first(); pos;) {
-            tag.deleteKeys.next(pos, name, flag);
-            named.set(String::toUpper(name), flag);
-        }
-        for (const char* key : {"TCON", "TPE1", "TALB", "TIT2", "TRCK", "TYER", "COMM"}) {
-            if (named.contains(key))
-                changed = removeFrames(frames, key) > 0 || changed;
-        }
-        return changed;
-    }
-    CString key, value;
-    for (POSITION pos = tag.first(); pos;) {
-        tag.next(pos, key, value);
-        Frame added;
-        CString now;
-        if (!value.IsEmpty() && current.lookup(key, now) && now == value) {
-            changed = true;
-        } else if (key == "TCON") {
-            removeFrames(frames, "TCON");
-            added = genreFrame(value);
-            changed = true;
-        } else if (key == "TPE1" || key == "TALB" || key == "TIT2" || key == "TYER") {
-            changed = removeFrames(frames, key) > 0 || changed;
-            if (!value.IsEmpty()) {
-                const ID3_FrameID id = key == "TPE1"   ? ID3FID_LEADARTIST
-                                       : key == "TALB" ? ID3FID_ALBUM
-                                       : key == "TIT2" ? ID3FID_TITLE
-                                                       : ID3FID_YEAR;
-                added = textFrame(id, value);
-            }
-        } else if (key == "TRCK") {
-            const CString track = trackText(value);
-            if (!track.IsEmpty()) {
-                removeFrames(frames, "TRCK");
-                added = textFrame(ID3FID_TRACKNUM, track);
-                changed = true;
-            }
-        } else if (key == "COMM") {
-            changed = removeFrames(frames, "COMM") > 0 || changed;
-            if (!value.IsEmpty())
-                added = commentFrame(value);
-        }
-        if (!added.id.empty()) {
-            frames.push_back(added);
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-// The ID3v2.3 tag of the frames, padded; "" for no frames. False when it would be too large.
-bool buildV2(const std::vector<Frame>& frames, std::string& out) {
-    out.clear();
-    if (frames.empty())
-        return true;
-    size_t body = 0;
-    for (const Frame& frame : frames) body += Id3v2Frames::kHeaderSize + frame.data.size();
-    const size_t padding = kPaddingStep - (body + Id3v2Frames::kHeaderSize) % kPaddingStep;
-    if (body + padding > kMaxTagBody)
-        return false;
-    out = Id3v2Frames::build(3, frames, padding);
-    return true;
-}
-
-// The ID3v1 tag of the frames, "" when none of them has a field of it.
-std::string buildV1(const std::vector<Frame>& frames) {
-    std::vector<Frame> fields;
-    for (const Frame& frame : frames) {
-        for (const char* id :
-             {"TIT2", "TPE1", "TPE2", "TPE3", "TCOM", "TALB", "TYER", "COMM", "TRCK", "TCON"}) {
-            if (frame.id == id)
-                fields.push_back(frame);
-        }
-    }
-    if (fields.empty())
-        return std::string();
-    Id3Tag tag;
-    tag.parseV2(3, fields);
-    return tag.renderV1();
 }
 
 // The values of a text frame's contents: the texts between its terminators.
 std::vector<std::string> frameValues(const Frame& frame) {
     if (frame.flags & Id3v2Tag::kEncrypted)
         return {};
-    const std::string_view data =
+    return Id3TextCodec::textValues(
         std::string_view(frame.data)
-            .substr((frame.flags & Id3v2Tag::kGrouped) && !frame.data.empty() ? 1 : 0);
-    if (data.empty() || static_cast<unsigned char>(data[0]) > Id3TextCodec::kUtf8)
-        return {};
-    const int encoding = static_cast<unsigned char>(data[0]);
-    std::vector<std::string> values;
-    for (size_t pos = 1; pos < data.size();) {
-        const size_t end = Id3TextCodec::findTerminator(data, pos, encoding);
-        const size_t stop = end == std::string::npos ? data.size() : end;
-        values.push_back(Id3TextCodec::decode(data.substr(pos, stop - pos), encoding));
-        pos = end == std::string::npos ? data.size() : end + Id3TextCodec::unitSize(encoding);
-    }
-    return values;
+            .substr((frame.flags & Id3v2Tag::kGrouped) && !frame.data.empty() ? 1 : 0));
 }
 
-// Every value of the text frames with the identifier (its 2.3 form and its 2.2 form), in
-// the tag's order. A 2.4 tag's values come from the conversion, which keeps them apart.
-std::vector<std::string> v2Values(const Id3v2Tag& v2, const char* id, const char* id22) {
+// Every value of the text frames with the identifier, in the tag's order. A 2.4 tag's
+// values come from the conversion, which keeps them apart.
+std::vector<std::string> v2Values(const Id3v2Tag& v2, const char* id) {
     std::vector<std::string> values;
     if (v2.storedMajor == 4) {
         for (const auto& text : v2.textValues) {
@@ -313,7 +116,7 @@ std::vector<std::string> v2Values(const Id3v2Tag& v2, const char* id, const char
         return values;
     }
     for (const Frame& frame : v2.frames) {
-        if (frame.id == (v2.major == 2 ? id22 : id)) {
+        if (frame.id == id) {
             const std::vector<std::string> more = frameValues(frame);
             values.insert(values.end(), more.begin(), more.end());
         }
@@ -338,9 +141,8 @@ CString joinedValues(const std::vector<std::string>& values) {
 
 // The artist: the lead artists, else the first of band, conductor and composer present.
 CString v2Artist(const Id3v2Tag& v2) {
-    for (const auto& [id, id22] : {std::pair{"TPE1", "TP1"}, std::pair{"TPE2", "TP2"},
-                                   std::pair{"TPE3", "TP3"}, std::pair{"TCOM", "TCM"}}) {
-        const CString artist = joinedValues(v2Values(v2, id, id22));
+    for (const char* id : {"TPE1", "TPE2", "TPE3", "TCOM"}) {
+        const CString artist = joinedValues(v2Values(v2, id));
         if (!artist.IsEmpty())
             return artist;
     }
@@ -350,7 +152,7 @@ CString v2Artist(const Id3v2Tag& v2) {
 // Several genres with each code given by its name ("Rock; Jazz"); one genre as the frame
 // holds it ("(17)"), which the library names itself and a write keeps as it was.
 CString v2Genre(const Id3v2Tag& v2, ID3_Tag* parsed) {
-    const std::vector<std::string> texts = v2Values(v2, "TCON", "TCO");
+    const std::vector<std::string> texts = v2Values(v2, "TCON");
     std::vector<std::string> genres;
     for (const std::string& value : texts) {
         const std::vector<std::string> named = genreValues(value);
@@ -366,7 +168,7 @@ CString v2Genre(const Id3v2Tag& v2, ID3_Tag* parsed) {
 std::string first24(const Id3v2Tag& v2, const char* id) {
     if (v2.storedMajor != 4)
         return std::string();
-    const std::vector<std::string> values = v2Values(v2, id, "");
+    const std::vector<std::string> values = v2Values(v2, id);
     return values.empty() ? std::string() : values.front();
 }
 
@@ -401,8 +203,8 @@ void basicFields(Mp3Source& source, KVMap& out) {
     const std::pair<const char*, CString> values[] = {
         {"TCON", v2Genre(source.v2, v2.get())},
         {"TPE1", v2Artist(source.v2)},
-        {"TALB", joinedValues(v2Values(source.v2, "TALB", "TAL"))},
-        {"TIT2", joinedValues(v2Values(source.v2, "TIT2", "TT2"))},
+        {"TALB", joinedValues(v2Values(source.v2, "TALB"))},
+        {"TIT2", joinedValues(v2Values(source.v2, "TIT2"))},
         {"TYER", v2Year(source.v2, v2.get())},
         {"TRCK", v2Track(source.v2, v2.get())}};
     for (const auto& [key, value] : values) {
@@ -430,8 +232,12 @@ int Mp3Tag::read(JVTag& tag, const CString& path, int) const {
     Mp3Source source;
     if (!openSource(source, path, tag))
         return 0;
-    if (source.v2.storedMajor == 4)
-        tag.setMessage("ID3v2.4 tag will be converted to ID3v2.3");
+    // A note for the tag editor, which shows it before an edit.
+    if (!source.v2.unconverted.empty())
+        tag.setMessage("ID3v2.2 frames " + source.unconvertedList() +
+                       " have no ID3v2.3 form: the tag cannot be written");
+    else if (source.v2.storedMajor == 2)
+        tag.setMessage("ID3v2.2 tag will be converted to ID3v2.3");
     if (!tag.rawFrames) {
         tag.set("TLEN", MpegDuration::text(source.duration()));
         basicFields(source, tag);
@@ -449,7 +255,7 @@ int Mp3Tag::read(JVTag& tag, const CString& path, int) const {
         }
     }
     Id3Tag v2;
-    parseV2As23(source, v2);
+    source.parseV2(v2);
     dumpId3Frames(v2.get(), tag);
     return 1;
 }
@@ -467,19 +273,16 @@ int Mp3Tag::write(JVTag& tag, const CString& path) const {
             return tag.fail("Mp3Tag: " + source.file.error());
         return 1;
     }
-    std::vector<Frame> frames;
-    if (!framesToWrite(source, path, frames, tag))
+    std::optional<Mp3TagEdit> edit;
+    if (!startEdit(source, path, tag, edit))
         return 0;
     KVMap current;
     basicFields(source, current);
-    if (!applyRecord(tag, frames, current))
+    if (!edit->apply(tag, current))
         return tag.fail("Mp3Tag: nothing to change in " + path);
-    std::string v2;
-    if (!buildV2(frames, v2))
+    std::string v2, v1;
+    if (!edit->render(v2, v1))
         return tag.fail("Mp3Tag: the ID3v2 tag would be too large for " + path);
-    // An ID3v1 tag holds only ISO-8859-1 text, so one is kept up to date where the file
-    // has one but never added: a new one would show '?' for every other character.
-    const std::string v1 = source.hasV1() ? buildV1(frames) : std::string();
     if (!source.file.replaceTags(v2, v1))
         return tag.fail("Mp3Tag: " + source.file.error());
     return 1;
@@ -491,7 +294,7 @@ CString Mp3Tag::getComments(JVTag& tag, double* gain, const CString& path) const
     Mp3Source source;
     Id3Tag v2;
     if (source.open(path))
-        parseV2As23(source, v2);
+        source.parseV2(v2);
     else
         tag.fail("Mp3Tag: " + source.error);
     {
@@ -511,7 +314,7 @@ CString Mp3Tag::getInfo(JVTag& tag, const CString& path) const {
     Id3Tag v1, v2;
     if (source.open(path)) {
         source.parseV1(v1);
-        parseV2As23(source, v2);
+        source.parseV2(v2);
     } else {
         tag.fail("Mp3Tag: " + source.error);
     }
@@ -520,6 +323,8 @@ CString Mp3Tag::getInfo(JVTag& tag, const CString& path) const {
     dumpId3Frames(v1.get(), tag);
     tag.infoText += "id3v2 = \r\n";
     dumpId3Frames(v2.get(), tag);
+    if (!source.v2.unconverted.empty())
+        tag.infoText += "ID3v2.2 frames not converted = " + source.unconvertedList() + "\r\n";
     return tag.infoText;
 }
 
@@ -553,16 +358,13 @@ int Mp3Tag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) const
     if (path.IsEmpty() || !data || !*data || !len || *len <= 0)
         return tag.fail("Mp3Tag: no picture to store");
     Mp3Source source;
-    std::vector<Frame> frames;
-    if (!openSource(source, path, tag) || !framesToWrite(source, path, frames, tag))
+    std::optional<Mp3TagEdit> edit;
+    if (!openSource(source, path, tag) || !startEdit(source, path, tag, edit))
         return 0;
-    removeFrames(frames, "APIC");
-    frames.push_back(pictureFrame(tag.get("mimetype"), *data, *len));
-    std::string v2;
-    if (frames.back().id.empty() || !buildV2(frames, v2))
+    std::string v2, v1;
+    if (!edit->setPicture(tag.get("mimetype"), *data, *len) || !edit->render(v2, v1))
         return tag.fail("Mp3Tag: the picture does not fit the ID3v2 tag of " + path);
-    // Only the ID3v2 tag changes; the ID3v1 tag stays as it was.
-    if (!source.file.replaceTags(v2, source.file.v1Tag()))
+    if (!source.file.replaceTags(v2, v1))
         return tag.fail("Mp3Tag: " + source.file.error());
     return 1;
 }

@@ -8,11 +8,14 @@
 // named ("Rock; Jazz"); track and year give the first. An empty frame, or a 2.4 frame that
 // cannot be read, is left out and the rest of the tag read. A file whose ID3v2 tag is
 // damaged (cut short, a frame past its end), or that holds neither a tag nor MPEG audio,
-// cannot be read (0, reason logged) and is never written. A write goes to a temporary file
-// that replaces the original, keeps every ID3v2 frame it does not change byte for byte
-// (also those id3lib cannot parse), writes an ID3v2.4 tag as ID3v2.3, and updates an ID3v1
-// tag only where the file has one (it never adds one: ID3v1 holds only ISO-8859-1). The
-// frame dumps (raw frames, info and comment text) show an ID3v2.2 tag by 2.3 names.
+// cannot be read (0, reason logged) and is never written. A write (Mp3TagEdit) goes to a
+// temporary file that replaces the original and changes only the fields it writes: every
+// other ID3v2 frame keeps its bytes (also those id3lib cannot parse), an ID3v2.4 tag stays
+// 2.4, and an ID3v1 tag, only where the file has one (it never adds one: ID3v1 holds only
+// ISO-8859-1), has the written fields updated and the others left as they are. An ID3v2.2
+// tag is read and written as 2.3 (Id3v22Converter); one with a frame that has no 2.3 form is
+// read without it (the frame named in the log and the listing) and never written. The frame
+// dumps (raw frames, info and comment text) show an ID3v2.2 tag by 2.3 names.
 #pragma once
 
 #include "JVTag/TagHandler.h"

@@ -162,7 +162,9 @@ public:
     int songsUnder(const CString& folder) const;
     // A song from the file's tag; an empty song when the tag cannot be read.
     static SongPtr createSongFromFile(const CString& path);
-    static SongPtr songFromTagFacade(JVTag& tag);
+    // The song of the file at path from the tag read from it: an empty genre, artist or
+    // album reads " unknown", an empty title is the path (shown as the file's name).
+    static SongPtr songFromTagFacade(JVTag& tag, const CString& path);
     static void defaultUnknown(CString& value);
 
     // Lists of the library view. Rows come in the order the window adds them; nothing is

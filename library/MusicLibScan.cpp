@@ -565,17 +565,20 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
                 ++passedOver;
                 continue;
             }
-            // Kept in the library under " unknown", so the user sees it and can mend it.
+            // Kept in the library under " unknown", by its file's name, so the user sees it
+            // and can mend it.
             logger.write("Cannot read the audio tag of", path);
-            song->set("FILE", path);
+            JVTag none;
+            song = songFromTagFacade(none, path);
         }
         const CString genre = song->get("TCON", TRUE);
         const CString artist = song->get("TPE1", TRUE);
         const CString album = song->get("TALB", TRUE);
-        const CString title = song->get("TIT2", TRUE);
+        const CString title = song->shownTitle();
         const CString track = song->get("TRCK", FALSE);
+        // A title that is the path stands for a missing one.
         if (genre != CSong::kUnknown && artist != CSong::kUnknown && album != CSong::kUnknown &&
-            title != CSong::kUnknown) {
+            song->get("TIT2", FALSE) != path) {
             ++good;
         } else {
             CString line;
@@ -842,10 +845,8 @@ SongPtr MusicLib::createSongFromFile(const CString& path) {
     logger.log("mdb::createSongFromFile:", path);
     SongPtr song(new CSong);
     JVTag tag;
-    if (tag.read(path, 1)) {
-        song = songFromTagFacade(tag);
-        song->set("FILE", path);
-    }
+    if (tag.read(path, 1))
+        song = songFromTagFacade(tag, path);
     return song;
 }
 
@@ -854,7 +855,7 @@ void MusicLib::defaultUnknown(CString& value) {
         value = CSong::kUnknown;
 }
 
-SongPtr MusicLib::songFromTagFacade(JVTag& tag) {
+SongPtr MusicLib::songFromTagFacade(JVTag& tag, const CString& path) {
     CString genre = genreName(tag.get("TCON"));
     CString artist = tag.get("TPE1");
     CString album = tag.get("TALB");
@@ -863,8 +864,10 @@ SongPtr MusicLib::songFromTagFacade(JVTag& tag) {
     defaultUnknown(artist);
     defaultUnknown(album);
     defaultUnknown(title);
+    // A song without a title takes its path for one, whatever its format; the lists show
+    // the file's name in its place (CSong::shownTitle).
     if (title == CSong::kUnknown)
-        title = tag.get("FILE");
+        title = path;
     SongPtr song(new CSong);
     song->set("TCON", genre);
     song->set("TPE1", artist);
@@ -873,7 +876,7 @@ SongPtr MusicLib::songFromTagFacade(JVTag& tag) {
     song->set("TRCK", tag.get("TRCK"));
     song->set("TYER", tag.get("TYER"));
     song->set("TLEN", tag.get("TLEN"));
-    song->set("FILE", tag.get("FILE"));
+    song->set("FILE", path);
     return song;
 }
 

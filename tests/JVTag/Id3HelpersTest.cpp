@@ -129,7 +129,13 @@ TEST(Id3HelpersTest, EveryKindOfFrameRendered) {
         {frame23("RVA2", bytes("\0\x01\xFD\x00\x00\x00\x00")), "RVA2", "-1.500000"},
         {frame23("RVA2", bytes("\0\x01\xFA\x00\x00")), "RVA2", ""},
         {frame23("RVA2", bytes("\0\x02\xFD\x00\x00\x00\x00")), "RVA2", ""},
-        {frame23("TSOP", latin1("Sort")), "TSOP", "0 unknown 5"},
+        // Text frames id3lib does not know show their text, several values joined by '/'.
+        {frame23("TSOP", latin1("Sort")), "TSOP", "Sort"},
+        {frame23("TSO2", bytes("\x01\xFF\xFE"
+                               "A\0\0\0\xFF\xFE"
+                               "B\0")),
+         "TSO2", "A/B"},
+        {frame23("XYZW", "opaque"), "XYZW", "0 unknown 6"},
         {frame23("USER", bytes("\x00"
                                "engterms")),
          "USER", "82 unknown 9"},

@@ -15,7 +15,9 @@
 #include "JVTag/Id3v2Frames.h"
 #include "JVTag/JVTag.h"
 #include "tests/JVTag/Id3TestBytes.h"
+#include "tests/JVTag/MutagenOracle.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LogCapture.h"
 
 using namespace id3test;
 
@@ -104,14 +106,11 @@ TEST_F(Mp3TagTest, ReadsTheBasicKeysOfEveryTagVersion) {
         EXPECT_EQ(tag.get("TRCK"), c.track);
         EXPECT_EQ(tag.get("TYER"), c.year);
         EXPECT_EQ(tag.get("TLEN"), "1044");
-        EXPECT_EQ(tag.hasMessage, std::string(c.name) == "tagged-v24.mp3");
+        EXPECT_EQ(tag.hasMessage, 0);
         CStringList keys;
         tag.getKeys(keys);
         EXPECT_EQ(keys.GetCount(), 7);
     }
-    JVTag tag;
-    EXPECT_EQ(tag.read(copy("tagged-v24.mp3").c_str(), 1), 1);
-    EXPECT_EQ(tag.message, "ID3v2.4 tag will be converted to ID3v2.3");
     EXPECT_EQ(Mp3Tag::getDuration(copy("vbr.mp3").c_str()), "1044");
     EXPECT_EQ(Mp3Tag::getDuration(dir.file("missing.mp3")), "");
 }
@@ -255,57 +254,139 @@ TEST_F(Mp3TagTest, FramesIdThreeLibCannotParseSurviveAWrite) {
     EXPECT_EQ(frameData(path, "TIT2"), latin1("New"));
 }
 
-TEST_F(Mp3TagTest, AnIdThreeVTwoPointFourTagIsWrittenAsTwoPointThreeWithEveryFrame) {
-    const std::string path =
-        make("v24.mp3", mp3(tag(4, frame24("TIT2", bytes("\x03\xE2\x98\xBA")) +
-                                       frame24("TDRC", latin1("2004-05-06")) +
-                                       frame24("TSOP", bytes("\x03S\xC3\xB6rt")) +
-                                       frame24("TXXX", bytes("\x03k\0v")))));
+// A 2.4 tag is written back as 2.4: its frames keep their bytes, also those that carry a
+// data length, several values, or contents no reader here can parse.
+TEST_F(Mp3TagTest, AnIdThreeVTwoPointFourTagStaysTwoPointFourWithEveryFrame) {
+    const std::string kept =
+        frame24("TIT2", bytes("\x03\xE2\x98\xBA")) + frame24("TDRC", latin1("2004-05-06")) +
+        frame24("TSOP", bytes("\x03S\xC3\xB6rt")) + frame24("TXXX", bytes("\x03k\0v\0w")) +
+        frame24("TPE1", syncsafe(4) + bytes("\0A\0B"), 0x0001) +
+        frame24("PRIV", "owner" + std::string(300, '\x7F')) +
+        frame24("COMM", bytes("\x03"
+                              "eng"
+                              "x"));  // no end to its description: left out of reading
+    const std::string path = make("v24.mp3", mp3(tag(4, kept)));
     const std::string audio = audioOf(path);
     EXPECT_EQ(write(path, {{"TALB", "Album"}}), 1);
-    const std::string bytes = read(path);
-    EXPECT_EQ(bytes[3], 3);
-    std::string ids;
-    for (const auto& frame : framesOf(path)) ids += frame.id + " ";
-    EXPECT_EQ(ids, "TIT2 TYER TDAT TSOP TXXX TALB ");
-    EXPECT_EQ(frameData(path, "TSOP"), id3test::bytes("\0S\xF6rt"));
+    EXPECT_EQ(read(path)[3], 4);
+    std::string stored;
+    for (const auto& frame : framesOf(path)) {
+        if (frame.id != "TALB")
+            stored += frame24(frame.id, frame.data, frame.flags);
+    }
+    EXPECT_EQ(stored, kept);
+    // Frame sizes are syncsafe numbers, as 2.4 has them.
+    EXPECT_NE(read(path).find(kept), std::string::npos);
+    EXPECT_EQ(frameData(path, "TALB"), latin1("Album"));
     EXPECT_EQ(audioOf(path), audio);
     JVTag back;
     back.read(path.c_str(), 1);
     EXPECT_EQ(back.get("TIT2"), "\xE2\x98\xBA");
     EXPECT_EQ(back.get("TYER"), "2004");
+    EXPECT_EQ(back.get("TPE1"), "A; B");
     EXPECT_EQ(back.hasMessage, 0);
 
-    // A frame of a 2.4 tag that cannot be read is left out; the rest is read and written.
-    const std::string bad = make("bad24.mp3", mp3(tag(4, frame24("COMM", id3test::bytes("\x03"
-                                                                                        "eng"
-                                                                                        "x")) +
-                                                             frame24("TPE1", latin1("Artist")))));
-    JVTag badTag;
-    EXPECT_EQ(badTag.read(bad.c_str(), 1), 1) << badTag.lastError();
-    EXPECT_EQ(badTag.get("TPE1"), "Artist");
-    EXPECT_EQ(write(bad, {{"TIT2", "x"}}), 1);
-    ids.clear();
-    for (const auto& frame : framesOf(bad)) ids += frame.id + " ";
-    EXPECT_EQ(ids, "TPE1 TIT2 ");
+    // The year of a 2.4 tag is its recording time.
+    EXPECT_EQ(write(path, {{"TYER", "1999"}}), 1);
+    EXPECT_EQ(frameData(path, "TDRC"), latin1("1999"));
+    EXPECT_EQ(frameData(path, "TYER"), "(none)");
+
+    // A tag unsynchronised as a whole keeps its frames as they lie, each marked as
+    // unsynchronised: 0xFF 0xE0 ("\xFF\xE0" in ISO-8859-1) is stored as 0xFF 0x00 0xE0.
+    const std::string unsynchronised = bytes("\0\xFF\0\xE0");
+    const std::string whole =
+        make("unsync24.mp3", mp3(tag(4, frame24("TIT2", unsynchronised), 0x80)));
+    EXPECT_EQ(readWithMutagen(whole).first("title"), "\xC3\xBF\xC3\xA0");
+    EXPECT_EQ(write(whole, {{"TALB", "Album"}}), 1);
+    EXPECT_EQ(static_cast<unsigned char>(read(whole)[5]), 0u);
+    EXPECT_EQ(framesOf(whole).front().flags, 0x0002);
+    EXPECT_EQ(frameData(whole, "TIT2"), unsynchronised);
+    EXPECT_EQ(readWithMutagen(whole).first("title"), "\xC3\xBF\xC3\xA0");
+    JVTag title;
+    title.read(whole.c_str(), 1);
+    EXPECT_EQ(title.get("TIT2"), "\xC3\xBF\xC3\xA0");
 }
 
+// An ID3v2.2 tag is written as 2.3: each frame keeps its contents under its 2.3 name, the
+// sort orders and compilation flag of a common encoder too; a picture's image format becomes
+// a MIME type and a link names the 2.3 frame. The listing shows the frames by those names.
 TEST_F(Mp3TagTest, AnIdThreeVTwoPointTwoTagIsConverted) {
-    const std::string path =
-        make("v22.mp3",
-             mp3(tag(2, frame22("TT2", latin1("Old Title")) + frame22("TP1", latin1("Artist")))));
+    const struct {
+        const char* id22;
+        const char* id23;
+        std::string data;
+        std::string data23;  // empty: the same contents
+    } frames[] = {
+        {"TT2", "TIT2", latin1("Old Title"), ""},
+        {"TP1", "TPE1", bytes("\x01\xFF\xFEO\0n\0e\0"), ""},
+        {"TCP", "TCMP", latin1("1"), ""},
+        {"TST", "TSOT", latin1("Title sort"), ""},
+        {"TSA", "TSOA", latin1("Album sort"), ""},
+        {"TSP", "TSOP", latin1("Artist sort"), ""},
+        {"TS2", "TSO2", latin1("Album artist sort"), ""},
+        {"TSC", "TSOC", latin1("Composer sort"), ""},
+        {"COM", "COMM", bytes("\0eng\0remark"), ""},
+        {"PIC", "APIC", bytes("\0JPG\x03\0\xFF\xD8picture"),
+         bytes("\0image/jpeg\0\x03\0\xFF\xD8picture")},
+        {"LNK", "LINK", bytes("TT2http://example.net/\0"), bytes("TIT2http://example.net/\0")},
+    };
+    std::string tag22;
+    for (const auto& f : frames) tag22 += frame22(f.id22, f.data);
+    const std::string path = make("v22.mp3", mp3(tag(2, tag22)));
+    const CString listing = JVTag().getInfo(path.c_str());
+    for (const char* line :
+         {"TIT2 = Old Title\r\n", "TPE1 = One\r\n", "TCMP = 1\r\n", "TSOT = Title sort\r\n",
+          "TSOA = Album sort\r\n", "TSOP = Artist sort\r\n", "TSO2 = Album artist sort\r\n",
+          "TSOC = Composer sort\r\n", "COMM = remark\r\n"}) {
+        EXPECT_NE(listing.Find(line), -1) << line << " in\n" << listing.c_str();
+    }
     JVTag record;
     EXPECT_EQ(record.read(path.c_str(), 1), 1);
     EXPECT_EQ(record.get("TIT2"), "Old Title");
+    EXPECT_EQ(record.message, "ID3v2.2 tag will be converted to ID3v2.3");
+
     EXPECT_EQ(write(path, {{"TALB", "Album"}}), 1);
     EXPECT_EQ(read(path)[3], 3);
-    EXPECT_EQ(frameData(path, "TIT2"), latin1("Old Title"));
-    EXPECT_EQ(frameData(path, "TPE1"), latin1("Artist"));
+    const auto written = framesOf(path);
+    ASSERT_EQ(written.size(), std::size(frames) + 1);
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(frames[i].id22);
+        EXPECT_EQ(written[i].id, frames[i].id23);
+        EXPECT_EQ(written[i].data, frames[i].data23.empty() ? frames[i].data : frames[i].data23);
+    }
     EXPECT_EQ(frameData(path, "TALB"), latin1("Album"));
-    // A 2.2 frame id3lib does not know cannot be carried into 2.3: no write.
-    const std::string odd = make("odd22.mp3", mp3(tag(2, frame22("XYZ", "data"))));
-    EXPECT_EQ(write(odd, {{"TALB", "Album"}}), 0);
-    EXPECT_EQ(read(odd), mp3(tag(2, frame22("XYZ", "data"))));
+}
+
+// A 2.2 frame without a 2.3 form is named where the tag is listed and in the log, and the
+// tag is never written without it.
+TEST_F(Mp3TagTest, AnIdThreeVTwoPointTwoFrameWithoutATwoPointThreeFormIsNamed) {
+    const std::string bytes22 =
+        mp3(tag(2, frame22("TT2", latin1("Title")) + frame22("XYZ", "data") +
+                       frame22("CRM", bytes("owner\0what\0secret")) + frame22("XYZ", "more") +
+                       frame22("LNK", bytes("QQQhttp://example.net/\0"))));
+    const std::string path = make("odd22.mp3", bytes22);
+    testsupport::LogCapture log;
+    JVTag record;
+    EXPECT_EQ(record.read(path.c_str(), 1), 1);
+    EXPECT_EQ(record.get("TIT2"), "Title");
+    EXPECT_EQ(record.message,
+              "ID3v2.2 frames XYZ, CRM, LNK have no ID3v2.3 form: the tag cannot be written");
+    EXPECT_TRUE(
+        log.has("Mp3Tag: ID3v2.2 frames without an ID3v2.3 form in " + path + ": XYZ, CRM, LNK"))
+        << log.text();
+    EXPECT_EQ(JVTag().getInfo(path.c_str()),
+              "id3v1 = \r\nid3v2 = \r\nTIT2 = Title\r\n"
+              "ID3v2.2 frames not converted = XYZ, CRM, LNK\r\n");
+
+    JVTag edit(path.c_str());
+    edit.set("TALB", "Album");
+    EXPECT_EQ(edit.write(), 0);
+    EXPECT_NE(edit.lastError().Find("XYZ, CRM, LNK"), -1) << edit.lastError().c_str();
+    std::string picture = "picture";
+    BYTE* data = reinterpret_cast<BYTE*>(picture.data());
+    int length = 7;
+    EXPECT_EQ(JVTag().setArt(path.c_str(), &data, &length), 0);
+    EXPECT_EQ(read(path), bytes22);
 }
 
 TEST_F(Mp3TagTest, PicturesInAndOut) {

@@ -37,7 +37,66 @@ if getattr(f, 'info', None) is not None and getattr(f.info, 'length', None) is n
     out('!length', repr(float(f.info.length)))
 )";
 
+// For each file: "@<path>", then "<part>\t<key>\t<repr>" lines (part v2 or v1), a version
+// line and an error line where there is one.
+const char* const kId3Script = R"(
+import sys
+from mutagen.id3 import ID3, ID3NoHeaderError, ParseID3v1
+for path in sys.argv[1:]:
+    print('@' + path)
+    try:
+        tag = ID3(path, load_v1=False)
+        print('version\t\t%d.%d' % tag.version[:2])
+        for frame in tag.values():
+            print('v2\t' + frame.HashKey + '\t' + repr(frame))
+    except ID3NoHeaderError:
+        pass
+    except Exception as e:
+        print('error\t\t' + type(e).__name__ + ': ' + str(e).replace('\n', ' '))
+    with open(path, 'rb') as f:
+        f.seek(0, 2)
+        f.seek(max(0, f.tell() - 128))
+        tail = f.read()
+    frames = ParseID3v1(tail) if tail[:3] == b'TAG' else None
+    for key, frame in (frames or {}).items():
+        print('v1\t' + key + '\t' + repr(frame))
+)";
+
 }  // namespace
+
+std::map<std::string, Id3Reading> readId3WithMutagen(const std::vector<std::string>& paths) {
+    std::vector<std::string> args = {"/usr/bin/python3", "-c", kId3Script};
+    args.insert(args.end(), paths.begin(), paths.end());
+    const ProcessResult run = runProcess(args);
+    std::map<std::string, Id3Reading> readings;
+    if (run.status != 0) {
+        for (const std::string& path : paths) readings[path].error = "python3 failed: " + run.err;
+        return readings;
+    }
+    std::istringstream lines(run.out);
+    std::string line;
+    Id3Reading* reading = nullptr;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, 1, "@") == 0) {
+            reading = &readings[line.substr(1)];
+            continue;
+        }
+        const size_t tab = line.find('\t');
+        const size_t second = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+        if (!reading || second == std::string::npos)
+            continue;
+        const std::string part = line.substr(0, tab);
+        const std::string key = line.substr(tab + 1, second - tab - 1);
+        const std::string value = line.substr(second + 1);
+        if (part == "version")
+            reading->version = value;
+        else if (part == "error")
+            reading->error = value;
+        else
+            (part == "v2" ? reading->v2 : reading->v1)[key] = value;
+    }
+    return readings;
+}
 
 MutagenReading readWithMutagen(const std::string& path) {
     MutagenReading reading;

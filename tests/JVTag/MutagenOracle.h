@@ -24,3 +24,18 @@ struct MutagenReading {
 };
 
 MutagenReading readWithMutagen(const std::string& path);
+
+// Everything mutagen reads from the ID3 tags of an mp3 file, each tag on its own: the ID3v2
+// tag's frames as mutagen upgrades them (TYER and TDAT become TDRC, TT2 becomes TIT2, ...)
+// and the ID3v1 tag's fields as the frames mutagen makes of them. A frame is known by its
+// HashKey ("TIT2", "COMM:desc:lang", "TXXX:desc") and compared by its repr, which holds
+// its encoding and every value.
+struct Id3Reading {
+    std::string error;    // mutagen's complaint about the ID3v2 tag, "" when it read it
+    std::string version;  // the ID3v2 tag's "2.2", "2.3" or "2.4"; "" without one
+    std::map<std::string, std::string> v2;
+    std::map<std::string, std::string> v1;
+};
+
+// The readings of several files in one run of mutagen, by path.
+std::map<std::string, Id3Reading> readId3WithMutagen(const std::vector<std::string>& paths);

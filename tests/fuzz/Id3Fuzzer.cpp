@@ -1,5 +1,6 @@
-// Any bytes as an mp3 file: the ID3v2 walker and 2.4 converter, id3lib's parse of what they
-// let through, the frame dumper, the ID3v1 reader and the MPEG frame scan in memory; then
+// Any bytes as an mp3 file: the ID3v2 walker and the 2.2 and 2.4 converters, id3lib's parse
+// of what they let through, the frame dumper, the ID3v1 reader and editor and the MPEG frame
+// scan in memory; then
 // the mp3 handler on the same bytes in a file (read, info, comments, a write, a picture).
 // Never a crash, a hang or a read outside the data.
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include "JVTag/Id3Helpers.h"
 #include "JVTag/Id3Tag.h"
+#include "JVTag/Id3v1Tag.h"
 #include "JVTag/Id3v24Converter.h"
 #include "JVTag/Id3v2Tag.h"
 #include "JVTag/JVTag.h"
@@ -46,7 +48,7 @@ void inMemory(const std::string& bytes) {
     Id3v2Tag v2;
     if (v2.load(bytes)) {
         Id3Tag id3;
-        id3.parseV2(v2.major, v2.frames);
+        id3.parseV2(3, v2.frames);
         JVTag record;
         KVMap counts;
         record.countMap = &counts;
@@ -63,6 +65,9 @@ void inMemory(const std::string& bytes) {
         v1.parseV1(std::string_view(bytes).substr(bytes.size() - 128));
         JVTag record;
         dumpId3Frames(v1.get(), record);
+        Id3v1Tag edit(bytes.substr(bytes.size() - 128));
+        for (const char* key : {"TIT2", "TRCK", "COMM", "TCON", "TYER"})
+            edit.set(key, "(17)3/12 \xE2\x98\xBA comment longer than thirty bytes");
     }
     MpegDuration::measure(
         [&](uint64_t offset, uint8_t* buffer, size_t size) -> size_t {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/Paths.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Process.h"
 #include "util/WindowlessProgressDialog.h"
 
 namespace {
@@ -172,7 +174,7 @@ TEST_F(ScanTest, CompleteRebuildReadsEveryAudioFileOfTheTree) {
     EXPECT_TRUE(logHas("Cannot read the audio tag of " + musicFile("loose/broken.flac").str()));
     EXPECT_TRUE(logHas(
         musicFile("loose/untagged.ogg").str() +
-        ": audio tag missing field(s), added as: ' unknown /  unknown /  unknown /  unknown'"));
+        ": audio tag missing field(s), added as: ' unknown /  unknown /  unknown / untagged'"));
     EXPECT_EQ(lib.getStatistics(), "3 Genres, 3 Artists, 3 Albums, 5 Songs");
 
     mdb::MusicLib reloaded;
@@ -181,6 +183,70 @@ TEST_F(ScanTest, CompleteRebuildReadsEveryAudioFileOfTheTree) {
     EXPECT_EQ(reloaded.getStatistics(), lib.getStatistics());
     EXPECT_TRUE(fs::exists(dataFile("Jukovant.jvlastsearch").str()));
     EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvlastsearch.new").str()));
+}
+
+// Every song has a name: one whose tag holds no title, or whose tag cannot be read, is
+// listed, played and described by its file's name, whatever its format.
+TEST_F(ScanTest, ASongWithoutATitleIsNamedByItsFileInEveryFormat) {
+    // Made here by ffmpeg without metadata of its own; one mp3 has an ID3v2 tag without a
+    // title, the other no tag at all.
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } made[] = {
+        {"plain.mp3", {"-id3v2_version", "0", "-write_xing", "0"}},
+        {"artist only.mp3", {"-id3v2_version", "3", "-metadata", "artist=Someone"}},
+        {"vorbis.ogg", {"-c:a", "libvorbis"}},
+        {"windows.wma", {"-c:a", "wmav2"}},
+        {"lossless.flac", {}},
+        {"Caf\xC3\xA9.v2.ogg", {"-c:a", "libvorbis"}},
+    };
+    for (const auto& m : made) {
+        std::vector<std::string> args = {
+            "/usr/bin/ffmpeg", "-v", "error",           "-y",       "-f",
+            "lavfi",           "-i", "sine=duration=1", "-ac",      "1",
+            "-map_metadata",   "-1", "-fflags",         "+bitexact"};
+        args.insert(args.end(), m.options.begin(), m.options.end());
+        args.push_back(musicFile(m.name).str());
+        const ProcessResult r = runProcess(args);
+        ASSERT_EQ(r.status, 0) << m.name << ": " << r.err;
+    }
+    TempDir::write(musicFile("broken.flac"), "fLaC but nothing more");
+
+    ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    ListRows rows;
+    lib.getSongs(" unknown", " all", " unknown", rows);
+    Labels shown;
+    for (const auto& row : rows) shown.push_back(row.text.str());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (Labels{"Caf\xC3\xA9.v2", "artist only", "broken", "lossless", "plain",
+                             "vorbis", "windows"}));
+
+    // The playlist and the status line show the song's description, MPRIS its shown title.
+    const SongPtr song = lib.library.songByFile(musicFile("artist only.mp3"));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->shownTitle(), "artist only");
+    EXPECT_EQ(song->description(), "artist only by Someone on  unknown in  unknown");
+    for (const char* name : {"plain.mp3", "vorbis.ogg", "windows.wma", "lossless.flac"}) {
+        SCOPED_TRACE(name);
+        const SongPtr untitled = lib.library.songByFile(musicFile(name));
+        ASSERT_TRUE(untitled);
+        // The library keeps the path as the title, as it always has for FLAC.
+        EXPECT_EQ(untitled->get("TIT2", FALSE), musicFile(name));
+        lib.addSongToPlaylist(untitled);
+    }
+    ListRows playlist;
+    lib.displayPlaylist(playlist);
+    Labels lines;
+    for (const auto& row : playlist) lines.push_back(row.text.str());
+    EXPECT_EQ(lines, (Labels{"plain by  unknown on  unknown in  unknown",
+                             "vorbis by  unknown on  unknown in  unknown",
+                             "windows by  unknown on  unknown in  unknown",
+                             "lossless by  unknown on  unknown in  unknown"}));
+    // A missing title is a missing field, as the search's summary counts it.
+    EXPECT_TRUE(logHas(musicFile("plain.mp3").str() +
+                       ": audio tag missing field(s), added as: ' unknown /  unknown /  unknown / "
+                       "plain'"));
 }
 
 TEST_F(ScanTest, AnExcludedFolderListBuildsAnEmptyLibrary) {
@@ -881,7 +947,7 @@ TEST_F(UnreadableFolderTest, AMusicFolderOutOfReachIsNoMissingFolder) {
     }
     chmod(music(), 0755);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(songs(), (Labels{" unknown", "Open"}));  // free/f.ogg has no tag
+    EXPECT_EQ(songs(), (Labels{(free + "/f.ogg").str(), "Open"}));  // f.ogg has no title
     EXPECT_TRUE(logHas("Could not read 1 folder, its 1 song is kept:\r\n" +
                        musicFile("open").str() + ": Permission denied\r\n"));
     EXPECT_FALSE(logHas("missing music folders kept"));

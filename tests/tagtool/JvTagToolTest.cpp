@@ -654,7 +654,8 @@ TEST_F(JvTagToolMp3Test, DisplaysEveryTagVersion) {
     EXPECT_EQ(display("tagged-v23.mp3"),
               "id3v1 = \r\nid3v2 = \r\nTIT2 = Sine Title\r\nTPE1 = Sine Artist\r\n"
               "TALB = Sine Album\r\nTCON = Jazz\r\nTRCK = 7/12\r\nTYER = 2006\r\n");
-    // The 2.4 tag is shown as it will be written: TDRC as TYER, UTF-8 text as it reads.
+    // The 2.4 tag is shown by the names the library reads it by: TDRC as TYER, UTF-8 text
+    // as it reads.
     EXPECT_EQ(display("tagged-v24.mp3"),
               "id3v1 = \r\nid3v2 = \r\nTYER = 2006\r\nTPE1 = Sine Artist\r\n"
               "TALB = Sine Album\r\nTCON = Jazz\r\nTRCK = 7/12\r\n"
@@ -673,15 +674,53 @@ TEST_F(JvTagToolMp3Test, DisplaysAnIdThreeVTwoPointTwoTagByTheNamesTheLibraryUse
     };
     const std::string frames = frame22("TT2", raw("\0Old Song")) + frame22("TP1", raw("\0Band")) +
                                frame22("TCO", raw("\0(17)")) +
-                               frame22("COM", raw("\0eng\0A remark"));
+                               frame22("COM", raw("\0eng\0A remark")) +
+                               frame22("TCP", raw("\0"
+                                                  "1"));
     std::string tag = tag23(frames);
     tag[3] = 2;
     make("v22.mp3", tag + audio());
     EXPECT_EQ(display("v22.mp3"),
               "id3v1 = \r\nid3v2 = \r\nTIT2 = Old Song\r\nTPE1 = Band\r\nTCON = (17)\r\n"
-              "COMM = A remark\r\n");
-    const ProcessResult r = jvtag({"-c", "v22.mp3"});
+              "COMM = A remark\r\nTCMP = 1\r\n");
+    ProcessResult r = jvtag({"-c", "v22.mp3"});
     EXPECT_EQ(r.out, "A remark \n");
+
+    // A frame without a 2.3 name is named, and keeps the tag from being written.
+    std::string odd = tag23(frames + frame22("XYZ", "data"));
+    odd[3] = 2;
+    make("odd22.mp3", odd + audio());
+    EXPECT_EQ(display("odd22.mp3"),
+              "id3v1 = \r\nid3v2 = \r\nTIT2 = Old Song\r\nTPE1 = Band\r\nTCON = (17)\r\n"
+              "COMM = A remark\r\nTCMP = 1\r\nID3v2.2 frames not converted = XYZ\r\n");
+    r = jvtag({"-k", "TALB", "-v", "Album", "odd22.mp3"});
+    EXPECT_EQ(r.out, "error!\n");
+    EXPECT_NE(r.err.find("the ID3v2.2 frames XYZ of"), std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::read(at("odd22.mp3").c_str()), odd + audio());
+}
+
+// The write of one field, as the tool makes it, leaves every other field of both tags as it
+// was: the ID3v1 comment is not replaced by the ID3v2 one, nor an ID3v2 frame added from
+// the ID3v1 tag.
+TEST_F(JvTagToolMp3Test, AFieldWriteLeavesTheOtherFieldsOfBothTags) {
+    const std::string v1 = "TAG" + std::string("V1 title").append(22, '\0') +
+                           std::string("V1 artist").append(21, '\0') + std::string(30, '\0') +
+                           "1999" + std::string("v1 comment").append(18, '\0') + '\0' + '\x07' +
+                           '\x08';
+    const std::string v2 = tag23(frame23("TIT2", raw("\0Old title")) +
+                                 frame23("COMM", raw("\0eng\0a v2 comment longer than the "
+                                                     "twenty-eight bytes of ID3v1")));
+    make("both.mp3", v2 + audio() + v1);
+    const ProcessResult r = jvtag({"-k", "TIT2", "-v", "New title", "both.mp3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(display("both.mp3"),
+              "id3v1 = \r\nTIT2 = New title\r\nTPE1 = V1 artist\r\nTYER = 1999\r\n"
+              "TRCK = 7\r\nCOMM = v1 comment\r\nTCON = (8)\r\nid3v2 = \r\n"
+              "COMM = a v2 comment longer than the twenty-eight bytes of ID3v1\r\n"
+              "TIT2 = New title\r\n");
+    const std::string bytes = TempDir::read(at("both.mp3").c_str());
+    EXPECT_EQ(bytes.substr(bytes.size() - 128),
+              "TAG" + std::string("New title").append(21, '\0') + v1.substr(33));
 }
 
 TEST_F(JvTagToolMp3Test, DisplaysEveryKindOfFrame) {
@@ -739,7 +778,7 @@ TEST_F(JvTagToolMp3Test, DisplaysEveryKindOfFrame) {
               "PRIV = (unimplemented)\r\n"
               "RVA2 = -1.500000\r\n"
               "ENCR = (5): owner, 3 bytes\r\n"
-              "TSOP = 0 unknown 5\r\n");
+              "TSOP = Sort\r\n");
     ProcessResult r = jvtag({"-c", "kinds.mp3"});
     EXPECT_EQ(r.out, "first second \n");
     EXPECT_EQ(r.status, 0);
@@ -799,7 +838,9 @@ TEST_F(JvTagToolMp3Test, SetsFieldsThatOtherProgramsReadBack) {
             EXPECT_NE(probed.find(line), std::string::npos) << line << probed;
         }
         EXPECT_EQ(pcm(file), before);
-        EXPECT_EQ(TempDir::read(file.c_str()).substr(0, 4), raw("ID3\x03"));
+        // A 2.4 tag stays 2.4; a new tag is 2.3.
+        EXPECT_EQ(TempDir::read(file.c_str()).substr(0, 4),
+                  std::string(name) == "tagged-v24.mp3" ? raw("ID3\x04") : raw("ID3\x03"));
     }
     // Genres by number and by name; -v before -k; other programs name the number.
     copy("cbr.mp3", "genre.mp3");
