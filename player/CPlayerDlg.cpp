@@ -378,7 +378,7 @@ void CPlayerDlg::resetControls(SkinSource source) {
     placement_->readColumnFractions();
     if (loop_)
         loop_->albumArt().setDefaultAlbumArt(skin_.file("AlbumArtDefault.bmp"));
-    tvScale_.set(frame_->wantedScale());
+    updateScale();
     transparentMain_ = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel_ = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
     applyWindowSize();
@@ -416,9 +416,26 @@ void CPlayerDlg::applyWindowSize() {
     frame_->setFixedSize(true);
 }
 
+bool CPlayerDlg::updateScale() {
+    const double wanted = frame_->wantedScale();
+    // A skin drawn on one picture sizes the window to it; any other must fit the window.
+    const bool fixed =
+        mainLayerMode(skinNumber("BackgroundMainType", -1), skinNumber("BackgroundType", 1)) == 2;
+    const double factor = fixed ? wanted : placement_->fittingScale(wanted);
+    if (!tvScale_.set(factor))
+        return false;
+    if (factor != wanted) {
+        CString line;
+        line.Format("TV scale: %.2f does not fit %dx%d; the skin is drawn at %.2f\r\n", wanted,
+                    width(), height(), factor);
+        logger.log(line);
+    }
+    return true;
+}
+
 void CPlayerDlg::layoutControls() {
-    // Maximizing, full screen and their end change the TV scale.
-    if (tvScale_.set(frame_->wantedScale()))
+    // Maximizing, full screen, their end and a resize change the TV scale.
+    if (updateScale())
         look_->apply(transparentPanel_);
     placement_->place();
     placement_->logPlaces();

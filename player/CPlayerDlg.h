@@ -170,6 +170,7 @@ public:
     MainMenus& menus() { return *menus_; }
     FramelessFrame& frame() { return *frame_; }
     const LayoutResult& layoutResult() const { return placement_->layout(); }
+    MainPlacement& placement() { return *placement_; }
     // How large the skin is drawn now (1: its own size).
     double tvScale() const { return tvScale_.factor(); }
     PlaybackLoop* loop() { return loop_.get(); }
@@ -256,6 +257,9 @@ private:
     void engineStarted();
     int skinNumber(const char* key, int defaultValue);
     void applyWindowSize();
+    // The TV scale the Display page's text size asks for, as large as the window holds; true
+    // when it changed.
+    bool updateScale();
     void layoutControls();
 
     Options options_;
