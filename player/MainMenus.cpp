@@ -1,5 +1,9 @@
 #include "player/MainMenus.h"
 
+#include <algorithm>
+
+#include "controls/window/WinMapping.h"
+
 #include "player/MainControls.h"
 #include "player/MenuRules.h"
 #include "util/Logger.h"
@@ -28,6 +32,18 @@ MainMenus::MainMenus(QWidget* parent, MainWindowControls& controls, JVConfig& se
       actions_(std::move(actions)) {}
 
 QAction* MainMenus::popUp(QMenu& menu, const QPoint& screen) {
+    // The first item is highlighted, so that Enter and the remote's Select take it at once and
+    // the arrows start from it.
+    const QList<QAction*> items = menu.actions();
+    const auto first = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+        return item->isEnabled() && item->isVisible() && !item->isSeparator();
+    });
+    if (first != items.end())
+        menu.setActiveAction(*first);
+    CString line;
+    line.Format("menu at %d,%d: %s", screen.x(), screen.y(),
+                first == items.end() ? "" : fromQString((*first)->text()).c_str());
+    logger.log(line);
     return execMenu ? execMenu(menu, screen) : menu.exec(screen);
 }
 
