@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <algorithm>
 #include <optional>
 
@@ -43,12 +44,7 @@ void DesktopFontScale::apply(double factor) {
         own.reset();
         return;
     }
-    QFont scaled = *own;
-    if (own->pixelSize() > 0)
-        scaled.setPixelSize(std::max(1, static_cast<int>(own->pixelSize() * factor + 0.5)));
-    else
-        scaled.setPointSizeF(own->pointSizeF() * factor);
-    QApplication::setFont(scaled);
+    QApplication::setFont(scaledDesktopFont(*own, factor));
 }
 
 double DesktopFontScale::factor() {
@@ -57,6 +53,14 @@ double DesktopFontScale::factor() {
 
 QFont DesktopFontScale::desktopFont() {
     return own ? *own : QApplication::font();
+}
+
+QFont DesktopFontScale::scaledDesktopFont(const QFont& font, double factor) {
+    // In whole pixels: at a fractional size the menus measure their items a little narrower
+    // than they draw them, and cut their ends off.
+    QFont scaled = font;
+    scaled.setPixelSize(std::max(1, static_cast<int>(QFontInfo(font).pixelSize() * factor + 0.5)));
+    return scaled;
 }
 
 double DesktopFontScale::pixelHeight(const QFont& font) {

@@ -16,6 +16,8 @@ public:
     static double factor();
     // The desktop's own font.
     static QFont desktopFont();
+    // font times factor, in whole pixels.
+    static QFont scaledDesktopFont(const QFont& font, double factor);
     // The height in pixels of a font's characters (its pixel size, or its point size at
     // 96 dots an inch).
     static double pixelHeight(const QFont& font);

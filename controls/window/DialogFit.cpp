@@ -33,6 +33,9 @@ void fitDialogToScreen(QWidget* window) {
         window->setFont(QFont());
         window->setProperty(kFitted, false);
     }
+    // At the desktop's own size a window is as its own code made it.
+    if (DesktopFontScale::factor() <= 1)
+        return;
     const QScreen* screen = window->screen();
     if (!screen)
         return;
@@ -49,12 +52,8 @@ void fitDialogToScreen(QWidget* window) {
         const double share = std::min(static_cast<double>(room.width()) / want.width(),
                                       static_cast<double>(room.height()) / want.height());
         factor = std::max(1.0, factor * share * 0.98);
-        QFont font = DesktopFontScale::desktopFont();
-        if (font.pixelSize() > 0)
-            font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
-        else
-            font.setPointSizeF(font.pointSizeF() * factor);
-        window->setFont(font);
+        window->setFont(
+            DesktopFontScale::scaledDesktopFont(DesktopFontScale::desktopFont(), factor));
         window->setProperty(kFitted, true);
         if (QLayout* layout = window->layout())
             layout->activate();
