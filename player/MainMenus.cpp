@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/window/DesktopFontScale.h"
 #include "controls/window/WinMapping.h"
 
 #include "player/MainControls.h"
@@ -31,6 +32,22 @@ MainMenus::MainMenus(QWidget* parent, MainWindowControls& controls, JVConfig& se
       navigation_(navigation),
       actions_(std::move(actions)) {}
 
+namespace {
+
+// The menus measure an item a little narrower than they draw it once the application's font
+// is larger than the desktop's (the TV size), and cut its middle out: each menu, and each of
+// its submenus, gets that room back.
+void widenForLargeText(QMenu& menu) {
+    if (DesktopFontScale::factor() <= 1)
+        return;
+    menu.setMinimumWidth(menu.sizeHint().width() + 2 * menu.fontMetrics().height());
+    for (QAction* item : menu.actions())
+        if (QMenu* sub = item->menu())
+            widenForLargeText(*sub);
+}
+
+}  // namespace
+
 QAction* MainMenus::popUp(QMenu& menu, const QPoint& screen) {
     // The first item is highlighted, so that Enter and the remote's Select take it at once and
     // the arrows start from it.
@@ -40,6 +57,7 @@ QAction* MainMenus::popUp(QMenu& menu, const QPoint& screen) {
     });
     if (first != items.end())
         menu.setActiveAction(*first);
+    widenForLargeText(menu);
     CString line;
     line.Format("menu at %d,%d: %s", screen.x(), screen.y(),
                 first == items.end() ? "" : fromQString((*first)->text()).c_str());
