@@ -17,6 +17,18 @@ QAction* addItem(QMenu& into, const char* text, std::function<void()> handler) {
     return action;
 }
 
+// The menus measure an item a little narrower than they draw it once the application's font
+// is larger than the desktop's (the TV size), and cut its middle out: each menu, and each of
+// its submenus, gets that room back.
+void widenForLargeText(QMenu& menu) {
+    if (DesktopFontScale::factor() <= 1)
+        return;
+    menu.setMinimumWidth(menu.sizeHint().width() + 2 * menu.fontMetrics().height());
+    for (QAction* item : menu.actions())
+        if (QMenu* sub = item->menu())
+            widenForLargeText(*sub);
+}
+
 }  // namespace
 
 MainMenus::MainMenus(QWidget* parent, MainWindowControls& controls, JVConfig& settings,
@@ -31,22 +43,6 @@ MainMenus::MainMenus(QWidget* parent, MainWindowControls& controls, JVConfig& se
       search_(search),
       navigation_(navigation),
       actions_(std::move(actions)) {}
-
-namespace {
-
-// The menus measure an item a little narrower than they draw it once the application's font
-// is larger than the desktop's (the TV size), and cut its middle out: each menu, and each of
-// its submenus, gets that room back.
-void widenForLargeText(QMenu& menu) {
-    if (DesktopFontScale::factor() <= 1)
-        return;
-    menu.setMinimumWidth(menu.sizeHint().width() + 2 * menu.fontMetrics().height());
-    for (QAction* item : menu.actions())
-        if (QMenu* sub = item->menu())
-            widenForLargeText(*sub);
-}
-
-}  // namespace
 
 QAction* MainMenus::popUp(QMenu& menu, const QPoint& screen) {
     // The first item is highlighted, so that Enter and the remote's Select take it at once and
