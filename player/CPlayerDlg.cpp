@@ -8,7 +8,10 @@
 #include "controls/dialogs/CAboutDlg.h"
 #include "controls/dialogs/CCommandMenuDlg.h"
 #include "controls/window/AppMessages.h"
+#include "controls/window/DesktopFontScale.h"
+#include "controls/window/SkinScale.h"
 #include "controls/window/WaitCursor.h"
+#include "controls/window/WinMapping.h"
 #include "controls/window/WorkBesideEvents.h"
 #include "player/BackgroundStartEngine.h"
 #include "player/FrameHitTest.h"
@@ -87,6 +90,8 @@ CPlayerDlg::~CPlayerDlg() {
     player_.reset();
     if (mainWindowLink() == this)
         setMainWindowLink(nullptr);
+    // The windows that outlive this one are drawn at the desktop's size again.
+    DesktopFontScale::apply(1);
     if (theMainWindow == this)
         theMainWindow = nullptr;
 }
@@ -378,7 +383,7 @@ void CPlayerDlg::resetControls(SkinSource source) {
     placement_->readColumnFractions();
     if (loop_)
         loop_->albumArt().setDefaultAlbumArt(skin_.file("AlbumArtDefault.bmp"));
-    tvScale_.set(frame_->wantedScale());
+    updateScale();
     transparentMain_ = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel_ = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
     applyWindowSize();
@@ -416,12 +421,47 @@ void CPlayerDlg::applyWindowSize() {
     frame_->setFixedSize(true);
 }
 
+bool CPlayerDlg::updateScale() {
+    const double wanted = frame_->wantedScale();
+    // A skin drawn on one picture sizes the window to it; any other must fit the window.
+    const bool fixed =
+        mainLayerMode(skinNumber("BackgroundMainType", -1), skinNumber("BackgroundType", 1)) == 2;
+    const double factor = fixed ? wanted : placement_->fittingScale(wanted);
+    if (!tvScale_.set(factor))
+        return false;
+    if (factor != wanted) {
+        CString line;
+        line.Format("TV scale: %.2f does not fit %dx%d; the skin is drawn at %.2f\r\n", wanted,
+                    width(), height(), factor);
+        logger.log(line);
+    }
+    return true;
+}
+
+void CPlayerDlg::publishWindowScale() {
+    const bool fills = frame_->fillsScreen() ||
+                       (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+    WindowScale scale;
+    if (fills && tvScale_.factor() > 1) {
+        scale.skin = tvScale_.factor();
+        scale.desktop = scale.skin * kDesktopTextGrowth;
+    }
+    if (scale.skin != windowScale_.skin || scale.desktop != windowScale_.desktop) {
+        CString line;
+        line.Format("Window scale: skin %.2f, desktop text %.2f\r\n", scale.skin, scale.desktop);
+        logger.log(line);
+    }
+    windowScale_ = scale;
+    DesktopFontScale::apply(scale.desktop);
+}
+
 void CPlayerDlg::layoutControls() {
-    // Maximizing, full screen and their end change the TV scale.
-    if (tvScale_.set(frame_->wantedScale()))
+    // Maximizing, full screen, their end and a resize change the TV scale.
+    if (updateScale())
         look_->apply(transparentPanel_);
     placement_->place();
     placement_->logPlaces();
+    publishWindowScale();
     search_->place(placement_->layout());
     const RECT labelPlace = search_->labelRect();
     controls_->searchLabel()->setBackgroundFrom(&clientBitmap(), &labelPlace, transparentPanel_);
@@ -740,7 +780,7 @@ void CPlayerDlg::onTimer(UINT_PTR id) {
 
 LOGFONT CPlayerDlg::fontTitles() {
     const LOGFONT* font = settings_.filesPage() ? settings_.getFontTitles() : nullptr;
-    return font ? *font : LOGFONT{};
+    return font ? scaledFont(*font, windowScale_.skin) : LOGFONT{};
 }
 
 void CPlayerDlg::navWindowOpened(CWnd* window) {

@@ -78,6 +78,11 @@ public:
     // The status line of a start without music folders.
     static constexpr const char* kFirstStartLead =
         "No music yet: Menu, Music Library, Add music to Library";
+    // At the TV size the desktop's text grows this much more than the skin: the skin's own
+    // text is larger than the desktop's (20 px column titles over a 12 px desktop font), and at
+    // 1.4 a 12 px desktop font gives capitals of 20 px on a 1080-line screen while the widest
+    // dialog (the Display page) still fits the screen.
+    static constexpr double kDesktopTextGrowth = 1.4;
     static constexpr int kDefaultWidth = 1100;
     static constexpr int kDefaultHeight = 780;
 
@@ -170,6 +175,7 @@ public:
     MainMenus& menus() { return *menus_; }
     FramelessFrame& frame() { return *frame_; }
     const LayoutResult& layoutResult() const { return placement_->layout(); }
+    MainPlacement& placement() { return *placement_; }
     // How large the skin is drawn now (1: its own size).
     double tvScale() const { return tvScale_.factor(); }
     PlaybackLoop* loop() { return loop_.get(); }
@@ -225,6 +231,7 @@ public:
     void navWindowOpened(CWnd* window) override;
     void navWindowClosed(CWnd* window) override;
     Skin* skin() override { return &skin_; }
+    WindowScale windowScale() override { return windowScale_; }
 
     // LibraryListsHost.
     void setStatus(const CString& text) override;
@@ -256,6 +263,12 @@ private:
     void engineStarted();
     int skinNumber(const char* key, int defaultValue);
     void applyWindowSize();
+    // The TV scale the Display page's text size asks for, as large as the window holds; true
+    // when it changed.
+    bool updateScale();
+    // The scale of the other windows for the main window's state and TV scale, and the
+    // application's font with it.
+    void publishWindowScale();
     void layoutControls();
 
     Options options_;
@@ -267,6 +280,7 @@ private:
     NavRouter navRouter_;
     NavTarget navTarget_;
     TvScale tvScale_;
+    WindowScale windowScale_;
     std::unique_ptr<MainWindowControls> controls_;
     std::unique_ptr<MainWindowLook> look_;
     std::unique_ptr<MainPlacement> placement_;

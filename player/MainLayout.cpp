@@ -1,6 +1,7 @@
 #include "player/MainLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "player/MainControls.h"
 
@@ -66,7 +67,7 @@ LayoutResult placeControls(const LayoutInput& in) {
     put(out, ctl::kAlbumArt, artX, py, cbh, cbh);
     const int playlistX = px + cbw + bh;
     put(out, ctl::kPlaylistList, playlistX, py, artX - 2 * bp - playlistX - bh,
-        cbh - in.titleHeight, in.titleHeight);
+        wholeRowsHeight(cbh - in.titleHeight, in.listRowHeight, in.listFrame), in.titleHeight);
 
     const int statusY = in.clientHeight - in.rowHeight - bp - bw;
     out.statusTop = statusY;
@@ -77,7 +78,12 @@ LayoutResult placeControls(const LayoutInput& in) {
     const int libY = py + cbh + 2 * bp + in.borderVert;
     out.libraryTop = libY;
     out.libraryWidth = width - 3 * bh - 2 * px;
-    out.listHeight = statusY - libY - in.titleHeight - in.borderVert;
+    // The lists keep their top; what is left below their last whole row stays empty above the
+    // status line.
+    out.listRoom = statusY - libY - in.titleHeight - in.borderVert;
+    out.listHeight = wholeRowsHeight(out.listRoom, in.listRowHeight, in.listFrame);
+    out.listRowHeight = in.listRowHeight;
+    out.listFrame = in.listFrame;
     const double genreFraction = in.hideGenre ? 0 : in.genreFraction;
     const int libW = out.libraryWidth;
     int x = px;
@@ -101,6 +107,62 @@ LayoutResult placeControls(const LayoutInput& in) {
     out.libraryPanel = RECT{bw, libY - bp, width - bw, statusY + in.rowHeight + bp};
     out.albumPanel = RECT{out.playPanel.right + bh, topH, width - bw, out.playPanel.bottom};
     return out;
+}
+
+int wholeRowsHeight(int room, int row, int frame) {
+    if (row <= 0)
+        return room;
+    return std::min(room, frame + std::max(0, (room - frame) / row) * row);
+}
+
+namespace {
+
+bool positive(const RECT& r) {
+    return r.right > r.left && r.bottom > r.top;
+}
+
+}  // namespace
+
+bool layoutFits(const LayoutInput& in, const LayoutResult& out) {
+    auto place = [&out](UINT id) {
+        const auto found = out.places.find(id);
+        return found == out.places.end() ? RECT{} : found->second.rect;
+    };
+    const int row = std::max(0, in.listRowHeight);
+    auto showsRows = [&](const RECT& r, int rows) {
+        return positive(r) && r.bottom - r.top >= in.listFrame + rows * row;
+    };
+    for (UINT id : {ctl::kGenreList, ctl::kArtistList, ctl::kAlbumList, ctl::kSongList}) {
+        if (id == ctl::kGenreList && in.hideGenre)
+            continue;
+        if (!showsRows(place(id), kMinListRows))
+            return false;
+    }
+    const RECT playlist = place(ctl::kPlaylistList);
+    if (!showsRows(playlist, kMinPlaylistRows) ||
+        playlist.right - playlist.left < kMinPlaylistWidthRows * row)
+        return false;
+    for (UINT id : {ctl::kAlbumArt, ctl::kStatusLabel, ctl::kPositionLabel})
+        if (!positive(place(id)))
+            return false;
+    for (const RECT& panel : {out.playPanel, out.libraryPanel, out.albumPanel, out.controlBox})
+        if (!positive(panel))
+            return false;
+    return true;
+}
+
+double fittingScale(double wanted, double smallest,
+                    const std::function<LayoutInput(double)>& inputAt) {
+    double factor = wanted;
+    while (factor > smallest) {
+        const LayoutInput in = inputAt(factor);
+        if (layoutFits(in, placeControls(in)))
+            return factor;
+        // The next twentieth below.
+        const int twentieths = static_cast<int>(std::ceil(factor * 20 - 1e-9)) - 1;
+        factor = twentieths / 20.0;
+    }
+    return smallest;
 }
 
 int mainLayerMode(int mainType, int backgroundType) {

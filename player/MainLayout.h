@@ -4,6 +4,7 @@
 // touches a widget, so every rule can be checked on numbers alone.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -21,7 +22,12 @@ struct LayoutInput {
     int titleHeight = 0;        // line height of the column-title font + 4
     int rowHeight = 0;          // line height of the status font + 6
     int positionTextWidth = 0;  // "00:00  /  00:00" in the position label's font
-    SIZE logoBitmap;            // ButtonLogoOut.bmp
+    // The rows of the lists (the library's and the playlist's share one font) and the pixels
+    // their frame takes above and below the rows together; a row height of 0 lets the lists
+    // take all their room.
+    int listRowHeight = 0;
+    int listFrame = 0;
+    SIZE logoBitmap;  // ButtonLogoOut.bmp
     double genreFraction = .25;
     double artistFraction = .25;
     double albumFraction = .25;
@@ -43,7 +49,10 @@ struct LayoutResult {
     int topHeight = 0;
     int libraryTop = 0;
     int libraryWidth = 0;
-    int listHeight = 0;
+    int listHeight = 0;     // whole rows of the library lists, within listRoom
+    int listRoom = 0;       // the height the library lists may take below their titles
+    int listRowHeight = 0;  // as the input gave them
+    int listFrame = 0;
     int statusTop = 0;
     double songsFraction = 0;  // what LibSongsWidth stores
     std::map<UINT, Placement> places;
@@ -55,6 +64,26 @@ struct LayoutResult {
 };
 
 LayoutResult placeControls(const LayoutInput& in);
+
+// The height of a list in room pixels that shows whole rows only: its frame and as many rows
+// as fit (none when not one fits). room itself when row is 0.
+int wholeRowsHeight(int room, int row, int frame);
+
+// What a layout must leave every panel so that the window can be used: the library lists shown
+// (the genres unless hidden), each of at least kMinListRows whole rows, the playlist at least
+// kMinPlaylistRows rows high and as wide as kMinPlaylistWidthRows rows are high, the album art,
+// the status line and the position, and every background panel, of more than zero pixels.
+inline constexpr int kMinListRows = 3;
+inline constexpr int kMinPlaylistRows = 3;
+inline constexpr int kMinPlaylistWidthRows = 5;
+bool layoutFits(const LayoutInput& in, const LayoutResult& out);
+
+// The largest factor, from wanted down in twentieths to smallest, at which the skin's layout
+// fits the window (inputAt gives the layout's input at a factor); smallest when none does.
+// The skin and its fonts grow with the factor, the window does not: a Text size or a TV size
+// that the window cannot hold is drawn as large as it can.
+double fittingScale(double wanted, double smallest,
+                    const std::function<LayoutInput(double)>& inputAt);
 
 // The mode a background bitmap is placed in (SkinLayer: 0 stretched, 1 nine-part frame,
 // 2 copied once at the top-left corner, 3 tiled). mainType -1 takes backgroundType.

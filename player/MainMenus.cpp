@@ -1,5 +1,10 @@
 #include "player/MainMenus.h"
 
+#include <algorithm>
+
+#include "controls/window/DesktopFontScale.h"
+#include "controls/window/WinMapping.h"
+
 #include "player/MainControls.h"
 #include "player/MenuRules.h"
 #include "util/Logger.h"
@@ -10,6 +15,18 @@ QAction* addItem(QMenu& into, const char* text, std::function<void()> handler) {
     QAction* action = into.addAction(QString::fromUtf8(text));
     QObject::connect(action, &QAction::triggered, std::move(handler));
     return action;
+}
+
+// The menus measure an item a little narrower than they draw it once the application's font
+// is larger than the desktop's (the TV size), and cut its middle out: each menu, and each of
+// its submenus, gets that room back.
+void widenForLargeText(QMenu& menu) {
+    if (DesktopFontScale::factor() <= 1)
+        return;
+    menu.setMinimumWidth(menu.sizeHint().width() + 2 * menu.fontMetrics().height());
+    for (QAction* item : menu.actions())
+        if (QMenu* sub = item->menu())
+            widenForLargeText(*sub);
 }
 
 }  // namespace
@@ -28,6 +45,19 @@ MainMenus::MainMenus(QWidget* parent, MainWindowControls& controls, JVConfig& se
       actions_(std::move(actions)) {}
 
 QAction* MainMenus::popUp(QMenu& menu, const QPoint& screen) {
+    // The first item is highlighted, so that Enter and the remote's Select take it at once and
+    // the arrows start from it.
+    const QList<QAction*> items = menu.actions();
+    const auto first = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+        return item->isEnabled() && item->isVisible() && !item->isSeparator();
+    });
+    if (first != items.end())
+        menu.setActiveAction(*first);
+    widenForLargeText(menu);
+    CString line;
+    line.Format("menu at %d,%d: %s", screen.x(), screen.y(),
+                first == items.end() ? "" : fromQString((*first)->text()).c_str());
+    logger.log(line);
     return execMenu ? execMenu(menu, screen) : menu.exec(screen);
 }
 

@@ -1,7 +1,9 @@
 #include "player/MainPlacement.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
+#include "controls/widgets/CSkinListBox.h"
 #include "controls/window/SkinScale.h"
 #include "controls/window/WinMapping.h"
 #include "player/MainControls.h"
@@ -70,29 +72,42 @@ void MainPlacement::sharesInUse(bool hideGenre, double (&shares)[3]) const {
     for (int i = 0; i < 3; ++i) shares[i] = shareOf(kShares[i].defaultValue, "0");
 }
 
-LayoutInput MainPlacement::input() {
-    // The skin's lengths at the window's scale.
-    auto number = [this](const CString& key, int defaultValue) {
-        return scale_.length(static_cast<int>(skin_.number(key, static_cast<DWORD>(defaultValue))));
+LayoutInput MainPlacement::inputAt(double factor) {
+    // The skin's lengths at the factor.
+    auto number = [this, factor](const CString& key, int defaultValue) {
+        return scaledLength(static_cast<int>(skin_.number(key, static_cast<DWORD>(defaultValue))),
+                            factor);
     };
-    const double factor = scale_.factor();
+    auto fontAt = [factor](const LOGFONT* font) {
+        return scaledFont(font ? *font : LOGFONT{}, factor);
+    };
     LayoutInput in;
-    const QWidget* client = window_.clientArea();
-    in.clientWidth = client->width();
-    in.clientHeight = client->height();
-    in.borderWidth = scale_.length(settings_.getBorderWidth());
-    in.borderHorz = scale_.length(settings_.getBorderHorz());
-    in.borderVert = scale_.length(settings_.getBorderVert());
+    // The client area as the window's size places it: a hidden window's client area is moved
+    // only once it is shown.
+    in.clientWidth = std::max(0, window_.width() - 2 * window_.frameWidth());
+    in.clientHeight = std::max(0, window_.height() - 2 * window_.frameWidth());
+    in.borderWidth = scaledLength(settings_.getBorderWidth(), factor);
+    in.borderHorz = scaledLength(settings_.getBorderHorz(), factor);
+    in.borderVert = scaledLength(settings_.getBorderVert(), factor);
     in.borderPanel = number("BorderPanel", 5);
     in.controlBoxWidth = number("ControlBoxWidth", 0);
     in.controlBoxHeight = number("ControlBoxHeight", 0);
-    in.titleHeight =
-        QFontMetrics(fontFromLogFont(scaledFont(*settings_.getFontColHdr(), factor))).height() + 4;
-    in.rowHeight =
-        QFontMetrics(fontFromLogFont(scaledFont(*settings_.getFontPanel(), factor))).height() + 6;
-    in.positionTextWidth = controls_.positionLabel()->textExtent(kPositionSample).cx;
-    const QImage& logo = skin_.scaledPicture("ButtonLogoOut.bmp", factor, panelKey(), mainKey());
-    in.logoBitmap = SIZE{logo.width(), logo.height()};
+    in.titleHeight = QFontMetrics(fontFromLogFont(fontAt(settings_.getFontColHdr()))).height() + 4;
+    const QFont panel = fontFromLogFont(fontAt(settings_.getFontPanel()));
+    in.rowHeight = QFontMetrics(panel).height() + 6;
+    in.positionTextWidth = QFontMetrics(panel).horizontalAdvance(kPositionSample);
+    in.listRowHeight = CSkinListBox::rowHeightFor(fontAt(settings_.getFontTitles()));
+    // The lists' 3-D frame is two lines on each side.
+    in.listFrame = skin_.number("3dDataWindows", 0) != 0 ? 4 : 0;
+    const bool own = factor == scale_.factor();
+    // The logo as it is drawn, or as it would be at another factor.
+    const QImage& logo =
+        own ? skin_.scaledPicture("ButtonLogoOut.bmp", factor, panelKey(), mainKey())
+            : skin_.picture("ButtonLogoOut.bmp");
+    const QSize logoSize = logo.isNull() ? QSize()
+                           : own         ? logo.size()
+                                         : scaledSize(logo.size(), factor);
+    in.logoBitmap = SIZE{logoSize.width(), logoSize.height()};
     in.hideGenre = settings_.getHideGenre() != 0;
     double shares[3];
     sharesInUse(in.hideGenre, shares);
@@ -114,14 +129,25 @@ LayoutInput MainPlacement::input() {
         in.boxOffsets[entry.id] =
             POINT{number(CString(entry.key) + "X", 0), number(CString(entry.key) + "Y", 0)};
     for (const auto& [id, widget] : controls_.all()) {
-        const QSize size = widget->size();
+        QSize size = widget->size();
+        const auto named = controls_.pictureButtons().find(id);
+        if (!own && named != controls_.pictureButtons().end()) {
+            const QImage& picture = skin_.picture("Button" + named->second + "In.bmp");
+            if (!picture.isNull())
+                size = scaledSize(picture.size(), factor);
+        }
         in.sizes[id] = SIZE{size.width(), size.height()};
     }
     return in;
 }
 
+double MainPlacement::fittingScale(double wanted) {
+    return ::fittingScale(wanted, TvScale::kSmallest,
+                          [this](double factor) { return inputAt(factor); });
+}
+
 void MainPlacement::place() {
-    layout_ = placeControls(input());
+    layout_ = placeControls(inputAt(scale_.factor()));
     for (const auto& [id, place] : layout_.places)
         controls_.move(id, place.rect, place.labelHeight);
     composeLayers();

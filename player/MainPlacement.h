@@ -24,6 +24,9 @@ public:
     void readColumnFractions();
     // Moves every control and composes the background.
     void place();
+    // The largest factor up to wanted at which the skin's layout fits the window's client
+    // area (layoutFits), in twentieths; TvScale::kSmallest when none does.
+    double fittingScale(double wanted);
     // The places as the last place() left them (the search row moves the columns).
     LayoutResult& layout() { return layout_; }
     const LayoutResult& layout() const { return layout_; }
@@ -32,7 +35,9 @@ public:
     void logPlaces() const;
 
 private:
-    LayoutInput input();
+    // What the layout takes at a factor. At the window's own factor the controls' sizes are
+    // their own; at another the picture buttons' are their pictures' at that factor.
+    LayoutInput inputAt(double factor);
     // The shares the layout takes: those read, or the defaults, all three, when the columns
     // shown would leave the songs no room (logged once a run).
     void sharesInUse(bool hideGenre, double (&shares)[3]) const;

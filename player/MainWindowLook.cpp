@@ -1,6 +1,7 @@
 #include "player/MainWindowLook.h"
 
 #include "controls/window/AppMessages.h"
+#include "controls/window/DesktopFontScale.h"
 #include "controls/window/WinMapping.h"
 #include "player/MainControls.h"
 #include "util/Logger.h"
@@ -55,10 +56,11 @@ void MainWindowLook::applyFonts() {
     // The search row grows with its font.
     const int height = scale_.length(kSearchHeight);
     controls_.searchEdit()->resize(scale_.length(kSearchEditWidth), height);
-    // Their captions keep the window's own font, at the scale.
+    // Their captions keep the desktop's font, at the scale (the application's may be scaled
+    // for the other windows already).
     QFont caption;
     if (scale_.factor() != 1) {
-        caption = controls_.searchButton()->parentWidget()->font();
+        caption = DesktopFontScale::desktopFont();
         if (caption.pixelSize() > 0)
             caption.setPixelSize(scale_.length(caption.pixelSize()));
         else

@@ -152,7 +152,9 @@ void SearchRow::updateRects() {
 
 void SearchRow::ShowSearchDlg(LayoutResult& layout) {
     ScopeTrace trace("ShowSearchDlg");
-    const SearchPanel::Columns columns = panel_.columns(editRect_, layout.listHeight);
+    SearchPanel::Columns columns = panel_.columns(editRect_, layout.listRoom);
+    // Below the search row too the lists show whole rows.
+    columns.height = wholeRowsHeight(columns.height, layout.listRowHeight, layout.listFrame);
     QWidget* searchControls[] = {controls_.searchCloseButton(), controls_.searchEdit(),
                                  controls_.searchButton(), controls_.searchClearButton(),
                                  controls_.searchLabel()};

@@ -7,7 +7,7 @@
 
 double TvScale::factorFor(int setting, bool large, int windowHeight) {
     if (setting > 0)
-        return std::clamp(setting / 100.0, 0.5, kLargest);
+        return std::clamp(setting / 100.0, kSmallest, kLargest);
     if (!large || windowHeight <= kReferenceHeight)
         return 1;
     const double factor = std::round(20.0 * windowHeight / kReferenceHeight) / 20;

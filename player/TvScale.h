@@ -13,6 +13,9 @@ public:
     // height or less draws at factor 1.
     static constexpr int kReferenceHeight = 640;
     static constexpr double kLargest = 4;
+    // The smallest factor a Text size asks for, and the least a window too small for the skin
+    // draws it at.
+    static constexpr double kSmallest = 0.5;
 
     // The factor for the Display page's TextScale value (CConfigDisplay: 0 Automatic, else a
     // percentage), whether the window is maximized or full screen, and its height. Automatic

@@ -33,7 +33,7 @@ shot first-start
 
 # Music Library, Add music to Library: the chooser, the folder, OK.
 menu_button
-submenu Down Down Right
+submenu Down Right
 press "$window" Return
 chooser=$(appears 'folder chooser')
 shot chooser-open

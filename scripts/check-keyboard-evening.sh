@@ -30,7 +30,7 @@ start_app out
 # Music Library, Add music to Library: the chooser, its folder field (Alt+F), the folder
 # typed, Enter goes to it in the tree, Enter again takes it (one more when the field's
 # completion list had taken the first).
-menu_keys Down Down Right
+menu_keys Down Right
 mark_log
 press "$window" Return
 chooser=$(appears 'folder chooser')
@@ -61,14 +61,14 @@ press "$window" Return
 expect "Enter queued nothing" grep -aqs "$work/music" "$data/playlists/Last.m3u"
 shot queued
 
-# A tag edit: the Menu key opens the genres list's menu on Rock, Down and Enter its first
-# entry (Edit Audio Tag); the editor opens on the new genre, Ctrl+A and the typed name replace
+# A tag edit: the Menu key opens the genres list's menu on Rock with its first entry (Edit
+# Audio Tag) highlighted, which Enter takes; the editor opens on the new genre, Ctrl+A and the typed name replace
 # it, Enter presses Next, Enter confirms, and the files of Rock read Blues.
 press "$window" Menu
 expect "the Menu key opened no menu" more_popups 0
 caught_up
 shot context-menu
-press "$window" Down Return
+press "$window" Return
 tag_editor=$(appears 'tag edit')
 tag_edit_shown() { xdotool search --onlyvisible --name 'Tag Edit$' | grep -qx "$tag_editor"; }
 tag_edit_shown || fail "Edit Audio Tag opened no tag editor (the window is $(xdotool getwindowname "$tag_editor"))"

@@ -39,7 +39,7 @@ sound >"$work/sound.before"
 # The first genre becomes Blues. The edit puts its note in place before it writes the first
 # file: the program is stopped the moment the note is there, so that it is surely cut short,
 # and killed.
-context genres 1 Down Return
+context genres 1 Return
 box=$(appears 'tag edit')
 press "$box" ctrl+a
 type_in "$box" "Blues"

@@ -26,7 +26,7 @@ double_click $(row_place songs 0)
 expect "the double-click did not queue one song" queued 1
 first=$(last_paths)
 mark_log
-context songs 1 Down Down Return
+context songs 1 Down Return
 expect_log "OnAddToPlaylist end" "Add to Playlist did not run"
 queued 2 || fail "Add to Playlist left $(entries "$data/playlists/Last.m3u") songs"
 [[ $(last_paths | head -1) == "$first" ]] || fail "the first song moved"
@@ -36,7 +36,7 @@ shot queued
 # "Edit Audio Tag" on the last album (row 0 is "unknown", the songs without an album): the
 # genre becomes Blues, the question is confirmed, and every file of the album that the library
 # holds, and no other, says so.
-context albums 3 Down Return
+context albums 3 Return
 box=$(appears 'tag edit')
 shot tag-edit
 press "$box" ctrl+a

@@ -158,7 +158,7 @@ python3 scripts/make-library.py 200 "$work/big" --formats mp3 --jobs 2 >"$work/m
 for n in $(seq 60); do cp -r "$work/big" "$work/music/Big $n"; done
 start_app rebuild
 menu_button
-submenu Down Down Right
+submenu Down Right
 press "$window" Down Down Return
 question=$(appears 'rebuild question')
 mark_log

@@ -47,7 +47,7 @@ grep -aq "$work/music" "$data/Jukovant.jvdirs" 2>/dev/null ||
 # Music Library, Search for new/modified files: the question names the folder; OK scans.
 find_window
 menu_button
-submenu Down Down Right
+submenu Down Right
 press "$window" Down Return
 question=$(appears 'search question')
 shot search-question

@@ -162,6 +162,87 @@ click_at "$window" $(($(place exit 1) - 2 - $(place exit 3) / 2)) $(($(place exi
 expect "the maximize button did not fill the screen" laid_out_at 1920 1080
 check_tv maximized
 
+# Each menu and dialog at the TV size. capital_in WHAT ID LEFT TOP RIGHT BOTTOM: the capital
+# first found in that part of window ID (in thousandths of its width and height), where the
+# window's first line of text starts with a capital, must be at least 20 px high.
+capital_in() {
+    local what=$1 id=$2 X Y WIDTH HEIGHT SCREEN size
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    shot "$what"
+    size=$(ink "$work/$what.png" $((X + WIDTH * $3 / 1000)) $((Y + HEIGHT * $4 / 1000)) \
+        $((WIDTH * ($5 - $3) / 1000)) $((HEIGHT * ($6 - $4) / 1000)))
+    echo "$name: maximized, $what (${WIDTH}x${HEIGHT}): capitals $size px"
+    at_least "maximized, $what" "$size" 20
+    # And on the screen.
+    ((X >= 0 && Y >= 0 && X + WIDTH <= 1920 && Y + HEIGHT <= 1080)) ||
+        fail "maximized, $what: ${WIDTH}x${HEIGHT} at $X,$Y is not inside the screen"
+}
+# The pop-up menu shown last.
+popup_id() {
+    local w last=
+    for w in $(xdotool search --onlyvisible --classname '^jukovant$' 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w" 2>/dev/null) == jukovant ]] && last=$w
+    done
+    echo "$last"
+}
+# dialog_capital WHAT KEYS... -- LEFT TOP RIGHT BOTTOM: the keys to the main window open the
+# dialog, which is measured and closed with Esc.
+dialog_capital() {
+    local what=$1 keys=() dialog
+    shift
+    while [[ $1 != -- ]]; do keys+=("$1"); shift; done
+    shift
+    press "$window" "${keys[@]}"
+    dialog=$(appears "$what")
+    capital_in "$what" "$dialog" "$@"
+    press "$dialog" Escape
+    gone "$what" "$dialog"
+    find_window
+}
+measure_dialogs() {
+    # The menu button's menu: its first item, "Open...".
+    submenu F10
+    capital_in menu "$(popup_id)" 100 10 900 85
+    press "$window" Escape
+    caught_up
+    # The genres' menu: "Edit Audio Tag".
+    local before
+    before=$(popups)
+    press "$window" Menu
+    menu_opened "the Menu key opened no menu" "$before"
+    capital_in 'list menu' "$(popup_id)" 100 10 900 170
+    press "$window" Escape
+    caught_up
+    # The command menu's first button, "Exit".
+    dialog_capital 'command menu' alt+r -- 200 40 800 130
+    # The loader's "Playlists" above its first list; the editor's the same.
+    dialog_capital 'playlist loader' alt+l -- 30 120 250 178
+    submenu F10
+    dialog_capital 'playlist editor' p -- 2 15 200 52
+    # The settings: the General tab.
+    submenu F10
+    dialog_capital settings s -- 20 20 70 55
+    # The tag editor of the genre below "all": its first line, "Genre".
+    press "$window" Down
+    before=$(popups)
+    press "$window" Menu
+    menu_opened "the Menu key opened no menu" "$before"
+    dialog_capital 'tag editor' Return -- 5 130 80 240
+    # The folder chooser: "Select file(s)...".
+    submenu F10
+    dialog_capital 'folder chooser' Down Right Return -- 5 10 300 70
+    # A message box, the question of Delete from Library, the menu's last item (Esc answers
+    # Cancel): "Are you sure".
+    before=$(popups)
+    press "$window" Menu
+    menu_opened "the Menu key opened no menu" "$before"
+    dialog_capital 'message box' Up Return -- 20 45 300 120
+    # The genres as they were.
+    press "$window" Up
+    caught_up
+}
+measure_dialogs
+
 # Restored by the same place (the restore button stands where maximize stood).
 click_at "$window" $(($(place exit 1) - 2 - $(place exit 3) / 2)) $(($(place exit 2) + 8))
 back_to_normal restored

@@ -78,7 +78,7 @@ wait_log "LoadPlaylist end" || fail "nothing loaded"
 # The menu button's menu: Music Library, Export tags (the submenu's last item).
 menu_button
 shot menu
-submenu Down Down Right
+submenu Down Right
 press "$window" Up Return
 box=$(appears 'export')
 shot export

@@ -6,6 +6,8 @@
 #include "config/JVConfig.h"
 #include "config/PlayerCallbacks.h"
 #include "controls/widgets/CSkinButton.h"
+#include "controls/window/MainWindowLink.h"
+#include "controls/window/SkinScale.h"
 #include "controls/window/WinMapping.h"
 #include "util/Logger.h"
 
@@ -95,14 +97,18 @@ void CCommandMenuDlg::OnInitDialog() {
     const COLORREF bgIn = skinValue("OtherColorBtnBgIn", bgHover);
     const BOOL hover = skinValue("OtherBtnHover", 0) != 0;
     const BOOL border3d = skinValue("OtherBtn3d", 0) != 0;
-    const int borderPanel = static_cast<int>(skinValue("BorderPanel", 5));
+    // At the main window's TV size the menu's font, margins and pictures are the skin's at
+    // its factor, as there.
+    const double scale = currentWindowScale().skin;
+    const int borderPanel = scaledLength(static_cast<int>(skinValue("BorderPanel", 5)), scale);
     const int mainType = static_cast<int>(skinValue("BackgroundMainType", static_cast<DWORD>(-1)));
     const int backgroundType = static_cast<int>(skinValue("BackgroundType", 1));
     const int panelType = static_cast<int>(skinValue("BackgroundPanelType", 0));
-    const int borderWidth = settings ? settings->getBorderWidth() : 0;
-    const int borderVert = settings ? settings->getBorderVert() : 0;
+    const int borderWidth = settings ? scaledLength(settings->getBorderWidth(), scale) : 0;
+    const int borderVert = settings ? scaledLength(settings->getBorderVert(), scale) : 0;
 
-    buttonFont_ = settings ? fontFromLogFont(*settings->getFontColHdr()) : font();
+    buttonFont_ =
+        settings ? fontFromLogFont(scaledFont(*settings->getFontColHdr(), scale)) : font();
     const QFontMetrics metrics(buttonFont_);
     const QSize extent(metrics.horizontalAdvance(QString::fromUtf8(kMeasureText)),
                        metrics.height());
@@ -112,11 +118,17 @@ void CCommandMenuDlg::OnInitDialog() {
     const RECT whole{0, 0, g.window.width(), g.window.height()};
     const RECT panel{whole.left + borderWidth, whole.top + borderWidth, whole.right - borderWidth,
                      whole.bottom - borderWidth};
+    // A stretched layer is drawn to its place's size whatever the picture's.
+    const COLORREF mainKey = skinValue("ColorTransparentMain", 254);
+    const COLORREF panelKey = skinValue("ColorTransparentPanel", 253);
+    auto layer = [&](const char* name, int mode) -> const QImage& {
+        return skin_->scaledPicture(name, mode == 0 ? 1 : scale, panelKey, mainKey);
+    };
+    const int mainMode = mainLayerMode(mainType, backgroundType);
+    const int panelMode = panelLayerMode(panelType);
     clearLayers();
-    addLayerPicture(skin_->picture("BackgroundMain.bmp"), &whole,
-                    mainLayerMode(mainType, backgroundType), "frame");
-    addLayerPicture(skin_->picture("BackgroundPlaylist.bmp"), &panel, panelLayerMode(panelType),
-                    "play panel");
+    addLayerPicture(layer("BackgroundMain.bmp", mainMode), &whole, mainMode, "frame");
+    addLayerPicture(layer("BackgroundPlaylist.bmp", panelMode), &panel, panelMode, "play panel");
     composeBackground();
     paintBorder();
 

@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 
 #include "config/FolderChooser.h"
+#include "controls/window/DesktopFontScale.h"
+#include "controls/window/KeyboardDialog.h"
+#include "controls/window/SkinScale.h"
 #include "platform/CStringList.h"
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
@@ -20,7 +23,6 @@
 #include "util/RegistryKey.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
-#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -95,7 +97,8 @@ CExportDlg::CExportDlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(exportButton_);
     buttons->addWidget(cancelButton_);
     layout->addLayout(buttons);
-    resize(420, 330);
+    // Larger with the desktop's text at the main window's TV size.
+    resize(scaledSize(QSize(420, 330), DesktopFontScale::factor()));
 
     for (QLineEdit* e : {folderEdit_, fileEdit_, templateEdit_})
         connect(e, &QLineEdit::textChanged, this, [this] { updateControls(); });

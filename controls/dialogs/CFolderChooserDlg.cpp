@@ -4,9 +4,9 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +16,12 @@
 #include <utility>
 
 #include "controls/widgets/CTreeCtrlEx.h"
+#include "controls/window/DesktopFontScale.h"
+#include "controls/window/KeyboardDialog.h"
+#include "controls/window/SkinScale.h"
 #include "controls/window/WinMapping.h"
 #include "platform/CStringList.h"
 #include "util/FileUtil.h"
-#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ CFolderChooserDlg::CFolderChooserDlg(QWidget* parent, const CString& startPath,
     : QDialog(parent), startPath_(startPath), cacheFile_(DriveCache::path(cacheFolder)) {
     KeyboardDialog::attach(this);
     setWindowTitle("Add files/folders to jukovant");
-    setMinimumSize(kMinimumSize, kMinimumSize);
+    setMinimumSize(scaledSize(QSize(kMinimumSize, kMinimumSize), DesktopFontScale::factor()));
     resize(dluX(250), dluY(206));
     setSizeGripEnabled(true);
 

@@ -1,11 +1,13 @@
 #include "controls/dialogs/CPlaylistDlg.h"
-#include "controls/window/WaitCursor.h"
 
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "config/JVConfig.h"
 #include "controls/dialogs/CGetTextFieldDlg.h"
@@ -13,12 +15,15 @@
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
 #include "controls/window/AppMessages.h"
+#include "controls/window/KeyboardDialog.h"
+#include "controls/window/MainWindowLink.h"
+#include "controls/window/SkinScale.h"
+#include "controls/window/WaitCursor.h"
 #include "controls/window/WindowCallbacks.h"
 #include "library/MusicLib.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
 #include "util/SettingsNames.h"
-#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -137,7 +142,13 @@ void CPlaylistDlg::OnInitDialog() {
         titleLabel_->hide();
         exitButton_->hide();
     }
-    setMinimumSize(kMinWidth, kMinHeight);
+    // At the main window's TV size the dialog is as much larger as what it shows: the chooser's
+    // skin, the editor's desktop text; never larger than the screen.
+    const WindowScale scale = currentWindowScale();
+    sizeScale_ = editMode_ ? scale.desktop : scale.skin;
+    const QScreen* shownOn = parentWidget() ? parentWidget()->screen() : screen();
+    const QSize room = shownOn ? shownOn->availableGeometry().size() : QSize(INT_MAX, INT_MAX);
+    setMinimumSize(scaledSize(QSize(kMinWidth, kMinHeight), sizeScale_).boundedTo(room));
     DWORD width = settings::kLoadPlaylistWidthDefault;
     DWORD height = settings::kLoadPlaylistHeightDefault;
     JVConfig::readDword(settings::kLoadPlaylistWidth, &width, settings::kLoadPlaylistWidthDefault);
@@ -190,8 +201,9 @@ void CPlaylistDlg::OnInitDialog() {
             b->hide();
         setWindowTitle("Choose Playlist to Play");
     }
-    resize(std::max<int>(static_cast<int>(width), kMinWidth),
-           std::max<int>(static_cast<int>(height), kMinHeight));
+    const QSize stored(std::max<int>(static_cast<int>(width), kMinWidth),
+                       std::max<int>(static_cast<int>(height), kMinHeight));
+    resize(scaledSize(stored, sizeScale_).boundedTo(room));
     saveButton_->setEnabled(false);
     initialised_ = true;
     layoutControls();
@@ -327,8 +339,11 @@ LRESULT CPlaylistDlg::onAppMessage(const AppMessage& message) {
 void CPlaylistDlg::endDialog(int code) {
     if (g_openEditor == this)
         g_openEditor = nullptr;
-    JVConfig::writeDword(settings::kLoadPlaylistWidth, static_cast<DWORD>(width()));
-    JVConfig::writeDword(settings::kLoadPlaylistHeight, static_cast<DWORD>(height()));
+    // As large as it would be at the desktop's size.
+    JVConfig::writeDword(settings::kLoadPlaylistWidth,
+                         static_cast<DWORD>(std::lround(width() / sizeScale_)));
+    JVConfig::writeDword(settings::kLoadPlaylistHeight,
+                         static_cast<DWORD>(std::lround(height() / sizeScale_)));
     done(code);
 }
 

@@ -182,6 +182,8 @@ private:
     bool resizing_ = false;
     QPoint resizeStart_;
     QSize resizeStartSize_;
+    // How much larger than its own size the dialog is drawn (WindowScale), set as it opens.
+    double sizeScale_ = 1;
     COLORREF layeredKey_ = 254;
     COLORREF panelKey_ = 253;
 

@@ -7,6 +7,8 @@
 #include "controls/widgets/CSkinButton.h"
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
+#include "controls/window/MainWindowLink.h"
+#include "controls/window/SkinScale.h"
 
 // The playlist dialog's look: the skin's colours, fonts and pictures, and where every control
 // stands for the dialog's size.
@@ -52,10 +54,18 @@ void CPlaylistDlg::applySkinColours() {
     if (!settings_)
         return;
     JVConfig& c = *settings_;
-    namesList_->setFont(c.getFontTitles());
-    songsList_->setFont(c.getFontTitles());
-    namesHeader_->setFont(c.getFontColHdr());
-    songsHeader_->setFont(c.getFontColHdr());
+    // The chooser is skinned: at the main window's TV size its fonts and pictures are the
+    // skin's at its factor.
+    const double scale = currentWindowScale().skin;
+    const LOGFONT titles = scaledFont(*c.getFontTitles(), scale);
+    const LOGFONT columnHeads = scaledFont(*c.getFontColHdr(), scale);
+    namesList_->setFont(&titles);
+    songsList_->setFont(&titles);
+    namesHeader_->setFont(&columnHeads);
+    songsHeader_->setFont(&columnHeads);
+    auto picture = [this, scale](const char* name) -> const QImage& {
+        return skin().scaledPicture(name, scale, panelKey_, layeredKey_);
+    };
     auto edges = [&s](const char* group, COLORREF out[4]) {
         const char* names[] = {"InUL", "InLR", "OutUL", "OutLR"};
         for (int i = 0; i < 4; ++i) out[i] = s.readDWORD(CString("Color3d") + group + names[i], 0);
@@ -75,21 +85,22 @@ void CPlaylistDlg::applySkinColours() {
                         s.readDWORD("3dDataWindows", 0), data[0], data[1], data[2], data[3]);
         const char* names[4] = {"ScrollUpArrow.bmp", "ScrollDownArrow.bmp", "ScrollButton.bmp",
                                 "ScrollBackground.bmp"};
-        const QImage pictures[4] = {skin().picture(names[0]), skin().picture(names[1]),
-                                    skin().picture(names[2]), skin().picture(names[3])};
+        const QImage pictures[4] = {picture(names[0]), picture(names[1]), picture(names[2]),
+                                    picture(names[3])};
         list->useScrollPictures(true, pictures, names);
     }
-    exitButton_->usePictures(skin().picture("ButtonExitIn.bmp"), panelKey_,
-                             skin().picture("ButtonExitHover.bmp"), panelKey_,
-                             skin().picture("ButtonExitOut.bmp"), panelKey_, "ButtonExit");
+    exitButton_->usePictures(picture("ButtonExitIn.bmp"), panelKey_, picture("ButtonExitHover.bmp"),
+                             panelKey_, picture("ButtonExitOut.bmp"), panelKey_, "ButtonExit");
 }
 
 void CPlaylistDlg::layoutControls() {
     if (!initialised_)
         return;
-    const int borderWidth = settings_ ? settings_->getBorderWidth() : 0;
-    const int borderHorz = settings_ ? settings_->getBorderHorz() : 5;
-    const int borderVert = settings_ ? settings_->getBorderVert() : 5;
+    // The skin's lengths at the chooser's scale; the editor's at the desktop's.
+    const double scale = sizeScale_;
+    const int borderWidth = scaledLength(settings_ ? settings_->getBorderWidth() : 0, scale);
+    const int borderHorz = scaledLength(settings_ ? settings_->getBorderHorz() : 5, scale);
+    const int borderVert = scaledLength(settings_ ? settings_->getBorderVert() : 5, scale);
     PlaylistLayoutInput in;
     in.clientWidth = clientArea()->width();
     in.clientHeight = clientArea()->height();
@@ -97,7 +108,7 @@ void CPlaylistDlg::layoutControls() {
     in.borderWidth = borderWidth;
     in.borderHorz = borderHorz;
     in.borderVert = borderVert;
-    in.borderPanel = static_cast<int>(skin().number("BorderPanel", 5));
+    in.borderPanel = scaledLength(static_cast<int>(skin().number("BorderPanel", 5)), scale);
     const QFontMetrics buttonFont(loadButton_->font());
     int buttonWidth = 0;
     for (const char* text : {"Load", "Cancel", "Rename", "Delete", "Save"})
@@ -147,9 +158,13 @@ void CPlaylistDlg::composeChooserBackground() {
     if (!settings_)
         return;
     const RECT window{0, 0, width(), height()};
-    addLayerPicture(skin().picture("BackgroundMain.bmp"), &window, mainMode(skin().definition()),
-                    "frame");
-    addLayerPicture(skin().picture("BackgroundPlaylist.bmp"), &layout_.panel,
-                    panelMode(skin().definition()), "play panel");
+    // A stretched layer is drawn to its place's size whatever the picture's.
+    auto layer = [this](const char* name, int mode) -> const QImage& {
+        return skin().scaledPicture(name, mode == 0 ? 1 : sizeScale_, panelKey_, layeredKey_);
+    };
+    const int main = mainMode(skin().definition());
+    const int panel = panelMode(skin().definition());
+    addLayerPicture(layer("BackgroundMain.bmp", main), &window, main, "frame");
+    addLayerPicture(layer("BackgroundPlaylist.bmp", panel), &layout_.panel, panel, "play panel");
     composeBackground();
 }

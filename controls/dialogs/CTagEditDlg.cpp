@@ -13,9 +13,11 @@
 #include "JVTag/JVTag.h"
 #include "controls/dialogs/CTagViewDlg.h"
 #include "controls/widgets/CExtentListBox.h"
+#include "controls/window/DesktopFontScale.h"
+#include "controls/window/KeyboardDialog.h"
+#include "controls/window/SkinScale.h"
 #include "platform/CStringList.h"
 #include "util/String.h"
-#include "controls/window/KeyboardDialog.h"
 
 namespace {
 
@@ -104,7 +106,8 @@ CTagEditDlg::CTagEditDlg(CStringArray* genres, SongPtr song, int level, QWidget*
     buttons->addWidget(cancelButton_);
     buttons->addWidget(okButton_);
     layout->addLayout(buttons);
-    resize(520, 420);
+    // Larger with the desktop's text at the main window's TV size.
+    resize(scaledSize(QSize(520, 420), DesktopFontScale::factor()));
 
     connect(okButton_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);

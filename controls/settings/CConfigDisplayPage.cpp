@@ -243,17 +243,19 @@ QWidget* CConfigDisplayPage::buildSample(QWidget* parent) {
     auto* layout = new QVBoxLayout(group);
     auto* area = new SampleArea(group);
     sampleArea_ = area;
-    area->setFixedWidth(dluX(120));
-    area->setMinimumHeight(dluY(120));
+    // The sample draws the skin's fonts at their own size, whatever size the page's own text
+    // is drawn at: its room is in the desktop's own dialog units.
+    area->setFixedWidth(ownDluX(120));
+    area->setMinimumHeight(ownDluY(120));
     auto* inner = new QVBoxLayout(area);
     inner->setContentsMargins(10, 10, 10, 10);
     inner->setSpacing(0);
     colHdrSample_ = new CSkinLabel(area);
-    colHdrSample_->setFixedHeight(dluY(17));
+    colHdrSample_->setFixedHeight(ownDluY(17));
     listSample_ = new CSkinListBox(1, "SamplePlaylist", 1, &sampleCallbacks(), area);
-    listSample_->setFixedHeight(dluY(43));
+    listSample_->setFixedHeight(ownDluY(43));
     statusSample_ = new CSkinLabel(area);
-    statusSample_->setFixedHeight(dluY(17));
+    statusSample_->setFixedHeight(ownDluY(17));
     statusSample_->scrollEnabled = TRUE;
     QObject::connect(listSample_, &CSkinListBox::selChange, [this] {
         CString row;

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "config/JVConfig.h"
+#include "controls/window/DesktopFontScale.h"
+#include "controls/window/DialogFit.h"
 #include "controls/window/KeyboardDialog.h"
 #include "controls/window/WinMapping.h"
 #include "platform/Paths.h"
@@ -55,11 +57,9 @@ CConfigSheet::CConfigSheet(JVConfig& config, std::vector<SheetPage*> pages, QWid
     layout->addWidget(buttons);
     connect(tabs_, &QTabWidget::currentChanged, this, &CConfigSheet::onTabChanged);
     // The pages turn from the keyboard wherever the focus is, as in a browser's tabs.
-    const auto turnBy = [this](int step) {
-        return [this, step] { turnPage(step); };
-    };
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab),
-                                     QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+    const auto turnBy = [this](int step) { return [this, step] { turnPage(step); }; };
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
         new QShortcut(keys, this, turnBy(1));
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
@@ -122,6 +122,11 @@ void CConfigSheet::ensureWindow(int index) {
 // A sheet that grew to a larger page, or was put back where it stood on a larger screen,
 // moves in from the edges of the screen's free area that it would cross.
 void CConfigSheet::keepOnScreen() {
+    // At the main window's TV size a page may ask for more than the screen has.
+    if (DesktopFontScale::factor() != 1) {
+        fitDialogToScreen(this);
+        return;
+    }
     const QScreen* shownOn = screen();
     if (!shownOn)
         return;

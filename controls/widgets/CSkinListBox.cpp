@@ -42,8 +42,8 @@ struct RowSpace {
 RowSpace rowSpaceOf(const LOGFONT& logFont, const QFont& font) {
     const TextLine line = textLineOf(font);
     const int lead = std::max(0, line.above - 1);
-    const int height = std::max(1 + lead + line.height - line.above,
-                                std::abs(logFont.lfHeight) + 3);
+    const int height =
+        std::max(1 + lead + line.height - line.above, std::abs(logFont.lfHeight) + 3);
     if (height <= 0 || height > 0xFFFF)
         return {kFallbackRowHeight, 0};
     return {height, lead};
@@ -242,6 +242,10 @@ void CSkinListBox::setFont(const LOGFONT* font) {
         takeFont(fontFromLogFont(*font), *font);
 }
 
+int CSkinListBox::rowHeightFor(const LOGFONT& font) {
+    return rowSpaceOf(font, fontFromLogFont(font)).height;
+}
+
 void CSkinListBox::takeFont(const QFont& font, const LOGFONT& logFont) {
     font_ = font;
     const RowSpace space = rowSpaceOf(logFont, font_);
@@ -374,8 +378,8 @@ void CSkinListBox::nextInitial() {
 
 QRect CSkinListBox::itemRect(int index) const {
     const QRect client = clientRect();
-    return QRect(client.left(), client.top() + (index - rows_.top()) * rowHeight_,
-                 client.width(), rowHeight_);
+    return QRect(client.left(), client.top() + (index - rows_.top()) * rowHeight_, client.width(),
+                 rowHeight_);
 }
 
 int CSkinListBox::itemFromScreenPoint(const POINT* screen) const {

@@ -56,6 +56,10 @@ public:
     // The top row, kept so that the last page is full; LB_ERR for an index out of range.
     int SetTopIndex(int index);
     int GetItemHeight() const { return rowHeight_; }
+    // The height of a row in that font, as setFont makes it.
+    static int rowHeightFor(const LOGFONT& font);
+    // The pixels the 3-D frame takes above and below the rows together (0 without one).
+    int framePixels() const { return 2 * edgeWidth(); }
     // The row drawn as the one that plays (-1: none), scrolled into view when it changes to a
     // row out of sight; the selection is not changed. The caller moves it when rows are
     // inserted or deleted; emptying the list clears it.
@@ -178,7 +182,7 @@ private:
     QFont font_;
     int rowHeight_ = 0;
     int textLead_ = 0;
-    QString typed_;  // the letters typed so far, for the prefix search
+    QString typed_;            // the letters typed so far, for the prefix search
     int64_t lastTypedMs_ = 0;  // pixels the text stands lower in its row for tall accents
 
     QImage buffer_;

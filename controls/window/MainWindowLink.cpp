@@ -10,6 +10,10 @@ MainWindowLink* mainWindowLink() {
     return installed;
 }
 
+WindowScale currentWindowScale() {
+    return installed ? installed->windowScale() : WindowScale{};
+}
+
 MainWindowLink* setMainWindowLink(MainWindowLink* link) {
     MainWindowLink* previous = installed;
     installed = link;

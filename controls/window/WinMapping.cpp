@@ -1,5 +1,7 @@
 #include "controls/window/WinMapping.h"
 
+#include "controls/window/DesktopFontScale.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -27,6 +29,14 @@ int applicationPixelSize() {
 }
 
 }  // namespace
+
+int dluX(int x) {
+    return static_cast<int>(std::lround(ownDluX(x) * DesktopFontScale::factor()));
+}
+
+int dluY(int y) {
+    return static_cast<int>(std::lround(ownDluY(y) * DesktopFontScale::factor()));
+}
 
 QString desktopSansFamily() {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();

@@ -1,7 +1,7 @@
 // How the program's Windows-shaped data meets Qt: texts (UTF-8 CString), colours (COLORREF
 // 0x00BBGGRR, kept so in all data and turned into QColor only to paint), dialog units (fixed
-// base units: x * 6 / 4, y * 13 / 8) and fonts (LOGFONT, whose negative height is the
-// character height in pixels and positive height the cell height).
+// base units: x * 6 / 4, y * 13 / 8, at the desktop's own font size) and fonts (LOGFONT, whose
+// negative height is the character height in pixels and positive height the cell height).
 #pragma once
 
 #include <QColor>
@@ -34,11 +34,15 @@ inline QRgb toQRgb(COLORREF colour) {
     return qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
-inline int dluX(int x) {
+// Dialog units grow with the application's font (DesktopFontScale).
+int dluX(int x);
+int dluY(int y);
+// Dialog units at the desktop's own font size, for room that holds what is drawn in the skin's
+// fonts at their own size.
+inline int ownDluX(int x) {
     return x * 6 / 4;
 }
-
-inline int dluY(int y) {
+inline int ownDluY(int y) {
     return y * 13 / 8;
 }
 

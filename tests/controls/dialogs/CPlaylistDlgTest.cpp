@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,8 @@
 #include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
 #include "controls/window/AppMessages.h"
+#include "controls/window/MainWindowLink.h"
+#include "controls/window/SkinScale.h"
 #include "controls/window/WinMapping.h"
 #include "tests/controls/DialogWorld.h"
 #include "tests/controls/ModalDriver.h"
@@ -490,6 +494,41 @@ TEST_F(PlaylistDlgTest, TheSizeAndTheDividerAreKeptInTheRegistry) {
     EXPECT_EQ(again->size(), QSize(800, 600));
     const PlaylistLayout& l = again->layout();
     EXPECT_EQ(l.divider, (l.songsList.right - l.namesList.left) / 2);
+}
+
+// At the main window's TV size the chooser opens as much larger as the skin is drawn, and the
+// editor as the desktop's text, never past the screen; each keeps the size it would have at
+// the desktop's size, so that a normal window opens it as the user left it.
+TEST_F(PlaylistDlgTest, AtTheTvSizeTheSizeGrowsWithWhatTheDialogShows) {
+    struct TvWindow : MainWindowLink {
+        LOGFONT fontTitles() override { return {}; }
+        RECT lastLayoutRect() override { return RECT{0, 0, 800, 600}; }
+        void navWindowOpened(CWnd*) override {}
+        void navWindowClosed(CWnd*) override {}
+        WindowScale windowScale() override { return {1.5, 1.25}; }
+    } tv;
+    setRegDword("LoadPlaylistWidth", 500);
+    setRegDword("LoadPlaylistHeight", 400);
+    MainWindowLink* previous = setMainWindowLink(&tv);
+    const QSize room = QApplication::primaryScreen()->availableGeometry().size();
+    for (const auto& [editMode, factor] : {std::pair{BOOL{0}, 1.5}, std::pair{BOOL{1}, 1.25}}) {
+        auto dialog = open(editMode);
+        EXPECT_EQ(dialog->size(), scaledSize(QSize(500, 400), factor).boundedTo(room)) << editMode;
+        dialog->resize(dialog->size() + QSize(60, 0));
+        dialog->OnCancel();
+        EXPECT_EQ(regDword("LoadPlaylistWidth", 0),
+                  static_cast<DWORD>(std::lround(dialog->width() / factor)))
+            << editMode;
+        setRegDword("LoadPlaylistWidth", 500);
+        setRegDword("LoadPlaylistHeight", 400);
+    }
+    // A stored size larger than the screen opens within it.
+    setRegDword("LoadPlaylistWidth", 5000);
+    setRegDword("LoadPlaylistHeight", 4000);
+    auto huge = open(0);
+    EXPECT_LE(huge->width(), room.width());
+    EXPECT_LE(huge->height(), room.height());
+    setMainWindowLink(previous);
 }
 
 // Sizes and shares out of range in the store open the dialog as a first start does.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "player/MainControls.h"
 
 namespace {
@@ -106,6 +108,116 @@ TEST(MainLayoutTest, LibraryColumnsShareTheWidthAndSongsTakeTheRest) {
     const LayoutResult out = placeControls(in);
     const int libW = out.libraryWidth;
     EXPECT_EQ(width(out.places.at(ctl::kSongList).rect), libW - 3 * (libW / 4));
+}
+
+TEST(MainLayoutTest, ListsShowWholeRowsAndTheRestStaysBelowThem) {
+    // room, row, frame -> height
+    const struct {
+        int room, row, frame, height;
+    } cases[] = {
+        {300, 0, 0, 300},   // no row height: all the room
+        {300, 28, 0, 280},  // 10 rows and 20 pixels left over
+        {280, 28, 0, 280},  // exactly 10
+        {304, 28, 4, 284},  // the frame counts once
+        {20, 28, 0, 0},     // not one row
+        {-12, 28, 0, -12},  // no room stays no room
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wholeRowsHeight(c.room, c.row, c.frame), c.height)
+            << c.room << " " << c.row << " " << c.frame;
+
+    LayoutInput in = input();
+    in.listRowHeight = 29;
+    in.listFrame = 4;
+    const LayoutResult out = placeControls(in);
+    const int room = (700 - 28 - 10 - 6) - (60 + 300 + 2 * 10 + 8) - 24 - 8;
+    EXPECT_EQ(out.listRoom, room);
+    EXPECT_EQ(out.listHeight, 4 + (room - 4) / 29 * 29);
+    for (UINT id : {ctl::kGenreList, ctl::kSongList, ctl::kPlaylistList}) {
+        const RECT r = out.places.at(id).rect;
+        EXPECT_EQ((r.bottom - r.top - 4) % 29, 0) << id;
+    }
+    // The playlist keeps its top under its title; the status line stays at the bottom.
+    EXPECT_EQ(out.places.at(ctl::kPlaylistList).rect.top, 60 + 24);
+    EXPECT_EQ(out.places.at(ctl::kStatusLabel).rect.top, 700 - 28 - 10 - 6);
+}
+
+// The layout of a skin with every length and font height times the factor, in a window of a
+// size of its own: the skin of the default one (a control box of 440 x 262, rows of 29).
+LayoutInput skinAt(double factor, int width, int height) {
+    auto at = [factor](int length) { return static_cast<int>(length * factor + 0.5); };
+    LayoutInput in;
+    in.clientWidth = width;
+    in.clientHeight = height;
+    in.borderWidth = at(6);
+    in.borderHorz = in.borderVert = at(8);
+    in.borderPanel = at(10);
+    in.controlBoxWidth = at(440);
+    in.controlBoxHeight = at(262);
+    in.titleHeight = at(28);
+    in.rowHeight = at(31);
+    in.positionTextWidth = at(179);
+    in.listRowHeight = at(29);
+    in.logoBitmap = SIZE{at(261), at(40)};
+    for (UINT id : {ctl::kMenuButton, ctl::kExitButton, ctl::kMaximizeButton, ctl::kMinimizeButton})
+        in.sizes[id] = SIZE{at(44), at(44)};
+    return in;
+}
+
+TEST(MainLayoutTest, TheSkinIsDrawnAsLargeAsTheWindowHolds) {
+    const struct {
+        double wanted;
+        int width, height;
+        double drawn;
+    } cases[] = {
+        {1.0, 1100, 780, 1.0},   // the default window holds the skin's own size
+        {1.7, 1920, 1080, 1.7},  // a maximized window on a 1080-line screen holds the TV size
+        {1.5, 1100, 780, 1.20},  // Text size 150 % in the default window: the playlist's room
+        {2.0, 1100, 780, 1.20}, {1.0, 800, 600, 0.85},  // a small window draws the skin smaller
+        {1.0, 500, 400, 0.5},  // and the smallest window at the least factor
+        {4.0, 500, 400, 0.5},   {1.0, 1920, 420, 0.80},  // a low one: the lists' three rows
+    };
+    for (const auto& c : cases) {
+        auto inputAt = [&c](double factor) { return skinAt(factor, c.width, c.height); };
+        const double drawn = fittingScale(c.wanted, 0.5, inputAt);
+        EXPECT_NEAR(drawn, c.drawn, 1e-9) << c.wanted << " " << c.width << "x" << c.height;
+        // What is drawn fits; a twentieth more would not (unless it is what was wanted).
+        const LayoutInput in = inputAt(drawn);
+        EXPECT_TRUE(layoutFits(in, placeControls(in)) || drawn == 0.5);
+        if (drawn < c.wanted) {
+            const LayoutInput more = inputAt(drawn + 0.05);
+            EXPECT_FALSE(layoutFits(more, placeControls(more))) << c.width << "x" << c.height;
+        }
+    }
+}
+
+TEST(MainLayoutTest, ALayoutFitsOnlyWithRoomInEveryPanel) {
+    // The default window at the skin's own size fits; each change below takes one panel's room.
+    const LayoutInput fine = skinAt(1, 1100, 780);
+    ASSERT_TRUE(layoutFits(fine, placeControls(fine)));
+    const struct {
+        const char* what;
+        std::function<void(LayoutInput&)> change;
+    } cases[] = {
+        {"the playlist as narrow as four rows are high",
+         [](LayoutInput& in) { in.clientWidth = 770 + 4 * 29; }},
+        {"two rows in the library lists",
+         [](LayoutInput& in) { in.clientHeight = 419 + 2 * 29 + 20; }},
+        {"a control box as high as the playlist's title",
+         [](LayoutInput& in) { in.controlBoxHeight = in.titleHeight + 2 * 29; }},
+        {"the status line wider than the window",
+         [](LayoutInput& in) { in.positionTextWidth = 1200; }},
+    };
+    for (const auto& c : cases) {
+        LayoutInput in = fine;
+        c.change(in);
+        EXPECT_FALSE(layoutFits(in, placeControls(in))) << c.what;
+    }
+    // A hidden genres column does not count.
+    LayoutInput hidden = fine;
+    hidden.hideGenre = true;
+    hidden.genreFraction = 0;
+    EXPECT_TRUE(layoutFits(hidden, placeControls(hidden)));
 }
 
 TEST(MainLayoutTest, EmptyControlBoxPutsItsControlsAtItsCorner) {

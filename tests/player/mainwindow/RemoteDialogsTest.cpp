@@ -172,16 +172,20 @@ protected:
         return sheet() && sheet()->focusWidget() && test(sheet()->focusWidget());
     }
 
-    // From the main window to the menu button's menu, down to an entry.
+    // From the main window to the menu button's menu, which opens on its first entry
+    // (entries' first), down to the last of entries.
     void toMenuEntry(Session& session, const std::vector<const char*>& entries) {
         session.add({"Menu opens the command menu", kRemoteMenu, [] {
                          return qobject_cast<CCommandMenuDlg*>(QApplication::activeModalWidget());
                      }});
-        session.add({"Menu again opens the menu button's menu", kRemoteMenu,
-                     [] { return menu() != nullptr; }});
-        for (const char* entry : entries)
+        const char* first = entries.front();
+        session.add({"Menu again opens the menu button's menu on its first entry", kRemoteMenu,
+                     [first] { return menuAt(first); }});
+        for (size_t i = 1; i < entries.size(); ++i) {
+            const char* entry = entries[i];
             session.add({std::string("Down to ") + entry, kRemoteDown,
                          [entry] { return menuAt(entry); }});
+        }
     }
 
     void run(Session& session) {

@@ -73,11 +73,15 @@ QSet<QRgb> coloursOf(const QImage& picture) {
 
 class TvSizeTest : public ::testing::Test {
 protected:
-    void start(const Skin::Limits& limits = Skin::kLimits) {
+    // large: a window with room for the largest Text size used (the test screen is smaller);
+    // else where and as large as the window opens.
+    void start(const Skin::Limits& limits = Skin::kLimits, bool large = true) {
         CPlayerDlg::Options options = home.options();
         options.skinLimits = limits;
         window = std::make_unique<CPlayerDlg>(options);
         ASSERT_EQ(window->OnInitDialog(), -1);
+        if (large)
+            window->resize(1920, 1080);
         window->show();
     }
     void pickTextScale(int value) {
@@ -179,8 +183,10 @@ TEST_F(TvSizeTest, PicturesTheSkinCannotScaleAreDrawnAtTheirOwnSize) {
 // F11 covers the screen and, pressed again, puts the window back where it was; the state is
 // stored with the window's place, and a start after a full-screen end is full screen again.
 TEST_F(TvSizeTest, F11TogglesFullScreenAndTheChoiceIsKept) {
-    start();
+    start(Skin::kLimits, false);
     const QRect before = window->geometry();
+    // The test screen holds the skin at less than its own size.
+    const double normalScale = window->tvScale();
     auto belowStatus = [this] {
         return window->clientArea()->height() - placeOf(ctl::kStatusLabel).bottom();
     };
@@ -192,15 +198,17 @@ TEST_F(TvSizeTest, F11TogglesFullScreenAndTheChoiceIsKept) {
     // The controls are laid out for the screen: the status line at its bottom edge.
     EXPECT_EQ(window->clientArea()->height() + 2 * window->frameWidth(),
               window->screen()->geometry().height());
-    // At the TV size of the screen's height (margins included).
+    // At the TV size of the screen's height (margins included), as far as the screen holds it.
     const int screenHeight = window->screen()->geometry().height();
-    EXPECT_EQ(window->tvScale(), TvScale::factorFor(0, true, screenHeight)) << screenHeight;
-    EXPECT_NEAR(belowStatus(), margin * window->tvScale(), 2);
+    EXPECT_EQ(window->tvScale(),
+              window->placement().fittingScale(TvScale::factorFor(0, true, screenHeight)))
+        << screenHeight;
+    EXPECT_NEAR(belowStatus(), margin / normalScale * window->tvScale(), 2);
 
     QTest::keyClick(window.get(), Qt::Key_F11);
     EXPECT_FALSE(window->frame().fullScreen());
     EXPECT_EQ(window->geometry(), before);
-    EXPECT_EQ(window->tvScale(), 1);
+    EXPECT_EQ(window->tvScale(), normalScale);
     EXPECT_EQ(belowStatus(), margin);
 
     QTest::keyClick(window.get(), Qt::Key_F11);
@@ -210,7 +218,7 @@ TEST_F(TvSizeTest, F11TogglesFullScreenAndTheChoiceIsKept) {
     EXPECT_EQ(stored, 1u);
 
     window.reset();
-    start();
+    start(Skin::kLimits, false);
     EXPECT_TRUE(window->frame().fullScreen());
     EXPECT_EQ(window->geometry(), window->screen()->geometry());
     // Leaving it gives the normal window a first start opens (no place was stored).
