@@ -26,6 +26,7 @@
 #include "controls/window/AppMessages.h"
 #include "player/CPlayerDlg.h"
 #include "player/CPlaylistNameDlg.h"
+#include "player/VolumeKeys.h"
 #include "tests/player/FakeEngine.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"
@@ -608,10 +609,10 @@ TEST_F(MainWindowCommandsTest, MediaKeysDriveThePlayer) {
         run.resize(std::min(run.size(), handlers.size()));
         EXPECT_EQ(run, handlers) << key;
         if (key == Qt::Key_VolumeUp) {
-            EXPECT_EQ(window->volumeSlider(), volume + 1);
+            EXPECT_EQ(window->volumeSlider(), volume + VolumeKeys::kPressStep);
         }
         if (key == Qt::Key_VolumeDown) {
-            EXPECT_EQ(window->volumeSlider(), volume - 1);
+            EXPECT_EQ(window->volumeSlider(), volume - VolumeKeys::kPressStep);
         }
     }
 }
