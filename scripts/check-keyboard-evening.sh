@@ -102,6 +102,9 @@ caught_up
 shot volume-down
 press "$window" alt+o
 caught_up
+# Alt+S stops: the made songs last a tenth of a second, and playing on they would fill the
+# log (cut in half at its limit) with a line for each.
+key_runs alt+s OnMenuStop
 
 # Ctrl+F: the search row takes the typed words.
 mark_log
@@ -168,7 +171,7 @@ loader=$(appears 'playlist loader')
 shot loader
 press "$loader" Return
 gone 'playlist loader' "$loader"
-expect_log "LoadPlaylist end" "Enter in the playlist loader loaded nothing"
+wait_log "LoadPlaylist end" || fail "Enter in the playlist loader loaded nothing"
 find_window
 shot loaded
 

@@ -80,8 +80,9 @@ KeyboardDialog* KeyboardDialog::of(const QWidget* dialog) {
 std::vector<QWidget*> KeyboardDialog::readingOrder(QWidget* dialog) {
     std::vector<Placed> placed;
     for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        // A pop-up of the dialog (a colour grid, a completion list) is a window of its own.
         if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() ||
-            !widget->isVisibleTo(dialog) || widget->isWindow() ||
+            !widget->isVisibleTo(dialog) || widget->window() != dialog->window() ||
             insideCompound(widget, dialog))
             continue;
         placed.push_back({widget, QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size())});

@@ -629,7 +629,7 @@ TEST_F(PlaylistDlgTest, EnterInTheChooserLoadsWhereverTheFocusIs) {
         {"208", Qt::Key_Return, "Other"},  // the playlist names
         {"218", Qt::Key_Enter, "Other"},   // the songs
         {"432", Qt::Key_Return, "Other"},  // Load
-        {"432", Qt::Key_Space, "Other"},
+        {"432", Qt::Key_Space, "Other"},   // Load by Space, as before
         {"2", Qt::Key_Return, ""},         // Cancel
     };
     for (const Case& c : cases) {
