@@ -223,8 +223,7 @@ bool CommandDispatch::keyPressed(QKeyEvent* event) {
         search_.OnSearchDlg();
         return true;
     }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-        search_.shown()) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && search_.shown()) {
         search_.OnNoSearchDlg();
         return true;
     }

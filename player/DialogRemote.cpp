@@ -37,8 +37,8 @@ bool isValueChooser(QWidget* widget) {
 }
 
 bool takesUpDown(QWidget* widget) {
-    return !isValueChooser(widget) && (qobject_cast<QAbstractItemView*>(widget) ||
-                                       qobject_cast<QAbstractSlider*>(widget));
+    return !isValueChooser(widget) &&
+           (qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QAbstractSlider*>(widget));
 }
 
 // The key that moves a value chooser one step on (or back): a spin box counts up with Up, a

@@ -5,9 +5,9 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -99,7 +99,8 @@ bool CFolderChooserDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched == path_->completer()->popup()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            QMetaObject::invokeMethod(this, [this] { goToTypedPath(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { goToTypedPath(); }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
 }

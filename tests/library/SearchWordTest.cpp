@@ -51,13 +51,12 @@ TEST(SearchWordTest, AnswersAsTheSongOfTheRecordDoes) {
     std::vector<int> titles;
     for (const Pairs& pairs : songs) titles.push_back(titleWith(store, pairs));
 
-    const char* const words[] = {"beat",   "BEAT",   "Beat It",   "t i",   "plain", "michael",
-                                 "pop",    "café",   "CAFÉ",      "cafÉ",  "`home", "@HOME",
-                                 "{live}", "[LIVE]", "ünder",     "Ünder", "",      "zed",
-                                 "eat",    "beatx",  "nightbeat", "3",     "bare",  "e",
-                                 "cafe",   "under",  "été",       "ete eternel",    "zoë",
-                                 "ZOE",    "strasse", "sisyphos", "σίσυφος", "джаз", "か",
-                                 "が",     "\xff"};
+    const char* const words[] = {
+        "beat",    "BEAT",  "Beat It", "t i",         "plain",     "michael", "pop",     "café",
+        "CAFÉ",    "cafÉ",  "`home",   "@HOME",       "{live}",    "[LIVE]",  "ünder",   "Ünder",
+        "",        "zed",   "eat",     "beatx",       "nightbeat", "3",       "bare",    "e",
+        "cafe",    "under", "été",     "ete eternel", "zoë",       "ZOE",     "strasse", "sisyphos",
+        "σίσυφος", "джаз",  "か",      "が",          "\xff"};
     for (const char* w : words) {
         const SearchWord word(w);
         for (size_t i = 0; i < titles.size(); ++i) {
@@ -95,7 +94,7 @@ TEST(SearchWordTest, FindsAWordWhateverItsCaseAndAccents) {
         {"か", "が", false},
         {"が", "ガ", false},
         {"café", "caff", false},
-        {"e", "\xff\xfe", false},      // bytes that are no UTF-8 are themselves
+        {"e", "\xff\xfe", false},  // bytes that are no UTF-8 are themselves
         {"\xff", "a\xff", true},
     };
     for (const Case& c : cases) {

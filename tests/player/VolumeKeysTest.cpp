@@ -17,6 +17,7 @@ TEST(VolumeKeysTest, APressIsAStepAndAHeldKeyRepeatsWithAGrowingStep) {
         bool up;
         int step;
     };
+    // clang-format off
     const Event events[] = {
         {1000, true, 5},    // a press
         {1110, true, 0},    // its first repeat, too soon (a short press often sends one)
@@ -38,6 +39,7 @@ TEST(VolumeKeysTest, APressIsAStepAndAHeldKeyRepeatsWithAGrowingStep) {
         {3200, false, -5},  // the clock went back
         {3201, true, 5},
     };
+    // clang-format on
     for (const Event& e : events) {
         now = e.at;
         EXPECT_EQ(keys.step(e.up), e.step) << "at " << e.at;

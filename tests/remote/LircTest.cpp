@@ -152,8 +152,8 @@ TEST_F(LircTest, TheRepeatsOfAHeldVolumeKeyActAndAreNeverLearned) {
         sendAndSettle("0000000000f40bf0 0" + std::to_string(repeat) + " KEY_VOLUMEUP jukebox\n");
         sendAndSettle("0000000000f40bf0 0" + std::to_string(repeat) + " KEY_PLAY jukebox\n");
     }
-    EXPECT_EQ(window_.dispatched,
-              (std::vector<int>{kRemoteVolUp, kRemotePlay, kRemoteVolUp, kRemoteVolUp, kRemoteVolUp}));
+    EXPECT_EQ(window_.dispatched, (std::vector<int>{kRemoteVolUp, kRemotePlay, kRemoteVolUp,
+                                                    kRemoteVolUp, kRemoteVolUp}));
     window_.dispatched.clear();
 
     // Within the key-suppress time a repeat is dropped as a press would be.

@@ -12,17 +12,17 @@ TEST(TextFoldTest, FoldsCaseAndAccentsOfEveryLetterAndKeepsTheRest) {
         {"Électro", "electro"},
         {"ÉTÉ ÉTERNEL", "ete eternel"},
         {"Zoë", "zoe"},
-        {"Zoe\xcc\x88", "zoe"},        // e and a combining diaeresis
+        {"Zoe\xcc\x88", "zoe"},  // e and a combining diaeresis
         {"Straße", "strasse"},
         {"ΣΊΣΥΦΟΣ σίσυφος", "σισυφοσ σισυφοσ"},
-        {"ДЖАЗ Ёж Й", "джаз ёж й"},   // Cyrillic: case only
+        {"ДЖАЗ Ёж Й", "джаз ёж й"},  // Cyrillic: case only
         {"ŁÓDŹ Øresund", "lodz oresund"},
-        {"Ǆungla", "ǆungla"},          // a letter without a canonical split keeps its form
+        {"Ǆungla", "ǆungla"},              // a letter without a canonical split keeps its form
         {"がガ日本한국", "がガ日本한국"},  // other scripts keep their marks
         {"ＡＢＣ", "ａｂｃ"},
         {"AbC 123 @[`{", "abc 123 @[`{"},
         {"", ""},
-        {"\xff\xc3", "\xff\xc3"},      // no UTF-8, and a sequence cut short
+        {"\xff\xc3", "\xff\xc3"},                          // no UTF-8, and a sequence cut short
         {"\xc0\xa0\xed\xa0\x80", "\xc0\xa0\xed\xa0\x80"},  // overlong, a surrogate
         {"🎵 Tour", "🎵 tour"},
     };

@@ -5,8 +5,8 @@
 
 #include <QCheckBox>
 #include <QCompleter>
-#include <QFileSystemModel>
 #include <QDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -204,8 +204,8 @@ TEST_F(DialogKeysTest, TheFolderChooserTakesATypedFolderWithTwoEnters) {
         disk->fetchMore(music);
         ASSERT_TRUE(QTest::qWaitFor([&] { return disk->rowCount(music) == 2; }, 20000));
         QTest::keyClicks(shown.pathField(), toQString(alpha));
-        listShown = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; },
-                                    20000);
+        listShown =
+            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 20000);
         // Each Enter goes where a real key goes: to the open list, else to the focus.
         const auto enter = [&shown] {
             QWidget* popup = QApplication::activePopupWidget();

@@ -147,8 +147,8 @@ TEST(DialogRemote, UpAndDownWalkTheControlsAndTheRowsOfAListOnTheWay) {
     // The list's rows are walked on the way, and past its last row the focus goes on; the
     // combo box, the spin box and the choice are each one stop that keeps its value.
     EXPECT_EQ(seen, (std::vector<std::string>{"tabs:0", "list:0", "list:1", "list:2", "check",
-                                              "combo:x", "spin:0", "choice:0", "ok", "cancel",
-                                              "ok", "choice:0", "spin:0", "combo:x", "check"}));
+                                              "combo:x", "spin:0", "choice:0", "ok", "cancel", "ok",
+                                              "choice:0", "spin:0", "combo:x", "check"}));
 }
 
 TEST(DialogRemote, LeftAndRightChangeWhatUpAndDownPass) {
@@ -158,7 +158,8 @@ TEST(DialogRemote, LeftAndRightChangeWhatUpAndDownPass) {
     whenModal<QDialog>([&](QDialog& modal) {
         auto& shown = static_cast<Sample&>(modal);
         RemoteKeys keys(router);
-        for (QWidget* control : std::initializer_list<QWidget*>{shown.combo, shown.spin, shown.choice}) {
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{shown.combo, shown.spin, shown.choice}) {
             control->setFocus(Qt::TabFocusReason);
             for (C c : {C::kNavRight, C::kNavRight, C::kNavLeft}) {
                 keys.press(c);

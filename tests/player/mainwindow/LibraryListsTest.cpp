@@ -150,8 +150,8 @@ TEST_F(LibraryListsTest, ARememberedArtistThatIsGoneFallsBackToTheFirstRow) {
 // row's text picks its own row.
 TEST(LibraryListsEditTest, AfterATagEditTheEditedEntryStaysSelected) {
     FakeList genres, artists, albums, songs;
-    FakeLibrary library({{" all", {}},
-                         {"Rock", {{"Band", {{"Loud", {"One More", "One", "Two"}}}}}}});
+    FakeLibrary library(
+        {{" all", {}}, {"Rock", {{"Band", {{"Loud", {"One More", "One", "Two"}}}}}}});
     FakeHost host;
     LibraryLists lists(genres, artists, albums, songs, library, host);
     const auto paintAll = [&] {

@@ -95,7 +95,7 @@ TEST(MainTablesTest, SearchRowStates) {
     panel.searchWasShown = panel.searchShown;
     EXPECT_EQ(panel.open(), FALSE);   // open already: the caller closes it
     EXPECT_EQ(panel.clear(), FALSE);  // just opened: the library is whole
-    panel.searched();  // with or without hits, the library is narrowed
+    panel.searched();                 // with or without hits, the library is narrowed
     EXPECT_EQ(panel.searchCleared, 0);
     EXPECT_EQ(panel.clear(), TRUE);
     EXPECT_EQ(panel.clear(), FALSE);  // cleared twice: only the first counts

@@ -610,8 +610,8 @@ TEST_F(MainWindowCommandsTest, MediaKeysDriveThePlayer) {
         EXPECT_EQ(run, handlers) << key;
         // A volume key moves the volume a step and the status line shows where it is now.
         if (key == Qt::Key_VolumeUp || key == Qt::Key_VolumeDown) {
-            const int step = key == Qt::Key_VolumeUp ? VolumeKeys::kPressStep
-                                                     : -VolumeKeys::kPressStep;
+            const int step =
+                key == Qt::Key_VolumeUp ? VolumeKeys::kPressStep : -VolumeKeys::kPressStep;
             EXPECT_EQ(window->volumeSlider(), volume + step);
             EXPECT_EQ(window->statusText(),
                       CString(("Volume " + std::to_string(volume + step) + "%").c_str()));

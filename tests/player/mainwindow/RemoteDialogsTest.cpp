@@ -295,8 +295,8 @@ TEST_F(RemoteDialogsTest, TheRemotePageFromTheRemoteAloneReachesEveryControlAndL
 
     Session session(emulator_, ticks(), [this] { return handled(); });
     toMenuEntry(session, kToSettings);
-    session.add({"Select opens Settings", kRemoteSelect,
-                 [] { return sheet() && sheet()->isVisible(); }});
+    session.add(
+        {"Select opens Settings", kRemoteSelect, [] { return sheet() && sheet()->isVisible(); }});
     session.add({"Up to the tabs", kRemoteUp,
                  [] { return sheetFocusIs([](QWidget* w) { return qobject_cast<QTabBar*>(w); }); },
                  40});
@@ -314,9 +314,9 @@ TEST_F(RemoteDialogsTest, TheRemotePageFromTheRemoteAloneReachesEveryControlAndL
                      return page()->learnRadio->isChecked() &&
                             page()->functionButtons[kRemotePlay]->isEnabled();
                  }});
-    session.add({"Down to the Play row", kRemoteDown,
-                 focusIs([&] { return static_cast<QWidget*>(page()->functionButtons[kRemotePlay]); }),
-                 80});
+    session.add(
+        {"Down to the Play row", kRemoteDown,
+         focusIs([&] { return static_cast<QWidget*>(page()->functionButtons[kRemotePlay]); }), 80});
     session.add({"Select: Play waits for its code", kRemoteSelect,
                  [&] { return page()->learnedLabels[kRemotePlay]->text() == "reading..."; }});
     session.add({"the new code is learned for Play", kRemoteDown,
@@ -328,17 +328,17 @@ TEST_F(RemoteDialogsTest, TheRemotePageFromTheRemoteAloneReachesEveryControlAndL
     bool leftPlay = false;
     session.add({"Down round the sheet back to Play", kRemoteDown,
                  [&, back = focusIs([&] {
-                      return static_cast<QWidget*>(page()->functionButtons[kRemotePlay]);
-                  })] {
+                         return static_cast<QWidget*>(page()->functionButtons[kRemotePlay]);
+                     })] {
                      const bool atPlay = back();
                      leftPlay |= !atPlay;
                      if (!atPlay || !leftPlay)
                          return false;
                      for (QWidget* stop : KeyboardDialog::readingOrder(sheet())) {
                          if (KeyboardDialog::takesTab(stop))
-                             stops.emplace_back(stop,
-                                                std::string(stop->metaObject()->className()) +
-                                                    " '" + stop->objectName().toStdString() + "'");
+                             stops.emplace_back(stop, std::string(stop->metaObject()->className()) +
+                                                          " '" + stop->objectName().toStdString() +
+                                                          "'");
                      }
                      return true;
                  },
