@@ -165,6 +165,14 @@ TEST_F(LircTest, TheRepeatsOfAHeldVolumeKeyActAndAreNeverLearned) {
     EXPECT_EQ(window_.dispatched, std::vector<int>{kRemoteVolUp});
     window_.dispatched.clear();
 
+    // A flood of repeats in one moment (lircd stuck on a held button) acts once.
+    std::string flood;
+    for (int i = 0; i < 1000; ++i) flood += "0000000000f40bf0 05 KEY_VOLUMEUP jukebox\n";
+    ticks() += 1000;
+    sendAndSettle(flood);
+    EXPECT_EQ(window_.dispatched, std::vector<int>{kRemoteVolUp});
+    window_.dispatched.clear();
+
     receiver_.learn(kRemoteVolDown);
     ticks() += 1000;
     sendAndSettle("0000000000f40bf0 04 KEY_VOLUMEUP jukebox\n");
