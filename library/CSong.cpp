@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "util/TextFold.h"
+
 CSong::CSong(const SongPtr& other) {
     CString key;
     CString value;
@@ -55,14 +57,12 @@ int CSong::remove(const CString& key) {
 }
 
 BOOL CSong::contains(const CString& word) const {
-    CString lowerWord = word;
-    lowerWord.MakeLower();
+    const std::string folded = TextFold::fold(word.c_str());
     for (const char* key : {"TIT2", "TALB", "TPE1", "TCON"}) {
         CString value;
         if (!map.Lookup(key, value))
             continue;
-        value.MakeLower();
-        if (value.Find(lowerWord) >= 0)
+        if (TextFold::fold(value.c_str()).find(folded) != std::string::npos)
             return 1;
     }
     return 0;

@@ -40,7 +40,8 @@ public:
     // "<title> by <artist> on <album> in <genre>", each empty one " unknown", the title as
     // shownTitle gives it.
     CString description() const;
-    // 1 when "TIT2", "TALB", "TPE1" or "TCON" contains word, both lower-cased.
+    // 1 when "TIT2", "TALB", "TPE1" or "TCON" contains word, both folded (TextFold: case and
+    // accents ignored).
     BOOL contains(const CString& word) const;
 
     // The pairs, walked in the map's own order.

@@ -528,6 +528,12 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
     return Found{std::move(songs), found};
 }
 
+MusicLib::Found MusicLib::nothingFound() {
+    auto none = std::make_unique<MDatabase>();
+    none->clear(TRUE);
+    return Found{std::move(none), 0};
+}
+
 int MusicLib::showFound(Found& found) {
     if (found.everySongOf == &wholeLibrary && searching && narrowed) {
         library.takeView(wholeLibrary);

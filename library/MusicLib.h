@@ -109,6 +109,9 @@ public:
     // The same over the whole library, however `library` is narrowed now.
     Found findInWholeLibrary(const CString& text);
     int showFound(Found& found);
+    // A result of no song, which showFound narrows `library` to (a search's words may have
+    // found nothing where the trees of words before them found songs).
+    static Found nothingFound();
     int iSearch(CString word, MDatabase* source, MDatabase* target);
     void SearchClear();
     void SearchCancel();

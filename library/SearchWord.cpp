@@ -4,12 +4,9 @@
 #include <cstring>
 
 #include "library/MRecord.h"
+#include "util/TextFold.h"
 
 namespace {
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
 
 // The four keys as the first four bytes of a key/value record's text read them.
 uint32_t keyWord(const char* key) {
@@ -20,18 +17,20 @@ uint32_t keyWord(const char* key) {
 
 }  // namespace
 
-SearchWord::SearchWord(const CString& word) : lower(word.c_str()) {
-    for (char& c : lower) {
-        c = lowerAscii(c);
-        caseBits += c >= 'a' && c <= 'z' ? '\x20' : '\0';
-    }
+SearchWord::SearchWord(const CString& word)
+    : lower(TextFold::fold(word.c_str())), asciiWord(TextFold::isAscii(lower)) {
+    for (const char c : lower) caseBits += c >= 'a' && c <= 'z' ? '\x20' : '\0';
 }
 
 bool SearchWord::foundInValue(std::string_view value) const {
     const size_t n = lower.size();
     if (n == 0)
         return true;
-    if (value.size() < n)
+    if (!TextFold::isAscii(value)) {
+        TextFold::foldInto(value, folded);
+        return std::string_view(folded).find(lower) != std::string_view::npos;
+    }
+    if (!asciiWord || value.size() < n)
         return false;
     const char* text = value.data();
     const char* word = lower.data();

@@ -1,6 +1,7 @@
 // One word of a search, tested against title records where the store holds them: true when
-// the song the record stands for holds the word, ASCII case ignored, as a plain substring of
-// its title, album, artist or genre ("TIT2", "TALB", "TPE1", "TCON"). That song is what
+// the song the record stands for holds the word, case and accents ignored (both folded by
+// TextFold: "électro" finds "Électro", "zoe" "Zoë"), as a plain substring of its title,
+// album, artist or genre ("TIT2", "TALB", "TPE1", "TCON"). That song is what
 // MRecord::toSong makes of the record, so a key met twice counts with its last non-empty
 // value, and an empty word is found in every song holding one of the four.
 //
@@ -29,10 +30,16 @@ public:
     bool foundInValue(std::string_view value) const;
 
 private:
+    // The word folded.
     std::string lower;
+    // Whether lower is plain ASCII: only then can an ASCII value (most of them) hold it, and
+    // such a value is compared as it stands, without being folded first.
+    bool asciiWord = true;
     // For each byte of lower, the bit that a byte of a value loses when compared with it:
     // 0x20 for a letter (so 'N' and 'n' both read 'n'), 0 for anything else.
     std::string caseBits;
+    // A value that is not plain ASCII, folded; kept for its room.
+    mutable std::string folded;
     struct Answer {
         std::string_view value;
         bool found = false;

@@ -218,9 +218,13 @@ bool CommandDispatch::keyPressed(QKeyEvent* event) {
         runCommand(MainCommand::kSkinMenu);
         return true;
     }
-    // The search row's key.
+    // The search row's key; Esc closes the row, as it closes a find bar.
     if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_F) {
         search_.OnSearchDlg();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && search_.shown()) {
+        search_.OnNoSearchDlg();
         return true;
     }
     switch (keyDownDecision(virtualKey(event->key())).action) {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "controls/window/RemoteChoice.h"
 #include "player/PopupRemote.h"
 #include "player/RemoteGate.h"
 
@@ -24,18 +25,28 @@ QString position(QWidget* widget) {
             .arg(current.column())
             .arg(reinterpret_cast<quintptr>(current.internalPointer()));
     }
-    if (auto* combo = qobject_cast<QComboBox*>(widget))
-        return QString::number(combo->currentIndex());
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
-        return spin->text();
     if (auto* slider = qobject_cast<QAbstractSlider*>(widget))
         return QString::number(slider->value());
     return QString();
 }
 
+// A control whose value the arrows change, which Up and Down pass and Left and Right change.
+bool isValueChooser(QWidget* widget) {
+    return qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+           RemoteChoice::isMarked(widget);
+}
+
 bool takesUpDown(QWidget* widget) {
-    return qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QComboBox*>(widget) ||
-           qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QAbstractSlider*>(widget);
+    return !isValueChooser(widget) &&
+           (qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QAbstractSlider*>(widget));
+}
+
+// The key that moves a value chooser one step on (or back): a spin box counts up with Up, a
+// list or a combo box goes to its next entry with Down.
+int chooserKey(QWidget* widget, bool forward) {
+    if (qobject_cast<QAbstractSpinBox*>(widget))
+        return forward ? Qt::Key_Up : Qt::Key_Down;
+    return forward ? Qt::Key_Down : Qt::Key_Up;
 }
 
 void sendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -99,11 +110,14 @@ bool DialogRemote::driveWindow(QWidget* dialog, MainCommand command) {
             return true;
         }
         case MainCommand::kNavLeft:
-            sendKey(focused, Qt::Key_Left);
+        case MainCommand::kNavRight: {
+            const bool forward = command == MainCommand::kNavRight;
+            if (focused != dialog && isValueChooser(focused))
+                sendKey(focused, chooserKey(focused, forward));
+            else
+                sendKey(focused, forward ? Qt::Key_Right : Qt::Key_Left);
             return true;
-        case MainCommand::kNavRight:
-            sendKey(focused, Qt::Key_Right);
-            return true;
+        }
         case MainCommand::kNavSelect: {
             auto* combo = qobject_cast<QComboBox*>(focused);
             if (qobject_cast<QAbstractButton*>(focused) || (combo && !combo->isEditable()))

@@ -181,6 +181,8 @@ void LibraryCommands::deleteFromLibrary(ListKind list) {
 
 void LibraryCommands::changeSongs(const SongPtr& song, bool deleting, CTagEditDlg* dialog) {
     LibraryLists& lists = parts_.lists;
+    // Taken before the search is cleared, which forgets what the lists selected.
+    const LibraryLists::Selection before = lists.selection();
     lists.listsLocked = 1;
     parts_.search.OnSearchClear();
     CStringArray files;
@@ -188,6 +190,8 @@ void LibraryCommands::changeSongs(const SongPtr& song, bool deleting, CTagEditDl
     const BOOL ok = deleting ? parts_.library.preDeleteSong(song, &files)
                              : parts_.library.preModifyID3(song, dialog->edits);
     if (ok) {
+        if (!deleting)
+            lists.followEdit(before, *dialog->edits);
         lists.initDb();
         lists.OnSelchangeGenres();
         parts_.playlist.updatePlaylistPostEdit();

@@ -25,6 +25,27 @@ int LibraryLists::findPrefix(const LibraryListView& list, const CString& prefix,
     return -1;
 }
 
+int LibraryLists::findRow(const LibraryListView& list, const CString& text, int from) {
+    for (int row = 0; row < list.count(); ++row) {
+        if (strcasecmp(list.text(row).c_str(), text.c_str()) == 0)
+            return row;
+    }
+    return findPrefix(list, text, from);
+}
+
+void LibraryLists::followEdit(const Selection& before, const CSong& edits) {
+    const auto edited = [&edits](const char* key, const CString& old) {
+        const CString value = edits.get(key, FALSE);
+        return old == kAll || value.IsEmpty() ? old : value;
+    };
+    curGenre = edited("TCON", before.genre);
+    const CString artist = edited("TPE1", before.artist);
+    const CString album = edited("TALB", before.album);
+    artistOfGenre[curGenre] = artist;
+    albumOfArtist[artist] = album;
+    songOfAlbum[album] = edited("TIT2", before.song);
+}
+
 void LibraryLists::initDb() {
     const ListRows none;
     genres_.fill(none);
@@ -39,7 +60,7 @@ void LibraryLists::initDb() {
         host_.setStatus(source_.statistics());
         host_.showMessage("");
     }
-    int row = curGenre.IsEmpty() ? -1 : findPrefix(genres_, curGenre, 1);
+    int row = curGenre.IsEmpty() ? -1 : findRow(genres_, curGenre, 1);
     genres_.select(row < 0 ? 0 : row);
     artists_.select(0);
     albums_.select(0);
@@ -79,7 +100,7 @@ void LibraryLists::OnSelchangeAlbums() {
 void LibraryLists::selectRemembered(const std::map<CString, CString>& map, const CString& key,
                                     LibraryListView& list) {
     const auto found = map.find(key);
-    const int row = found == map.end() ? -1 : findPrefix(list, found->second, 0);
+    const int row = found == map.end() ? -1 : findRow(list, found->second, 0);
     list.select(row < 0 ? 0 : row);
 }
 

@@ -98,6 +98,17 @@ public:
     // the selections remembered before belonged to other rows).
     void showFromTop();
 
+    // What the four lists select, by their rows' texts.
+    struct Selection {
+        CString genre, artist, album, song;
+    };
+    Selection selection() const { return {curGenre, curArtist, curAlbum, curSong}; }
+    // After a tag edit of what was selected (before): the next refill selects the edited
+    // entry where its new texts (the edit's "TCON", "TPE1", "TALB" and "TIT2"; missing ones
+    // unchanged) file it, rather than the first row of a list whose remembered text changed.
+    // An " all" row that was selected stays selected.
+    void followEdit(const Selection& before, const CSong& edits);
+
     CString curGenre, prevGenre, curArtist, prevArtist, curAlbum, prevAlbum, curSong;
     BOOL refillArtists = 0;
     BOOL refillAlbums = 0;
@@ -117,6 +128,9 @@ public:
     static int findPrefix(const LibraryListView& list, const CString& prefix, int from);
 
 private:
+    // The row of list whose text is text (ignoring case), else the first that begins with it
+    // from `from` on; -1 when none.
+    static int findRow(const LibraryListView& list, const CString& text, int from);
     void selectRemembered(const std::map<CString, CString>& map, const CString& key,
                           LibraryListView& list);
     // The common pattern of the genre, artist and album double-clicks.

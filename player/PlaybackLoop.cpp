@@ -384,12 +384,18 @@ void PlaybackLoop::applyReplayGain(double gain) {
 
 void PlaybackLoop::OnVolumeUp() {
     ScopeTrace trace("OnVolumeUp");
-    setVolume(view_.volumeSlider() + 1);
+    volumeKey(true);
 }
 
 void PlaybackLoop::OnVolumeDown() {
     ScopeTrace trace("OnVolumeDown");
-    setVolume(view_.volumeSlider() - 1);
+    volumeKey(false);
+}
+
+void PlaybackLoop::volumeKey(bool up) {
+    if (const int change = volumeKeys_.step(up); change != 0)
+        setVolume(view_.volumeSlider() + change);
+    showMessage(format("Volume %ld%%", view_.volumeSlider()));
 }
 
 void PlaybackLoop::killTimers() {

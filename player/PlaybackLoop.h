@@ -27,6 +27,7 @@
 #include "player/StatusLine.h"
 #include "player/TimerHost.h"
 #include "player/TrackReader.h"
+#include "player/VolumeKeys.h"
 #include "player/WmpEvents.h"
 #include "player/WmpPlayer.h"
 
@@ -76,6 +77,8 @@ public:
     void applyVolume();
     void setVolume(int volume);
     void applyReplayGain(double gain);
+    // A volume key, pressed or repeating while held (see VolumeKeys); the status line shows
+    // the volume while it changes.
     void OnVolumeUp();
     void OnVolumeDown();
 
@@ -160,6 +163,7 @@ private:
     // it waits there for Play.
     void advance(int entryCount, double from = 0, bool start = true);
     void seekBy(int direction);
+    void volumeKey(bool up);
     // Marks row as the playing entry in the view and remembers it.
     void mark(int row);
     void stopAfterError(const char* what);
@@ -171,6 +175,7 @@ private:
     PlaybackSettings& settings_;
     TrackReader& reader_;
     StatusLine status_;
+    VolumeKeys volumeKeys_;
     DirectPictureFetcher directFetcher_;
     AlbumArt art_;
     UINT_PTR playTimer = 0;

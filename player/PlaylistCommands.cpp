@@ -47,6 +47,10 @@ void PlaylistCommands::updatePlaylist(BOOL save) {
     fill();
     mark.restore(*list);
     list->SetCurSel(list->GetCount() - 1);
+    // The entry that plays stays in view, with as many of the new entries below it as fit.
+    const int playing = list->playingRow();
+    if (playing >= 0 && playing < list->GetTopIndex())
+        list->SetTopIndex(playing);
     if (loop())
         loop()->playlistChanged();
     list->refresh();

@@ -13,13 +13,6 @@ void SearchPanel::close() {
     searchShown = 0;
 }
 
-BOOL SearchPanel::searched(int n) {
-    if (n <= 0)
-        return FALSE;
-    searchCleared = 0;
-    return TRUE;
-}
-
 BOOL SearchPanel::clear() {
     if (!searchShown || searchCleared)
         return FALSE;

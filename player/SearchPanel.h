@@ -3,9 +3,10 @@
 // while it is shown. The window runs the library search and moves its widgets; this class
 // keeps the states and answers the numbers, without widgets.
 //
-//   closed --open--> open, whole library --search with hits--> open, narrowed
+//   closed --open--> open, whole library --search--> open, narrowed
 //   open, narrowed --clear--> open, whole library;  open (either) --close--> closed
-// A search without hits leaves the state as it was.
+// A search without hits narrows the library too, to no song: the lists agree with the
+// result line.
 #pragma once
 
 #include "platform/CString.h"
@@ -23,8 +24,8 @@ public:
     // caller closes it instead.
     BOOL open();
     void close();
-    // After a search that found n songs: TRUE when the lists are to be refilled.
-    BOOL searched(int n);
+    // After a search, whatever it found: the library is narrowed.
+    void searched() { searchCleared = 0; }
     // TRUE when the library was narrowed and is to be made whole again.
     BOOL clear();
     // The row just changed between shown and hidden (the columns are hidden while they move).

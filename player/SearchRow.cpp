@@ -61,7 +61,8 @@ void SearchRow::OnNoSearchDlg() {
     lists_.initDb();
     host_.setStatus("");
     controls_.searchLabel()->setText("", 2);
-    controls_.genreList()->setFocus();
+    // The lists take the focus back: the first of them that shows.
+    (settings_.getHideGenre() ? controls_.artistList() : controls_.genreList())->setFocus();
 }
 
 void SearchRow::OnSearchGo() {
@@ -93,11 +94,12 @@ void SearchRow::search() {
     mdb::MusicLib::Found songs;
     WorkBesideEvents::run([&] { songs = library_.findInWholeLibrary(text); });
     const int found = songs.count;
-    // Nothing found leaves the lists as they are.
-    if (panel_.searched(found)) {
-        library_.showFound(songs);
-        lists_.showFromTop();
-    }
+    // The lists show what the result line tells, no song included.
+    if (found == 0)
+        songs = mdb::MusicLib::nothingFound();
+    library_.showFound(songs);
+    panel_.searched();
+    lists_.showFromTop();
     controls_.searchButton()->setText("Search");
     host_.setStatus("");
     const CString result = SearchPanel::resultText(found, text);

@@ -1,5 +1,7 @@
 #include "player/TestControl.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QSocketNotifier>
 #include <cstdlib>
 
@@ -12,6 +14,19 @@ ManualClock* stepped = nullptr;
 
 DWORD steppedTicks() {
     return stepped ? static_cast<DWORD>(stepped->now()) : 0;
+}
+
+// The control that holds the keyboard focus, as a check names it: its class and its text (a
+// button's, mnemonics left out) or object name.
+CString focusName() {
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return "none";
+    QString text = focused->objectName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(focused);
+        button && !button->text().isEmpty())
+        text = button->text().remove('&');
+    return CString(focused->metaObject()->className()) + " '" + text.toStdString().c_str() + "'";
 }
 
 std::string variable(const char* name) {
@@ -91,6 +106,8 @@ void TestControl::finish(const std::string& command) {
             clock_->advance(ms);
             logger.write(counted + " now=" + std::to_string(clock_->now()));
         }
+    } else if (command == "focus") {
+        logger.write(counted + " focus=" + focusName());
     } else {
         logger.write(counted + " unknown command: " + command);
     }

@@ -3,7 +3,10 @@
 //   "sync"     waits until every event the display sent before it has been handled, then
 //              logs "TestControl: <n> synced";
 //   "step MS"  does the same, then moves the program's clock on by MS milliseconds, firing
-//              every timer that falls due, and logs "TestControl: <n> now=<ms>".
+//              every timer that falls due, and logs "TestControl: <n> now=<ms>";
+//   "focus"    does the same, then names the control that holds the keyboard focus:
+//              "TestControl: <n> focus=<class> '<text>'" (a button's text, else the control's
+//              object name), or "focus=none".
 // <n> counts the lines from 1. A step needs JUKOVANT_TEST_CLOCK=manual: then the window
 // timers (the play loop's, the position display's, the marquee's, ...) and the remote's key
 // delay run on a clock that stands still between steps, so that a check can test a time rule

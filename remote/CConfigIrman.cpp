@@ -104,6 +104,7 @@ QWidget* CConfigIrman::createWindow(QWidget* parent) {
 
 void CConfigIrman::windowDestroyed() {
     window_ = nullptr;
+    m_waitingKey = -1;
 }
 
 bool CConfigIrman::onApply() {
@@ -136,6 +137,7 @@ void CConfigIrman::OnInitialize() {
     rememberReceiver();
     m_learnMode = FALSE;
     m_testMode = FALSE;
+    m_waitingKey = -1;
     if (window_)
         window_->checkModeRadios(false, false);
     if (!receiver) {
@@ -258,6 +260,7 @@ void CConfigIrman::refresh() {
 void CConfigIrman::OnSelchangeType() {
     m_typeChanged = TRUE;
     m_status = "";
+    m_waitingKey = -1;
     const int row = window_ ? window_->typeList->currentRow() : 0;
     const CString text = window_ && row >= 0 ? cs(window_->typeList->item(row)->text()) : "None";
     logger.log("irtype:", text);
@@ -303,6 +306,7 @@ void CConfigIrman::OnLearnClicked() {
 void CConfigIrman::OnTestClicked() {
     m_testMode = TRUE;
     m_learnMode = FALSE;
+    m_waitingKey = -1;
     controlsToMembers();
     applyKeySuppress();
     refresh();
@@ -387,6 +391,7 @@ void CConfigIrman::OnFunctionButton(int key) {
     if (m_learnMode && window_) {
         window_->learnedLabels[key]->setText("reading...");
         RemoteReceiver::getReceiver()->learn(key);
+        m_waitingKey = key;
     }
     markModified();
 }
@@ -396,20 +401,31 @@ LRESULT CConfigIrman::OnRemoteMsg(WPARAM wParam, LPARAM lParam) {
     RemoteReceiver* receiver = RemoteReceiver::getReceiver();
     int index = -1;
     int more;
-    const bool idle = !m_learnMode && !m_testMode && idleKeyHandler_;
+    bool changed = false;
     do {
+        const bool waiting = m_learnMode && m_waitingKey >= 0;
         more = receiver->read(wParam, lParam, &index);
         // News of the device is the status here, which the refresh below shows; the main
         // window must not show it later as if it were new.
         receiver->takeNotice();
-        if (idle && index >= 0 && index < receiver->keyCount()) {
-            idleKeyHandler_(index);
+        // The receiver no longer waits: this key's code is the one it stored.
+        if (waiting && receiver->learnIndex() == -1) {
+            m_waitingKey = -1;
+            changed = true;
             continue;
         }
-        showReadKey(index);
+        if (index < 0 || index >= receiver->keyCount())
+            continue;
+        if (m_testMode) {
+            showReadKey(index);
+            changed = true;
+        }
+        const bool moves = index >= kRemoteUp && index <= kRemoteSelect;
+        if (idleKeyHandler_ && (!m_testMode || moves))
+            idleKeyHandler_(index);
     } while (more != 0);
     refresh();
-    if (!idle)
+    if (changed)
         markModified();
     return 0;
 }

@@ -58,9 +58,14 @@ public:
     void OnKeySuppressChanged();
     void OnKeySuppressKillFocus();
     void OnFunctionButton(int key);
+    // A key from the remote. While a function waits for its code (Learn, then the function's
+    // button) the key is that code and goes no further. Otherwise it goes to the idle key
+    // handler, so that the remote alone moves round the page: in Test mode it also shows in
+    // the Read field, and only the keys that move and press (Up, Down, Left, Right, Select)
+    // go on, so that testing Exit or a transport key does not close the sheet or play.
     LRESULT OnRemoteMsg(WPARAM wParam, LPARAM lParam);
-    // Where a remote key goes that arrives while the page neither learns nor tests keys (the
-    // sheet's own navigation); unset, such keys only show on the page as before.
+    // Where the page's remote keys go (the sheet's own navigation, see OnRemoteMsg); unset,
+    // they only show on the page in Test mode.
     void setIdleKeyHandler(std::function<void(int function)> handler) {
         idleKeyHandler_ = std::move(handler);
     }
@@ -73,6 +78,8 @@ public:
     BOOL m_learnMode = FALSE;
     BOOL m_testMode = FALSE;
     int m_lastReadKey = -1;
+    // The function whose button was pressed in Learn mode and that waits for its code; -1.
+    int m_waitingKey = -1;
     int m_readCount = 0;
     BOOL m_typeChanged = FALSE;
     CString m_port;

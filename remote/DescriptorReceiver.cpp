@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "remote/RemoteFunction.h"
 #include "util/Logger.h"
 
 namespace {
@@ -126,6 +127,16 @@ void DescriptorReceiver::accept(const BYTE* code) {
     const int index = filterKey(lookup(code));
     if (index != -1 || learning)
         post(index == -1 ? kNoKey : static_cast<WPARAM>(index));
+}
+
+void DescriptorReceiver::acceptRepeat(const BYTE* code) {
+    if (learnIndex() != -1)
+        return;
+    const int index = lookup(code);
+    if (!repeatsWhileHeld(index))
+        return;
+    if (filterKey(index) != -1)
+        post(static_cast<WPARAM>(index));
 }
 
 int DescriptorReceiver::read(WPARAM wParam, LPARAM, int* index) {

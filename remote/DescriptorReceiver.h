@@ -76,6 +76,10 @@ protected:
     // Looks code up, passes it through the repeat filter and posts an accepted key. A key
     // learned inside the key-suppress time still tells the page to show it.
     void accept(const BYTE* code);
+    // A repeat of a held button that the receiver knows as one: taken as accept() takes a
+    // press when its function repeats while held (repeatsWhileHeld), else dropped; a repeat
+    // is never learned.
+    void acceptRepeat(const BYTE* code);
 
 private:
     // Opens the descriptor and starts reading it: 0 or the errno of the failure.

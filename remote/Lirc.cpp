@@ -111,12 +111,13 @@ void Lirc::line(const std::string& text) {
         garbage(text);
         return;
     }
-    if (event.repeat != 0)
-        return;
     BYTE code[kCodeLength] = {};
     const CString name = event.button + " " + event.remote;
     std::memcpy(code, name.c_str(), std::min<size_t>(name.GetLength(), kCodeLength));
-    accept(code);
+    if (event.repeat != 0)
+        acceptRepeat(code);
+    else
+        accept(code);
 }
 
 void Lirc::garbage(const std::string& text) {

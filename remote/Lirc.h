@@ -4,10 +4,11 @@
 // lircd decodes the remote itself and sends one line per button event (see LircLine). A
 // learned code is the button's name and the remote's name, "KEY_PLAY samsung", so that the
 // same button name on another remote that lircd also knows is another key; the text is cut to
-// the code length. Only a press (repeat count 0) counts: the repeats lircd sends while a
-// button is held are dropped, so a held button acts once. Lines that are no button event are
-// skipped with a log line (the first few of each connection), and lircd's own reply blocks
-// ("BEGIN" ... "END", sent to every client when it reloads) without one.
+// the code length. A press (repeat count 0) counts; the repeats lircd sends while a button is
+// held are dropped, so a held button acts once, except the volume keys, whose repeats go on
+// through the repeat filter (a held Vol Up keeps turning the volume up). Lines that are no
+// button event are skipped with a log line (the first few of each connection), and lircd's
+// own reply blocks ("BEGIN" ... "END", sent to every client when it reloads) without one.
 //
 // A socket that is not there when the receiver opens, or that lircd closes (lircd stopped or
 // restarted), is reported in the log and as problem(); a timer connects again until lircd is

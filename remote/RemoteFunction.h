@@ -39,3 +39,9 @@ inline constexpr std::array<const char*, kRemoteFunctionCount> kRemoteFunctionNa
     "Up",     "Down",     "Left",     "Right",  "Select",  "Menu",  "Exit", "Delete", "Vol Up",
     "Vol Dn", "Pg Up",    "Pg Dn",    "Play",   "Pause",   "Stop",  "Next", "Prev",   "FFwd",
     "Rev",    "Alpha Up", "Alpha Dn", "Random", "Shuffle", "Clear", "Load", "Save"};
+
+// Whether a held key's repeats act again and again (the volume keys), rather than once for the
+// press as the other keys do.
+constexpr bool repeatsWhileHeld(int function) {
+    return function == kRemoteVolUp || function == kRemoteVolDown;
+}

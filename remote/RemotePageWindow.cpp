@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "controls/window/AppMessages.h"
+#include "controls/window/RemoteChoice.h"
 #include "remote/CConfigIrman.h"
 
 namespace {
@@ -46,7 +47,11 @@ QWidget* RemotePageWindow::buildTypeColumn() {
 
     layout->addWidget(new QLabel("Remote Receiver type:", column));
     typeList = new QListWidget(column);
+    typeList->setObjectName("receiverTypes");
     typeList->addItems({"None", "Irman", "USB-UIRT", "Tira", "Linux input", "LIRC"});
+    // A row picked is the receiver at once: the remote passes the list rather than walking
+    // it, which would start each receiver on the way (and None would end the remote itself).
+    RemoteChoice::mark(typeList);
     typeList->setFixedHeight(typeList->sizeHintForRow(0) * typeList->count() +
                              2 * typeList->frameWidth() + 2);
     connect(typeList, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -120,6 +125,7 @@ QWidget* RemotePageWindow::buildTypeColumn() {
     auto* suppressRow = new QHBoxLayout;
     suppressRow->addWidget(new QLabel("Key suppress (0-999)", column));
     keySuppressEdit = new QLineEdit(column);
+    keySuppressEdit->setObjectName("keySuppress");
     keySuppressEdit->setValidator(new QIntValidator(0, 999, keySuppressEdit));
     keySuppressEdit->setMaxLength(3);
     keySuppressEdit->setFixedWidth(keySuppressEdit->fontMetrics().horizontalAdvance("99999"));
@@ -152,6 +158,7 @@ QWidget* RemotePageWindow::buildFunctionGroup() {
         connect(functionButtons[k], &QPushButton::clicked, this,
                 [this, k] { page_.OnFunctionButton(k); });
         descEdits[k] = new QLineEdit(group);
+        descEdits[k]->setObjectName(QString("desc ") + kRemoteFunctionNames[k]);
         // Narrower than a line edit's own wish, so both halves fit a settings sheet's tab.
         descEdits[k]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         descEdits[k]->setMinimumWidth(descEdits[k]->fontMetrics().averageCharWidth() * 14);

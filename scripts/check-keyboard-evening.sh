@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # An evening on the sofa with a keyboard and no mouse, from outside on an Xvfb server of its
-# own: music added through the folder chooser, the lists browsed and a genre queued, Alt+P
-# plays, Ctrl+F searches, a tag edited, a colour changed on the Display page of Settings, a
-# second skin picked, the playlist saved under a name and loaded again, and Exit from the menu.
+# own: music added through the folder chooser (a typed folder and two Enters), the lists
+# browsed and a genre queued, Alt+P plays, Alt+O turns the volume down in steps a hand can
+# use, Ctrl+F searches and Esc closes the search row, a tag edited, a colour changed on the
+# Display page of Settings, a second skin picked, the playlist saved under a name and loaded
+# again with Enter, and Exit from the menu.
 # Only keys and typed text (press and type_in) reach the program; each step checks what it did (the
 # log, the settings file, files on disk) and leaves a screenshot in the work folder.
 # Usage: scripts/check-keyboard-evening.sh [JUKOVANT [WORK_FOLDER]]
@@ -28,8 +30,8 @@ lists_filled() {
 start_app out
 
 # Music Library, Add music to Library: the chooser, its folder field (Alt+F), the folder
-# typed, Enter goes to it in the tree, Enter again takes it (one more when the field's
-# completion list had taken the first).
+# typed, Enter goes to it in the tree (also when the field's completion list is open and takes
+# the key), Enter again takes it.
 menu_keys Down Right
 mark_log
 press "$window" Return
@@ -40,11 +42,8 @@ type_in "$chooser" "$work/music"
 press "$chooser" Return
 caught_up
 shot chooser-typed
-for _ in 1 2 3; do
-    not_shown "$chooser" && break
-    press "$chooser" Return
-    caught_up
-done
+shown "$chooser" || fail "the first Enter took the typed folder without showing it"
+press "$chooser" Return
 gone 'folder chooser' "$chooser"
 wait_log "mdb::scanDirectories end" || fail "the scan did not end"
 close_scan_summary
@@ -93,11 +92,19 @@ reads_blues() {
 }
 reads_blues || fail "no file reads Blues after the tag edit"
 
-# Alt+P plays.
+# Alt+P plays; Alt+O twice turns the volume down two steps of 5 %, shown in the status line.
 mark_log
 press "$window" alt+p
 expect_log "OnMenuPlay end" "Alt+P did not play"
 shot playing
+press "$window" alt+o
+caught_up
+shot volume-down
+press "$window" alt+o
+caught_up
+# Alt+S stops: the made songs last a tenth of a second, and playing on they would fill the
+# log (cut in half at its limit) with a line for each.
+key_runs alt+s OnMenuStop
 
 # Ctrl+F: the search row takes the typed words.
 mark_log
@@ -106,8 +113,11 @@ expect_log "OnSearchDlg end" "Ctrl+F opened no search"
 type_in "$window" "a"
 caught_up
 shot search
+mark_log
 press "$window" Escape
+expect_log "OnNoSearchDlg end" "Esc did not close the search row"
 caught_up
+shot search-closed
 
 # Settings, Display page (Ctrl+Tab): Tab to the first colour button, Space opens its colour
 # grid, Right picks the next cell, Enter chooses it, Enter presses OK.
@@ -161,6 +171,7 @@ loader=$(appears 'playlist loader')
 shot loader
 press "$loader" Return
 gone 'playlist loader' "$loader"
+wait_log "LoadPlaylist end" || fail "Enter in the playlist loader loaded nothing"
 find_window
 shot loaded
 
@@ -171,4 +182,7 @@ app_status=0
 wait "$app" || app_status=$?
 app=
 [[ $app_status -eq 0 ]] || fail "the program ended with status $app_status"
+# The fresh configuration's volume of 75, two steps down.
+[[ "$(reg_dword Volume)" == 65 ]] ||
+    fail "two presses of Alt+O left the volume at $(reg_dword Volume), not 65"
 echo "$name: ok, keyboard only from adding music to Exit (screenshots in $work)"

@@ -201,6 +201,13 @@ control() {
 }
 answered() { tail -n +"$((run_mark + 1))" "$log" 2>/dev/null | grep -aq -- "$1"; }
 caught_up() { control sync synced; }
+# focus_name: the control that holds the keyboard focus in the program, as its test control
+# names it: "QPushButton 'OK'" (a button's text, else the control's object name).
+focus_name() {
+    control focus focus=
+    tail -n +"$((run_mark + 1))" "$log" | tr -d '\r' |
+        sed -n "s/.*TestControl: $(cat "$work/control.count") focus=//p" | tail -1
+}
 manual_clock() {
     export JUKOVANT_TEST_CLOCK=manual
     clock_now=0

@@ -1,6 +1,7 @@
 #include "controls/dialogs/CFolderChooserDlg.h"
 #include "controls/window/WaitCursor.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +91,20 @@ CFolderChooserDlg::CFolderChooserDlg(QWidget* parent, const CString& startPath,
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CFolderChooserDlg::showPickedPath);
     // Enter in the field reaches accept() through the default button right after this.
     connect(path_, &QLineEdit::returnPressed, this, [this] { pathEntered_ = true; });
+    // While the field's completion list is open it takes Enter itself, fills in its choice
+    // and closes, and neither the field nor the dialog sees the key: that Enter goes to the
+    // folder once the list has filled it in, so that a second Enter takes it.
+    completer->popup()->installEventFilter(this);
+}
+
+bool CFolderChooserDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == path_->completer()->popup()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            QMetaObject::invokeMethod(
+                this, [this] { goToTypedPath(); }, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 CFolderChooserDlg::~CFolderChooserDlg() = default;

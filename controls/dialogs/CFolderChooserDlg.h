@@ -2,7 +2,8 @@
 // DriveCache), each folder read only when it is first opened, folders before files, hidden
 // files left out. OK returns the paths of the selected items that are shown, top to bottom.
 // A path field above the tree takes a typed or pasted path (completed from the disk): Enter
-// opens the tree down to it and picks it alone, and a second Enter takes it.
+// opens the tree down to it and picks it alone (also the Enter that closes the completion
+// list), and a second Enter takes it.
 // The drive list comes from the cache in the data folder; Refresh, or a cache that is missing
 // or damaged, scans the drives again. User-interface thread only.
 #pragma once
@@ -49,6 +50,9 @@ public:
     void fillOnce(QTreeWidgetItem* item);
     // OK: takes the selection; Enter in the path field first goes to the typed path.
     void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTreeWidgetItem* insertItem(const CString& text, const CString& path, bool folder,

@@ -1,5 +1,6 @@
 #include "controls/dialogs/CPlaylistDlg.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
@@ -313,10 +314,16 @@ void CPlaylistDlg::keyPressEvent(QKeyEvent* event) {
             OnCancel();
             return;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // The dialog has no OK of its own: Enter ends it without the question.
-            endDialog(1);
+        case Qt::Key_Enter: {
+            // Enter does what the dialog is for, Load (asking about unsaved changes first);
+            // on a button that holds the focus, that button.
+            auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+            if (button && button->isVisible() && button->isEnabled())
+                button->click();
+            else
+                OnLoadButton();
             return;
+        }
         default:
             CSkinDialog::keyPressEvent(event);
     }

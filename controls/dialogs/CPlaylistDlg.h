@@ -44,13 +44,13 @@ public:
     CPlaylistDlg(WindowCallbacks* callbacks, QWidget* parent, BOOL editMode);
     ~CPlaylistDlg() override;
 
-    // Runs the dialog; 0 on every path the dialog ends itself, 1 for Enter.
+    // Runs the dialog; 0 on every path it ends.
     int DoModal();
     // Builds the dialog's face and fills it; DoModal runs it first.
     void OnInitDialog();
 
-    // Called with the chosen playlist's name before the dialog ends by Load, a double click
-    // or the remote's Select.
+    // Called with the chosen playlist's name before the dialog ends by Load, Enter, a double
+    // click or the remote's Select.
     void setLoadHandler(std::function<void(const CString&)> handler) { load_ = std::move(handler); }
 
     // Remote navigation while the dialog is the router's active window. The list they act on

@@ -44,6 +44,17 @@ bool oneLine(const QRect& a, const QRect& b) {
            middleB <= a.bottom();
 }
 
+// Controls just shown have not been placed yet: places them, parents first, so that the
+// reading order sees where they will stand.
+void placeControls(QWidget* dialog) {
+    if (dialog->layout())
+        dialog->layout()->activate();
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (widget->layout() && widget->isVisibleTo(dialog))
+            widget->layout()->activate();
+    }
+}
+
 }  // namespace
 
 KeyboardDialog::KeyboardDialog(QWidget* dialog)
@@ -69,8 +80,9 @@ KeyboardDialog* KeyboardDialog::of(const QWidget* dialog) {
 std::vector<QWidget*> KeyboardDialog::readingOrder(QWidget* dialog) {
     std::vector<Placed> placed;
     for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        // A pop-up of the dialog (a colour grid, a completion list) is a window of its own.
         if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() ||
-            !widget->isVisibleTo(dialog) || widget->isWindow() ||
+            !widget->isVisibleTo(dialog) || widget->window() != dialog->window() ||
             insideCompound(widget, dialog))
             continue;
         placed.push_back({widget, QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size())});
@@ -99,13 +111,7 @@ std::vector<QWidget*> KeyboardDialog::readingOrder(QWidget* dialog) {
 }
 
 void KeyboardDialog::orderTabs(QWidget* dialog) {
-    // Controls just shown have not been placed yet: place them, parents first.
-    if (dialog->layout())
-        dialog->layout()->activate();
-    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
-        if (widget->layout() && widget->isVisibleTo(dialog))
-            widget->layout()->activate();
-    }
+    placeControls(dialog);
     const std::vector<QWidget*> order = readingOrder(dialog);
     for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
     // Text boxes in a dialog hand Tab on rather than typing it: nobody types a tab here.
@@ -119,15 +125,32 @@ void KeyboardDialog::orderTabs(QWidget* dialog) {
 
 void KeyboardDialog::refresh() {
     orderTabs(dialog_);
-    stops_.clear();
-    for (QWidget* stop : readingOrder(dialog_)) stops_.push_back(stop);
+    watch(dialog_);
+    frame_->follow();
+}
+
+void KeyboardDialog::watch(QWidget* widget) {
     // Tab and Shift+Tab are taken before the focused control (or the field inside it) sees
     // them, so that they walk the stops in this order whatever the control would do.
-    for (QWidget* widget : dialog_->findChildren<QWidget*>()) {
-        if (widget->focusPolicy() != Qt::NoFocus || widget->focusProxy())
-            widget->installEventFilter(this);
+    // The frame is left out: its own showing and hiding is no change of the controls.
+    if (widget == frame_)
+        return;
+    if (widget != dialog_)
+        widget->installEventFilter(this);
+    for (QWidget* inside : widget->findChildren<QWidget*>()) {
+        if (inside != frame_)
+            inside->installEventFilter(this);
     }
-    frame_->follow();
+}
+
+void KeyboardDialog::refreshSoon() {
+    if (refreshPending_ || !dialog_->isVisible())
+        return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        refresh();
+    });
 }
 
 bool KeyboardDialog::takesTab(const QWidget* stop) {
@@ -148,17 +171,19 @@ bool KeyboardDialog::takesTab(const QWidget* stop) {
 
 bool KeyboardDialog::step(bool forward) {
     QWidget* focused = dialog_->focusWidget();
-    const int count = static_cast<int>(stops_.size());
+    placeControls(dialog_);
+    const std::vector<QWidget*> stops = readingOrder(dialog_);
+    const int count = static_cast<int>(stops.size());
     int at = -1;
     for (int i = 0; i < count && at < 0; ++i) {
-        if (stops_[i] && focused && (stops_[i] == focused || stops_[i]->isAncestorOf(focused)))
+        if (focused && (stops[i] == focused || stops[i]->isAncestorOf(focused)))
             at = i;
     }
     for (int n = 1; n <= count; ++n) {
         const int i = at < 0 ? (forward ? n - 1 : count - n)
                              : ((at + (forward ? n : -n)) % count + count) % count;
-        QWidget* stop = stops_[i];
-        if (stop && takesTab(stop)) {
+        QWidget* stop = stops[i];
+        if (takesTab(stop)) {
             stop->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -181,17 +206,22 @@ bool KeyboardDialog::eventFilter(QObject* watched, QEvent* event) {
             }
         }
         refresh();
-    } else if (watched == dialog_ && event->type() == QEvent::Resize && dialog_->isVisible()) {
+    } else if (watched == dialog_ && event->type() == QEvent::Resize) {
         // The controls move once the layout has taken the new size: the order follows them
         // then (a window manager may resize the dialog well after it was shown).
-        if (!refreshPending_) {
-            refreshPending_ = true;
-            QTimer::singleShot(0, this, [this] {
-                refreshPending_ = false;
-                refresh();
-            });
+        refreshSoon();
+    } else if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType()) {
+            watch(static_cast<QWidget*>(child));
+            refreshSoon();
         }
-    } else if (event->type() == QEvent::KeyPress && watched != dialog_) {
+    } else if (watched != dialog_ && watched != frame_ &&
+               (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        if (!static_cast<QWidget*>(watched)->isWindow())
+            refreshSoon();
+    } else if (event->type() == QEvent::KeyPress && watched != dialog_ &&
+               static_cast<QWidget*>(watched)->window() == dialog_) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers modifiers =
             key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);

@@ -3,13 +3,13 @@
 // stand on the screen, not by the order they were made in), round from the last to the first,
 // passing disabled controls and the unchecked ones of a group of radio buttons; the focused
 // control wears a FocusFrame. Space,
-// Enter (the default button) and Esc (cancel) are the dialog's own. The order is set again
-// each time the dialog is shown or resized and whenever its owner calls refresh() after
-// showing other controls (a sheet that changed pages). User-interface thread only.
+// Enter (the default button) and Esc (cancel) are the dialog's own. Each Tab reads the order
+// afresh, so controls made, shown or hidden while the dialog is open (a sheet's page made on
+// its first showing, a group a page shows for one choice) join or leave the walk at once; Qt's
+// own tab chain follows once the dialog is back in its event loop. User-interface thread only.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <vector>
 
 class FocusFrame;
@@ -28,7 +28,7 @@ public:
     // Chains the controls' tab order in reading order.
     static void orderTabs(QWidget* dialog);
 
-    // The order again, after controls were shown or hidden.
+    // Chains the tab order and moves the frame now, rather than at the next turn of the loop.
     void refresh();
     FocusFrame* frame() const { return frame_; }
     // Whether Tab stops at the control now: shown, enabled, and not an unchecked radio
@@ -42,9 +42,13 @@ private:
     explicit KeyboardDialog(QWidget* dialog);
     // The focus to the next (previous) stop that takes it; false when there is none.
     bool step(bool forward);
+    // Watches widget and everything inside it: the Tab keys, and the widgets made, shown or
+    // hidden there later.
+    void watch(QWidget* widget);
+    // A refresh once the events waiting now have been handled; several asks make one.
+    void refreshSoon();
 
     QWidget* dialog_;
     FocusFrame* frame_;
-    std::vector<QPointer<QWidget>> stops_;
     bool refreshPending_ = false;
 };

@@ -34,9 +34,13 @@ TEST(SearchWordTest, AnswersAsTheSongOfTheRecordDoes) {
         {{"TIT2", "a"}, {"TYER", "beat"}, {"FILE", "/beat.mp3"}, {"COMM", "beat"}},
         // A repeated key counts with its last non-empty value only.
         {{"TIT2", "beat"}, {"TIT2", "plain"}, {"TIT2", ""}, {"TPE1", "z"}},
-        // Case is folded for ASCII letters alone: not for 'É', nor for '@' and '`' or '['
-        // and '{', which differ by the same bit as a letter's two cases.
+        // Case and accents are folded for every letter ('É' reads 'e'), not for '@' and '`'
+        // or '[' and '{', which differ by the same bit as an ASCII letter's two cases.
         {{"TIT2", "CAFÉ @home [live]"}, {"TCON", "Ünder"}},
+        // Accents of Latin and Greek letters, written whole or as a mark after the letter;
+        // capitals of other scripts.
+        {{"TIT2", "ÉTÉ ÉTERNEL"}, {"TPE1", "Zoe\xcc\x88"}, {"TALB", "Straße"}},
+        {{"TIT2", "ΣΊΣΥΦΟΣ"}, {"TPE1", "ДЖАЗ"}, {"TALB", "が"}},
         // A song without any of the four keys holds no word, not even the empty one.
         {{"FILE", "/bare.ogg"}, {"TRCK", "3"}},
         // A key present only with an empty value is missing.
@@ -47,10 +51,12 @@ TEST(SearchWordTest, AnswersAsTheSongOfTheRecordDoes) {
     std::vector<int> titles;
     for (const Pairs& pairs : songs) titles.push_back(titleWith(store, pairs));
 
-    const char* const words[] = {"beat",   "BEAT",   "Beat It",   "t i",   "plain", "michael",
-                                 "pop",    "café",   "CAFÉ",      "cafÉ",  "`home", "@HOME",
-                                 "{live}", "[LIVE]", "ünder",     "Ünder", "",      "zed",
-                                 "eat",    "beatx",  "nightbeat", "3",     "bare",  "e"};
+    const char* const words[] = {
+        "beat",    "BEAT",  "Beat It", "t i",         "plain",     "michael", "pop",     "café",
+        "CAFÉ",    "cafÉ",  "`home",   "@HOME",       "{live}",    "[LIVE]",  "ünder",   "Ünder",
+        "",        "zed",   "eat",     "beatx",       "nightbeat", "3",       "bare",    "e",
+        "cafe",    "under", "été",     "ete eternel", "zoë",       "ZOE",     "strasse", "sisyphos",
+        "σίσυφος", "джаз",  "か",      "が",          "\xff"};
     for (const char* w : words) {
         const SearchWord word(w);
         for (size_t i = 0; i < titles.size(); ++i) {
@@ -58,6 +64,42 @@ TEST(SearchWordTest, AnswersAsTheSongOfTheRecordDoes) {
             const MRecord title(&store, titles[i]);
             EXPECT_EQ(word.foundIn(*store, titles[i]), title.toSong()->contains(w) != 0);
         }
+    }
+}
+
+// What people type finds the names as they are written: case and accents ignored both ways,
+// for every script that has them; marks that change a word elsewhere (a dakuten) still count.
+TEST(SearchWordTest, FindsAWordWhateverItsCaseAndAccents) {
+    struct Case {
+        const char* word;
+        const char* value;
+        bool found;
+    };
+    const Case cases[] = {
+        {"électro", "Électro", true},
+        {"electro", "ÉLECTRO", true},
+        {"été", "ÉTÉ ÉTERNEL", true},
+        {"ÉTÉ", "un été", true},
+        {"zoe", "Zoë", true},
+        {"zoë", "Zoe", true},
+        {"zoe", "Zoe\xcc\x88 Keating", true},  // the diaeresis as a mark after the e
+        {"strasse", "Straße", true},
+        {"ørsted", "Orsted", true},
+        {"σισυφος", "ΣΊΣΥΦΟΣ", true},
+        {"мир", "МИР", true},
+        {"ёлка", "ЁЛКА", true},
+        {"мои", "МОЙ", false},
+        {"istanbul", "İSTANBUL", true},
+        {"ka", "が", false},
+        {"か", "が", false},
+        {"が", "ガ", false},
+        {"café", "caff", false},
+        {"e", "\xff\xfe", false},  // bytes that are no UTF-8 are themselves
+        {"\xff", "a\xff", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " in " + c.value);
+        EXPECT_EQ(SearchWord(c.word).foundInValue(c.value), c.found);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "controls/window/ManualClock.h"
 #include "tests/player/FakeEngine.h"
 #include "tests/player/FakeWindow.h"
 #include "tests/support/LogCapture.h"
@@ -348,6 +349,31 @@ TEST_F(PlaybackLoopTest, PositionTextSliderAndSeekSteps) {
     timers.advance(1000);
     EXPECT_EQ(view.positionText, shown.c_str());
     EXPECT_EQ(view.position, 75);
+}
+
+// The volume keys, pressed and held as on a remote (a repeat every 110 ms): one press is a
+// step a hand can use, a held key goes from 90 % to 50 % in a second or two, and the status
+// line shows the volume while it changes.
+TEST_F(PlaybackLoopTest, AVolumeKeyShowsTheVolumeAndAHeldOneKeepsGoing) {
+    ManualClock clock;
+    makePlaylist(1);
+    view.volume = 90;
+    loop->OnVolumeDown();
+    EXPECT_EQ(view.volume, 90 - VolumeKeys::kPressStep);
+    EXPECT_EQ(engine->volumeValue, view.volume);
+    EXPECT_EQ(view.status.str(), "Volume " + std::to_string(view.volume) + "%");
+
+    clock.advance(1000);
+    view.volume = 90;
+    int events = 0;
+    while (view.volume > 50 && events < 40) {
+        loop->OnVolumeDown();
+        ++events;
+        clock.advance(110);
+    }
+    EXPECT_LE(view.volume, 50);
+    EXPECT_LE(events * 110, 2000) << events << " repeats";
+    EXPECT_EQ(view.status.str(), "Volume " + std::to_string(view.volume) + "%");
 }
 
 TEST_F(PlaybackLoopTest, VolumeSliderStepsAndReplayGain) {

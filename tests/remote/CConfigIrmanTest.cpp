@@ -262,6 +262,51 @@ TEST_F(CConfigIrmanTest, TestModeCountsRepeatedKeys) {
     EXPECT_EQ(modifiedCount_, before + 1);
 }
 
+// The remote alone must get round the page in every mode: its keys go on to the sheet's
+// navigation except the one code a function waits for, and in Test mode only the keys that
+// move and press go on (testing Exit must not cancel the sheet).
+TEST_F(CConfigIrmanTest, TheRemoteMovesRoundThePageInEveryModeButTheCodeBeingLearned) {
+    {
+        RegistryKey key(HKEY_LOCAL_MACHINE, UsbUirt::kKeyPath, FALSE);
+        const char up[12] = "UPKEY", exit[12] = "EXITKEY", play[12] = "PLAYKEY";
+        key.writeBinary("000", up, 12);
+        key.writeBinary("006", exit, 12);
+        key.writeBinary("012", play, 12);
+    }
+    setStoredType(2);
+    std::vector<int> passed;
+    page_.setIdleKeyHandler([&passed](int function) { passed.push_back(function); });
+    RemotePageWindow* w = open();
+    const auto press = [&](const char* code) {
+        ticks() += 1000;
+        fire({code});
+        std::vector<int> taken;
+        taken.swap(passed);
+        return taken;
+    };
+    using Keys = std::vector<int>;
+    EXPECT_EQ(press("UPKEY"), Keys{kRemoteUp}) << "neither learning nor testing";
+    EXPECT_EQ(press("PLAYKEY"), Keys{kRemotePlay});
+
+    w->learnRadio->click();
+    EXPECT_EQ(press("UPKEY"), Keys{kRemoteUp}) << "Learn, no function waiting";
+    w->functionButtons[kRemoteDown]->click();
+    EXPECT_EQ(press("DOWNKEY"), Keys{}) << "the code the Down function waited for";
+    EXPECT_EQ(text(w->learnedLabels[kRemoteDown]), "learned");
+    EXPECT_EQ(press("DOWNKEY"), Keys{kRemoteDown}) << "learned, it moves at once";
+    // A known code learned for another function is that function's now.
+    w->functionButtons[kRemoteSelect]->click();
+    EXPECT_EQ(press("PLAYKEY"), Keys{});
+    EXPECT_EQ(RemoteReceiver::getReceiver()->getCodeText(kRemoteSelect),
+              RemoteReceiver::getReceiver()->getCodeText(kRemotePlay));
+
+    w->testRadio->click();
+    EXPECT_EQ(press("UPKEY"), Keys{kRemoteUp});
+    EXPECT_EQ(text(w->readValue), "Up:1");
+    EXPECT_EQ(press("EXITKEY"), Keys{}) << "Exit only shows while testing";
+    EXPECT_EQ(text(w->readValue), "Exit:1");
+}
+
 TEST_F(CConfigIrmanTest, TiraShowsItsErrorOnOpeningAndOnEveryInitialize) {
     setStoredType(3);
     RemotePageWindow* w = open();

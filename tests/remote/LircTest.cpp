@@ -1,6 +1,7 @@
 // The LIRC receiver against a stand-in lircd on a socket in the test's folder: the lines it
 // takes, the ones it skips, and the socket going away and coming back.
 #include "remote/Lirc.h"
+#include "remote/RemoteFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,47 @@ TEST_F(LircTest, PressesActRepeatsOfAHeldButtonDoNotAndTheCodeNamesButtonAndRemo
     ticks() += 1000;
     sendAndSettle("0000000000f40bf0 00 KEY_UP jukebox\n");
     EXPECT_EQ(window_.dispatched, (std::vector<int>{3, 3}));
+}
+
+// A held Vol Up keeps turning the volume: its repeats go through the repeat filter as presses
+// do, while a held Play still acts once; a repeat that comes while a key is being learned is
+// not what gets learned.
+TEST_F(LircTest, TheRepeatsOfAHeldVolumeKeyActAndAreNeverLearned) {
+    ASSERT_TRUE(connect());
+    learn(kRemoteVolUp, "KEY_VOLUMEUP");
+    learn(kRemotePlay, "KEY_PLAY");
+    for (int repeat = 0; repeat <= 3; ++repeat) {
+        ticks() += 110;
+        sendAndSettle("0000000000f40bf0 0" + std::to_string(repeat) + " KEY_VOLUMEUP jukebox\n");
+        sendAndSettle("0000000000f40bf0 0" + std::to_string(repeat) + " KEY_PLAY jukebox\n");
+    }
+    EXPECT_EQ(window_.dispatched, (std::vector<int>{kRemoteVolUp, kRemotePlay, kRemoteVolUp,
+                                                    kRemoteVolUp, kRemoteVolUp}));
+    window_.dispatched.clear();
+
+    // Within the key-suppress time a repeat is dropped as a press would be.
+    receiver_.setInterKeyDelay(500);
+    ticks() += 1000;
+    sendAndSettle("0000000000f40bf0 00 KEY_VOLUMEUP jukebox\n");
+    ticks() += 110;
+    sendAndSettle("0000000000f40bf0 01 KEY_VOLUMEUP jukebox\n");
+    EXPECT_EQ(window_.dispatched, std::vector<int>{kRemoteVolUp});
+    window_.dispatched.clear();
+
+    // A flood of repeats in one moment (lircd stuck on a held button) acts once.
+    std::string flood;
+    for (int i = 0; i < 1000; ++i) flood += "0000000000f40bf0 05 KEY_VOLUMEUP jukebox\n";
+    ticks() += 1000;
+    sendAndSettle(flood);
+    EXPECT_EQ(window_.dispatched, std::vector<int>{kRemoteVolUp});
+    window_.dispatched.clear();
+
+    receiver_.learn(kRemoteVolDown);
+    ticks() += 1000;
+    sendAndSettle("0000000000f40bf0 04 KEY_VOLUMEUP jukebox\n");
+    EXPECT_FALSE(receiver_.isLearned(kRemoteVolDown)) << "a repeat is no code to learn";
+    sendAndSettle("0000000000f40bf0 00 KEY_VOLUMEDOWN jukebox\n");
+    EXPECT_TRUE(receiver_.isLearned(kRemoteVolDown));
 }
 
 TEST_F(LircTest, GarbageIsSkippedWithALogLineAndTheNextButtonStillWorks) {

@@ -623,7 +623,7 @@ TEST_F(PlaylistDlgTest, Screenshots) {
 
 namespace {
 
-TEST_F(PlaylistDlgTest, KeysDeleteAskOnEscapeAndEnterEndsWithoutAsking) {
+TEST_F(PlaylistDlgTest, KeysDeleteAskOnEscapeAndEnterLoadsAfterAsking) {
     auto dialog = open();
     dialog->OnSetFocusSongs();
     dialog->songsList()->SetCurSel(1);
@@ -640,10 +640,51 @@ TEST_F(PlaylistDlgTest, KeysDeleteAskOnEscapeAndEnterEndsWithoutAsking) {
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_EQ(prompter_.count(), 1u);
     EXPECT_TRUE(dialog->isVisible());
-    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    // Enter is Load: it asks about the changes too, and loads once they may go.
+    CString loaded;
+    dialog->setLoadHandler([&loaded](const CString& name) { loaded = name; });
+    prompter_.addAnswer(1);
+    QTest::keyClick(dialog->songsList(), Qt::Key_Return);
+    EXPECT_EQ(prompter_.count(), 2u);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(loaded, "");
+    prompter_.addAnswer(0);
+    QTest::keyClick(dialog->songsList(), Qt::Key_Return);
+    EXPECT_EQ(prompter_.count(), 3u);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), 1);
-    EXPECT_EQ(prompter_.count(), 1u);
+    EXPECT_EQ(loaded, "Mix");
+}
+
+// In the chooser Enter loads the selected playlist from the list and from the framed Load
+// button, as Space, a click and the remote's Select do; on another button Enter is that
+// button.
+TEST_F(PlaylistDlgTest, EnterInTheChooserLoadsWhereverTheFocusIs) {
+    struct Case {
+        const char* focus;  // the object name of the focused control
+        int key;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {"208", Qt::Key_Return, "Other"},  // the playlist names
+        {"218", Qt::Key_Enter, "Other"},   // the songs
+        {"432", Qt::Key_Return, "Other"},  // Load
+        {"432", Qt::Key_Space, "Other"},   // Load by Space, as before
+        {"2", Qt::Key_Return, ""},         // Cancel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + " " + std::to_string(c.key));
+        auto dialog = open(0);
+        CString loaded;
+        dialog->setLoadHandler([&loaded](const CString& name) { loaded = name; });
+        selectPlaylist(*dialog, "Other");
+        auto* focus = dialog->findChild<QWidget*>(c.focus);
+        ASSERT_NE(focus, nullptr);
+        focus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus, static_cast<Qt::Key>(c.key));
+        QApplication::processEvents();
+        EXPECT_EQ(loaded, c.loaded);
+        EXPECT_FALSE(dialog->isVisible());
+    }
 }
 
 TEST_F(PlaylistDlgTest, TheMouseDragsTheDividerAndSizesTheChooserFromItsCorner) {

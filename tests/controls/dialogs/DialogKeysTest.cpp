@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -26,6 +28,7 @@
 #include "controls/settings/CConfigFilesPage.h"
 #include "controls/settings/CConfigSheet.h"
 #include "controls/widgets/CTreeCtrlEx.h"
+#include "controls/window/WinMapping.h"
 #include "platform/CStringList.h"
 #include "tests/controls/DialogWorld.h"
 #include "tests/controls/KeyWalk.h"
@@ -181,6 +184,53 @@ TEST_F(DialogKeysTest, TheFolderChooserPicksAFolderFromTheKeyboard) {
     chooser.getSelection(picked);
     ASSERT_EQ(picked.GetCount(), 1);
     EXPECT_EQ(picked.GetHead(), root_.path() + "/music/Alpha/Deep");
+}
+
+// A folder typed into the chooser's field, with the field's completion list open: the first
+// Enter (which the list takes) goes to the folder, the second takes it.
+TEST_F(DialogKeysTest, TheFolderChooserTakesATypedFolderWithTwoEnters) {
+    CFolderChooserDlg chooser(nullptr, root_.path() + "/music/Beta", dataDir());
+    const CString alpha = root_.path() + "/music/Alpha";
+    bool listShown = false, wentThere = false, stillOpen = false;
+    whenModal<CFolderChooserDlg>([&](CFolderChooserDlg& shown) {
+        showActive(shown);
+        shown.pathField()->setFocus(Qt::TabFocusReason);
+        shown.pathField()->clear();
+        // The field completes from the disk through a model that reads each folder on a
+        // thread of its own: the music folder is read before the name is typed.
+        auto* disk = qobject_cast<QFileSystemModel*>(shown.pathField()->completer()->model());
+        ASSERT_NE(disk, nullptr);
+        const QModelIndex music = disk->index(toQString(root_.path() + "/music"));
+        disk->fetchMore(music);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disk->rowCount(music) == 2; }, 20000));
+        QTest::keyClicks(shown.pathField(), toQString(alpha));
+        listShown =
+            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 20000);
+        // Each Enter goes where a real key goes: to the open list, else to the focus.
+        const auto enter = [&shown] {
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup : shown.focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+        };
+        enter();
+        const auto picked = shown.tree()->selectedInOrder();
+        wentThere = picked.size() == 1 && CFolderChooserDlg::itemPath(picked[0]) == alpha;
+        stillOpen = shown.isVisible();
+        enter();
+        // A failed check leaves nothing open behind it.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (shown.isVisible())
+            shown.reject();
+    });
+    ASSERT_EQ(chooser.DoModal(), IDOK);
+    EXPECT_TRUE(listShown) << "the completion list never opened";
+    EXPECT_TRUE(wentThere) << "the first Enter did not go to the typed folder";
+    EXPECT_TRUE(stillOpen) << "the first Enter took the folder without showing it";
+    CStringList picked;
+    chooser.getSelection(picked);
+    ASSERT_EQ(picked.GetCount(), 1);
+    EXPECT_EQ(picked.GetHead(), alpha);
 }
 
 TEST_F(DialogKeysTest, SpaceTogglesACheckBoxAndTheSheetsPagesTurnFromTheKeyboard) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,65 @@ TEST(KeyboardDialog, ControlsShownLaterJoinTheOrderAtRefresh) {
     dialog.findChild<QWidget*>("check")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "hidden");
+}
+
+// A page made and filled while the dialog is shown (a sheet's page on its first showing), and
+// a group shown later on it: Tab reaches their controls without the owner asking for a new
+// order, and passes those hidden again.
+TEST(KeyboardDialog, ControlsMadeOrShownWhileTheDialogIsOpenJoinTheWalk) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* first = new QLineEdit(&dialog);
+    first->setObjectName("first");
+    auto* holder = new QWidget(&dialog);
+    holder->setLayout(new QVBoxLayout);
+    auto* last = new QPushButton("Last", &dialog);
+    last->setObjectName("last");
+    layout->addWidget(first);
+    layout->addWidget(holder, 1);
+    layout->addWidget(last);
+    // Large from the start, so that no resize gives the dialog a reason to look again.
+    dialog.resize(400, 400);
+    KeyboardDialog::attach(&dialog);
+    showActive(dialog);
+
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    const auto add = [&](const char* name) {
+        auto* field = new QLineEdit(page);
+        field->setObjectName(name);
+        pageLayout->addWidget(field);
+        return field;
+    };
+    add("page1");
+    add("page2");
+    auto* group = new QWidget(page);
+    auto* groupLayout = new QVBoxLayout(group);
+    auto* inGroup = new QCheckBox("In group", group);
+    inGroup->setObjectName("inGroup");
+    groupLayout->addWidget(inGroup);
+    pageLayout->addWidget(group);
+    group->hide();
+    holder->layout()->addWidget(page);
+    QApplication::processEvents();
+    ASSERT_TRUE(page->isVisible());
+
+    const auto walk = [&] {
+        first->setFocus(Qt::TabFocusReason);
+        std::vector<std::string> walked;
+        for (int i = 0; i < 5; ++i) {
+            walked.push_back(QApplication::focusWidget()->objectName().toStdString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == first)
+                break;
+        }
+        return walked;
+    };
+    EXPECT_EQ(walk(), (std::vector<std::string>{"first", "page1", "page2", "last"}));
+    group->show();
+    EXPECT_EQ(walk(), (std::vector<std::string>{"first", "page1", "page2", "inGroup", "last"}));
+    group->hide();
+    EXPECT_EQ(walk(), (std::vector<std::string>{"first", "page1", "page2", "last"}));
 }
 
 // The band's colour at a point of the dialog's picture.

@@ -1,8 +1,9 @@
 // The remote's navigation keys in a dialog that the navigation router does not drive, shown
 // modally as the program shows it: Up and Down walk the controls (and the rows of a list on
-// the way), Left and Right act in the focused control, Select presses, toggles or opens it,
-// Exit cancels; an open combo box list takes the keys first. Transport keys and the dialogs
-// the router drives are left to the caller.
+// the way, but not the entries of a combo box, a spin box or a choice list), Left and Right
+// act in the focused control, Select presses, toggles or opens it, Exit cancels; an open
+// combo box list takes the keys first. Transport keys and the dialogs the router drives are
+// left to the caller.
 #include "player/DialogRemote.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,32 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "controls/dialogs/CMessageDlg.h"
+#include "controls/settings/CConfigDisplayPage.h"
+#include "controls/settings/CConfigSheet.h"
 #include "controls/window/KeyboardDialog.h"
 #include "controls/window/NavRouter.h"
+#include "controls/window/RemoteChoice.h"
+#include "player/SettingsSheet.h"
+#include "remote/RemoteReceiver.h"
+#include "tests/controls/DialogWorld.h"
+#include "tests/controls/KeyWalk.h"
 #include "tests/controls/ModalDriver.h"
 
 namespace {
 
-// A page of tabs over a list of three rows, a check box, a combo box, and OK and Cancel.
+// A page of tabs over a list of three rows, a check box, a combo box, a spin box, a list of
+// three rows marked as a choice, and OK and Cancel.
 class Sample : public QDialog {
 public:
     Sample() {
@@ -46,6 +58,14 @@ public:
         combo = new QComboBox(this);
         combo->addItems({"x", "y", "z"});
         layout->addWidget(combo);
+        spin = new QSpinBox(this);
+        spin->setRange(0, 9);
+        layout->addWidget(spin);
+        choice = new QListWidget(this);
+        choice->addItems({"p", "q", "r"});
+        choice->setCurrentRow(0);
+        RemoteChoice::mark(choice);
+        layout->addWidget(choice);
         ok = new QPushButton("OK", this);
         ok->setDefault(true);
         cancel = new QPushButton("Cancel", this);
@@ -59,6 +79,8 @@ public:
     QListWidget* list;
     QCheckBox* check;
     QComboBox* combo;
+    QSpinBox* spin;
+    QListWidget* choice;
     QPushButton* ok;
     QPushButton* cancel;
 };
@@ -89,6 +111,10 @@ std::string focusName(const Sample& dialog) {
         return "check";
     if (f == dialog.combo)
         return "combo:" + dialog.combo->currentText().toStdString();
+    if (f && (f == dialog.spin || dialog.spin->isAncestorOf(f)))
+        return "spin:" + std::to_string(dialog.spin->value());
+    if (f == dialog.choice)
+        return "choice:" + std::to_string(dialog.choice->currentRow());
     if (f == dialog.ok)
         return "ok";
     if (f == dialog.cancel)
@@ -110,18 +136,41 @@ TEST(DialogRemote, UpAndDownWalkTheControlsAndTheRowsOfAListOnTheWay) {
         shown.tabs->setFocus(Qt::TabFocusReason);
         seen.push_back(focusName(shown));
         for (C c : {C::kNavDown, C::kNavDown, C::kNavDown, C::kNavDown, C::kNavDown, C::kNavDown,
-                    C::kNavDown, C::kNavDown, C::kNavUp, C::kNavUp, C::kNavUp, C::kNavUp}) {
+                    C::kNavDown, C::kNavDown, C::kNavDown, C::kNavUp, C::kNavUp, C::kNavUp,
+                    C::kNavUp, C::kNavUp}) {
             EXPECT_TRUE(keys.press(c));
             seen.push_back(focusName(shown));
         }
         shown.reject();
     });
     dialog.exec();
-    // The combo box's Down chooses its next entry too, as the keyboard's does; past its last
-    // entry the focus goes on.
+    // The list's rows are walked on the way, and past its last row the focus goes on; the
+    // combo box, the spin box and the choice are each one stop that keeps its value.
     EXPECT_EQ(seen, (std::vector<std::string>{"tabs:0", "list:0", "list:1", "list:2", "check",
-                                              "combo:x", "combo:y", "combo:z", "ok", "combo:z",
-                                              "combo:y", "combo:x", "check"}));
+                                              "combo:x", "spin:0", "choice:0", "ok", "cancel", "ok",
+                                              "choice:0", "spin:0", "combo:x", "check"}));
+}
+
+TEST(DialogRemote, LeftAndRightChangeWhatUpAndDownPass) {
+    NavRouter router;
+    Sample dialog;
+    std::vector<std::string> seen;
+    whenModal<QDialog>([&](QDialog& modal) {
+        auto& shown = static_cast<Sample&>(modal);
+        RemoteKeys keys(router);
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{shown.combo, shown.spin, shown.choice}) {
+            control->setFocus(Qt::TabFocusReason);
+            for (C c : {C::kNavRight, C::kNavRight, C::kNavLeft}) {
+                keys.press(c);
+                seen.push_back(focusName(shown));
+            }
+        }
+        shown.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(seen, (std::vector<std::string>{"combo:y", "combo:z", "combo:y", "spin:1", "spin:2",
+                                              "spin:1", "choice:1", "choice:2", "choice:1"}));
 }
 
 TEST(DialogRemote, LeftRightTurnTheTabsSelectActsOnTheFocusedControlAndExitCancels) {
@@ -216,6 +265,81 @@ TEST(DialogRemote, LeavesTransportKeysAndTheRoutersOwnBoxesToTheCaller) {
     });
     message.DoModal();
     EXPECT_FALSE(taken);
+}
+
+// Every control of every page of the settings sheet, General, Display and Remote, is reached
+// by Tab and by the remote's Down, round from the tabs back to them, and walking past them
+// changes nothing (a combo box of fonts is passed, not walked through).
+class SettingsWalkTest : public DialogWorld {
+protected:
+    SettingsWalkTest() {
+        CConfigDisplayPage::testFaces = {"Arial", "Serif", "Mono"};
+        RemoteReceiver::deleteReceiver();
+        RemoteReceiver::setType(RemoteReceiver::kTypeNone);
+    }
+    ~SettingsWalkTest() override {
+        CConfigDisplayPage::testFaces.clear();
+        RemoteReceiver::deleteReceiver();
+    }
+};
+
+// What the sheet's choosers hold: each combo box's entry, list's row and box's check.
+std::vector<std::string> values(QWidget& sheet) {
+    std::vector<std::string> out;
+    for (QComboBox* combo : sheet.findChildren<QComboBox*>())
+        out.push_back(combo->currentText().toStdString());
+    for (QListWidget* list : sheet.findChildren<QListWidget*>())
+        out.push_back(std::to_string(list->currentRow()));
+    for (QAbstractButton* box : sheet.findChildren<QAbstractButton*>())
+        out.push_back(box->isChecked() ? "on" : "off");
+    return out;
+}
+
+TEST_F(SettingsWalkTest, TabAndTheRemotesDownReachEveryControlOfEveryPage) {
+    SettingsSheet settings(*settings_, nullptr);
+    std::vector<std::string> pages;
+    whenModal<CConfigSheet>([&](CConfigSheet& shown) {
+        keywalk::showActive(shown);
+        for (int page = 0; page < shown.pageCount(); ++page) {
+            ASSERT_TRUE(shown.showPage(page));
+            QApplication::processEvents();
+            pages.push_back(shown.tabBar()->tabText(page).toStdString());
+            SCOPED_TRACE(pages.back());
+            std::vector<QWidget*> stops = keywalk::enabledStops(shown);
+            ASSERT_GT(stops.size(), 5u) << "the page's controls are stops";
+            const auto walk = [&](const std::function<void()>& step) {
+                std::set<QWidget*> reached;
+                shown.tabBar()->setFocus(Qt::TabFocusReason);
+                for (size_t i = 0; i < 4 * stops.size(); ++i) {
+                    step();
+                    QApplication::sendPostedEvents();
+                    QApplication::processEvents();
+                    QWidget* focused = keywalk::stopOf(shown.focusWidget(), stops);
+                    if (focused == shown.tabBar())
+                        break;
+                    reached.insert(focused);
+                }
+                for (QWidget* stop : stops) {
+                    if (stop != shown.tabBar()) {
+                        EXPECT_TRUE(reached.count(stop)) << keywalk::describe(stop, shown);
+                    }
+                }
+            };
+            const std::vector<std::string> before = values(shown);
+            {
+                SCOPED_TRACE("Tab");
+                walk([&] { keywalk::press(shown, Qt::Key_Tab); });
+            }
+            {
+                SCOPED_TRACE("the remote's Down");
+                walk([&] { DialogRemote::driveWindow(&shown, MainCommand::kNavDown); });
+            }
+            EXPECT_EQ(values(shown), before) << "the walk changed a setting";
+        }
+        shown.pressCancel();
+    });
+    settings.run();
+    EXPECT_EQ(pages, (std::vector<std::string>{"General", "Display", "Remote"}));
 }
 
 }  // namespace

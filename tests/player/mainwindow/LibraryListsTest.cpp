@@ -69,8 +69,7 @@ public:
     }
     void addGenre(const CString& g) override { added.push_back("genre " + g.str()); }
     std::vector<std::string> added;
-
-private:
+    // The library as it stands; a test may change it, as a tag edit does.
     Tree tree_;
 };
 
@@ -144,6 +143,60 @@ TEST_F(LibraryListsTest, ARememberedArtistThatIsGoneFallsBackToTheFirstRow) {
     lists.OnSelchangeGenres();
     paintAll();
     EXPECT_EQ(artists.selected, 0);
+}
+
+// A tag edit refills the lists: they select the edited entry where its new texts file it, not
+// the first rows of the lists whose remembered texts it changed; a text that begins another
+// row's text picks its own row.
+TEST(LibraryListsEditTest, AfterATagEditTheEditedEntryStaysSelected) {
+    FakeList genres, artists, albums, songs;
+    FakeLibrary library(
+        {{" all", {}}, {"Rock", {{"Band", {{"Loud", {"One More", "One", "Two"}}}}}}});
+    FakeHost host;
+    LibraryLists lists(genres, artists, albums, songs, library, host);
+    const auto paintAll = [&] {
+        lists.updateArtists();
+        lists.updateAlbums();
+        lists.updateSongs();
+    };
+    const auto selected = [](const FakeList& list) { return list.text(list.selected).str(); };
+    lists.initDb();
+    genres.select(1);
+    lists.OnSelchangeGenres();
+    paintAll();
+    songs.select(1);
+    paintAll();
+    ASSERT_EQ(selected(songs), "One");
+
+    // Its year: the same rows, "One" and not "One More" above it.
+    SongPtr year(new CSong);
+    year->set("TYER", "1999");
+    lists.followEdit(lists.selection(), *year);
+    lists.initDb();
+    paintAll();
+    ASSERT_EQ(selected(songs), "One");
+
+    // Another album and title.
+    library.tree_["Rock"]["Band"] = {{"Loud", {"One More", "Two"}}, {"Quiet", {"Deux", "Uno"}}};
+    SongPtr edits(new CSong);
+    edits->set("TALB", "Quiet");
+    edits->set("TIT2", "Uno");
+    lists.followEdit(lists.selection(), *edits);
+    lists.initDb();
+    paintAll();
+    EXPECT_EQ(selected(genres), "Rock");
+    EXPECT_EQ(selected(albums), "Quiet");
+    EXPECT_EQ(selected(songs), "Uno");
+
+    // Its genre now, with the " all" genre selected: " all" stays.
+    genres.select(0);
+    lists.OnSelchangeGenres();
+    paintAll();
+    SongPtr genre(new CSong);
+    genre->set("TCON", "Pop");
+    lists.followEdit(lists.selection(), *genre);
+    lists.initDb();
+    EXPECT_EQ(selected(genres), " all");
 }
 
 TEST_F(LibraryListsTest, LockedListsAreNotRead) {

@@ -95,9 +95,7 @@ TEST(MainTablesTest, SearchRowStates) {
     panel.searchWasShown = panel.searchShown;
     EXPECT_EQ(panel.open(), FALSE);   // open already: the caller closes it
     EXPECT_EQ(panel.clear(), FALSE);  // just opened: the library is whole
-    EXPECT_EQ(panel.searched(0), FALSE);
-    EXPECT_EQ(panel.searchCleared, 1);  // no hits leaves the state alone
-    EXPECT_EQ(panel.searched(3), TRUE);
+    panel.searched();                 // with or without hits, the library is narrowed
     EXPECT_EQ(panel.searchCleared, 0);
     EXPECT_EQ(panel.clear(), TRUE);
     EXPECT_EQ(panel.clear(), FALSE);  // cleared twice: only the first counts

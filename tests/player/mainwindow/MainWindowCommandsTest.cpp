@@ -26,6 +26,7 @@
 #include "controls/window/AppMessages.h"
 #include "player/CPlayerDlg.h"
 #include "player/CPlaylistNameDlg.h"
+#include "player/VolumeKeys.h"
 #include "tests/player/FakeEngine.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"
@@ -607,11 +608,13 @@ TEST_F(MainWindowCommandsTest, MediaKeysDriveThePlayer) {
         std::vector<std::string> run = handlersRun(log, mark);
         run.resize(std::min(run.size(), handlers.size()));
         EXPECT_EQ(run, handlers) << key;
-        if (key == Qt::Key_VolumeUp) {
-            EXPECT_EQ(window->volumeSlider(), volume + 1);
-        }
-        if (key == Qt::Key_VolumeDown) {
-            EXPECT_EQ(window->volumeSlider(), volume - 1);
+        // A volume key moves the volume a step and the status line shows where it is now.
+        if (key == Qt::Key_VolumeUp || key == Qt::Key_VolumeDown) {
+            const int step =
+                key == Qt::Key_VolumeUp ? VolumeKeys::kPressStep : -VolumeKeys::kPressStep;
+            EXPECT_EQ(window->volumeSlider(), volume + step);
+            EXPECT_EQ(window->statusText(),
+                      CString(("Volume " + std::to_string(volume + step) + "%").c_str()));
         }
     }
 }

@@ -195,4 +195,25 @@ TEST_F(PlayingEntryTest, TheMarkFollowsThePlayingEntryThroughRefillsAndDeletes) 
     EXPECT_EQ(playlist()->playingRow(), -1);
 }
 
+// Many songs queued while one plays (an artist of 28 songs): the playing entry stays in view,
+// with the new entries below it as far as they fit; the selection is the last entry, as after
+// any addition.
+TEST_F(PlayingEntryTest, AManySongQueueKeepsThePlayingEntryInView) {
+    queue({"tagged-v23.mp3", "tagged.flac"});
+    window->loop()->playRow(1);
+    ASSERT_EQ(playlist()->playingRow(), 1);
+    for (int i = 0; i < 28; ++i) {
+        const std::string name = "copy" + std::to_string(i) + ".mp3";
+        fs::copy_file(fixture("tagged-v23.mp3"), file(name.c_str()));
+        ASSERT_EQ(window->musicLib().addFileToPlaylist(file(name.c_str()).c_str()), 1);
+    }
+    window->playlist().updatePlaylist(0);
+    const int top = playlist()->GetTopIndex();
+    ASSERT_LT(playlist()->visibleRows(), playlist()->GetCount()) << "the list must scroll";
+    EXPECT_EQ(playlist()->playingRow(), 1);
+    EXPECT_LE(top, 1);
+    EXPECT_GT(top + playlist()->visibleRows(), 1);
+    EXPECT_EQ(playlist()->GetCurSel(), playlist()->GetCount() - 1);
+}
+
 }  // namespace

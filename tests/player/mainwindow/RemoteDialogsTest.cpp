@@ -2,19 +2,24 @@
 // receiver, Settings is opened from the remote alone (Menu opens the command menu, Menu again
 // the menu button's menu, Down and Select choose Settings), the pages turn, a check box
 // changes and OK keeps it; on the Remote page, which holds the receiver while it is shown, the
-// keys drive the sheet the same way; Exit closes the sheet; and the folder chooser of "Add
-// music to Library" is driven down the tree to a folder and accepted.
+// keys drive the sheet the same way, reach every control of the page and learn a key there;
+// Exit closes the sheet; and the folder chooser of "Add music to Library" is driven down the
+// tree to a folder and accepted.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,9 +29,11 @@
 #include "controls/dialogs/DriveCache.h"
 #include "controls/settings/CConfigSheet.h"
 #include "controls/widgets/CTreeCtrlEx.h"
+#include "controls/window/KeyboardDialog.h"
 #include "player/CPlayerDlg.h"
 #include "remote/Irman.h"
 #include "remote/RemoteFunction.h"
+#include "remote/RemotePageWindow.h"
 #include "remote/RemoteReceiver.h"
 #include "tests/player/mainwindow/EmulatedIrmanWindow.h"
 #include "tests/remote/IrmanEmulator.h"
@@ -55,6 +62,7 @@ public:
         int function;                  // the key, or -1 for a step that only waits
         std::function<bool()> done;    // the key's effect
         int tries = 1;                 // presses before the step fails
+        std::string code = {};         // sent instead of the function's own code
     };
 
     // ticks is the receiver's clock, moved past its repeat filter before each key.
@@ -112,7 +120,7 @@ private:
         }
         handledBefore_ = handled_();
         ticks_ += 1000;
-        emulator_.send(codeOf(step.function));
+        emulator_.send(step.code.empty() ? codeOf(step.function) : step.code);
         pressed_ = true;
         ++presses_;
         waited_ = 0;
@@ -260,6 +268,104 @@ TEST_F(RemoteDialogsTest, SettingsFromTheRemoteAlonePagesACheckBoxOkAndExit) {
     // The window has the receiver back.
     ASSERT_TRUE(waitFor([] { return RemoteReceiver::getReceiver()->isOpen(); }));
     EXPECT_EQ(RemoteReceiver::getReceiver()->window(), window.windowId());
+}
+
+// Setting up a remote with the remote alone: on the Remote page Down passes the receiver
+// list (a row there would start another receiver) and reaches every control of the page,
+// Select turns Learn on and presses the Play row, the next code is learned for Play (it does
+// not move the focus), and OK keeps it.
+TEST_F(RemoteDialogsTest, TheRemotePageFromTheRemoteAloneReachesEveryControlAndLearnsAKey) {
+    CPlayerDlg window(options());
+    ASSERT_TRUE(startWithRemote(window));
+    const auto page = [] {
+        // The page window has no meta-object of its own: found by its name.
+        QWidget* found = sheet() ? sheet()->findChild<QWidget*>("remotePage") : nullptr;
+        return static_cast<RemotePageWindow*>(found);
+    };
+    std::set<QWidget*> reached;
+    // The controls Tab stops at on the way round, and how the failure names them (they are
+    // gone once the sheet has closed).
+    std::vector<std::pair<QWidget*, std::string>> stops;
+    // Records the control that has the focus, and whether it is the one wanted.
+    const auto focusIs = [&reached](const std::function<QWidget*()>& wanted) {
+        return [&reached, wanted] {
+            QWidget* focused = sheet() ? sheet()->focusWidget() : nullptr;
+            if (focused)
+                reached.insert(focused);
+            return focused && focused == wanted();
+        };
+    };
+    const std::string learnedCode{'\x7f', '\x01', '\x02', '\x03', '\x04', '\x05'};
+
+    Session session(emulator_, ticks(), [this] { return handled(); });
+    toMenuEntry(session, kToSettings);
+    session.add(
+        {"Select opens Settings", kRemoteSelect, [] { return sheet() && sheet()->isVisible(); }});
+    session.add({"Up to the tabs", kRemoteUp,
+                 [] { return sheetFocusIs([](QWidget* w) { return qobject_cast<QTabBar*>(w); }); },
+                 40});
+    session.add({"Right turns to Display", kRemoteRight,
+                 [] { return sheet()->tabBar()->currentIndex() == 1; }});
+    session.add({"Right turns to Remote", kRemoteRight,
+                 [] { return sheet()->tabBar()->currentIndex() == 2; }});
+    session.add({"the receiver starts on the Remote page", -1,
+                 [this] { return logCount("Irman ready") >= 2; }});
+    session.add({"Down to the receiver list", kRemoteDown,
+                 focusIs([&] { return static_cast<QWidget*>(page()->typeList); })});
+    session.add({"Down passes it to Learn", kRemoteDown,
+                 focusIs([&] { return static_cast<QWidget*>(page()->learnRadio); }), 60});
+    session.add({"Select turns Learn on", kRemoteSelect, [&] {
+                     return page()->learnRadio->isChecked() &&
+                            page()->functionButtons[kRemotePlay]->isEnabled();
+                 }});
+    session.add(
+        {"Down to the Play row", kRemoteDown,
+         focusIs([&] { return static_cast<QWidget*>(page()->functionButtons[kRemotePlay]); }), 80});
+    session.add({"Select: Play waits for its code", kRemoteSelect,
+                 [&] { return page()->learnedLabels[kRemotePlay]->text() == "reading..."; }});
+    session.add({"the new code is learned for Play", kRemoteDown,
+                 [&] {
+                     return page()->learnedLabels[kRemotePlay]->text() == "learned" &&
+                            sheet()->focusWidget() == page()->functionButtons[kRemotePlay];
+                 },
+                 1, learnedCode});
+    bool leftPlay = false;
+    session.add({"Down round the sheet back to Play", kRemoteDown,
+                 [&, back = focusIs([&] {
+                         return static_cast<QWidget*>(page()->functionButtons[kRemotePlay]);
+                     })] {
+                     const bool atPlay = back();
+                     leftPlay |= !atPlay;
+                     if (!atPlay || !leftPlay)
+                         return false;
+                     for (QWidget* stop : KeyboardDialog::readingOrder(sheet())) {
+                         if (KeyboardDialog::takesTab(stop))
+                             stops.emplace_back(stop, std::string(stop->metaObject()->className()) +
+                                                          " '" + stop->objectName().toStdString() +
+                                                          "'");
+                     }
+                     return true;
+                 },
+                 200});
+    session.add({"Down to OK", kRemoteDown,
+                 [] {
+                     return sheetFocusIs([](QWidget* w) {
+                         auto* button = qobject_cast<QPushButton*>(w);
+                         return button && button->text() == "OK";
+                     });
+                 },
+                 200});
+    session.add({"Select presses OK", kRemoteSelect, [] { return sheet() == nullptr; }});
+    run(session);
+
+    ASSERT_GT(stops.size(), 2u * kRemoteFunctionCount);
+    for (const auto& [stop, name] : stops) EXPECT_TRUE(reached.count(stop)) << name;
+    RegistryKey irman(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
+    char stored[6] = {};
+    DWORD size = sizeof stored;
+    ASSERT_TRUE(irman.queryValue("012", stored, size, REG_BINARY));
+    EXPECT_EQ(std::string(stored, size), learnedCode);
+    EXPECT_EQ(RemoteReceiver::getType(), RemoteReceiver::kTypeIrman) << "the list was passed";
 }
 
 TEST_F(RemoteDialogsTest, TheFolderChooserOfAddMusicFromTheRemote) {

@@ -33,6 +33,7 @@ const Tags kLibrary[] = {
     {"Rock", "Kenji", "Spring", "Fuji"},
     {"Rock", "Loud Band", "Volume", "Evening Riot"},
     {"Klassik", "Orchester", "Sinfonien", "Adagio"},
+    {"Électro", "Zoë", "ÉTÉ ÉTERNEL", "Été"},
 };
 
 class SearchWindowTest : public ::testing::Test {
@@ -140,6 +141,9 @@ TEST_F(SearchWindowTest, EachSearchShowsItsWholeResultFromTheWholeLibrary) {
         {"last call", {"Last Call"}, "1 song found with 'last call' "},
         {"nightcap", {"Nightcap"}, "1 song found with 'nightcap' "},
         {"SPRING kenji", {"Fuji", "Sakura"}, "2 songs found with 'SPRING kenji' "},
+        // Case and accents ignored, as people type.
+        {"électro", {"Été"}, "1 song found with 'électro' "},
+        {"zoe ete", {"Été"}, "1 song found with 'zoe ete' "},
     };
     for (const Case& test : cases) {
         search(test.text);
@@ -159,22 +163,45 @@ TEST_F(SearchWindowTest, EachSearchShowsItsWholeResultFromTheWholeLibrary) {
     }
 }
 
-// Nothing found leaves the lists as they were; an emptied text brings the whole library back.
-TEST_F(SearchWindowTest, NoHitsKeepTheListsAndAnEmptyTextShowsEverything) {
+// Nothing found shows no song, as the result line says, even where the words before the last
+// found some; an emptied text brings the whole library back.
+TEST_F(SearchWindowTest, NoHitsShowNoSongAndAnEmptyTextShowsEverything) {
     MainWindowControls& c = window->controls();
     const std::vector<std::string> allGenres = rows(c.genreList());
     window->search().OnSearchDlg();
     search("fuji");
-    const std::vector<std::string> fuji = rows(c.songList());
-    ASSERT_EQ(fuji, std::vector<std::string>{"Fuji"});
-    search("fuji nowhere");
-    EXPECT_EQ(label(), "0 songs found with 'fuji nowhere' ");
-    EXPECT_EQ(rows(c.songList()), fuji);
-    EXPECT_EQ(window->musicLib().library.songCount, 1);
+    ASSERT_EQ(rows(c.songList()), std::vector<std::string>{"Fuji"});
+    for (const char* none : {"fuji nowhere", "nowhere"}) {
+        search(none);
+        EXPECT_EQ(label(), std::string("0 songs found with '") + none + "' ");
+        EXPECT_EQ(rows(c.songList()), std::vector<std::string>{}) << none;
+        EXPECT_EQ(rows(c.albumList()), std::vector<std::string>{}) << none;
+        EXPECT_EQ(window->musicLib().library.songCount, 0) << none;
+    }
 
     search("");
     EXPECT_EQ(label(), "");
     EXPECT_EQ(rows(c.genreList()), allGenres);
+    EXPECT_EQ(window->musicLib().library.songCount, static_cast<int>(std::size(kLibrary)));
+}
+
+// Esc in the search row closes it and gives the focus back to the lists, which show the
+// whole library again.
+TEST_F(SearchWindowTest, EscClosesTheRowAndTheListsTakeTheFocus) {
+    MainWindowControls& c = window->controls();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 20000));
+    window->search().OnSearchDlg();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), c.searchEdit());
+    search("fuji");
+    ASSERT_EQ(rows(c.songList()), std::vector<std::string>{"Fuji"});
+    ASSERT_EQ(QApplication::focusWidget(), c.searchEdit());
+    QTest::keyClick(c.searchEdit(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(window->search().shown());
+    EXPECT_FALSE(c.searchEdit()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), c.genreList());
     EXPECT_EQ(window->musicLib().library.songCount, static_cast<int>(std::size(kLibrary)));
 }
 
