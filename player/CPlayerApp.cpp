@@ -54,6 +54,8 @@ int CPlayerApp::InitInstance() {
     logger.level = static_cast<int>(logging);
     logger.write(kVersionLine);
     logger.write(commandLine);
+    if (!allocator.IsEmpty())
+        logger.write("Allocator:", allocator);
 
     if (rebuildOnly)
         return runRebuildOnly(rebuildFolder);

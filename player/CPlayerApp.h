@@ -25,6 +25,7 @@ public:
     BOOL rebuildOnly = 0;
     CString rebuildFolder;  // named with "dir=" in a rebuild; "" when none
     CString commandLine;    // the program's path and arguments, joined by blanks
+    CString allocator;      // the allocator serving the process, logged after the command line
 
 private:
     std::vector<std::string> arguments_;  // argv as given, for the Qt application

@@ -1,18 +1,40 @@
 // Start of jukovant.
-#include "platform/MallocArenas.h"
+#include <cstdlib>
+
 #include "player/CPlayerApp.h"
+
+#ifdef JV_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 namespace {
 
-// One arena: the memory of an evening of songs stays flat (see MallocArenas.h), and the
-// rebuild's readers lose no measurable time to it.
-constexpr int kMallocArenas = 1;
+// Which allocator serves the process, for the log. The program is linked with mimalloc, which
+// takes malloc's place for every library in the process (the audio engine's threads too): the
+// C library's allocator gives each new thread that meets a busy arena one of its own and keeps
+// what is freed there, so an evening of songs, each opened by new engine threads, grew the
+// program by tens of MiB, and capping its arenas made the rebuild's readers queue for the one
+// left. A build without it (the sanitizers bring their own) says so.
+CString allocatorName() {
+#ifdef JV_MIMALLOC
+    void* probe = std::malloc(64);
+    const bool served = mi_is_in_heap_region(probe);
+    std::free(probe);
+    if (served) {
+        CString name;
+        name.Format("mimalloc %d", mi_version());
+        return name;
+    }
+    return "the C library's (mimalloc is linked but not in use)";
+#else
+    return "the C library's";
+#endif
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any thread starts: Qt's and the audio engine's threads come with the app.
-    platform::capMallocArenas(kMallocArenas);
     CPlayerApp app(argc, argv);
+    app.allocator = allocatorName();
     return app.InitInstance();
 }

@@ -11,7 +11,7 @@ packages=(
     build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
     # libraries the programs link
     libid3-3.8.3-dev zlib1g-dev libogg-dev libvorbis-dev libflac-dev libflac++-dev
-    qt6-base-dev libxcb1-dev libmpv-dev
+    qt6-base-dev libxcb1-dev libmpv-dev libmimalloc-dev
     # tools that make and check test audio; mutagen is the tests' second opinion on tags
     ffmpeg flac vorbis-tools sox python3-mutagen
     # headless and real-window GUI checks; a session bus and a stand-in desktop service on it;

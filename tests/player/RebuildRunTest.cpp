@@ -220,6 +220,10 @@ TEST_F(RebuildRunTest, ANormalStartWithoutADisplayLogsItsStartAndEnd) {
     const std::string log = TempDir::read((data + "/Jukovant.log").c_str());
     EXPECT_NE(log.find("Jukovant version: "), std::string::npos);
     EXPECT_NE(log.find("dir=/ignored\r\n"), std::string::npos);
+#ifdef JV_EXPECT_MIMALLOC
+    // The allocator that keeps an evening's memory flat really serves the process.
+    EXPECT_NE(log.find("Allocator: mimalloc "), std::string::npos) << log;
+#endif
     EXPECT_NE(log.find("shutdown\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists("/ignored"));
 }
