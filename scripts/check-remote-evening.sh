@@ -138,6 +138,7 @@ done
 shot volume-down
 # Exit keeps the window open and stores the evening, the volume with it.
 key $EXIT
-expect "the volume after holding Vol Dn is $(reg_dword Volume), not 40" \
-    test "$(reg_dword Volume)" == 40
+# The store comes a moment after the key: the stored value is read afresh at each look.
+volume_stored() { [[ "$(reg_dword Volume)" == "$1" ]]; }
+expect "the volume after holding Vol Dn was never stored as 40" volume_stored 40
 echo "$name: ok, the remote alone from the Remote page to the volume (screenshots in $work)"
