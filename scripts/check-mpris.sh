@@ -163,7 +163,9 @@ press "$window" Down Down Return
 question=$(appears 'rebuild question')
 mark_log
 press "$question" Return
-expect_log "Scan folders:" "the rebuild did not start"
+# The scan's first line: on a busy machine the walk of 12,000 files before "Scan folders:" can
+# take longer than one wait, and Quit is to come while the rebuild runs, wherever it stands.
+expect_log "mdb::scanDirectories begin" "the rebuild did not start"
 quit_app
 windows_left() {
     xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' ',' || true
