@@ -41,7 +41,7 @@ void PlaylistCommands::fill() {
 }
 
 void PlaylistCommands::updatePlaylist(BOOL save) {
-    ScopeTrace trace("void CPlayerDlg::updatePlaylist");
+    ScopeTrace trace("PlaylistCommands::updatePlaylist");
     CSkinListBox* list = parts_.controls.playlistList();
     const PlayingMark mark(*list);
     fill();
@@ -59,7 +59,7 @@ void PlaylistCommands::updatePlaylist(BOOL save) {
 }
 
 void PlaylistCommands::updatePlaylistPostEdit() {
-    ScopeTrace trace("void CPlayerDlg::updatePlaylistPostEdit");
+    ScopeTrace trace("PlaylistCommands::updatePlaylistPostEdit");
     CSkinListBox* list = parts_.controls.playlistList();
     const int row = list->GetCurSel();
     const PlayingMark mark(*list);
