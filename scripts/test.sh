@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: once in the normal build, and once
-# more with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), so that every
-# reader of files and replies also runs over the bad-input fixtures under the sanitizers.
+# Installs what is needed, builds, and runs every test once in the normal build. Then the
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) makes and runs again
+# the programs whose tests hand outside input to a reader (READS_INPUT in tests/CMakeLists.txt:
+# files, pictures and skins, the library's records, playlists, settings read back, replies, the
+# bus's calls, command lines, the remote's codes, the fuzz targets' seeds), so that every reader
+# runs over the bad-input fixtures under the sanitizers; and the build with ThreadSanitizer
+# (build-tsan/) makes and runs the tests whose threads share data.
 # The normal build keeps line tables only as its debugging information (JV_LINE_TABLES).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,7 +54,7 @@ start_background_build "$build/asan-build.log" \
 (cd "$build" && ctest --output-on-failure --parallel "$jobs")
 print_selfcheck_counts "$build"
 
-echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== the readers' tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 finish_background_build
 # id3lib hands out its frame iterators as a base class without a virtual destructor, and its
 # callers can only delete them through that base: the size check of delete is off for that.
@@ -58,9 +62,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Leaks inside system libraries (the window test's D-Bus connection) are not ours.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
-# The real program under Xvfb (the tests labelled window) is checked by the normal pass; the
-# sanitizers see the same windows in the off-screen tests, and every reader of files, replies
-# and remote codes in the quick suite.
 # Only the tests whose threads share data are built and run under ThreadSanitizer (the two
 # programs that tests/CMakeLists.txt makes for that pass); a full extra pass of everything
 # would add little and take long.
@@ -69,12 +70,11 @@ start_background_build build-asan/tsan-build.log bash -c '
         -DJV_PCH="$2" >/dev/null &&
     cmake --build build-tsan --parallel "$1" --target threaded_tests threaded_window_tests' \
     _ "$jobs" "$pch"
-# The starts recorded through a sound server (SampleCompleteStartTest) measure where the sound
-# begins to the sample: they need the audio to flow in time, which the sanitizers' slowness on
-# a busy machine does not give (the sink then plays a gap of silence), and they read no outside
-# input. The normal pass runs them.
-(cd build-asan && ctest --output-on-failure --parallel "$jobs" --label-exclude window \
-    --exclude-regex SampleCompleteStart)
+# Under the sanitizers run the readers' tests of every layer; those of the window layers are
+# programs of their own (controls_input_tests, player_input_tests, mainwindow_input_tests). The
+# other window tests, and the real program under Xvfb (the tests labelled window), read no input
+# that those do not: the normal pass runs them.
+(cd build-asan && ctest --output-on-failure --parallel "$jobs" --label-exclude window)
 print_selfcheck_counts build-asan
 
 echo "== the threads of tag reading and scanning under ThreadSanitizer"
