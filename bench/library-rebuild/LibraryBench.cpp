@@ -86,12 +86,13 @@ int phases(const CString& music, const CString& data) {
 
     start = Clock::now();
     const double addCpuStart = threadCpuMs();
-    lib.library.beginBuild();
+    lib.library.beginBatch();
     for (int i = 0; i < found.GetSize(); ++i) {
         if (songs[static_cast<size_t>(i)]->get("FILE", FALSE).IsEmpty())
             songs[static_cast<size_t>(i)]->set("FILE", found[i]);
         lib.addSongToDb(nullptr, songs[static_cast<size_t>(i)], found[i]);
     }
+    lib.library.endBatch();
     const double add = msSince(start);
     const double addCpu = threadCpuMs() - addCpuStart;
 
@@ -140,7 +141,7 @@ int synth(const CString& data, int n) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
     lib.library.clear(TRUE);
-    lib.library.beginBuild();
+    lib.library.beginBatch();
     const char* const words[] = {"Björk",  "Sigur", "Night", "Blue", "Quartet", "Live",
                                  "Dreams", "Café",  "Rain",  "Love", "Hunter",  "Track"};
     for (int i = 0; i < n; ++i) {
@@ -166,6 +167,7 @@ int synth(const CString& data, int n) {
         song->set("FILE", text);
         lib.library.addSong(song);
     }
+    lib.library.endBatch();
     lib.writeDb();
     std::printf("saved %d songs in %s\n", lib.library.songCount, data.c_str());
     return 0;
