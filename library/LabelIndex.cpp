@@ -1,5 +1,6 @@
 #include "library/LabelIndex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -41,6 +42,69 @@ void LabelIndex::add(int parent, std::string_view label, int record) {
     while (table[i].record != 0) i = (i + 1) & mask;
     table[i] = Slot{hash, parent, record};
     ++count;
+}
+
+void LabelIndex::erase(int parent, std::string_view label, int record) {
+    if (table.empty() || record <= 0)
+        return;
+    const size_t mask = table.size() - 1;
+    size_t hole = hashOf(parent, label) & mask;
+    while (table[hole].record != record || table[hole].parent != parent) {
+        if (table[hole].record == 0)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    table[hole] = Slot{};
+    --count;
+    // Slots after the hole move back into it unless their home lies cyclically after it:
+    // every entry stays reachable from its home without a gap on the way.
+    for (size_t i = (hole + 1) & mask; table[i].record != 0; i = (i + 1) & mask) {
+        const size_t home = table[i].hash & mask;
+        const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+        if (stays)
+            continue;
+        table[hole] = table[i];
+        table[i] = Slot{};
+        hole = i;
+    }
+}
+
+bool LabelIndex::fill(const MMemory& store) {
+    clear();
+    std::vector<int> genres;
+    std::vector<int> artists;
+    bool whole = fillList(store, 0, 0, &genres);
+    for (size_t g = 0; whole && g < genres.size(); ++g) {
+        artists.clear();
+        whole = fillList(store, genres[g] + MRecord::kPtrField, genres[g], &artists);
+        for (size_t a = 0; whole && a < artists.size(); ++a)
+            whole = fillList(store, artists[a] + MRecord::kPtrField, artists[a], nullptr);
+    }
+    if (!whole)
+        clear();
+    return whole;
+}
+
+bool LabelIndex::fillList(const MMemory& store, int headWord, int parent,
+                          std::vector<int>* children) {
+    // Every record takes at least 17 bytes: a longer walk runs in a circle.
+    const int most = std::max(store.getUsed(), 0) / 17;
+    int steps = 0;
+    for (int at = store.getInt(headWord); at > 0; at = store.getInt(at + MRecord::kNextField)) {
+        if (++steps > most)
+            return false;
+        std::string_view label;
+        // Only plain label records are found by their label, here as in a walk.
+        if (!store.textAt(at + MRecord::kHeaderSize, label) ||
+            store.getInt(at + MRecord::kLengthField) != static_cast<int>(label.size()) + 17)
+            continue;
+        if (find(store, parent, label) > 0)
+            return false;
+        add(parent, label, at);
+        if (children)
+            children->push_back(at);
+    }
+    return true;
 }
 
 void LabelIndex::growTable() {

@@ -142,7 +142,7 @@ MDatabase::~MDatabase() {
 }
 
 void MDatabase::clear(BOOL alsoFileList) {
-    endBuild();
+    dropIndex();
     store->reset();
     filed = FiledCounts{0, 0, 0, 0, store->serial(), store->changeCount(), true};
     songCount = 0;
@@ -194,7 +194,7 @@ MRecord MDatabase::titleRecord(const CString& genre, const CString& artist, cons
 }
 
 void MDatabase::takeView(const MDatabase& other) {
-    endBuild();
+    dropIndex();
     songCount = other.songCount;
     store = other.store;
     filed = other.filed;
@@ -220,8 +220,7 @@ int MDatabase::addSong(const SongPtr& song) {
         logger.write("MDatabase::addSong: a song without its file is not added");
         return 0;
     }
-    int index = 0;
-    if (files.find(file, index))
+    if (files.contains(file))
         return 0;
     ++songCount;
     dirty = 1;
@@ -230,19 +229,57 @@ int MDatabase::addSong(const SongPtr& song) {
     const CString title = labelOf(song, "TIT2");
     const CString genre = labelOf(song, "TCON");
     const CString length = song->get("TLEN", TRUE);
-    files.insertAt(index, file, genre, artist, album, title, length);
+    files.add(file, genre, artist, album, title, length);
+    if (batchDepth == 0)
+        files.merge();
     fileInTree([&song](MList& pairs) { prependPairsOf(song, pairs); }, textOf(genre),
-               textOf(artist), textOf(album), textOf(title), building);
+               textOf(artist), textOf(album), textOf(title), useIndex());
     return 1;
 }
 
-void MDatabase::beginBuild() {
-    building = songCount == 0 && store->getUsed() <= 0 && labelIndex.empty();
+void MDatabase::beginBatch() {
+    ++batchDepth;
 }
 
-void MDatabase::endBuild() {
-    building = false;
+void MDatabase::endBatch() {
+    if (batchDepth == 0 || --batchDepth > 0)
+        return;
+    files.merge();
+    dropIndex();
+}
+
+bool MDatabase::useIndex() {
+    if (batchDepth == 0)
+        return false;
+    if (!indexCurrent()) {
+        // Once a batch, unless something else writes to the store meanwhile: one walk through
+        // every label record, the cost of a few adds that walk the " all" lists.
+        forgetLookups();
+        const bool whole = labelIndex.fill(*store);
+        stampIndex();
+        indexStamp.refused = !whole;
+    }
+    return !indexStamp.refused;
+}
+
+bool MDatabase::indexCurrent() const {
+    return indexStamp.valid && indexStamp.store == store->serial() &&
+           indexStamp.changes == store->changeCount();
+}
+
+void MDatabase::stampIndex() {
+    indexStamp.store = store->serial();
+    indexStamp.changes = store->changeCount();
+    indexStamp.valid = true;
+}
+
+void MDatabase::dropIndex() {
     labelIndex.clear();
+    indexStamp = IndexStamp();
+    forgetLookups();
+}
+
+void MDatabase::forgetLookups() {
     for (auto& path : levelMemo)
         for (LevelMemo& level : path) level = LevelMemo();
     lastAlbum.valid = false;
@@ -334,6 +371,8 @@ MList MDatabase::titleList(int path, std::string_view genre, std::string_view ar
     const std::string_view labels[3] = {genre, artist, album};
     for (int level = 0; level < 3; ++level) {
         const std::string_view label = labels[level];
+        if (label.empty())
+            return MList::null;
         LevelMemo& memo = levelMemo[path][level];
         int at = -1;
         if (memo.parent == parent && memo.record > 0 &&
@@ -367,6 +406,9 @@ void MDatabase::fileInTree(const WritePairs& writePairs, std::string_view genre,
     // The counts go on only while filing like this is all that wrote to the store.
     if (!cached || filed.store != store->serial() || filed.changes != store->changeCount())
         filed.valid = false;
+    // The label records made here go into labelIndex, so an index that held the whole tree
+    // before still does after.
+    const bool indexWhole = cached && indexCurrent();
     const std::string_view all(kAll);
     const std::string_view* const levels[6][3] = {
         {&genre, &artist, &album}, {&all, &artist, &album}, {&genre, &all, &album},
@@ -419,10 +461,12 @@ void MDatabase::fileInTree(const WritePairs& writePairs, std::string_view genre,
         }
         filed.changes = store->changeCount();
     }
+    if (indexWhole)
+        stampIndex();
 }
 
 void MDatabase::removeSong(const SongPtr& song) {
-    endBuild();
+    const bool cached = useIndex();
     const CString artist = labelOf(song, "TPE1");
     const CString album = labelOf(song, "TALB");
     const CString title = labelOf(song, "TIT2");
@@ -435,9 +479,15 @@ void MDatabase::removeSong(const SongPtr& song) {
                                         {&genre, &artist, &all},   {&all, &artist, &all}};
     for (int p = 0; p < 6; ++p) {
         MList root(store);
-        MList genreLevel = root.sublist(*paths[p][0], 0);
-        MList artistLevel = genreLevel.sublist(*paths[p][1], 0);
-        MList titleList = artistLevel.sublist(*paths[p][2], 0);
+        // The label records of the path; a missing one is made, as a lookup by label makes it.
+        int labelAt[3] = {0, 0, 0};
+        int parent = 0;
+        MList genreLevel = labelList(root, parent, *paths[p][0], cached);
+        labelAt[0] = parent;
+        MList artistLevel = labelList(genreLevel, parent, *paths[p][1], cached);
+        labelAt[1] = parent;
+        MList titleList = labelList(artistLevel, parent, *paths[p][2], cached);
+        labelAt[2] = parent;
         if (titleList.isNull())
             continue;
         int chosen = -1;
@@ -468,17 +518,55 @@ void MDatabase::removeSong(const SongPtr& song) {
         titleList.remove(record);
         if (titleList.head() > 0)
             continue;
-        artistLevel.remove(*paths[p][2]);
+        dropLabel(artistLevel, labelAt[1], *paths[p][2], labelAt[2], cached);
         if (artistLevel.head() > 0)
             continue;
-        genreLevel.remove(*paths[p][1]);
+        dropLabel(genreLevel, labelAt[0], *paths[p][1], labelAt[1], cached);
         if (genreLevel.head() > 0)
             continue;
-        root.remove(*paths[p][0]);
+        dropLabel(root, 0, *paths[p][0], labelAt[0], cached);
     }
+    // A label record remembered may have been unlinked.
+    forgetLookups();
+    if (cached)
+        stampIndex();
     ++deletedSongs;
     files.remove(file);
+    if (batchDepth == 0)
+        files.merge();
     --songCount;
+}
+
+MList MDatabase::labelList(const MList& list, int& parent, const CString& label, bool cached) {
+    if (list.isNull() || label.IsEmpty())
+        return MList::null;
+    int at = -1;
+    if (!cached) {
+        at = MList(list).findOrPrepend(label);
+    } else {
+        // The index holds every label record of the tree, each label once in its list: what
+        // it does not know, a walk would not find either.
+        at = labelIndex.find(*store, parent, textOf(label));
+        if (at <= 0) {
+            MList into(list);
+            at = into.prependText(textOf(label));
+            labelIndex.add(parent, textOf(label), at);
+        }
+    }
+    if (at <= 0)
+        return MList::null;
+    parent = at;
+    return MList(MRecord(&store, at));
+}
+
+void MDatabase::dropLabel(MList& list, int parent, const CString& label, int at, bool cached) {
+    if (!cached) {
+        list.remove(label);
+        return;
+    }
+    // The record labelList found is the only one with its label in the list.
+    list.remove(MRecord(&store, at));
+    labelIndex.erase(parent, textOf(label), at);
 }
 
 int MDatabase::write() {
@@ -496,9 +584,9 @@ int MDatabase::write() {
     const CString refused = fileOfAnotherUser();
     if (!refused.IsEmpty()) {
         reason = refused + "; it is not replaced";
-    } else if (songCount != files.getSize() || files.tagLines.GetSize() != files.getSize()) {
+    } else if (songCount != files.getSize() || files.getTagLines().GetSize() != files.getSize()) {
         reason.Format("the song count %d disagrees with the file list of %d files and %d tag lines",
-                      songCount, files.getSize(), files.tagLines.GetSize());
+                      songCount, files.getSize(), files.getTagLines().GetSize());
     } else {
         recoverFiles();
         DbFileSet set;
@@ -586,7 +674,7 @@ CString MDatabase::fileOfAnotherUser() const {
 }
 
 void MDatabase::read() {
-    endBuild();
+    dropIndex();
     const CString ofAnotherUser = fileOfAnotherUser();
     if (!ofAnotherUser.IsEmpty()) {
         logger.write("The library is not loaded:", ofAnotherUser);
@@ -604,7 +692,7 @@ void MDatabase::read() {
     dirty = 0;
     // The file list is read on a thread of its own while the store is read and checked, when
     // it has nothing to lose: a load that fails before the list counts leaves it empty again.
-    const bool overlap = files.getSize() == 0 && files.tagLines.GetSize() == 0;
+    const bool overlap = files.getSize() == 0 && files.getTagLines().GetSize() == 0;
     const int countBefore = files.count;
     int filesRead = -1;
     std::jthread filesReader;

@@ -62,12 +62,25 @@ public:
 
     // 1 when added; 0 when its "FILE" is already in the file list.
     int addSong(const SongPtr& song);
-    // Between these two, on a library just emptied by clear(), addSong finds the label
-    // records through an index of them instead of walking the lists; the tree it builds is the
-    // same, byte for byte. Taking a song out, loading or clearing ends the build. Not
-    // started when the store is not empty.
-    void beginBuild();
-    void endBuild();
+    // Between these two, songs are added and taken out as one batch: the file list gathers
+    // the changes and merges them in one sorted pass when the batch ends (or when asked for a
+    // position), and addSong and removeSong find the label records through an index of the
+    // tree, made when first needed, instead of walking the lists. The tree, the file list and
+    // the saved files come out the same, byte for byte, as without a batch. Batches nest;
+    // until the outermost one ends, only the thread that began it uses this object.
+    void beginBatch();
+    void endBatch();
+    // A batch for the scope of this object.
+    class Batch {
+    public:
+        explicit Batch(MDatabase& db) : db(db) { db.beginBatch(); }
+        ~Batch() { db.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        MDatabase& db;
+    };
     // Files the song in the tree alone, for a search result: its file list is never used, and
     // the search meets every song once. 1.
     int addSongToTree(const SongPtr& song);
@@ -117,8 +130,25 @@ private:
     // The text a loaded store is refused with (caption "Error"), its fault logged; "" when
     // the store keeps every rule of its format. Touches the store alone.
     CString refusal();
+    // Whether addSong and removeSong find the label records through labelIndex: in a batch,
+    // with the index made from the tree first when it does not hold the store as it is now.
+    bool useIndex();
+    // labelIndex holds every label record of the store as it is now.
+    bool indexCurrent() const;
+    // Notes that labelIndex holds the store as it is now.
+    void stampIndex();
+    // Forgets labelIndex and what was remembered through it.
+    void dropIndex();
+    void forgetLookups();
+    // The child list of the label record of list (whose record is parent, 0 for the root)
+    // labelled label, made when missing, as MList::sublist(label, 0) gives it; parent becomes
+    // that record. With cached, found through labelIndex.
+    MList labelList(const MList& list, int& parent, const CString& label, bool cached);
+    // Unlinks the label record at from list (under parent) as MList::remove(label) does.
+    void dropLabel(MList& list, int parent, const CString& label, int at, bool cached);
     // The song's six paths in the tree, under the labels given; with cached, the label
-    // records are looked up in labelIndex (a tree that addSongToTree alone fills).
+    // records are looked up in labelIndex (a tree that addSongToTree alone fills, or one
+    // that useIndex vouches for).
     // writePairs(MList&) prepends the song's key/value records to the list it is given.
     template <typename WritePairs>
     void fileInTree(const WritePairs& writePairs, std::string_view genre, std::string_view artist,
@@ -128,9 +158,18 @@ private:
     MList titleList(int path, std::string_view genre, std::string_view artist,
                     std::string_view album, bool cached);
 
-    // Every label record of this tree by parent and label, for addSongToTree and a build
-    // alone.
+    // Every label record of this tree by parent and label, for addSongToTree and batches.
     LabelIndex labelIndex;
+    // The store (serial number and change count) that labelIndex holds whole, when valid;
+    // refused: the tree repeats a label in a list, so a batch walks the lists instead.
+    struct IndexStamp {
+        uint64_t store = 0;
+        uint64_t changes = 0;
+        bool valid = false;
+        bool refused = false;
+    };
+    IndexStamp indexStamp;
+    int batchDepth = 0;
     // The label record each level of each path found last, under which parent: songs filed
     // one after another mostly share their genre and artist. Cleared with labelIndex.
     struct LevelMemo {
@@ -138,8 +177,6 @@ private:
         int record = 0;
     };
     LevelMemo levelMemo[6][3];
-    // Every label record of the tree is in labelIndex (see beginBuild).
-    bool building = false;
     // The six title lists of the (genre, artist, album) filed last through labelIndex:
     // songs filed one after another mostly share them, and a label record, once made, stays.
     // Valid while labelIndex holds its labels.

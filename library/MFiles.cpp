@@ -1,5 +1,7 @@
 #include "library/MFiles.h"
 
+#include <utility>
+
 #include "library/DbFileSet.h"
 #include "library/MTags.h"
 #include "platform/CArchive.h"
@@ -12,7 +14,7 @@ void MFiles::setDir(const CString& newFolder) {
     tagLinesPath = folder + "/Jukovant.jvtgs";
 }
 
-BOOL MFiles::find(const CString& path, int& index) const {
+BOOL MFiles::search(const CString& path, int& index) const {
     int low = 0;
     int high = paths.GetSize() - 1;
     while (high >= low) {
@@ -31,26 +33,62 @@ BOOL MFiles::find(const CString& path, int& index) const {
     return 0;
 }
 
-void MFiles::add(const CString& path, const CString& genre, const CString& artist,
-                 const CString& album, const CString& title, const CString& length) {
-    int index = 0;
-    if (!find(path, index))
-        insertAt(index, path, genre, artist, album, title, length);
+BOOL MFiles::find(const CString& path, int& index) const {
+    merge();
+    return search(path, index);
 }
 
-void MFiles::insertAt(int index, const CString& path, const CString& genre, const CString& artist,
-                      const CString& album, const CString& title, const CString& length) {
+bool MFiles::contains(const CString& path) const {
+    if (added.find(path))
+        return true;
+    int index = 0;
+    return search(path, index) && !isRemoved(index);
+}
+
+bool MFiles::add(const CString& path, const CString& genre, const CString& artist,
+                 const CString& album, const CString& title, const CString& length) {
+    if (contains(path))
+        return false;
+    const bool hasLine = !genre.IsEmpty();
+    CString line = hasLine ? MTags(genre, artist, album, title, length).format() : CString();
+    const bool allLines =
+        hasLine && tagLines.GetSize() == paths.GetSize() && added.withLines() == added.size();
+    const bool noLines = !hasLine && tagLines.GetSize() == 0 && added.withLines() == 0;
+    if (allLines || noLines) {
+        added.add(path, std::move(line), hasLine);
+        return true;
+    }
+    merge();
+    int index = 0;
+    search(path, index);
+    insertAt(index, path, line, hasLine);
+    return true;
+}
+
+void MFiles::insertAt(int index, const CString& path, const CString& line, bool hasLine) {
     if (index < 0 || index > paths.GetSize())
         return;
     paths.InsertAt(index, path);
-    if (!genre.IsEmpty() && index <= tagLines.GetSize())
-        tagLines.InsertAt(index, MTags(genre, artist, album, title, length).format());
+    if (hasLine && index <= tagLines.GetSize())
+        tagLines.InsertAt(index, line);
 }
 
-void MFiles::remove(const CString& path) {
+bool MFiles::remove(const CString& path) {
+    if (added.remove(path))
+        return true;
     int index = 0;
-    if (find(path, index))
+    if (!search(path, index) || isRemoved(index))
+        return false;
+    if (!regular()) {
+        // Nothing waits in a list that mixes lines and none, so the index still holds.
         removeAt(index);
+        return true;
+    }
+    if (removed.empty())
+        removed.assign(static_cast<size_t>(paths.GetSize()), false);
+    removed[static_cast<size_t>(index)] = true;
+    ++removedCount;
+    return true;
 }
 
 void MFiles::removeAt(int index) {
@@ -60,13 +98,78 @@ void MFiles::removeAt(int index) {
         tagLines.RemoveAt(index);
 }
 
+void MFiles::dropRemoved() const {
+    const bool lines = tagLines.GetSize() == paths.GetSize();
+    CString* const p = paths.GetData();
+    CString* const l = lines ? tagLines.GetData() : nullptr;
+    int kept = 0;
+    for (int i = 0; i < paths.GetSize(); ++i) {
+        if (removed[static_cast<size_t>(i)])
+            continue;
+        if (kept != i) {
+            p[kept] = std::move(p[i]);
+            if (l)
+                l[kept] = std::move(l[i]);
+        }
+        ++kept;
+    }
+    paths.SetSize(kept);
+    if (lines)
+        tagLines.SetSize(kept);
+    removed.clear();
+    removedCount = 0;
+}
+
+void MFiles::merge() const {
+    if (removedCount > 0)
+        dropRemoved();
+    if (added.empty()) {
+        added.clear();
+        return;
+    }
+    // A list that is empty so far takes the lines of what waits (all or none of it has them).
+    const bool lines =
+        tagLines.GetSize() == paths.GetSize() && (paths.GetSize() > 0 || added.withLines() > 0);
+    std::vector<AddedFiles::Entry> more = added.takeSorted();
+    const int old = paths.GetSize();
+    const int total = old + static_cast<int>(more.size());
+    paths.SetSize(total);
+    if (lines)
+        tagLines.SetSize(total);
+    CString* const p = paths.GetData();
+    CString* const l = lines ? tagLines.GetData() : nullptr;
+    // From the back, so each entry moves once and no room is needed beside the list.
+    int i = old - 1;
+    for (int j = static_cast<int>(more.size()) - 1, out = total - 1; j >= 0; --out) {
+        AddedFiles::Entry& next = more[static_cast<size_t>(j)];
+        if (i >= 0 && jv_strcmp(p[i], next.path) > 0) {
+            p[out] = std::move(p[i]);
+            if (l)
+                l[out] = std::move(l[i]);
+            --i;
+        } else {
+            p[out] = std::move(next.path);
+            if (l)
+                l[out] = std::move(next.line);
+            --j;
+        }
+    }
+}
+
 SongPtr MFiles::getSong(const CString& path) const {
     SongPtr song(new CSong);
-    int index = 0;
-    if (!find(path, index) || index >= tagLines.GetSize())
-        return song;
-    const CString& line = tagLines[index];
-    const MTags tags(std::string_view(line.c_str(), static_cast<size_t>(line.GetLength())));
+    const CString* line = nullptr;
+    if (const AddedFiles::Entry* entry = added.find(path)) {
+        if (!entry->hasLine)
+            return song;
+        line = &entry->line;
+    } else {
+        int index = 0;
+        if (!search(path, index) || isRemoved(index) || index >= tagLines.GetSize())
+            return song;
+        line = &tagLines[index];
+    }
+    const MTags tags(std::string_view(line->c_str(), static_cast<size_t>(line->GetLength())));
     song->set("TCON", tags.genre);
     song->set("TPE1", tags.artist);
     song->set("TALB", tags.album);
@@ -77,19 +180,34 @@ SongPtr MFiles::getSong(const CString& path) const {
 }
 
 CString MFiles::getAt(int index) const {
+    merge();
     if (index < 0 || index >= paths.GetSize())
         return CString();
     return paths[index];
 }
 
+const CStringArray& MFiles::getPaths() const {
+    merge();
+    return paths;
+}
+
+const CStringArray& MFiles::getTagLines() const {
+    merge();
+    return tagLines;
+}
+
 void MFiles::clear() {
     paths.RemoveAll();
     tagLines.RemoveAll();
+    added.clear();
+    removed.clear();
+    removedCount = 0;
 }
 
 bool MFiles::stage(DbFileSet& set) const {
     if (fileListPath.IsEmpty() || tagLinesPath.IsEmpty())
         return false;
+    merge();
     return set.add(fileListPath, CArchive::Encode(paths)) &&
            set.add(tagLinesPath, CArchive::Encode(tagLines));
 }
@@ -103,6 +221,7 @@ int MFiles::write() {
 }
 
 int MFiles::read() {
+    merge();
     count = 0;
     // Each array changes only when its file was read whole.
     const int pathsRead = String::CStringArrayFromFile(paths, fileListPath);

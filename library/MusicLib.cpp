@@ -353,6 +353,7 @@ void MusicLib::workThroughSongs(ProgressDialog* dialog, const char* title, SongL
         dialog->setTitle(title);
         dialog->setRange(0, songs->count);
     }
+    const MDatabase::Batch batch(library);
     int taken = 0;
     for (SongListNode* node = songs->first; node; node = node->next) {
         const CString path = node->song->get("FILE", TRUE);
@@ -594,7 +595,8 @@ BOOL MusicLib::garbageCollect(ProgressDialog* dialog, int force) {
         MDatabase compact;
         compact.clear(TRUE);
         compact.setDir(library.getDir());
-        compact.beginBuild();
+        // Ends before compact goes, which saves it.
+        const MDatabase::Batch batch(compact);
         int copied = 0;
         forEachLabel(library.genres(), [&](const MRecord& genre) {
             forEachLabel(MList(genre), [&](const MRecord& artist) {

@@ -160,10 +160,10 @@ void MusicLib::recoverInterruptedEdit() {
     const std::vector<CString> paths = EditJournal::interrupted(dbLocation);
     int copies = 0;
     int reread = 0;
+    const MDatabase::Batch batch(library);
     for (const CString& path : paths) {
         copies += platform::removeLeftoverTemporariesOf(path);
-        int index = 0;
-        if (!library.files.find(path, index) || !FileUtil::Exists(path))
+        if (!library.files.contains(path) || !FileUtil::Exists(path))
             continue;
         const SongPtr song = createSongFromFile(path);
         if (song->get("FILE", FALSE).IsEmpty())

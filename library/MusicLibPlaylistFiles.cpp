@@ -214,6 +214,7 @@ int MusicLib::loadOwnPlaylist(const CString& name, CString& errors, CString& unr
 int MusicLib::addEntries(const std::string& bytes, CString& errors) {
     // Files not yet in the library are added to the whole library, not to a search result.
     showWholeLibrary();
+    const MDatabase::Batch batch(library);
     int result = 0;
     for (const Entry& entry : entriesOf(bytes, playlistFolder())) {
         const CString& file = entry.path;

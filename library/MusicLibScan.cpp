@@ -392,12 +392,12 @@ CStringArray MusicLib::vacantFolders(const CStringArray& folders, const CStringA
 
 int MusicLib::songsUnder(const CString& folder) const {
     const CString prefix = folder.Right(1) == "/" ? folder : folder + "/";
-    const MFiles& files = library.files;
     int index = 0;
-    files.find(prefix, index);
+    library.files.find(prefix, index);
+    const CStringArray& paths = library.files.getPaths();
     int count = 0;
-    while (index + count < files.getSize() &&
-           files.paths[index + count].Left(prefix.GetLength()) == prefix)
+    while (index + count < paths.GetSize() &&
+           paths[index + count].Left(prefix.GetLength()) == prefix)
         ++count;
     return count;
 }
@@ -474,14 +474,11 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
         keepSongsOfMissingFolders(gone, kept);
     }
     const CStringArray walked = without(folders, vacant);
-    // Ends the fast filing of a rebuild on every way out of the scan.
-    struct BuildEnd {
-        MDatabase& db;
-        ~BuildEnd() { db.endBuild(); }
-    } buildEnd{library};
+    // Every song found is added, and every one gone or modified taken out, in one batch that
+    // ends on every way out of the scan.
+    const MDatabase::Batch batch(library);
     if (completeRebuild) {
         library.clear(TRUE);
-        library.beginBuild();
         for (SongListNode* node = kept.first; node; node = node->next)
             addSongToDb(nullptr, node->song, node->song->get("FILE", TRUE));
     }
@@ -590,8 +587,7 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
             dialog->setPos(i + 1);
             dialog->setLine3(genre + ", " + artist + ", " + album + ", " + track);
         }
-        int index = 0;
-        if (newOnly && library.files.find(path, index)) {
+        if (newOnly && library.files.contains(path)) {
             removeSongFromDb(path);
             ++modified;
             --added;
@@ -684,9 +680,9 @@ int MusicLib::keepSavedSongsOfUnreadableFolders() {
 int MusicLib::songsOfUnreadableFolders() const {
     if (unreadableFolders.empty())
         return 0;
+    const CStringArray& paths = library.files.getPaths();
     int count = 0;
-    for (int i = 0; i < library.files.getSize(); ++i)
-        count += unreadableFolders.covers(library.files.paths[i]) ? 1 : 0;
+    for (int i = 0; i < paths.GetSize(); ++i) count += unreadableFolders.covers(paths[i]) ? 1 : 0;
     return count;
 }
 
@@ -697,8 +693,9 @@ int MusicLib::removeMissingFiles(const CStringArray& folders, const CStringArray
         // A music folder that is not there (an unmounted disk) says nothing about its files.
         if (String::CStringArrayContains(exclusions, folder) || !FileUtil::IsDirectory(folder))
             continue;
-        for (int i = 0; i < library.files.getSize(); ++i) {
-            const CString& path = library.files.paths[i];
+        const CStringArray& paths = library.files.getPaths();
+        for (int i = 0; i < paths.GetSize(); ++i) {
+            const CString& path = paths[i];
             const bool seen =
                 i < static_cast<int>(walkSeen.size()) && walkSeen[static_cast<size_t>(i)];
             if (!seen && FileUtil::IsParentPath(path, folder) && path != folder &&

@@ -44,11 +44,10 @@ void MusicLib::searchForSongs(SongList& result, MList titles, const CString& fil
         const CString path = title.childValue("FILE");
         if (!file.IsEmpty() && path != file)
             continue;
-        int index = 0;
-        if (searchFiles->find(path, index))
+        // The set of paths met is never merged into order: it only answers contains.
+        if (!searchFiles->add(path, "", "", "", "", ""))
             continue;
         result.append(title.toSong());
-        searchFiles->insertAt(index, path, "", "", "", "", "");
     }
 }
 

@@ -2,7 +2,11 @@
 //
 //   library-bench phases MUSIC_FOLDER DATA_FOLDER   the rebuild's steps, timed one by one
 //   library-bench load DATA_FOLDER                  loading the database, as a start does
-//   library-bench synth DATA_FOLDER N               saves a database of N made-up songs
+//   library-bench synth DATA_FOLDER N               saves a database of N made-up songs, added
+//                                                   out of path order (the folder is made)
+//   library-bench grow DATA_FOLDER N                loads that database and adds N more songs
+//                                                   whose paths fall between those there, in
+//                                                   path order, as a search for new files does
 //   library-bench query DATA_FOLDER                 search and list filling on a loaded library
 //   library-bench search DATA_FOLDER TEXT COUNT     one search repeated, for a profiler
 //   library-bench rebuild MUSIC_FOLDER DATA_FOLDER THREADS   a Complete Rebuild
@@ -25,6 +29,8 @@
 #include <vector>
 
 #include "library/MusicLib.h"
+#include "platform/Paths.h"
+#include "util/FileUtil.h"
 #include "util/Logger.h"
 #include "util/String.h"
 
@@ -86,12 +92,13 @@ int phases(const CString& music, const CString& data) {
 
     start = Clock::now();
     const double addCpuStart = threadCpuMs();
-    lib.library.beginBuild();
+    lib.library.beginBatch();
     for (int i = 0; i < found.GetSize(); ++i) {
         if (songs[static_cast<size_t>(i)]->get("FILE", FALSE).IsEmpty())
             songs[static_cast<size_t>(i)]->set("FILE", found[i]);
         lib.addSongToDb(nullptr, songs[static_cast<size_t>(i)], found[i]);
     }
+    lib.library.endBatch();
     const double add = msSince(start);
     const double addCpu = threadCpuMs() - addCpuStart;
 
@@ -135,39 +142,92 @@ int load(const CString& data) {
     return 0;
 }
 
-// Made-up songs with the generator's shape: 10 songs an album, 3 albums an artist, 12 genres.
+// Made-up song i with the generator's shape: 10 songs an album, 3 albums an artist, 12
+// genres. Its path puts the songs of one artist together, in an order that is not i's.
+SongPtr madeUpSong(int i) {
+    const char* const words[] = {"Björk",  "Sigur", "Night", "Blue", "Quartet", "Live",
+                                 "Dreams", "Café",  "Rain",  "Love", "Hunter",  "Track"};
+    const int album = i / 10;
+    const int artist = album / 3;
+    SongPtr song(new CSong);
+    CString text;
+    text.Format("Genre %d", artist % 12);
+    song->set("TCON", text);
+    text.Format("%s %s %d", words[artist % 12], words[(artist / 12) % 12], artist);
+    song->set("TPE1", text);
+    text.Format("%s %s %d", words[(album * 7) % 12], words[(album * 5) % 12], album);
+    song->set("TALB", text);
+    text.Format("%s %s %d", words[(i * 3) % 12], words[(i * 11) % 12], i);
+    song->set("TIT2", text);
+    text.Format("%d", i % 10 + 1);
+    song->set("TRCK", text);
+    text.Format("%d", 1960 + album % 60);
+    song->set("TYER", text);
+    song->set("TLEN", "187000");
+    text.Format("/music/Genre %d/Artist %d/Album %d/%02d Song %d.ogg", artist % 12, artist, album,
+                i % 10 + 1, i);
+    song->set("FILE", text);
+    return song;
+}
+
+// Saves the library of lib in its data folder: false, with the reason, when it was not.
+bool saved(mdb::MusicLib& lib, const CString& data) {
+    lib.writeDb();
+    if (!lib.lastSaveFailed)
+        return true;
+    std::fprintf(stderr, "library-bench: the library was not saved in %s: %s\n", data.c_str(),
+                 lib.library.lastError.c_str());
+    return false;
+}
+
 int synth(const CString& data, int n) {
+    if (!FileUtil::IsDirectory(data) && !platform::makeFolders(data)) {
+        std::fprintf(stderr, "library-bench: cannot make the data folder %s\n", data.c_str());
+        return 1;
+    }
     mdb::MusicLib lib;
     lib.setDbLocation(data);
     lib.library.clear(TRUE);
-    lib.library.beginBuild();
-    const char* const words[] = {"Björk",  "Sigur", "Night", "Blue", "Quartet", "Live",
-                                 "Dreams", "Café",  "Rain",  "Love", "Hunter",  "Track"};
-    for (int i = 0; i < n; ++i) {
-        const int album = i / 10;
-        const int artist = album / 3;
-        SongPtr song(new CSong);
-        CString text;
-        text.Format("Genre %d", artist % 12);
-        song->set("TCON", text);
-        text.Format("%s %s %d", words[artist % 12], words[(artist / 12) % 12], artist);
-        song->set("TPE1", text);
-        text.Format("%s %s %d", words[(album * 7) % 12], words[(album * 5) % 12], album);
-        song->set("TALB", text);
-        text.Format("%s %s %d", words[(i * 3) % 12], words[(i * 11) % 12], i);
-        song->set("TIT2", text);
-        text.Format("%d", i % 10 + 1);
-        song->set("TRCK", text);
-        text.Format("%d", 1960 + album % 60);
-        song->set("TYER", text);
-        song->set("TLEN", "187000");
-        text.Format("/music/Genre %d/Artist %d/Album %d/%02d Song %d.ogg", artist % 12, artist,
-                    album, i % 10 + 1, i);
-        song->set("FILE", text);
-        lib.library.addSong(song);
+    const Clock::time_point start = Clock::now();
+    lib.library.beginBatch();
+    for (int i = 0; i < n; ++i) lib.library.addSong(madeUpSong(i));
+    lib.library.endBatch();
+    const double add = msSince(start);
+    const Clock::time_point saving = Clock::now();
+    if (!saved(lib, data))
+        return 1;
+    std::printf("saved %d songs in %s  (adding %.1f ms, saving %.1f ms)\n", lib.library.songCount,
+                data.c_str(), add, msSince(saving));
+    return 0;
+}
+
+int grow(const CString& data, int n) {
+    mdb::MusicLib lib;
+    lib.setDbLocation(data);
+    lib.library.clear(TRUE);
+    lib.readDb();
+    const int before = lib.library.songCount;
+    if (before == 0) {
+        std::fprintf(stderr, "library-bench: no library to grow in %s\n", data.c_str());
+        return 1;
     }
-    lib.writeDb();
-    std::printf("saved %d songs in %s\n", lib.library.songCount, data.c_str());
+    std::vector<SongPtr> songs;
+    songs.reserve(static_cast<size_t>(n));
+    for (int i = before; i < before + n; ++i) songs.push_back(madeUpSong(i));
+    std::sort(songs.begin(), songs.end(), [](const SongPtr& a, const SongPtr& b) {
+        return jv_strcmp(a->get("FILE", FALSE), b->get("FILE", FALSE)) < 0;
+    });
+    const Clock::time_point start = Clock::now();
+    {
+        const MDatabase::Batch batch(lib.library);
+        for (const SongPtr& song : songs) lib.library.addSong(song);
+    }
+    const double add = msSince(start);
+    const Clock::time_point saving = Clock::now();
+    if (!saved(lib, data))
+        return 1;
+    std::printf("added %d songs to %d in %s  (adding %.1f ms, saving %.1f ms)\n",
+                lib.library.songCount - before, before, data.c_str(), add, msSince(saving));
     return 0;
 }
 
@@ -346,6 +406,8 @@ int main(int argc, char** argv) {
         return load(argv[2]);
     if (mode == "synth" && argc == 4)
         return synth(argv[2], std::atoi(argv[3]));
+    if (mode == "grow" && argc == 4)
+        return grow(argv[2], std::atoi(argv[3]));
     if (mode == "query" && argc == 3)
         return query(argv[2]);
     if (mode == "search" && argc == 5)
@@ -356,7 +418,8 @@ int main(int argc, char** argv) {
         return newscan(argv[2], argv[3]);
     std::fprintf(
         stderr,
-        "usage: library-bench phases MUSIC DATA | load DATA | synth DATA N | query "
-        "DATA | search DATA TEXT COUNT | rebuild MUSIC DATA THREADS | newscan MUSIC DATA\n");
+        "usage: library-bench phases MUSIC DATA | load DATA | synth DATA N | grow DATA N | "
+        "query DATA | search DATA TEXT COUNT | rebuild MUSIC DATA THREADS | newscan MUSIC "
+        "DATA\n");
     return 2;
 }

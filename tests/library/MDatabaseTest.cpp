@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,8 @@ TEST_F(MDatabaseTest, OneSongIsFiledUnderSixPathsSharingItsPairs) {
     EXPECT_EQ(db.files.getSong("/m/t.ogg")->get("TALB", FALSE), "B");
 }
 
-// A build finds its label records in a map instead of walking the lists: the tree must come
-// out byte for byte as the walking add makes it, also once a removal ends the build.
+// A batch finds its label records in a map instead of walking the lists: the tree must come
+// out byte for byte as the walking add makes it, also across a removal.
 TEST_F(MDatabaseTest, ABuildFilesEverySongWhereTheWalkingAddDoes) {
     const std::vector<SongPtr> songs = {
         song("Rock", "Abba", "Gold", "One", "/m/01.ogg", "1"),
@@ -88,7 +89,7 @@ TEST_F(MDatabaseTest, ABuildFilesEverySongWhereTheWalkingAddDoes) {
     const auto fill = [&](MDatabase& into, bool build) {
         into.clear(TRUE);
         if (build)
-            into.beginBuild();
+            into.beginBatch();
         for (size_t i = 0; i < songs.size(); ++i) {
             into.addSong(songs[i]);
             if (i == 6)
@@ -103,12 +104,164 @@ TEST_F(MDatabaseTest, ABuildFilesEverySongWhereTheWalkingAddDoes) {
     EXPECT_EQ(built.store->bytes(), walked.store->bytes());
     EXPECT_EQ(built.songCount, 8);
 
-    // A build is not started over a tree it did not make.
-    walked.beginBuild();
+    // A batch over a tree it did not make indexes that tree first.
+    walked.beginBatch();
     built.addSong(song("Pop", "Abba", "Gold", "Five", "/m/10.ogg"));
     walked.addSong(song("Pop", "Abba", "Gold", "Five", "/m/10.ogg"));
     EXPECT_EQ(built.store->bytes(), walked.store->bytes());
     built.dirty = walked.dirty = 0;
+}
+
+// A batch gathers the file list's changes for one sorted merge and finds the label records
+// through an index of the tree. Whatever the order of the songs, with repeats and removals
+// mixed in (the last song of an album, an artist and a genre among them), the tree, the
+// lookups and the saved files must come out byte for byte as the same changes make them one
+// by one: on a new library and on one loaded from its files. And the file list, which keeps
+// no trace of the order, is the one of the same songs added in path order.
+TEST_F(MDatabaseTest, ABatchInAnyOrderSavesWhatOneByOneChangesSave) {
+    std::mt19937 random(47);
+    const char* const genres[] = {"Rock", "Pop", "Jazz", ""};
+    const char* const words[] = {"Abba", "abba", "Björk", "Night", "Blue"};
+    std::vector<SongPtr> songs;
+    for (int i = 0; i < 240; ++i) {
+        const std::string artist = std::string(words[i / 20 % 5]) + " " + std::to_string(i / 60);
+        const std::string album = std::string(words[i / 7 % 5]) + " " + std::to_string(i / 10);
+        const std::string title = std::string(words[i % 5]) + " " + std::to_string(i);
+        const std::string file = "/m/" + std::to_string(i % 13) + "/" + std::to_string(i) + ".ogg";
+        songs.push_back(song(genres[i / 30 % 4], artist.c_str(), album.c_str(), title.c_str(),
+                             file.c_str(), std::to_string(i % 10).c_str()));
+    }
+    // The last song of its album, artist and genre.
+    songs.push_back(song("Polka", "Alone", "Single", "Only", "/m/alone.ogg"));
+    struct Change {
+        bool add;
+        size_t song;
+    };
+    // Songs in a random order, some twice, some taken out again (some of those added back).
+    auto shuffled = [&](size_t from, size_t to) {
+        std::vector<Change> changes;
+        for (size_t i = from; i < to; ++i) changes.push_back({true, i});
+        for (size_t i = from; i < to; i += 9) changes.push_back({true, i});
+        std::shuffle(changes.begin(), changes.end(), random);
+        for (size_t i = from; i < to; i += 5)
+            changes.insert(changes.begin() + static_cast<long>(random() % changes.size()),
+                           Change{false, i});
+        // The song alone in its album, artist and genre, taken out right after it was filed
+        // and filed again.
+        const size_t alone = songs.size() - 1;
+        changes.insert(changes.end(), {{true, alone}, {false, alone}, {true, alone}});
+        return changes;
+    };
+    const std::vector<Change> first = shuffled(0, 150);
+    std::vector<Change> second = shuffled(150, songs.size());
+    // Songs of the saved library taken out and put back, as a modified file is.
+    for (size_t i = 3; i < 150; i += 11) {
+        second.insert(second.begin() + static_cast<long>(random() % second.size()),
+                      Change{false, i});
+        second.push_back({true, i});
+    }
+    auto apply = [&](MDatabase& into, const std::vector<Change>& changes, bool batch) {
+        if (batch)
+            into.beginBatch();
+        for (const Change& c : changes) {
+            const CString file = songs[c.song]->get("FILE", FALSE);
+            if (c.add)
+                into.addSong(songs[c.song]);
+            else if (into.files.contains(file))
+                into.removeSong(into.songByFile(file));
+        }
+        if (batch)
+            into.endBatch();
+    };
+    auto folder = [&](const char* name) {
+        const CString path = dataDir() + "/" + name;
+        std::filesystem::create_directories(path.str());
+        return path;
+    };
+    auto saved = [](const CString& dir) {
+        std::string all;
+        for (const char* name : {"/Jukovant.jv", "/Jukovant.jvfls", "/Jukovant.jvtgs"})
+            all += TempDir::read(dir + name) + "|";
+        return all;
+    };
+    const CString batchDir = folder("batch");
+    const CString singleDir = folder("single");
+    for (const bool batch : {true, false}) {
+        MDatabase db;
+        db.setDir(batch ? batchDir : singleDir);
+        db.clear(TRUE);
+        apply(db, first, batch);
+        ASSERT_EQ(db.write(), 0);
+        MDatabase loaded;
+        loaded.setDir(batch ? batchDir : singleDir);
+        loaded.read();
+        ASSERT_EQ(loaded.songCount, db.songCount);
+        apply(loaded, second, batch);
+        ASSERT_EQ(loaded.write(), 0);
+    }
+    EXPECT_EQ(prompter_.count(), 0u);
+    EXPECT_EQ(saved(batchDir), saved(singleDir));
+
+    MDatabase batched;
+    batched.setDir(batchDir);
+    batched.read();
+    MDatabase single;
+    single.setDir(singleDir);
+    single.read();
+    ASSERT_GT(batched.songCount, 200);
+    for (const SongPtr& s : songs) {
+        const CString file = s->get("FILE", FALSE);
+        ASSERT_EQ(batched.files.contains(file), single.files.contains(file)) << file;
+        EXPECT_EQ(batched.songByFile(file)->description(), single.songByFile(file)->description());
+    }
+    EXPECT_EQ(labels(batched.albums(" all", " all")), labels(single.albums(" all", " all")));
+
+    // The same songs added one by one in path order.
+    const CString orderedDir = folder("ordered");
+    {
+        MDatabase ordered;
+        ordered.setDir(orderedDir);
+        std::vector<SongPtr> kept;
+        for (const SongPtr& s : songs) {
+            if (single.files.contains(s->get("FILE", FALSE)))
+                kept.push_back(s);
+        }
+        std::sort(kept.begin(), kept.end(), [](const SongPtr& a, const SongPtr& b) {
+            return std::string(a->get("FILE", FALSE).str()) < b->get("FILE", FALSE).str();
+        });
+        for (const SongPtr& s : kept) ordered.addSong(s);
+        ASSERT_EQ(ordered.write(), 0);
+    }
+    EXPECT_EQ(TempDir::read(orderedDir + "/Jukovant.jvfls"),
+              TempDir::read(batchDir + "/Jukovant.jvfls"));
+    EXPECT_EQ(TempDir::read(orderedDir + "/Jukovant.jvtgs"),
+              TempDir::read(batchDir + "/Jukovant.jvtgs"));
+}
+
+// A store whose list holds one label twice cannot be indexed: the batch walks the lists, and
+// still changes the tree as one-by-one changes do.
+TEST_F(MDatabaseTest, ABatchOverARepeatedLabelWalksTheLists) {
+    db.addSong(song("Rock", "Abba", "Gold", "One", "/m/1.ogg"));
+    db.addSong(song("Rock", "Abba", "Gold", "Two", "/m/2.ogg"));
+    MList(db.store).prepend("Rock");
+    MList(db.albums(" all", "Abba")).prepend("Gold");
+    ASSERT_EQ(db.write(), 0);
+    std::string bytes[2];
+    for (const bool batch : {true, false}) {
+        MDatabase loaded;
+        loaded.setDir(dataDir());
+        loaded.read();
+        if (batch)
+            loaded.beginBatch();
+        loaded.addSong(song("Rock", "Abba", "Gold", "Three", "/m/3.ogg"));
+        loaded.removeSong(loaded.songByFile("/m/1.ogg"));
+        loaded.addSong(song("Rock", "Abba", "Live", "Four", "/m/0.ogg"));
+        if (batch)
+            loaded.endBatch();
+        bytes[batch ? 0 : 1] = std::string(loaded.store->bytes());
+        loaded.dirty = 0;
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
 }
 
 TEST_F(MDatabaseTest, ASongIsKnownByItsFile) {
@@ -134,7 +287,8 @@ TEST_F(MDatabaseTest, MissingLabelsAreFiledAsUnknown) {
     db.addSong(song("", "", "", "", "/m/x.ogg"));
     EXPECT_EQ(labels(db.genres()), (Labels{" all", " unknown"}));
     EXPECT_EQ(labels(db.titles(" unknown", " unknown", " unknown")), (Labels{" unknown"}));
-    EXPECT_EQ(db.files.tagLines[0], "0008 unknown,0008 unknown,0008 unknown,0008 unknown,0000\r\n");
+    EXPECT_EQ(db.files.getTagLines()[0],
+              "0008 unknown,0008 unknown,0008 unknown,0008 unknown,0000\r\n");
 }
 
 TEST_F(MDatabaseTest, RemovingTheLastSongsPrunesEveryLevel) {

@@ -1,10 +1,15 @@
 // The file list and its tag lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "library/MFiles.h"
 #include "library/MTags.h"
+#include "platform/CArchive.h"
 #include "tests/library/LibraryFixture.h"
 #include "util/String.h"
 
@@ -83,7 +88,7 @@ TEST_F(MFilesTest, PathsStayInByteOrderOnceEach) {
     EXPECT_EQ(files.getAt(2), "a");
     EXPECT_EQ(files.getAt(3), "\xC3\xA9");
     EXPECT_EQ(files.getAt(4), "");
-    EXPECT_EQ(files.tagLines.GetSize(), 4);
+    EXPECT_EQ(files.getTagLines().GetSize(), 4);
 }
 
 TEST_F(MFilesTest, GetSongRebuildsTheSongFromItsTagLine) {
@@ -97,10 +102,10 @@ TEST_F(MFilesTest, GetSongRebuildsTheSongFromItsTagLine) {
 }
 
 TEST_F(MFilesTest, AnEmptyGenreKeepsAPlainSetOfPaths) {
-    files.insertAt(0, "/b", "", "", "", "", "");
-    files.insertAt(0, "/a", "", "", "", "", "");
+    files.add("/b", "", "", "", "", "");
+    files.add("/a", "", "", "", "", "");
     EXPECT_EQ(files.getSize(), 2);
-    EXPECT_EQ(files.tagLines.GetSize(), 0);
+    EXPECT_EQ(files.getTagLines().GetSize(), 0);
     files.remove("/b");
     files.remove("/zzz");
     EXPECT_EQ(files.getSize(), 1);
@@ -168,5 +173,77 @@ TEST_F(MFilesTest, ReadFailsOnMissingOrDamagedFiles) {
         TempDir::write(dataFile("Jukovant.jvfls"), d.list);
         TempDir::write(dataFile("Jukovant.jvtgs"), d.lines);
         EXPECT_EQ(readBack(count), -1) << d.name;
+    }
+}
+
+// Adds and removals wait beside the sorted list until a merge. In whatever order they come,
+// with repeats, and wherever the merges fall, the list must answer and save as the same
+// changes made one by one: a map of path to tag line, in byte order, is the model.
+TEST_F(MFilesTest, ChangesInAnyOrderGiveWhatOneByOneChangesGive) {
+    // Byte order traps: capitals before small letters, a path that is a prefix of another,
+    // bytes past 0x7F after ASCII.
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        for (const char* form : {"/m/a%s.ogg", "/m/A%s.ogg", "/m/a%s", "/m/\xC3\xA9%s.flac"}) {
+            char text[64];
+            std::snprintf(text, sizeof text, form, n.c_str());
+            names.push_back(text);
+        }
+    }
+    struct Case {
+        const char* name;
+        bool lines;      // tag lines beside the paths, or a plain set of paths
+        int mergeEvery;  // 0: only when saved
+    };
+    for (const Case& c : {Case{"lines, one merge", true, 0}, Case{"lines, merges", true, 37},
+                          Case{"lines, each change", true, 1}, Case{"plain set", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(47);
+        std::map<std::string, std::string> model;
+        MFiles list;
+        list.setDir(dataDir());
+        for (int step = 0; step < 3000; ++step) {
+            const std::string& path = names[random() % names.size()];
+            const CString title = CString(std::to_string(step).c_str());
+            const CString genre = c.lines ? "g" : "";
+            if (random() % 10 < 7) {
+                const bool added = model.count(path) == 0;
+                if (added)
+                    model[path] = c.lines ? MTags(genre, "a", "b", title, "1").format().str() : "";
+                ASSERT_EQ(list.add(path.c_str(), genre, "a", "b", title, "1"), added) << path;
+            } else {
+                ASSERT_EQ(list.remove(path.c_str()), model.erase(path) == 1) << path;
+            }
+            if (c.mergeEvery > 0 && step % c.mergeEvery == 0)
+                list.merge();
+            const std::string& probe = names[random() % names.size()];
+            ASSERT_EQ(list.contains(probe.c_str()), model.count(probe) == 1) << probe;
+            ASSERT_EQ(list.getSize(), static_cast<int>(model.size()));
+            if (c.lines && model.count(probe) == 1) {
+                const MTags tags(model[probe]);
+                ASSERT_EQ(list.getSong(probe.c_str())->get("TIT2", FALSE), tags.title) << probe;
+            } else {
+                ASSERT_EQ(list.getSong(probe.c_str())->pairs().GetCount(), 0) << probe;
+            }
+        }
+        ASSERT_EQ(list.write(), 0);
+        const std::string savedPaths = readData("Jukovant.jvfls");
+        const std::string savedLines = readData("Jukovant.jvtgs");
+        CStringArray paths;
+        CStringArray lines;
+        for (const auto& [path, line] : model) {
+            paths.Add(path.c_str());
+            if (c.lines)
+                lines.Add(line.c_str());
+        }
+        EXPECT_EQ(savedPaths, CArchive::Encode(paths));
+        EXPECT_EQ(savedLines, CArchive::Encode(lines));
+        int index = -1;
+        ASSERT_EQ(list.getSize(), paths.GetSize());
+        for (int i = 0; i < paths.GetSize(); ++i) {
+            EXPECT_TRUE(list.find(paths[i], index));
+            EXPECT_EQ(index, i);
+        }
     }
 }

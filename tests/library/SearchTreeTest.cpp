@@ -167,9 +167,9 @@ TEST_F(SearchTreeTest, ALoadedLibraryWithRemovedSongsNarrowsTheSameWay) {
     {
         mdb::MusicLib lib;
         lib.init(0);
-        lib.library.beginBuild();
+        lib.library.beginBatch();
         fill(lib, 400);
-        lib.library.endBuild();
+        lib.library.endBatch();
         for (const char* file : {"/music/0/00003.ogg", "/music/2/00070.ogg", "/music/long.ogg"})
             lib.removeSongFromDb(file);
         lib.writeDb();
