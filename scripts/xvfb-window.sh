@@ -175,7 +175,12 @@ wait_log() { until_true grep -aqs -- "$1" "$log"; }
 # mark_log remembers how long the log is; logged PATTERN is 0 when a later line matches, and
 # expect_log PATTERN WHAT waits for one.
 mark_log() { log_mark=$(grep -ac '' "$log" 2>/dev/null || echo 0); }
-logged() { tail -n +"$((log_mark + 1))" "$log" 2>/dev/null | grep -aq -- "$1"; }
+# since_mark MARK PATTERN: 0 when a line after the first MARK lines of the log matches. grep
+# reads to the end (no -q): stopping at the match would leave tail writing into a closed pipe,
+# and under pipefail its SIGPIPE would make a match read as none once more than a pipe's worth
+# of log follows it (a scan's thousands of lines do).
+since_mark() { tail -n +"$(($1 + 1))" "$log" 2>/dev/null | grep -a -- "$2" >/dev/null; }
+logged() { since_mark "$log_mark" "$1"; }
 expect_log() { expect "$2" logged "$1"; }
 # key_runs KEY HANDLER: presses KEY in the main window and waits until the program's HANDLER
 # has run to its end.
@@ -199,7 +204,7 @@ control() {
         fail "the program read no test control line"
     expect "the program did not answer '$1'" answered "TestControl: $count $2"
 }
-answered() { tail -n +"$((run_mark + 1))" "$log" 2>/dev/null | grep -aq -- "$1"; }
+answered() { since_mark "$run_mark" "$1"; }
 caught_up() { control sync synced; }
 # focus_name: the control that holds the keyboard focus in the program, as its test control
 # names it: "QPushButton 'OK'" (a button's text, else the control's object name).
