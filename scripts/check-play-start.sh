@@ -68,69 +68,29 @@ extra_pids="$extra_pids $!"
 recorder_connected() { [[ -n "$(pactl list short source-outputs)" ]]; }
 expect "parec did not connect" recorder_connected
 
-# analyze onset FROM: the first sound at or after frame FROM, once 700 ms of it are recorded.
-# analyze silence FROM: the first half second of silence at or after frame FROM.
-# analyze start ONSET EXPECTED: where in the song (in frames, looked for 100 ms either side of
-# EXPECTED) the sound from frame ONSET comes from, how well it matches there (1 for the same
-# samples at any volume), and how well the sound half a second later matches the song half a
-# second on.
-analyze() {
-    python3 - "$recording" "$work/noise.raw" "$@" <<'PY'
-import array, math, sys
-def left(path):
-    samples = array.array("h")
-    data = open(path, "rb").read()
-    samples.frombytes(data[: len(data) // 4 * 4])
-    return samples[0::2]
-rec = left(sys.argv[1])
-mode, quiet, compared = sys.argv[3], 64, 8820
-if mode == "onset":
-    start = int(sys.argv[4])
-    onset = next((i for i in range(start, len(rec)) if abs(rec[i]) > quiet), None)
-    if onset is None or len(rec) < onset + 22050 + compared:
-        sys.exit(1)
-    print(onset)
-elif mode == "silence":
-    run = 0
-    for i in range(int(sys.argv[4]), len(rec)):
-        run = 0 if abs(rec[i]) > quiet else run + 1
-        if run == 22050:
-            print(i + 1 - run)
-            sys.exit(0)
-    sys.exit(1)
-elif mode == "start":
-    song, onset, expected = left(sys.argv[2]), int(sys.argv[4]), int(sys.argv[5])
-    def match(offset, length, at=0):
-        heard, made = rec[onset + at:onset + at + length], song[offset + at:offset + at + length]
-        product = sum(a * b for a, b in zip(heard, made))
-        energy = math.sqrt(sum(a * a for a in heard) * sum(b * b for b in made))
-        return product / energy if energy else 0.0
-    # A short stretch finds the place (a noise is like itself nowhere else), and 200 ms from
-    # there tell whether it is the song as it was made.
-    offsets = range(max(0, expected - 4410), expected + 4411)
-    best = max(offsets, key=lambda offset: match(offset, 64))
-    # Half a second on, it still plays on from there (a start made twice would not).
-    print(best, round(match(best, compared), 3), round(match(best, compared, 22050), 3))
-PY
-}
+# analyze onset|silence|start ...: scripts/play-start-analyze.py on the recording and the song
+# (it says what each mode reads).
+analyze() { python3 scripts/play-start-analyze.py "$recording" "$work/noise.raw" "$@"; }
 heard_from() { analyze onset "$1" >/dev/null; }
 quiet_from() { analyze silence "$1" >/dev/null; }
 # starts_at WHAT FROM SAMPLE: waits for the first sound after frame FROM and fails unless it
 # is the song from SAMPLE on (within 5 ms); the sound's frame in $onset.
 starts_at() {
-    local offset correlation later
+    local offset correlation later gap
     expect "$1: nothing was heard" heard_from "$2"
     onset=$(analyze onset "$2")
-    read -r offset correlation later <<<"$(analyze start "$onset" "$3")"
+    read -r offset correlation later gap <<<"$(analyze start "$onset" "$3")"
     # (A loaded machine may let the server play a moment of silence amid the sound, which only
     # lowers the match; anything but the song matches near 0.)
     python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$correlation" ||
         fail "$1: what was heard is not the song (match $correlation)"
     python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$later" ||
-        fail "$1: half a second on, the sound was not the song from there (match $later)"
+        fail "$1: half a second on, the sound was not the song from there (match $later," \
+            "$gap frames of silence amid it)"
     ((offset - $3 <= 220 && $3 - offset <= 220)) ||
         fail "$1: the sound began $(((offset - $3) * 1000 / 44100)) ms from sample $3 ($offset)"
-    echo "$name: $1 began at sample $offset of the song, $3 expected (match $correlation)"
+    echo "$name: $1 began at sample $offset of the song, $3 expected (match $correlation;" \
+        "half a second on $later, after $gap frames of silence amid the sound)"
 }
 # The frame where the sound heard from frame $onset on stops, once it has.
 silence_after_onset() {
