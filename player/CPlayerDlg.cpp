@@ -584,42 +584,6 @@ void CPlayerDlg::OnExit() {
     });
 }
 
-// The receiver posted a key: it names the function (-1: nothing it knows, which dispatches
-// nothing). A read that leaves the index alone dispatches function 0.
-LRESULT CPlayerDlg::OnSerialMsg(WPARAM wParam, LPARAM lParam) {
-    ScopeTrace trace("OnSerialMsg ");
-    int function = 0;
-    if (RemoteReceiver* receiver = RemoteReceiver::getReceiver()) {
-        receiver->read(wParam, lParam, &function);
-        // The receiver lost its device or has it back.
-        if (const CString notice = receiver->takeNotice(); !notice.IsEmpty())
-            showMessage(notice);
-    }
-    HandleIRMessage(function);
-    return 0;
-}
-
-// A receiver that will not open says why itself; the window goes on without it.
-void CPlayerDlg::startRemoteReceiver() {
-    RemoteReceiver::startReceiver(this);
-}
-
-int CPlayerDlg::HandleIRMessage(int function) {
-    ScopeTrace trace("HandleIRMessage");
-    if (remoteCommand(function) == MainCommand::kNone)
-        return 0;
-    // While a modal window is open the transport keys still run, navigation goes to a box the
-    // remote drives and the other keys are dropped; a dropped key still counts as the user's
-    // presence below.
-    if (const CString refused = commands_->runRemoteCommand(function, this); !refused.IsEmpty())
-        showMessage(refused);
-    if (options_.screenSaver)
-        options_.screenSaver->reset();
-    if (isMinimized())
-        showNormal();
-    return 0;
-}
-
 // The settings sheet; afterwards the window takes over what the sheet may have changed: the
 // log level, the skin, the volume under ReplayGain, the remote receiver (which ran on the
 // Remote page while that page was shown) and the sort order.
@@ -661,21 +625,6 @@ void CPlayerDlg::OnMenuOptions() {
         resetControls();
         lists_->OnSelchangeAlbums();
     }
-}
-
-void CPlayerDlg::OnMenuHelp() {
-    ScopeTrace trace("OnMenuHelp");
-    std::vector<RemoteHelpText::Key> keys;
-    if (remoteKeys_) {
-        keys = remoteKeys_();
-    } else if (const RemoteReceiver* receiver = RemoteReceiver::getReceiver()) {
-        for (int key = 0; key < receiver->keyCount(); ++key) {
-            RemoteHelpText::Key texts;
-            receiver->getKeyText(key, texts.description, texts.onRemote);
-            keys.push_back(texts);
-        }
-    }
-    AppMessageBox("Remote Control Help", RemoteHelpText::build(keys), FALSE, FALSE, 60);
 }
 
 int CPlayerDlg::HelpInfo(BOOL) {
@@ -750,7 +699,7 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
             return 0;
         }
         case WM_APP_REMOTE_KEY:
-            return OnSerialMsg(message.wParam, message.lParam);
+            return OnSerialMsg(message);
         case WM_APP_MOVE_ENTRY_UP: {
             ScopeTrace trace("OnMovePlaylistUp");
             playlist_->movePlaylistUp(static_cast<int>(message.wParam));

@@ -132,7 +132,8 @@ public:
     void runCommand(MainCommand command) { commands_->runCommand(command); }
     // A function of the remote (RemoteFunction): carried out as the remote's command.
     int HandleIRMessage(int function);
-    LRESULT OnSerialMsg(WPARAM wParam, LPARAM lParam);
+    // The receiver's message: its news in the status line, its key as the remote's command.
+    LRESULT OnSerialMsg(const AppMessage& message);
     // The command menu; its code (10..19), or -1 while it cannot be shown.
     virtual int runCommandMenu();
     void OnMenuButton();
