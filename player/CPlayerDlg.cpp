@@ -72,6 +72,7 @@ CPlayerDlg::CPlayerDlg(Options options)
     fillMainWindowCallbacks(callbacks_, genreCallbacks_, artistCallbacks_, albumCallbacks_,
                             songCallbacks_);
     makeParts();
+    QObject::connect(&skin_, &Skin::changed, this, [this] { dressFromSkin(); });
     theMainWindow = this;
     setMainWindowLink(this);
     connectControls();
@@ -135,7 +136,7 @@ void CPlayerDlg::makeParts() {
     commands_ = std::make_unique<CommandDispatch>(
         loop_, *playlist_, *menus_, *search_, *navigation_, navRouter_,
         CommandDispatch::WindowActions{[this] { OnMenuButton(); }, [this] { OnMenuHelp(); },
-                                       [this] { HelpInfo(1); }, [this] { resetControls(); },
+                                       [this] { HelpInfo(1); }, [this] { readSkinAgain(); },
                                        [this] { checkDbChanged(); }});
     timers_ = std::make_unique<MainTimers>(*this);
     startup_ = std::make_unique<MainStartup>(settings_, musicLib_, *this, *this);
@@ -221,7 +222,7 @@ int CPlayerDlg::OnInitDialog() {
 
     if (!startup_->showSplashAndCheckSkin(options_.showSplash))
         return 0;
-    skin_.load(settings_.getSkinFolder());
+    skin_.load(settings_.getSkinFolder(), settings_.skinDefinition());
     transparentMain_ = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel_ = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
     webAddress_ = HelpLinks::webAddress();
@@ -252,7 +253,8 @@ int CPlayerDlg::OnInitDialog() {
     setTransparency(transparentMain_, transparentPanel_, 1);
 
     layoutReady_ = true;
-    resetControls(SkinSource::kJustLoaded);
+    // The skin the start-up loaded is in force.
+    dressFromSkin();
     controls_->genreList()->setFocus();
     navigation_->listFocusIn(controls_->genreList());
     initDb();
@@ -356,11 +358,18 @@ void CPlayerDlg::resizeEvent(QResizeEvent* event) {
         layoutControls();
 }
 
+// The window dresses itself from the skin when the skin announces the change (dressFromSkin).
 void CPlayerDlg::resetControls() {
-    resetControls(SkinSource::kReadAgain);
+    if (layoutReady_)
+        skin_.load(settings_.getSkinFolder(), settings_.skinDefinition());
 }
 
-void CPlayerDlg::resetControls(SkinSource source) {
+void CPlayerDlg::readSkinAgain() {
+    settings_.readSkinDefinition();
+    resetControls();
+}
+
+void CPlayerDlg::dressFromSkin() {
     if (!layoutReady_)
         return;
     ScopeTrace trace("resetControls");
@@ -376,8 +385,6 @@ void CPlayerDlg::resetControls(SkinSource source) {
         QApplication::exit(0);
         return;
     }
-    if (source == SkinSource::kReadAgain)
-        skin_.load(settings_.getSkinFolder());
     settings_.readSkinValues(skin_.definition());
     settings_.checkCurrentSkin();
     placement_->readColumnFractions();
