@@ -212,7 +212,9 @@ TEST_F(IrmanTest, AFloodOfGarbageDispatchesNothingAndTheNextCodeStillWorks) {
     sender.join();
     ASSERT_TRUE(written);
     ASSERT_TRUE(waitFor([&] { return !emulator_.hasUnread(); }));
-    EXPECT_GE(window_.messages - before, 20000 / 50);
+    // The last read's notice may still be on its way when the pty reads empty.
+    EXPECT_TRUE(waitFor([&] { return window_.messages - before >= 20000 / 50; }))
+        << window_.messages - before << " notices";
     EXPECT_TRUE(window_.dispatched.empty());
 
     ticks() += 100;
