@@ -58,6 +58,9 @@ public:
     // Defaults, then the skins folder (where the shipped skins are copied when missing), the
     // current skin's name and its definition in force.
     void loadSkin();
+    // Reads SkinDef.jvsd (and the custom file over it) of the current skin into m_skinDef, the
+    // one read of the definition that the live skin and the dialogs take theirs from.
+    void readDefinition(bool withCustom);
     // Takes every display value from the store; values outside the rules are taken as read.
     void ReadReg(RegistryKey& store);
     // Puts every display value into the store. A value that the skin check would reject is
@@ -166,8 +169,6 @@ private:
     void rememberValues() { m_valuesRead = valueTexts(); }
     // The check, optionally without the skin's custom file.
     int checkSkinFiles(const CString& skin, BOOL showReport, bool withCustom);
-    // Reads SkinDef.jvsd (and the custom file over it) of the current skin into m_skinDef.
-    void readDefinition(bool withCustom);
     // When every skin fails, a skin that only its custom file spoils is made usable by
     // setting that file aside. The skin's name, or "" when there is none.
     CString rescueSkin();

@@ -83,6 +83,10 @@ public:
     int useFallbackSkin() { return m_displayPage->useFallbackSkin(); }
     const CString& skinCopyFailures() const { return m_displayPage->skinCopyFailures(); }
     void reloadSkin() { m_displayPage->loadSkin(); }
+    // The current skin's definition in force, as last read (the live skin takes a copy).
+    const RegistryKey& skinDefinition() { return m_displayPage->m_skinDef; }
+    // Reads the current skin's definition again, after its files were edited.
+    void readSkinDefinition() { m_displayPage->readDefinition(true); }
     void readSkinValues(RegistryKey& store) { m_displayPage->ReadReg(store); }
 
     // Every page's settings: General, Display, then the remote's.

@@ -1,6 +1,6 @@
 // Reads a skin's definition: SkinDef.jvsd of its folder, with the user's SkinDefCustom.jvsd
-// read over it when asked. The one place the definition files are read; the live skin, the
-// Display page and the dialogs all read through it.
+// read over it when asked. The one place the definition files are read: the Display settings
+// read the current skin's through it and hand it to the live skin the windows draw with.
 #pragma once
 
 #include "platform/CString.h"

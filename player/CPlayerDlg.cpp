@@ -72,6 +72,7 @@ CPlayerDlg::CPlayerDlg(Options options)
     fillMainWindowCallbacks(callbacks_, genreCallbacks_, artistCallbacks_, albumCallbacks_,
                             songCallbacks_);
     makeParts();
+    QObject::connect(&skin_, &Skin::changed, this, [this] { dressFromSkin(); });
     theMainWindow = this;
     setMainWindowLink(this);
     connectControls();
@@ -135,7 +136,7 @@ void CPlayerDlg::makeParts() {
     commands_ = std::make_unique<CommandDispatch>(
         loop_, *playlist_, *menus_, *search_, *navigation_, navRouter_,
         CommandDispatch::WindowActions{[this] { OnMenuButton(); }, [this] { OnMenuHelp(); },
-                                       [this] { HelpInfo(1); }, [this] { resetControls(); },
+                                       [this] { HelpInfo(1); }, [this] { readSkinAgain(); },
                                        [this] { checkDbChanged(); }});
     timers_ = std::make_unique<MainTimers>(*this);
     startup_ = std::make_unique<MainStartup>(settings_, musicLib_, *this, *this);
@@ -221,7 +222,7 @@ int CPlayerDlg::OnInitDialog() {
 
     if (!startup_->showSplashAndCheckSkin(options_.showSplash))
         return 0;
-    skin_.load(settings_.getSkinFolder());
+    skin_.load(settings_.getSkinFolder(), settings_.skinDefinition());
     transparentMain_ = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel_ = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
     webAddress_ = HelpLinks::webAddress();
@@ -252,7 +253,8 @@ int CPlayerDlg::OnInitDialog() {
     setTransparency(transparentMain_, transparentPanel_, 1);
 
     layoutReady_ = true;
-    resetControls(SkinSource::kJustLoaded);
+    // The skin the start-up loaded is in force.
+    dressFromSkin();
     controls_->genreList()->setFocus();
     navigation_->listFocusIn(controls_->genreList());
     initDb();
@@ -356,11 +358,18 @@ void CPlayerDlg::resizeEvent(QResizeEvent* event) {
         layoutControls();
 }
 
+// The window dresses itself from the skin when the skin announces the change (dressFromSkin).
 void CPlayerDlg::resetControls() {
-    resetControls(SkinSource::kReadAgain);
+    if (layoutReady_)
+        skin_.load(settings_.getSkinFolder(), settings_.skinDefinition());
 }
 
-void CPlayerDlg::resetControls(SkinSource source) {
+void CPlayerDlg::readSkinAgain() {
+    settings_.readSkinDefinition();
+    resetControls();
+}
+
+void CPlayerDlg::dressFromSkin() {
     if (!layoutReady_)
         return;
     ScopeTrace trace("resetControls");
@@ -376,8 +385,6 @@ void CPlayerDlg::resetControls(SkinSource source) {
         QApplication::exit(0);
         return;
     }
-    if (source == SkinSource::kReadAgain)
-        skin_.load(settings_.getSkinFolder());
     settings_.readSkinValues(skin_.definition());
     settings_.checkCurrentSkin();
     placement_->readColumnFractions();
@@ -584,42 +591,6 @@ void CPlayerDlg::OnExit() {
     });
 }
 
-// The receiver posted a key: it names the function (-1: nothing it knows, which dispatches
-// nothing). A read that leaves the index alone dispatches function 0.
-LRESULT CPlayerDlg::OnSerialMsg(WPARAM wParam, LPARAM lParam) {
-    ScopeTrace trace("OnSerialMsg ");
-    int function = 0;
-    if (RemoteReceiver* receiver = RemoteReceiver::getReceiver()) {
-        receiver->read(wParam, lParam, &function);
-        // The receiver lost its device or has it back.
-        if (const CString notice = receiver->takeNotice(); !notice.IsEmpty())
-            showMessage(notice);
-    }
-    HandleIRMessage(function);
-    return 0;
-}
-
-// A receiver that will not open says why itself; the window goes on without it.
-void CPlayerDlg::startRemoteReceiver() {
-    RemoteReceiver::startReceiver(this);
-}
-
-int CPlayerDlg::HandleIRMessage(int function) {
-    ScopeTrace trace("HandleIRMessage");
-    if (remoteCommand(function) == MainCommand::kNone)
-        return 0;
-    // While a modal window is open the transport keys still run, navigation goes to a box the
-    // remote drives and the other keys are dropped; a dropped key still counts as the user's
-    // presence below.
-    if (const CString refused = commands_->runRemoteCommand(function, this); !refused.IsEmpty())
-        showMessage(refused);
-    if (options_.screenSaver)
-        options_.screenSaver->reset();
-    if (isMinimized())
-        showNormal();
-    return 0;
-}
-
 // The settings sheet; afterwards the window takes over what the sheet may have changed: the
 // log level, the skin, the volume under ReplayGain, the remote receiver (which ran on the
 // Remote page while that page was shown) and the sort order.
@@ -661,21 +632,6 @@ void CPlayerDlg::OnMenuOptions() {
         resetControls();
         lists_->OnSelchangeAlbums();
     }
-}
-
-void CPlayerDlg::OnMenuHelp() {
-    ScopeTrace trace("OnMenuHelp");
-    std::vector<RemoteHelpText::Key> keys;
-    if (remoteKeys_) {
-        keys = remoteKeys_();
-    } else if (const RemoteReceiver* receiver = RemoteReceiver::getReceiver()) {
-        for (int key = 0; key < receiver->keyCount(); ++key) {
-            RemoteHelpText::Key texts;
-            receiver->getKeyText(key, texts.description, texts.onRemote);
-            keys.push_back(texts);
-        }
-    }
-    AppMessageBox("Remote Control Help", RemoteHelpText::build(keys), FALSE, FALSE, 60);
 }
 
 int CPlayerDlg::HelpInfo(BOOL) {
@@ -750,7 +706,7 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
             return 0;
         }
         case WM_APP_REMOTE_KEY:
-            return OnSerialMsg(message.wParam, message.lParam);
+            return OnSerialMsg(message);
         case WM_APP_MOVE_ENTRY_UP: {
             ScopeTrace trace("OnMovePlaylistUp");
             playlist_->movePlaylistUp(static_cast<int>(message.wParam));

@@ -118,7 +118,9 @@ public:
     void init();
     void initDb();
     void checkDbChanged();
-    // The skin and the display settings applied again, then the layout.
+    // The skin in force, as the settings read it, loaded again: the window dresses itself
+    // from it (the display settings, the pictures, the layout, the album art) as on every
+    // change of the skin, and the dialogs open over it restyle themselves.
     void resetControls();
     void redraw() { resetControls(); }
     void saveVolumeAndPosition();
@@ -132,7 +134,8 @@ public:
     void runCommand(MainCommand command) { commands_->runCommand(command); }
     // A function of the remote (RemoteFunction): carried out as the remote's command.
     int HandleIRMessage(int function);
-    LRESULT OnSerialMsg(WPARAM wParam, LPARAM lParam);
+    // The receiver's message: its news in the status line, its key as the remote's command.
+    LRESULT OnSerialMsg(const AppMessage& message);
     // The command menu; its code (10..19), or -1 while it cannot be shown.
     virtual int runCommandMenu();
     void OnMenuButton();
@@ -252,10 +255,11 @@ protected:
     void reject() override;
 
 private:
-    // Whether resetControls reads the skin again (a reinit, a new skin) or uses the one the
-    // start-up has just loaded.
-    enum class SkinSource { kReadAgain, kJustLoaded };
-    void resetControls(SkinSource source);
+    // The skin's changed(): the display settings, colours, pictures, size and layout taken
+    // from the skin in force, and the album art shown again on the new skin.
+    void dressFromSkin();
+    // F5: the skin's files read again (a person may have edited them), and the window dressed.
+    void readSkinAgain();
     void makeParts();
     void connectControls();
     void startPlayer();

@@ -12,14 +12,12 @@
 
 #include "platform/HexDigit.h"
 #include "platform/Registry.h"
-#include "remote/Irman.h"
-#include "remote/LinuxInput.h"
 #include "remote/LinuxInputDevices.h"
-#include "remote/Lirc.h"
+#include "remote/ReceiverTypes.h"
+#include "remote/RemoteKeyMessage.h"
 #include "remote/RemotePageRules.h"
 #include "remote/RemotePageWindow.h"
 #include "remote/RemoteReceiver.h"
-#include "remote/UsbUirt.h"
 #include "util/AppMessageBox.h"
 #include "util/KVMap.h"
 #include "util/Logger.h"
@@ -36,13 +34,6 @@ CString cs(const QString& text) {
     return CString(text.toUtf8().constData());
 }
 
-// The page shows 0 for a receiver that never stored its delay, whatever the receiver itself
-// takes then.
-DWORD readDelay(const char* keyPath) {
-    RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, FALSE);
-    return key.readDWORD(settings::kInterKeyDelay, 0);
-}
-
 // The value names of a key's code and texts: "%03d" and a suffix.
 CString keyValueName(int key, const char* suffix) {
     CString name;
@@ -51,17 +42,14 @@ CString keyValueName(int key, const char* suffix) {
 }
 
 // The key path of a receiver type whose port is a device or socket path; null for the others.
-const char* devicePortKeyPath(int type) {
-    if (type == RemoteReceiver::kTypeLinuxInput)
-        return LinuxInput::kKeyPath;
-    if (type == RemoteReceiver::kTypeLirc)
-        return Lirc::kKeyPath;
-    return nullptr;
+const char* devicePortKeyPath(const ReceiverType& type) {
+    const bool path = type.port == ReceiverPort::kInputDevice || type.port == ReceiverPort::kSocket;
+    return path ? type.keyPath : nullptr;
 }
 
 // The device or socket of a type as the page offers it: the running receiver's when it is of
-// that type, else the stored one (LIRC's default socket while none is stored).
-CString chosenDevice(int type) {
+// that type, else the stored one (the type's default while none is stored).
+CString chosenDevice(const ReceiverType& type) {
     const char* keyPath = devicePortKeyPath(type);
     if (!keyPath)
         return "";
@@ -73,9 +61,13 @@ CString chosenDevice(int type) {
         RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, FALSE);
         port = key.readCString(settings::kPort, settings::kPortDefault);
     }
-    if (port.IsEmpty() && type == RemoteReceiver::kTypeLirc)
-        port = Lirc::kDefaultSocket;
+    if (port.IsEmpty() && type.defaultPort)
+        port = type.defaultPort;
     return port;
+}
+
+const ReceiverType& storedType() {
+    return receiverType(RemoteReceiver::getType());
 }
 
 std::vector<BYTE> codeBytes(const CString& hex) {
@@ -123,7 +115,7 @@ void CConfigIrman::OnInitDialog() {
     loadFromReceiver(false);
     if (window_) {
         const QSignalBlocker blocker(window_->typeList);
-        window_->typeList->setCurrentRow(RemoteReceiver::currentType());
+        window_->typeList->setCurrentRow(receiverRow(RemoteReceiver::currentType()));
     }
     membersToControls();
     refresh();
@@ -142,8 +134,8 @@ void CConfigIrman::OnInitialize() {
         window_->checkModeRadios(false, false);
     if (!receiver) {
         CString text = "unable to initialize Remote Receiver.\r\nCheck jukovant.log for details.";
-        if (RemoteReceiver::getType() == RemoteReceiver::kTypeTira)
-            text += "\r\nTira not supported yet.";
+        if (const ReceiverType& type = storedType(); !type.driven)
+            text += CString("\r\n") + type.name + " not supported yet.";
         AppMessageBox("Remote Receiver Error", text, TRUE, FALSE, 0);
         // A receiver that says why it did not open has started all the same: it waits for
         // its device, and the status says what it waits for.
@@ -262,28 +254,20 @@ void CConfigIrman::OnSelchangeType() {
     m_status = "";
     m_waitingKey = -1;
     const int row = window_ ? window_->typeList->currentRow() : 0;
-    const CString text = window_ && row >= 0 ? cs(window_->typeList->item(row)->text()) : "None";
-    logger.log("irtype:", text);
-    if (text == "Irman") {
-        RemoteReceiver::setType(RemoteReceiver::kTypeIrman);
-        RegistryKey key(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
-        m_port = key.readCString(settings::kPort, settings::kPortDefault);
+    const std::span<const ReceiverType> types = receiverTypes();
+    const bool listed = row >= 0 && row < static_cast<int>(types.size());
+    const ReceiverType& type = listed ? types[static_cast<size_t>(row)] : types.front();
+    logger.log("irtype:", type.name);
+    RemoteReceiver::setType(type.type);
+    if (type.keyPath) {
+        // The page shows 0 for a receiver that never stored its delay, whatever the receiver
+        // itself takes then.
+        RegistryKey key(HKEY_LOCAL_MACHINE, type.keyPath, FALSE);
         m_keySuppress = static_cast<int>(key.readDWORD(settings::kInterKeyDelay, 0));
-    } else if (text == "USB-UIRT") {
-        RemoteReceiver::setType(RemoteReceiver::kTypeUsbUirt);
-        m_keySuppress = static_cast<int>(readDelay(UsbUirt::kKeyPath));
-    } else if (text == "Tira") {
-        RemoteReceiver::setType(RemoteReceiver::kTypeTira);
-        m_keySuppress = static_cast<int>(readDelay("Software\\Jukovant\\Tira"));
-    } else if (text == "Linux input" || text == "LIRC") {
-        const int type =
-            text == "LIRC" ? RemoteReceiver::kTypeLirc : RemoteReceiver::kTypeLinuxInput;
-        RemoteReceiver::setType(type);
-        m_port = chosenDevice(type);
-        m_keySuppress = static_cast<int>(readDelay(devicePortKeyPath(type)));
-    } else {
-        RemoteReceiver::setType(RemoteReceiver::kTypeNone);
-        m_status = "";
+        if (type.port == ReceiverPort::kSerial)
+            m_port = key.readCString(settings::kPort, settings::kPortDefault);
+        else if (devicePortKeyPath(type))
+            m_port = chosenDevice(type);
     }
     membersToControls();
     if (RemoteReceiver::getType() == RemoteReceiver::kTypeNone) {
@@ -328,7 +312,7 @@ void CConfigIrman::OnPortClicked(int port) {
 }
 
 void CConfigIrman::OnDeviceChosen(const QString& path) {
-    const int type = RemoteReceiver::getType();
+    const ReceiverType& type = storedType();
     const char* keyPath = devicePortKeyPath(type);
     const CString port = cs(path.trimmed());
     if (!keyPath || port.IsEmpty() || port == chosenDevice(type))
@@ -352,13 +336,13 @@ void CConfigIrman::OnDeviceChosen(const QString& path) {
 void CConfigIrman::showDevices() {
     if (!window_)
         return;
-    const int type = RemoteReceiver::getType();
+    const ReceiverType& type = storedType();
     const CString chosen = chosenDevice(type);
-    if (type == RemoteReceiver::kTypeLirc) {
+    if (type.port == ReceiverPort::kSocket) {
         window_->socketEdit->setText(qt(chosen));
         return;
     }
-    if (type != RemoteReceiver::kTypeLinuxInput)
+    if (type.port != ReceiverPort::kInputDevice)
         return;
     QComboBox* combo = window_->inputDeviceCombo;
     combo->clear();
@@ -396,26 +380,17 @@ void CConfigIrman::OnFunctionButton(int key) {
     markModified();
 }
 
-LRESULT CConfigIrman::OnRemoteMsg(WPARAM wParam, LPARAM lParam) {
+LRESULT CConfigIrman::OnRemoteMsg(const AppMessage& message) {
     ScopeTrace trace("CConfigIrman::OnRemoteMsg");
+    // News of the device in the message is the page's status, which the refresh below shows.
+    const int index = RemoteKeyMessage::read(message).function;
     RemoteReceiver* receiver = RemoteReceiver::getReceiver();
-    int index = -1;
-    int more;
     bool changed = false;
-    do {
-        const bool waiting = m_learnMode && m_waitingKey >= 0;
-        more = receiver->read(wParam, lParam, &index);
-        // News of the device is the status here, which the refresh below shows; the main
-        // window must not show it later as if it were new.
-        receiver->takeNotice();
+    if (m_learnMode && m_waitingKey >= 0 && receiver->learnIndex() == -1) {
         // The receiver no longer waits: this key's code is the one it stored.
-        if (waiting && receiver->learnIndex() == -1) {
-            m_waitingKey = -1;
-            changed = true;
-            continue;
-        }
-        if (index < 0 || index >= receiver->keyCount())
-            continue;
+        m_waitingKey = -1;
+        changed = true;
+    } else if (index >= 0 && index < receiver->keyCount()) {
         if (m_testMode) {
             showReadKey(index);
             changed = true;
@@ -423,7 +398,7 @@ LRESULT CConfigIrman::OnRemoteMsg(WPARAM wParam, LPARAM lParam) {
         const bool moves = index >= kRemoteUp && index <= kRemoteSelect;
         if (idleKeyHandler_ && (!m_testMode || moves))
             idleKeyHandler_(index);
-    } while (more != 0);
+    }
     refresh();
     if (changed)
         markModified();

@@ -22,6 +22,7 @@
 
 class CWnd;
 class KVMap;
+struct AppMessage;
 class RemoteReceiver;
 class RemotePageWindow;
 struct RemotePageState;
@@ -63,7 +64,7 @@ public:
     // handler, so that the remote alone moves round the page: in Test mode it also shows in
     // the Read field, and only the keys that move and press (Up, Down, Left, Right, Select)
     // go on, so that testing Exit or a transport key does not close the sheet or play.
-    LRESULT OnRemoteMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRemoteMsg(const AppMessage& message);
     // Where the page's remote keys go (the sheet's own navigation, see OnRemoteMsg); unset,
     // they only show on the page in Test mode.
     void setIdleKeyHandler(std::function<void(int function)> handler) {

@@ -126,7 +126,7 @@ void DescriptorReceiver::accept(const BYTE* code) {
     const bool learning = learnIndex() != -1;
     const int index = filterKey(lookup(code));
     if (index != -1 || learning)
-        post(index == -1 ? kNoKey : static_cast<WPARAM>(index));
+        tell(index);
 }
 
 void DescriptorReceiver::acceptRepeat(const BYTE* code) {
@@ -136,18 +136,11 @@ void DescriptorReceiver::acceptRepeat(const BYTE* code) {
     if (!repeatsWhileHeld(index))
         return;
     if (filterKey(index) != -1)
-        post(static_cast<WPARAM>(index));
+        tell(index);
 }
 
-int DescriptorReceiver::read(WPARAM wParam, LPARAM, int* index) {
-    *index = wParam == kNoKey || wParam >= static_cast<WPARAM>(keyCount())
-                 ? -1
-                 : static_cast<int>(wParam);
-    return 0;
-}
-
-void DescriptorReceiver::post(WPARAM wParam) {
-    if (!postAppMessage(window(), message(), wParam, 0))
+void DescriptorReceiver::tell(int function, const CString& notice) {
+    if (!post(function, notice))
         logger.log(CString(names_.log) + ": the window is gone");
 }
 
@@ -156,10 +149,9 @@ void DescriptorReceiver::lost(int error) {
     // Gone is "Not Available", whatever the read said.
     problem_ = unavailableText(getPort(), ENODEV);
     logLost(error);
-    setNotice("Remote control receiver lost on " + getPort());
     lost_ = true;
     waitForPort();
-    post(kNoKey);
+    tell(-1, "Remote control receiver lost on " + getPort());
 }
 
 void DescriptorReceiver::waitForPort() {
@@ -182,10 +174,10 @@ void DescriptorReceiver::tryAgain() {
     }
     retry_->stop();
     logBack(lost_);
-    setNotice((lost_ ? "Remote control receiver back on " : "Remote control receiver on ") +
-              getPort());
+    const CString notice =
+        (lost_ ? "Remote control receiver back on " : "Remote control receiver on ") + getPort();
     lost_ = false;
-    post(kNoKey);
+    tell(-1, notice);
 }
 
 void DescriptorReceiver::setPort(const CString& port) {

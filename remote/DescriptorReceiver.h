@@ -4,7 +4,7 @@
 // open() asks the receiver for its descriptor, makes it non-blocking and reads it on a socket
 // notifier; the bytes gathered so far are handed to the receiver, which takes what it can use
 // from their front and keeps the rest for the next read. An accepted key is posted to the
-// window with its index, and read() only takes it from the message.
+// window with its index.
 //
 // A descriptor that cannot be opened, or that reads its end (a device unplugged, a daemon
 // stopped), is reported in the log and as problem(); a timer tries it again until it opens.
@@ -22,9 +22,6 @@
 
 class DescriptorReceiver : public RemoteReceiver {
 public:
-    // The message's wParam when it carries news and no key.
-    static constexpr WPARAM kNoKey = ~static_cast<WPARAM>(0);
-
     // The words that tell the receivers apart in the log and in problem().
     struct Names {
         const char* log;         // the log lines' first word, "LinuxInput"
@@ -44,7 +41,6 @@ public:
     // is set or it cannot be opened; in the second case it is tried again until it opens.
     BOOL open() override;
     void close() override;
-    int read(WPARAM wParam, LPARAM lParam, int* index) override;
     // Closes the descriptor first: the receiver must be opened again to use the new port.
     void setPort(const CString& port) override;
     CString problem() const override { return problem_; }
@@ -93,7 +89,8 @@ private:
     void lost(int error);
     void waitForPort();
     void tryAgain();
-    void post(WPARAM wParam);
+    // Posts to the window, logging a window that is gone.
+    void tell(int function, const CString& notice = "");
 
     const Names names_;
     int fd_ = -1;

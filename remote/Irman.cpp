@@ -30,6 +30,24 @@ void showError(const CString& text) {
 
 }  // namespace
 
+// The receiver's own message port: the listener's notices come here, never to the window.
+class Irman::PortNotices : public CWnd {
+public:
+    explicit PortNotices(Irman& irman) : CWnd(nullptr), irman_(irman) {}
+
+protected:
+    LRESULT onAppMessage(const AppMessage& message) override {
+        CString news;
+        const int function = irman_.portNotice(message.wParam, news);
+        if (!irman_.post(function, news))
+            logger.log("Irman: the window is gone");
+        return 0;
+    }
+
+private:
+    Irman& irman_;
+};
+
 CString portStatusText(int status) {
     switch (status) {
         case -1:
@@ -45,7 +63,7 @@ CString portStatusText(int status) {
     }
 }
 
-Irman::Irman() {
+Irman::Irman() : notices_(std::make_unique<PortNotices>(*this)) {
     setCodeLength(kCodeLength);
 }
 
@@ -123,7 +141,8 @@ CString Irman::startPort(bool quiet) {
     // The waits of the wake-up run on the port's listener, never on this thread.
     ready_ = false;
     failedStep_ = nullptr;
-    port_.startListening(window(), message(), [this](SerialPort& p) { return wakeUp(p); });
+    port_.startListening(notices_->windowId(), message(),
+                         [this](SerialPort& p) { return wakeUp(p); });
     return "";
 }
 
@@ -166,19 +185,18 @@ void Irman::close() {
     setOpen(false);
 }
 
-int Irman::read(WPARAM wParam, LPARAM, int* index) {
-    *index = -1;
-    const WPARAM event = wParam & 0xFFFF;
+int Irman::portNotice(WPARAM notice, CString& news) {
+    const WPARAM event = notice & 0xFFFF;
     if (event & SerialPort::kEventWakeUpFailed) {
         const char* step = failedStep_.load();
-        showError(errorText(step ? step : "unable to wake ", static_cast<int>(wParam >> 16)));
+        showError(errorText(step ? step : "unable to wake ", static_cast<int>(notice >> 16)));
         if (step != kPurgeStep)
             port_.close();
-        return 0;
+        return -1;
     }
     if (event & SerialPort::kEventError) {
-        deviceLost();
-        return 0;
+        news = deviceLost();
+        return -1;
     }
     char buffer[kReadBytes];
     const int count = port_.read(buffer, kReadBytes);
@@ -192,15 +210,14 @@ int Irman::read(WPARAM wParam, LPARAM, int* index) {
         if (cameBack_) {
             cameBack_ = false;
             logger.write("Irman: the remote control receiver is back on", getPort());
-            setNotice("Remote control receiver back on " + getPort());
+            news = "Remote control receiver back on " + getPort();
         }
     }
     // Counts other than a code (two codes at once, a partial code, noise) give no key.
-    *index = filterKey(found);
-    return 0;
+    return filterKey(found);
 }
 
-void Irman::deviceLost() {
+CString Irman::deviceLost() {
     // The listener has posted its last notice; closing joins it at once.
     port_.close();
     ready_ = false;
@@ -208,12 +225,12 @@ void Irman::deviceLost() {
     lastTryFailure_ = "";
     logger.write("Irman: the remote control receiver on", getPort(),
                  "is gone; the port is tried again until it is back");
-    setNotice("Remote control receiver lost on " + getPort());
     if (!retry_) {
         retry_ = std::make_unique<QTimer>();
         QObject::connect(retry_.get(), &QTimer::timeout, [this] { tryAgain(); });
     }
     retry_->start(static_cast<int>(retryInterval.count()));
+    return "Remote control receiver lost on " + getPort();
 }
 
 void Irman::tryAgain() {

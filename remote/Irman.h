@@ -1,14 +1,15 @@
 // The receiver of type 1: an Irman on a serial port. Opening wakes the device (DTR and RTS
 // dropped and raised, "I", 2 ms, "R"); the device answers "OK" and then sends one 6-byte code
 // per key press. The timed part of the wake-up runs on the port's listener, so open() returns
-// at once; the listener otherwise only posts the receiver's message. Reading, lookup and the
-// repeat filter run in read(), on the user-interface thread, which also shows a wake-up step
-// that failed.
+// at once; the listener otherwise only tells the receiver's own message port that bytes have
+// arrived. Reading, lookup and the repeat filter run there, on the user-interface thread,
+// which also shows a wake-up step that failed; each notice of the port then becomes one
+// message to the window, with the key it brought or none.
 //
 // A device that goes away once open (a USB adapter unplugged) is reported in the log and as
-// the receiver's notice, and a timer on the user-interface thread tries the port again, with
-// non-blocking opens, until the device is back; then the wake-up runs as at the first open.
-// These tries show no message box.
+// news in the window's message, and a timer on the user-interface thread tries the port again,
+// with non-blocking opens, until the device is back; then the wake-up runs as at the first
+// open. These tries show no message box.
 #pragma once
 
 #include <QTimer>
@@ -33,7 +34,6 @@ public:
     // without one when no port is set.
     BOOL open() override;
     void close() override;
-    int read(WPARAM wParam, LPARAM lParam, int* index) override;
     // Closes the port first: the receiver must be opened again to use the new port.
     void setPort(const CString& port) override;
 
@@ -50,6 +50,11 @@ public:
     static void setRetryInterval(std::chrono::milliseconds interval);
 
 private:
+    class PortNotices;
+
+    // One notice of the port's listener (SerialPort's event and errno): the function of the
+    // key it brought, or -1; news of the device goes into news.
+    int portNotice(WPARAM notice, CString& news);
     // The wake-up's timed steps, on the port's listener: 0, or the errno of the step that
     // failed (named in failedStep_). A close in the middle ends it quietly.
     int wakeUp(SerialPort& port);
@@ -59,12 +64,13 @@ private:
     CString startPort(bool quiet);
     // The open failure "<what><port> error [<n>] <system text>".
     CString errorText(const char* what, int error) const;
-    // The listener told of a hang-up: the port closes and the tries begin.
-    void deviceLost();
+    // The listener told of a hang-up: the port closes and the tries begin. The news of it.
+    CString deviceLost();
     // One try of the port while the device is away.
     void tryAgain();
 
     SerialPort port_;
+    std::unique_ptr<PortNotices> notices_;  // where the port's listener posts
     bool ready_ = false;
     bool cameBack_ = false;  // the next "OK" ends a loss of the device
     CString lastTryFailure_;

@@ -1,5 +1,6 @@
 #include "remote/RemotePageRules.h"
 
+#include "remote/ReceiverTypes.h"
 #include "remote/RemoteReceiver.h"
 
 RemotePageView remotePageRules(const RemotePageState& s) {
@@ -27,9 +28,10 @@ RemotePageView remotePageRules(const RemotePageState& s) {
     if (port.size() == 4 && port[3] >= '1' && port[3] <= '8')
         v.portRadio = port[3] - '0';
 
-    v.portsVisible = s.currentType == RemoteReceiver::kTypeIrman;
-    v.inputDevicesVisible = s.currentType == RemoteReceiver::kTypeLinuxInput;
-    v.socketVisible = s.currentType == RemoteReceiver::kTypeLirc;
+    const ReceiverPort kind = receiverType(s.currentType).port;
+    v.portsVisible = kind == ReceiverPort::kSerial;
+    v.inputDevicesVisible = kind == ReceiverPort::kInputDevice;
+    v.socketVisible = kind == ReceiverPort::kSocket;
     v.readVisible = s.testMode;
     return v;
 }

@@ -1,5 +1,6 @@
 // What the Remote page's controls show after each of its actions, as a function of the
-// receiver's and the page's state, so the rules can be checked without a window.
+// receiver's and the page's state, so the rules can be checked without a window. Which port
+// controls a type has comes from its row of the receiver table (ReceiverTypes).
 #pragma once
 
 #include <array>
@@ -35,8 +36,8 @@ struct RemotePageView {
     CString pagePort;
     // The port radio to check: 1 to 8, 0 for none.
     int portRadio = 0;
+    // The port radios (a serial port), the input device list and the socket path.
     bool portsVisible = false;
-    // The input device list (Linux input) and the socket path (LIRC).
     bool inputDevicesVisible = false;
     bool socketVisible = false;
     bool readVisible = false;

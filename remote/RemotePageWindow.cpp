@@ -17,6 +17,7 @@
 #include "controls/window/AppMessages.h"
 #include "controls/window/RemoteChoice.h"
 #include "remote/CConfigIrman.h"
+#include "remote/ReceiverTypes.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ QWidget* RemotePageWindow::buildTypeColumn() {
     layout->addWidget(new QLabel("Remote Receiver type:", column));
     typeList = new QListWidget(column);
     typeList->setObjectName("receiverTypes");
-    typeList->addItems({"None", "Irman", "USB-UIRT", "Tira", "Linux input", "LIRC"});
+    for (const ReceiverType& type : receiverTypes()) typeList->addItem(type.name);
     // A row picked is the receiver at once: the remote passes the list rather than walking
     // it, which would start each receiver on the way (and None would end the remote itself).
     RemoteChoice::mark(typeList);
@@ -194,7 +195,7 @@ void RemotePageWindow::showDeviceChoice(bool inputDevices, bool socket) {
 
 LRESULT RemotePageWindow::onAppMessage(const AppMessage& message) {
     if (message.message == WM_APP_REMOTE_KEY)
-        return page_.OnRemoteMsg(message.wParam, message.lParam);
+        return page_.OnRemoteMsg(message);
     return 0;
 }
 

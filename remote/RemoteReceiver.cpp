@@ -8,11 +8,8 @@
 
 #include "controls/window/AppMessages.h"
 #include "platform/Registry.h"
-#include "remote/Irman.h"
-#include "remote/LinuxInput.h"
-#include "remote/Lirc.h"
-#include "remote/Tira.h"
-#include "remote/UsbUirt.h"
+#include "remote/ReceiverTypes.h"
+#include "remote/RemoteKeyMessage.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"
 #include "util/SettingsNames.h"
@@ -104,10 +101,6 @@ BOOL RemoteReceiver::open() {
 
 void RemoteReceiver::close() {}
 
-int RemoteReceiver::read(WPARAM, LPARAM, int*) {
-    return 0;
-}
-
 CString RemoteReceiver::getPort() const {
     return port_;
 }
@@ -126,10 +119,12 @@ void RemoteReceiver::setPort(const CString& port) {
     key.writeString(settings::kPort, port);
 }
 
-CString RemoteReceiver::takeNotice() {
-    CString notice;
-    std::swap(notice, notice_);
-    return notice;
+bool RemoteReceiver::post(int function, const CString& notice) const {
+    const WPARAM key = function < 0 ? RemoteKeyMessage::kNoKey : static_cast<WPARAM>(function);
+    std::any payload;
+    if (!notice.IsEmpty())
+        payload = notice;
+    return postAppMessage(window_, message_, key, 0, std::move(payload));
 }
 
 void RemoteReceiver::learn(int key) {
@@ -249,20 +244,7 @@ void RemoteReceiver::save() {
 }
 
 std::unique_ptr<RemoteReceiver> RemoteReceiver::create(int type) {
-    switch (type) {
-        case kTypeIrman:
-            return std::make_unique<Irman>();
-        case kTypeUsbUirt:
-            return std::make_unique<UsbUirt>();
-        case kTypeTira:
-            return std::make_unique<Tira>();
-        case kTypeLinuxInput:
-            return std::make_unique<LinuxInput>();
-        case kTypeLirc:
-            return std::make_unique<Lirc>();
-        default:
-            return std::make_unique<RemoteReceiver>();
-    }
+    return receiverType(type).make();
 }
 
 RemoteReceiver* RemoteReceiver::getReceiver() {
@@ -304,20 +286,7 @@ int RemoteReceiver::currentType() {
 }
 
 CString RemoteReceiver::getTypeName() {
-    switch (getType()) {
-        case kTypeIrman:
-            return "Irman";
-        case kTypeUsbUirt:
-            return "USBUIRT";
-        case kTypeTira:
-            return "Tira";
-        case kTypeLinuxInput:
-            return "LinuxInput";
-        case kTypeLirc:
-            return "LIRC";
-        default:
-            return "None";
-    }
+    return receiverType(getType()).settingName;
 }
 
 CString RemoteReceiver::unavailableText(const CString& device, int error) {

@@ -4,16 +4,17 @@
 // A receiver holds the key table of the 26 remote functions: per function the learned code
 // (codeLength() bytes, all zero while unlearned), the function's name and the user's name for
 // the key. It translates a received code into a function index, drops the repeats of one key
-// press (the repeat filter) and announces accepted keys by posting its message to its window;
-// the window then asks the current receiver to read() the message.
+// press (the repeat filter) and announces accepted keys by posting its message to its window
+// with the index, and news of its device with the message too (RemoteKeyMessage); the window
+// takes both from the message as they arrive.
 //
 // The process has one current receiver at a time, made by the factory from the setting
-// "RemoteReceiverType" (0 None, 1 Irman, 2 USB-UIRT, 3 Tira, 4 Linux input, 5 LIRC, anything
-// else None).
+// "RemoteReceiverType" through the table of receiver types (ReceiverTypes); a number that is
+// no type's makes None.
 //
-// Threads: everything runs on the user-interface thread except lookup() and filterKey(),
-// which a device's own thread may call. One mutex guards what the two share: the key table,
-// the learn index, the inter-key delay and the repeat-filter state.
+// Threads: everything runs on the user-interface thread except lookup(), filterKey() and
+// post(), which a device's own thread may call. One mutex guards what the first two share:
+// the key table, the learn index, the inter-key delay and the repeat-filter state.
 #pragma once
 
 #include <atomic>
@@ -52,9 +53,6 @@ public:
     virtual BOOL init(CWnd* window, UINT message, const char* keyPath, int keyCount);
     virtual BOOL open();
     virtual void close();
-    // Called by the window that got the receiver's message, with its parameters: *index
-    // becomes the function to dispatch, or -1. Returns 0.
-    virtual int read(WPARAM wParam, LPARAM lParam, int* index);
     virtual CString getPort() const;
     virtual BOOL isPortSet() const;
     // Stores the port name (a non-empty one marks the port set) and writes it as "Port".
@@ -84,9 +82,6 @@ public:
     void save();
 
     bool isOpen() const { return open_; }
-    // The receiver's latest news for the status line (its device went away or came back);
-    // "" when there is none. Taking it clears it.
-    CString takeNotice();
     int keyCount() const { return keyCount_; }
     int codeLength() const { return codeLength_; }
     int learnIndex() const;
@@ -110,7 +105,7 @@ public:
     static void setType(int type);
     // The type of the current receiver as last made or picked.
     static int currentType();
-    // "Irman", "USBUIRT", "Tira", "LinuxInput", "LIRC" or "None" for the stored type.
+    // The stored type's name in the settings dump ("USBUIRT", "None").
     static CString getTypeName();
 
     // The millisecond tick count the repeat filter reads; null puts the system's monotonic
@@ -131,8 +126,9 @@ protected:
     // The text of an error that keeps a device or socket from opening: "<device> Not
     // Available" while it is not there, "<device> Access Denied", else the system's text.
     static CString unavailableText(const CString& device, int error);
-    // A later notice replaces one that was not taken yet.
-    void setNotice(const CString& text) { notice_ = text; }
+    // Any thread: tells the window of an accepted key (its function) or, with -1, only of the
+    // news in notice, which may be empty. False when the window is gone.
+    bool post(int function, const CString& notice = "") const;
 
 private:
     BYTE* entry(int key) { return table_.data() + key * kEntryBytes; }
@@ -146,7 +142,6 @@ private:
     UINT message_ = 0;
     bool portSet_ = false;
     std::atomic<bool> open_ = false;
-    CString notice_;
 
     mutable std::mutex mutex_;
     int learnIndex_ = -1;

@@ -6,6 +6,9 @@
 
 class Tira : public RemoteReceiver {
 public:
+    // Where the Remote page keeps the type's key-suppress time.
+    static constexpr const char* kKeyPath = "Software\\Jukovant\\Tira";
+
     Tira();
     ~Tira() override;
 

@@ -174,11 +174,6 @@ void UsbUirt::close() {
     setOpen(false);
 }
 
-int UsbUirt::read(WPARAM wParam, LPARAM, int* index) {
-    *index = static_cast<int>(wParam);
-    return 0;
-}
-
 void UsbUirt::receiveCallback(const char* code, void*) {
     std::lock_guard lock(callbackLock);
     if (callbackTarget && callbackTarget->receiving_)
@@ -195,5 +190,5 @@ void UsbUirt::receive(const char* code) {
     std::memcpy(padded, code, length);
     const int index = filterKey(lookup(padded));
     if (index != -1)
-        postAppMessage(window(), message(), static_cast<WPARAM>(index), 0);
+        post(index);
 }

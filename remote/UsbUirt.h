@@ -7,9 +7,8 @@
 //
 // The driver hands each received code to the receive callback on a thread of its own; the
 // callback translates it (storing it while a key is being learned), applies the repeat filter
-// and posts the accepted index to the window, so read() only takes the index from the
-// message. The callback reports to the receiver constructed last; once close() has returned
-// no callback runs for the receiver any more.
+// and posts the accepted index to the window. The callback reports to the receiver constructed
+// last; once close() has returned no callback runs for the receiver any more.
 #pragma once
 
 #include "platform/SharedLibrary.h"
@@ -30,8 +29,6 @@ public:
     // FALSE, after a message box and with nothing left loaded, when a step fails.
     BOOL open() override;
     void close() override;
-    // *index = wParam: the callback has already translated and filtered the code.
-    int read(WPARAM wParam, LPARAM lParam, int* index) override;
 
     // The driver library's path as the rules above give it; "" when none is allowed.
     static CString libraryPath();

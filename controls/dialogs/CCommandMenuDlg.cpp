@@ -69,6 +69,10 @@ CCommandMenuDlg::CCommandMenuDlg(QWidget* parent, PlayerCallbacks* callbacks)
     for (int i = 1; i < kButtons; ++i)
         setTabOrder(buttons_[static_cast<size_t>(i - 1)], buttons_[static_cast<size_t>(i)]);
     navTarget_.setDialog(this, &focusRing);
+    connect(&skin_.get(), &Skin::changed, this, [this] {
+        if (dressed_)
+            dress();
+    });
 }
 
 CCommandMenuDlg::~CCommandMenuDlg() = default;
@@ -83,6 +87,14 @@ int CCommandMenuDlg::DoModal() {
 }
 
 void CCommandMenuDlg::OnInitDialog() {
+    dress();
+    // The first command, not Exit, which Esc and the remote's Exit already are.
+    buttons_[1]->setFocus(Qt::OtherFocusReason);
+    focusRing.current = kEntries[1].code;
+}
+
+void CCommandMenuDlg::dress() {
+    dressed_ = true;
     JVConfig* settings = settingsOf(callbacks_);
     if (!settings)
         logger.write("CCommandMenuDlg: no settings; the menu is drawn without its skin");
@@ -143,9 +155,6 @@ void CCommandMenuDlg::OnInitDialog() {
 
     if (QWidget* owner = parentWidget())
         move(centredOn(owner->window()->frameGeometry(), g.window));
-    // The first command, not Exit, which Esc and the remote's Exit already are.
-    buttons_[1]->setFocus(Qt::OtherFocusReason);
-    focusRing.current = kEntries[1].code;
 }
 
 void CCommandMenuDlg::OnExit() {

@@ -10,8 +10,8 @@
 // (Shuffle). Enter chooses the focused button, Space clicks it, Tab moves the focus; Esc ends
 // the menu as Exit does.
 //
-// The skin definition (SkinDef.jvsd with SkinDefCustom.jvsd over it) is read when the menu is
-// constructed, so every showing uses the skin in force. User-interface thread only.
+// The menu draws with the skin in force (DialogSkin) and, once laid out, dresses itself again
+// when the skin changes while it is open. User-interface thread only.
 #pragma once
 
 #include <QFont>
@@ -107,7 +107,8 @@ public:
     CSkinButton* button(int index) const { return buttons_[static_cast<size_t>(index)]; }
     RegistryKey& skinDef() { return skin_->definition(); }
     const QFont& buttonFont() const { return buttonFont_; }
-    // Lays the menu out from the skin as DoModal does before it shows it.
+    // Lays the menu out from the skin as DoModal does before it shows it, the focus on the
+    // first command.
     void OnInitDialog();
 
     void reject() override;
@@ -117,6 +118,8 @@ protected:
 
 private:
     DWORD skinValue(const char* name, DWORD defaultValue);
+    // The skin's transparency, colours, fonts, pictures and the menu's size and place.
+    void dress();
     void stepFocus(bool next);
     // The button that has the dialog's focus; -1 when none has.
     int focusedIndex() const;
@@ -124,6 +127,7 @@ private:
     std::array<CSkinButton*, kButtons> buttons_{};
     PlayerCallbacks* callbacks_;
     DialogSkin skin_;
+    bool dressed_ = false;
     QFont buttonFont_;
     NavTarget navTarget_;
 };

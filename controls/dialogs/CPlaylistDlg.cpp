@@ -70,6 +70,7 @@ CPlaylistDlg::CPlaylistDlg(WindowCallbacks* callbacks, QWidget* parent, BOOL edi
     g_openEditor = this;
     skin_ = std::make_unique<DialogSkin>(settings_);
     buildControls();
+    connect(&skin(), &Skin::changed, this, [this] { restyle(); });
 }
 
 CPlaylistDlg::~CPlaylistDlg() {
@@ -159,10 +160,7 @@ void CPlaylistDlg::OnInitDialog() {
     JVConfig::readDword(settings::kLoadPlaylistNamesWidthPct, &pct,
                         settings::kLoadPlaylistNamesWidthPctDefault);
     namesWidthPct_ = static_cast<int>(pct);
-    layeredKey_ = skin().number("ColorTransparentMain", 254);
-    panelKey_ = skin().number("ColorTransparentPanel", 253);
-    if (!editMode_)
-        setTransparency(layeredKey_, panelKey_, TRUE);
+    takeSkinKeys();
 
     namesList_->ResetContent();
     songsList_->ResetContent();

@@ -1,8 +1,9 @@
 // The playlist editor and the playlist chooser: the saved playlists beside the songs of the
-// selected one. The chooser (editMode 0) is skinned like the main window and only loads a
-// playlist; the editor (editMode 1) is a captioned window that also reorders and removes
-// songs, saves the shown songs under a name, renames and deletes playlists. Both are driven
-// by mouse, keyboard and, through the nav entry points, the remote control.
+// selected one. The chooser (editMode 0) is skinned like the main window, follows a change of
+// the skin while it is open, and only loads a playlist; the editor (editMode 1) is a captioned
+// window that also reorders and removes songs, saves the shown songs under a name, renames and
+// deletes playlists. Both are driven by mouse, keyboard and, through the nav entry points, the
+// remote control.
 //
 // The dialog reads the settings (slot 9) and the music library (slot 10) through the opener's
 // WindowCallbacks, which must outlive it. Loading a playlist into the player goes through the
@@ -133,7 +134,11 @@ private:
     };
 
     void buildControls();
+    // The skin's transparent colours, and the chooser's transparency with them.
+    void takeSkinKeys();
     void applySkinColours();
+    // The skin changed while the dialog is open: its look taken again, its controls placed.
+    void restyle();
     void composeChooserBackground();
     void selectName(const CString& name);
     CString selectedName() const;

@@ -33,6 +33,22 @@ int panelMode(RegistryKey& skin) {
 
 }  // namespace
 
+void CPlaylistDlg::takeSkinKeys() {
+    layeredKey_ = skin().number("ColorTransparentMain", 254);
+    panelKey_ = skin().number("ColorTransparentPanel", 253);
+    if (!editMode_)
+        setTransparency(layeredKey_, panelKey_, TRUE);
+}
+
+void CPlaylistDlg::restyle() {
+    if (!initialised_)
+        return;
+    takeSkinKeys();
+    if (!editMode_)
+        applySkinColours();
+    layoutControls();
+}
+
 void CPlaylistDlg::applySkinColours() {
     RegistryKey& s = skin().definition();
     titleLabel_->setColors(s.readDWORD("OtherColorFg", 0xFFFFFF), s.readDWORD("OtherColorBg", 0), 0,

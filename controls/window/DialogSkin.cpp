@@ -10,6 +10,6 @@ DialogSkin::DialogSkin(JVConfig* settings) {
         return;
     own_ = std::make_unique<Skin>();
     if (settings)
-        own_->load(settings->getSkinFolder());
+        own_->load(settings->getSkinFolder(), settings->skinDefinition());
     skin_ = own_.get();
 }

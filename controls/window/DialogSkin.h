@@ -1,6 +1,7 @@
 // The skin a dialog draws with: the main window's while there is one (the dialog borrows it,
-// so that opening a dialog reads no skin file again), else one of the dialog's own, read from
-// the settings' skin folder (a dialog shown without a main window, as tests show them).
+// so that opening a dialog reads no skin file again), else one of the dialog's own, of the
+// settings' skin as they read it (a dialog shown without a main window, as tests show them).
+// The dialog follows a change of the skin through the skin's changed().
 #pragma once
 
 #include <memory>

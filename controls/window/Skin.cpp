@@ -2,7 +2,6 @@
 
 #include <tuple>
 
-#include "config/SkinDefinition.h"
 #include "controls/window/SkinPictureFile.h"
 #include "controls/window/SkinScale.h"
 #include "util/FileUtil.h"
@@ -16,16 +15,16 @@ double inMiB(int64_t bytes) {
 
 }  // namespace
 
-bool Skin::load(const CString& folder) {
+void Skin::load(const CString& folder, const RegistryKey& definition) {
     folder_ = folder;
     pictures_.clear();
     ownBytes_ = 0;
     scaled_.clear();
     scaledAt_ = 1;
     toldUnscaled_.clear();
-    const bool read = SkinDefinition::read(folder, definition_);
+    definition_.setFile(file("SkinDef.jvsd"));
+    definition_.copyFrom(definition);
     emit changed();
-    return read;
 }
 
 DWORD Skin::number(const char* key, DWORD defaultValue) {

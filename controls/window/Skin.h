@@ -1,8 +1,10 @@
 // The skin in force: its definition (SkinDef.jvsd with the user's SkinDefCustom.jvsd over it)
-// and its pictures. load() reads the definition; each picture is read from the skin's folder
-// the first time a window asks for it and kept until the next load(), so that laying a window
-// out again, painting it or hovering over it reads no file. Windows that draw with the skin
-// connect to changed(), which load() emits.
+// and its pictures. load() takes the definition as the settings read it (CConfigDisplay reads
+// it, once for each change of the skin); each picture is read from the skin's folder the first
+// time a window asks for it and kept until the next load(), so that laying a window out again,
+// painting it or hovering over it reads no file. Windows that draw with the skin connect to
+// changed(), which load() emits, and dress themselves again from it: the main window and the
+// dialogs open over it.
 //
 // A skin is outside input, and one bitmap may be as large as the reader takes (DIBSection:
 // 8192x8192 is 256 MiB in memory, 4 GiB drawn at the largest scale). So the skin's memory has
@@ -52,9 +54,9 @@ public:
     Skin(const Skin&) = delete;
     Skin& operator=(const Skin&) = delete;
 
-    // Reads the definition of the skin in folder and forgets the pictures read before; emits
-    // changed(). False when the folder has no definition (the skin is then empty).
-    bool load(const CString& folder);
+    // Makes the skin in folder, with a copy of definition, the skin in force and forgets the
+    // pictures read before; emits changed(). An empty definition is a skin of defaults.
+    void load(const CString& folder, const RegistryKey& definition);
     const CString& folder() const { return folder_; }
 
     // A number (a colour, a size, a switch) of the definition, or defaultValue.

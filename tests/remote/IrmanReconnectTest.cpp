@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QWidget>
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -16,35 +15,13 @@
 #include "controls/window/AppMessages.h"
 #include "remote/Irman.h"
 #include "tests/remote/IrmanEmulator.h"
+#include "tests/remote/ReceiverWindow.h"
 #include "tests/remote/RemoteFixture.h"
 
 namespace {
 
 constexpr int kGenerousMs = 60000;
 const std::string kPlay("\x12\x34\x56\x78\x9A\x0C", 6);
-
-// Handles the receiver's message as the main window does, keeping the keys it would dispatch
-// and the notices it would put in the status line.
-class NoticeWindow : public QWidget, public CWnd {
-public:
-    NoticeWindow() : CWnd(this) {}
-    std::vector<int> dispatched;
-    std::vector<std::string> notices;
-
-protected:
-    LRESULT onAppMessage(const AppMessage& m) override {
-        if (m.message != WM_APP_REMOTE_KEY)
-            return 0;
-        RemoteReceiver* receiver = RemoteReceiver::getReceiver();
-        int index = -1;
-        receiver->read(m.wParam, m.lParam, &index);
-        if (index != -1)
-            dispatched.push_back(index);
-        if (const CString notice = receiver->takeNotice(); !notice.IsEmpty())
-            notices.push_back(notice.str());
-        return 0;
-    }
-};
 
 class IrmanReconnectTest : public RemoteFixture {
 protected:
@@ -78,7 +55,7 @@ protected:
     bool logHas(const std::string& text) const { return logText().find(text) != std::string::npos; }
 
     std::string link_;
-    NoticeWindow window_;
+    ReceiverWindow window_;
     PluggedIrman irman_{link_};
 };
 

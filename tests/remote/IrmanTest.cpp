@@ -4,7 +4,6 @@
 #include <sys/file.h>
 
 #include <QCoreApplication>
-#include <QWidget>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -14,34 +13,11 @@
 
 #include "controls/window/AppMessages.h"
 #include "tests/remote/IrmanEmulator.h"
+#include "tests/remote/ReceiverWindow.h"
 #include "tests/remote/RemoteFixture.h"
 #include "tests/support/Wait.h"
 
 namespace {
-
-// A window that handles the receiver's message as the main window does: it asks the current
-// receiver to read it and keeps what it would dispatch.
-class ReadingWindow : public QWidget, public CWnd {
-public:
-    ReadingWindow() : CWnd(this) {}
-    int notices = 0;
-    bool hangUpNoticed = false;
-    std::vector<int> dispatched;
-
-protected:
-    LRESULT onAppMessage(const AppMessage& m) override {
-        if (m.message != WM_APP_REMOTE_KEY)
-            return 0;
-        ++notices;
-        if ((m.wParam & 0xFFFF) & SerialPort::kEventError)
-            hangUpNoticed = true;
-        int index = -1;
-        RemoteReceiver::getReceiver()->read(m.wParam, m.lParam, &index);
-        if (index != -1)
-            dispatched.push_back(index);
-        return 0;
-    }
-};
 
 IrmanEmulator* timelineOwner = nullptr;
 
@@ -84,16 +60,17 @@ protected:
         }
         return r;
     }
-    // Sends bytes and waits until the window has read them.
+    // Sends bytes, waits until the receiver has read them and delivers what it told the window.
     void sendAndRead(const std::string& bytes) {
         emulator_.send(bytes);
         EXPECT_TRUE(waitFor([&] { return !emulator_.hasUnread(); })) << "the bytes stay unread";
+        deliverPosted();
     }
     // Delivers the notices already posted; a listener that has ended posts no more.
     static void deliverPosted() { QCoreApplication::sendPostedEvents(); }
 
     IrmanEmulator emulator_;
-    ReadingWindow window_;
+    ReceiverWindow window_;
 };
 
 TEST_F(IrmanTest, WakeUpSequenceThenOkMakesTheReceiverOpen) {
@@ -204,9 +181,9 @@ TEST_F(IrmanTest, CodesAreLookedUpBeforeTheDeviceHasAnswered) {
     ASSERT_NE(r, nullptr);
     // The wake-up goes on after open() returns; its purge would drop a code sent before it ends.
     ASSERT_TRUE(silent.waitFor("R"));
-    const int before = window_.notices;
+    const int before = window_.messages;
     silent.send(kPlay);
-    ASSERT_TRUE(waitFor([&] { return window_.notices > before; }));
+    ASSERT_TRUE(waitFor([&] { return window_.messages > before; }));
     EXPECT_EQ(window_.dispatched, std::vector<int>{4});
     EXPECT_FALSE(r->isOpen());
     timelineOwner = &emulator_;
@@ -221,7 +198,7 @@ TEST_F(IrmanTest, AFloodOfGarbageDispatchesNothingAndTheNextCodeStillWorks) {
 
     std::string garbage;
     for (int i = 0; i < 20000; ++i) garbage += static_cast<char>(0x80 | (i * 7 % 127));
-    const int before = window_.notices;
+    const int before = window_.messages;
     // From a thread of its own: the pty holds less than this, and the reads that make room
     // run on this thread.
     std::atomic<bool> sent{false};
@@ -235,7 +212,9 @@ TEST_F(IrmanTest, AFloodOfGarbageDispatchesNothingAndTheNextCodeStillWorks) {
     sender.join();
     ASSERT_TRUE(written);
     ASSERT_TRUE(waitFor([&] { return !emulator_.hasUnread(); }));
-    EXPECT_GE(window_.notices - before, 20000 / 50);
+    // The last read's notice may still be on its way when the pty reads empty.
+    EXPECT_TRUE(waitFor([&] { return window_.messages - before >= 20000 / 50; }))
+        << window_.messages - before << " notices";
     EXPECT_TRUE(window_.dispatched.empty());
 
     ticks() += 100;
@@ -250,14 +229,15 @@ TEST_F(IrmanTest, TheDeviceVanishingMidReadEndsTheListenerQuietly) {
     emulator_.send(kPlay.substr(0, 3));
     emulator_.hangUp();
     // The hang-up is the listener's last notice; once it is read the listener has ended.
-    ASSERT_TRUE(waitFor([&] { return window_.hangUpNoticed; }));
+    ASSERT_TRUE(waitFor([&] { return !window_.notices.empty(); }));
+    EXPECT_EQ(window_.notices.back(), "Remote control receiver lost on " + emulator_.port());
     EXPECT_NE(logText().find("the device hung up"), std::string::npos);
     EXPECT_TRUE(window_.dispatched.empty());
     EXPECT_EQ(r->learnIndex(), 0);
-    const int notices = window_.notices;
+    const int messages = window_.messages;
     RemoteReceiver::deleteReceiver();  // joins the listener
     deliverPosted();
-    EXPECT_EQ(window_.notices, notices) << "a notice after the hang-up";
+    EXPECT_EQ(window_.messages, messages) << "a notice after the hang-up";
 }
 
 TEST_F(IrmanTest, SetPortClosesThePort) {
@@ -268,7 +248,7 @@ TEST_F(IrmanTest, SetPortClosesThePort) {
     // The listener went with the port: the code is neither told of nor read.
     emulator_.send(kPlay);
     deliverPosted();
-    EXPECT_EQ(window_.notices, 1);  // only the "OK"
+    EXPECT_EQ(window_.messages, 1);  // only the "OK"
     EXPECT_TRUE(emulator_.hasUnread());
     RegistryKey key(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
     EXPECT_EQ(key.readCString("Port", ""), "COM2");

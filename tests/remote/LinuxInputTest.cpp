@@ -36,7 +36,6 @@ protected:
         LinuxInput::setRetryInterval(std::chrono::milliseconds(10));
         RegistryKey key(HKEY_LOCAL_MACHINE, LinuxInput::kKeyPath, FALSE);
         key.writeString("Port", device_.path().c_str());
-        window_.receiver = &receiver_;
     }
     ~LinuxInputTest() override {
         receiver_.close();

@@ -65,7 +65,6 @@ protected:
     bool connect() {
         if (!lircd_.serve())
             return false;
-        window_.receiver = &receiver_;
         receiver_.init(&window_, WM_APP_REMOTE_KEY, "", 0);
         return receiver_.open() && lircd_.waitForClients(1);
     }
@@ -240,7 +239,6 @@ TEST_F(LircTest, ASocketClosedByLircdIsToldAndTheReceiverConnectsAgainWhenItIsBa
 }
 
 TEST_F(LircTest, ASocketMissingAtOpenIsTheProblemAndIsWaitedFor) {
-    window_.receiver = &receiver_;
     receiver_.init(&window_, WM_APP_REMOTE_KEY, "", 0);
     EXPECT_FALSE(receiver_.open());
     EXPECT_EQ(receiver_.problem(), (lircd_.path() + " Not Available").c_str());
@@ -264,7 +262,6 @@ TEST_F(LircTest, ASocketMissingAtOpenIsTheProblemAndIsWaitedFor) {
 }
 
 TEST_F(LircTest, ASocketPathTooLongOrNoSocketSaysWhy) {
-    window_.receiver = &receiver_;
     receiver_.init(&window_, WM_APP_REMOTE_KEY, "", 0);
     const std::string file = root_.path().str() + "/plain";
     std::ofstream(file) << "no socket";

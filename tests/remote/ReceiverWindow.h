@@ -1,5 +1,5 @@
-// Handles a receiver's message as the main window does: reads it through the current receiver
-// and keeps the functions it would dispatch and the notices it would put in the status line.
+// Handles a receiver's message as the main window does: keeps the functions it would dispatch
+// and the notices it would put in the status line, both as the message brings them.
 #pragma once
 
 #include <QWidget>
@@ -8,14 +8,12 @@
 
 #include "controls/window/AppMessages.h"
 #include "controls/window/CWnd.h"
-#include "remote/RemoteReceiver.h"
+#include "remote/RemoteKeyMessage.h"
 
 class ReceiverWindow : public QWidget, public CWnd {
 public:
     ReceiverWindow() : CWnd(this) {}
 
-    // The receiver read; the current one while unset.
-    RemoteReceiver* receiver = nullptr;
     std::vector<int> dispatched;
     std::vector<std::string> notices;
     int messages = 0;
@@ -25,13 +23,11 @@ protected:
         if (m.message != WM_APP_REMOTE_KEY)
             return 0;
         ++messages;
-        RemoteReceiver* r = receiver ? receiver : RemoteReceiver::getReceiver();
-        int index = -1;
-        r->read(m.wParam, m.lParam, &index);
-        if (index != -1)
-            dispatched.push_back(index);
-        if (const CString notice = r->takeNotice(); !notice.IsEmpty())
-            notices.push_back(notice.str());
+        const RemoteKeyMessage key = RemoteKeyMessage::read(m);
+        if (key.function != -1)
+            dispatched.push_back(key.function);
+        if (!key.notice.IsEmpty())
+            notices.push_back(key.notice.str());
         return 0;
     }
 };

@@ -232,7 +232,6 @@ TEST_F(RemotePageDevicesTest, LearnTestAndSaveAKeyFromTheInputDeviceAndSeeItGoAn
                         kGenerousMs));
     device_.plugIn();
     ASSERT_TRUE(waitFor([&] { return text(w->statusLabel) == "Ok"; }, kGenerousMs));
-    EXPECT_EQ(RemoteReceiver::getReceiver()->takeNotice(), "") << "the page has shown it";
     EXPECT_EQ(prompter_.count(), 0u);
 }
 

@@ -236,9 +236,6 @@ TEST_F(RemoteReceiverTest, FactoryMakesTheStoredTypeAndNamesIt) {
 TEST_F(RemoteReceiverTest, TheNoneReceiverNeverProducesAKey) {
     RemoteReceiver* none = RemoteReceiver::startReceiver(&window_);
     ASSERT_NE(none, nullptr);
-    int index = 42;
-    EXPECT_EQ(none->read(0, 0, &index), 0);
-    EXPECT_EQ(index, 42);
     none->learn(0);
     EXPECT_EQ(none->learnIndex(), -1);
     EXPECT_TRUE(window_.take().empty());

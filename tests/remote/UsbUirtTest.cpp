@@ -44,9 +44,6 @@ TEST_F(UsbUirtTest, CodesFromTheDriversThreadArePostedAsFunctionIndexes) {
     std::vector<RecordingOwnerWindow::Post> posts = window_.take();
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0], (RecordingOwnerWindow::Post{WM_APP_REMOTE_KEY, 12, 0}));
-    int index = -1;
-    EXPECT_EQ(r->read(posts[0].wParam, posts[0].lParam, &index), 0);
-    EXPECT_EQ(index, 12);
 
     // A repeat within the delay is dropped; after it the key comes again. Codes shorter
     // than 12 are padded; longer ones and empty ones are ignored.

@@ -134,9 +134,7 @@ TEST_F(CCommandMenuDlgTest, KeysChooseTheFocusedButtonAndEscEndsItAsExit) {
          },
          13},
         {"Esc on a button",
-         [](CCommandMenuDlg&) {
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-         },
+         [](CCommandMenuDlg&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
          10},
         {"Esc to the menu itself", [](CCommandMenuDlg& m) { QTest::keyClick(&m, Qt::Key_Escape); },
          10},
@@ -220,9 +218,11 @@ TEST_F(CCommandMenuDlgTest, TheMenuWearsTheSkinInForce) {
     saveScreenshot(*menu, "command-menu");
     menu.reset();
 
-    // A custom definition laid over the skin's own is in force at the next showing.
+    // A custom definition laid over the skin's own is in force at the next showing, once the
+    // settings have read it (as the Display page's OK has them do).
     TempDir::write(path("skins/JVClassic/SkinDefCustom.jvsd"),
                    "OtherColorBtnBgOut: 20,120,40\r\nBorderPanel: 30\r\n");
+    settings_->reloadSkin();
     menu = std::make_unique<CCommandMenuDlg>(nullptr, &callbacks_);
     menu->OnInitDialog();
     EXPECT_EQ(menu->button(2)->color(CSkinButton::kBackNormal), RGB(20, 120, 40));

@@ -94,7 +94,7 @@ TEST_F(SkinMemoryTest, APictureWhoseCopyWouldPassTheCapIsDrawnAtItsOwnSize) {
     };
     for (const auto& c : cases) {
         Skin skin(Skin::Limits{Skin::kLimits.own, c.cap});
-        skin.load(folder_.path());
+        skin.load(folder_.path(), RegistryKey());
         const QImage& own = skin.picture(c.name);
         ASSERT_FALSE(own.isNull()) << c.name;
         const QImage& drawn = skin.scaledPicture(c.name, c.scale, kKey, kKey);
@@ -116,7 +116,7 @@ TEST_F(SkinMemoryTest, APictureWhoseCopyWouldPassTheCapIsDrawnAtItsOwnSize) {
 // each picture and scale; a new load (a skin change) may say it again.
 TEST_F(SkinMemoryTest, TheLogSaysItOnceForEachPictureAndScale) {
     Skin skin(Skin::Limits{Skin::kLimits.own, 100 * 1024});
-    skin.load(folder_.path());
+    skin.load(folder_.path(), RegistryKey());
     for (int round = 0; round < 3; ++round) {
         for (const double scale : {2.0, 3.0, 2.0}) {
             for (int ask = 0; ask < 3; ++ask)
@@ -129,7 +129,7 @@ TEST_F(SkinMemoryTest, TheLogSaysItOnceForEachPictureAndScale) {
     EXPECT_NE(lines[0].find("scaled 2.00 times, to 600x400"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("scaled 3.00 times, to 900x600"), std::string::npos) << lines[1];
 
-    skin.load(folder_.path());
+    skin.load(folder_.path(), RegistryKey());
     skin.scaledPicture("Wide.bmp", 2, kKey, kKey);
     EXPECT_EQ(unscaledLines("Wide.bmp").size(), 3u);
 }
@@ -140,7 +140,7 @@ TEST_F(SkinMemoryTest, TheLogSaysItOnceForEachPictureAndScale) {
 TEST_F(SkinMemoryTest, TheCopiesStayUnderTheCapAcrossScaleChanges) {
     const int64_t cap = 400 * 1024;  // two squares at 2 (156.25 KiB each), one at 3 (351.6)
     Skin skin(Skin::Limits{Skin::kLimits.own, cap});
-    skin.load(folder_.path());
+    skin.load(folder_.path(), RegistryKey());
     auto drawnSize = [&skin](const char* name, double scale) {
         return text(skin.scaledPicture(name, scale, kKey, kKey).size());
     };
@@ -162,7 +162,7 @@ TEST_F(SkinMemoryTest, TheCopiesStayUnderTheCapAcrossScaleChanges) {
     EXPECT_EQ(&skin.scaledPicture("Square.bmp", 1, kKey, kKey), &skin.picture("Square.bmp"));
     EXPECT_EQ(skin.scaledPicture("Square.bmp", 3, kKey, kKey).cacheKey(), copy);
     // A new load forgets every copy.
-    skin.load(folder_.path());
+    skin.load(folder_.path(), RegistryKey());
     EXPECT_EQ(skin.scaledBytes(), 0);
 }
 
@@ -173,7 +173,7 @@ TEST_F(SkinMemoryTest, APicturePastTheCapOfThePicturesReadIsNotDrawn) {
     // Wide (234.4 KiB) and Square (39.1 KiB) fit 300 KiB; Other would make it 313.5, Tiny
     // (9.8 KiB) only 284.2.
     Skin skin(Skin::Limits{300 * 1024, Skin::kLimits.scaled});
-    skin.load(folder_.path());
+    skin.load(folder_.path(), RegistryKey());
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(text(skin.picture("Wide.bmp").size()), "300x200") << round;
         EXPECT_EQ(text(skin.picture("Square.bmp").size()), "100x100") << round;
@@ -188,6 +188,6 @@ TEST_F(SkinMemoryTest, APicturePastTheCapOfThePicturesReadIsNotDrawn) {
             refused.push_back(line);
     EXPECT_EQ(refused.size(), 1u) << log_.text();
 
-    skin.load(folder_.path());
+    skin.load(folder_.path(), RegistryKey());
     EXPECT_TRUE(skin.hasPicture("Other.bmp")) << "a new load starts with the whole room";
 }

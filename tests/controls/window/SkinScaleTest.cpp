@@ -131,7 +131,7 @@ TEST(SkinScaleTest, EitherKeyColourStaysSeeThrough) {
 // The skin keeps one scaled copy a factor; its own picture is what factor 1 gives.
 TEST(SkinScaleTest, TheSkinScalesItsPicturesOnce) {
     Skin skin;
-    ASSERT_TRUE(skin.load(JV_CLASSIC_SKIN_DIR));
+    skin.load(JV_CLASSIC_SKIN_DIR, RegistryKey());
     const QImage& own = skin.picture("ButtonPlayOut.bmp");
     ASSERT_FALSE(own.isNull());
     EXPECT_EQ(&skin.scaledPicture("ButtonPlayOut.bmp", 1, kKey, kKey), &own);

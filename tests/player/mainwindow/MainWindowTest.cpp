@@ -10,7 +10,9 @@
 #include <fstream>
 #include <memory>
 
+#include "controls/window/AppMessages.h"
 #include "platform/Paths.h"
+#include "remote/RemoteKeyMessage.h"
 #include "tests/player/FakeEngine.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -162,6 +164,14 @@ TEST_F(MainWindowTest, RemoteFunctionsResetTheScreenSaverAndUnknownOnesDoNothing
     // Up, Down, Vol Up and Pg Dn: each a dispatch of its own with its reset.
     for (int function : {0, 1, 8, 11}) window.HandleIRMessage(function);
     EXPECT_EQ(saver.resets, 4);
+    // The receiver's message carries its key and its news: the window asks the receiver (None
+    // here, which never produced either) for neither.
+    const CString news = "Remote control receiver back on COM1";
+    window.SendMessage(WM_APP_REMOTE_KEY, RemoteKeyMessage::kNoKey, 0, news);
+    EXPECT_EQ(window.statusText(), news);
+    EXPECT_EQ(saver.resets, 4) << "news alone is no key";
+    window.SendMessage(WM_APP_REMOTE_KEY, kRemoteDown, 0);
+    EXPECT_EQ(saver.resets, 5);
 
     // The remote's Delete on a library list does nothing; the keyboard's starts the library
     // delete, which has nothing to delete with no song selected.

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/settings/CConfigDisplayPage.h"
+#include "controls/settings/CConfigSheet.h"
 #include "player/CPlayerDlg.h"
+#include "tests/controls/ModalDriver.h"
 #include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"
@@ -125,6 +128,39 @@ TEST_F(PlayingEntryTest, ThePlayingSongsPictureOutlivesANewLayout) {
     window->redraw();
     QApplication::processEvents();
     EXPECT_EQ(albumArt(), vinyl);
+}
+
+// Another skin picked on the Display page dresses the window anew: the playing song's picture
+// stays on the new skin, and the new skin's own default picture stands in when nothing plays.
+TEST_F(PlayingEntryTest, ThePlayingSongsPictureOutlivesAnotherSkinPickedInTheSettings) {
+    const fs::path skins = home_.path("data/jukovant/skins");
+    fs::copy(skins / "JVClassic", skins / "Grey", fs::copy_options::recursive);
+    QImage grey(64, 64, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    ASSERT_TRUE(
+        grey.save(QString::fromStdString((skins / "Grey/AlbumArtDefault.bmp").string()), "BMP"));
+    queue({"art.flac"});
+    const QImage vinyl = albumArt();
+    window->loop()->playRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return albumArt() != vinyl; }, kWaitMs));
+    const QImage picture = albumArt();
+
+    whenModal<CConfigSheet>([&](CConfigSheet& sheet) {
+        ASSERT_TRUE(sheet.showPage(1));
+        window->settingsSheet()->displayPage()->selectSkin("Grey");
+        sheet.pressOk();
+    });
+    window->OnMenuOptions();
+    QApplication::processEvents();
+    ASSERT_EQ(window->settings().getSkinName(), CString("Grey"));
+    EXPECT_EQ(albumArt(), picture);
+
+    window->playlist().OnMenuClearplaylist();
+    window->loop()->albumArt().showAlbumArt("", "");
+    QApplication::processEvents();
+    const QImage shown = albumArt();
+    EXPECT_NE(shown, vinyl);
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(128, 128, 128));
 }
 
 // The status line pairs the playing song's time with its name: a list that selects another
