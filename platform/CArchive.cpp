@@ -1,6 +1,10 @@
 #include "platform/CArchive.h"
 
+#include <climits>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "platform/TextCodec.h"
@@ -160,12 +164,33 @@ BOOL CArchive::ReadStringArray(CStringArray& array) {
         error_ = "archive is not open for loading";
         return FALSE;
     }
-    std::string bytes;
-    char chunk[65536];
-    for (UINT n; (n = file_->Read(chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);
+    // One read into a block of the file's size: growing a string chunk by chunk copied the
+    // whole list over and over, and its fresh memory was written twice. A file that grew
+    // meanwhile is read on to its end; the block is never cleared, as the read overwrites it.
+    const int64_t length = file_->GetLength();
+    size_t size =
+        length > 0 && static_cast<uint64_t>(length) < UINT_MAX ? static_cast<size_t>(length) : 0;
+    std::unique_ptr<char[]> block(new (std::nothrow) char[size + 1]);
+    if (!block) {
+        error_ = file_->GetFilePath() + ": out of memory";
+        return FALSE;
+    }
+    size_t got = file_->Read(block.get(), static_cast<UINT>(size));
+    std::string more;
+    if (got == size && file_->GetError().IsEmpty()) {
+        char chunk[65536];
+        for (UINT n; (n = file_->Read(chunk, sizeof chunk)) > 0;) more.append(chunk, n);
+    }
     if (!file_->GetError().IsEmpty()) {
         error_ = file_->GetError();
         return FALSE;
+    }
+    std::string grown;
+    std::string_view bytes(block.get(), got);
+    if (!more.empty()) {
+        grown.reserve(got + more.size());
+        grown.append(bytes).append(more);
+        bytes = grown;
     }
     CString why;
     if (!Decode(bytes, array, why)) {
