@@ -128,8 +128,10 @@ BOOL CArchive::Decode(std::string_view bytes, CStringArray& array, CString& erro
         error.Format("archive claims %u elements but holds only %zu bytes", count, r.left());
         return FALSE;
     }
+    // The elements are made empty first and filled in place: adding each one copied it.
     CStringArray result;
-    result.Reserve(static_cast<int>(count));
+    result.SetSize(static_cast<int>(count));
+    CString* const elements = result.GetData();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t length = 0;
         bool utf16 = false;
@@ -140,7 +142,10 @@ BOOL CArchive::Decode(std::string_view bytes, CStringArray& array, CString& erro
             error.Format("archive ends inside element %u of %u (at byte %zu)", i + 1, count, at);
             return FALSE;
         }
-        result.Add(utf16 ? CString(platform::utf16leToUtf8(data)) : CString(data));
+        if (utf16)
+            elements[i] = CString(platform::utf16leToUtf8(data));
+        else
+            elements[i].str().assign(data);
     }
     array = std::move(result);
     return TRUE;

@@ -5,7 +5,9 @@
 # library of 1,000,000 songs (LARGE, 0 to leave it out) beside the bare list of as many rows.
 # All in one run on an Xvfb server of its own. Each program is started once to warm the page
 # cache (jukovant's first start also installs the shipped skins), then RUNS (default 5) times;
-# the medians are the figures, and the last lines set them side by side.
+# the medians are the figures, and the last lines set them side by side. BASELINE may name
+# another jukovant (a build of an earlier commit) to measure in the same run, for a before and
+# after that share the machine's load.
 #   bench/startup/run.sh [WORK_FOLDER] [SONGS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -14,6 +16,7 @@ songs=${2:-20000}
 large=${LARGE:-1000000}
 runs=${RUNS:-5}
 build=${BUILD:-build}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
 cmake --build "$build" --target jukovant startup-bench bare-list-window library-bench >/dev/null
 
 rm -rf "$work"
@@ -25,7 +28,10 @@ printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="nul
     >"$JUKOVANT_CONFIG_DIR/registry"
 XDG_DATA_HOME="$work/data" "$build/bench/startup-bench" library "$songs"
 if ((large > 0)); then
-    "$build/bench/library-bench" synth "$work/data-large/jukovant" "$large" >/dev/null
+    # library-bench keeps the data folder it was given in the settings: a store of its own.
+    mkdir -p "$work/synth-config"
+    JUKOVANT_CONFIG_DIR="$work/synth-config" \
+        "$build/bench/library-bench" synth "$work/data-large/jukovant" "$large" >/dev/null
 fi
 
 mkfifo "$work/display.fifo"
@@ -48,27 +54,43 @@ measure() {
 
 echo "== bare Qt window, a lazy list of $songs rows"
 measure bare "$work/data" "$build/bench/bare-list-window" "$songs"
+if [[ -n $baseline ]]; then
+    echo "== baseline $baseline, a library of $songs songs"
+    measure baseline "$work/data" "$baseline"
+fi
 echo "== jukovant, a library of $songs songs"
 measure jukovant "$work/data" "$build/player/jukovant"
 if ((large > 0)); then
     echo "== bare Qt window, a lazy list of $large rows"
     measure bare-large "$work/data" "$build/bench/bare-list-window" "$large"
+    if [[ -n $baseline ]]; then
+        echo "== baseline $baseline, a made-up library of $large songs"
+        measure baseline-large "$work/data-large" "$baseline"
+    fi
     echo "== jukovant, a made-up library of $large songs"
     measure jukovant-large "$work/data-large" "$build/player/jukovant"
 fi
 
+# compare NAME FLOOR SONGS [SMALLER]: one program's medians beside its floor's; with the
+# medians at fewer songs, the memory a song.
+compare() {
+    local _ jp jm bp bm sp sm
+    read -r _ jp jm <"$work/$1"
+    read -r _ bp bm <"$work/$2"
+    awk -v what="$1" -v n="$3" -v bp="$bp" -v bm="$bm" -v jp="$jp" -v jm="$jm" 'BEGIN {
+        printf "  %-15s %7d songs: painted after %7.1f ms = %.2f x the bare list (%.1f ms);" \
+            " resident %6.1f MiB (bare list %.1f MiB)\n", what, n, jp, jp / bp, bp, jm, bm }'
+    if [[ -n ${4:-} ]]; then
+        read -r _ sp sm <"$work/$4"
+        awk -v n="$3" -v s="$songs" -v jm="$jm" -v sm="$sm" 'BEGIN {
+            printf "  %-15s memory a song: %.2f KiB in all, %.2f KiB for each song past %d\n",
+                "", jm * 1024 / n, (jm - sm) * 1024 / (n - s), s }'
+    fi
+}
 echo "== side by side (medians)"
-read -r _ bp bm <"$work/bare"
-read -r _ jp jm <"$work/jukovant"
-awk -v n="$songs" -v bp="$bp" -v bm="$bm" -v jp="$jp" -v jm="$jm" 'BEGIN {
-    printf "  %d songs: painted after %.1f ms = %.2f x the bare list (%.1f ms); resident %.1f MiB (bare list %.1f MiB)\n",
-        n, jp, jp / bp, bp, jm, bm }'
-if ((large > 0)); then
-    read -r _ lbp lbm <"$work/bare-large"
-    read -r _ ljp ljm <"$work/jukovant-large"
-    awk -v n="$large" -v bp="$lbp" -v bm="$lbm" -v jp="$ljp" -v jm="$ljm" -v sm="$jm" -v s="$songs" 'BEGIN {
-        printf "  %d songs: painted after %.1f ms = %.2f x the bare list (%.1f ms); resident %.1f MiB (bare list %.1f MiB)\n",
-            n, jp, jp / bp, bp, jm, bm
-        printf "  memory a song: %.2f KiB in all, %.2f KiB for each song past %d\n",
-            jm * 1024 / n, (jm - sm) * 1024 / (n - s), s }'
-fi
+names=(jukovant)
+[[ -z $baseline ]] || names=(baseline jukovant)
+for name in "${names[@]}"; do
+    compare "$name" bare "$songs"
+    ((large == 0)) || compare "$name-large" bare-large "$large" "$name"
+done
