@@ -24,8 +24,12 @@ mkdir -p "$work/config" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 export JUKOVANT_CONFIG_DIR="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY JUKOVANT_TEST_CONTROL JUKOVANT_TEST_CLOCK
-printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n' \
-    >"$JUKOVANT_CONFIG_DIR/registry"
+# The program keeps its data folder in the settings: each library has a store of its own.
+mkdir -p "$work/config-large"
+for config in "$work/config" "$work/config-large"; do
+    printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n' \
+        >"$config/registry"
+done
 XDG_DATA_HOME="$work/data" "$build/bench/startup-bench" library "$songs"
 if ((large > 0)); then
     # library-bench keeps the data folder it was given in the settings: a store of its own.
@@ -41,12 +45,15 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 read -r -t 30 number <"$work/display.fifo"
 export DISPLAY=":$number"
 
-# measure NAME DATA_HOME PROGRAM ARGS...: the runs, and the medians kept in $work/NAME.
+# measure NAME DATA_HOME PROGRAM ARGS...: the runs, and the medians kept in $work/NAME. The
+# large library's runs have their own settings store.
 measure() {
-    local name=$1 data=$2
+    local name=$1 data=$2 config=$work/config
     shift 2
-    XDG_DATA_HOME="$data" "$build/bench/startup-bench" time 1 1000 -- "$@" >/dev/null
-    XDG_DATA_HOME="$data" "$build/bench/startup-bench" time "$runs" 5000 -- "$@" |
+    [[ $data != "$work/data-large" ]] || config=$work/config-large
+    export XDG_DATA_HOME="$data" JUKOVANT_CONFIG_DIR="$config"
+    "$build/bench/startup-bench" time 1 1000 -- "$@" >/dev/null
+    "$build/bench/startup-bench" time "$runs" 5000 -- "$@" |
         tee "$work/$name.out"
     sed -n 's/.*median: shown after *\([0-9.]*\) ms, painted after *\([0-9.]*\) ms, resident *\([0-9.]*\) MiB/\1 \2 \3/p' \
         "$work/$name.out" >"$work/$name"
