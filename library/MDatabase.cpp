@@ -745,7 +745,6 @@ CString MDatabase::refusal() {
         problem = "shorter than its header";
     // One bit a byte of the store: where records start.
     std::vector<bool> isStart(static_cast<size_t>(std::max(used, 0)) + 1, false);
-    std::vector<int> starts;
     // The walk reads the bytes directly: every read below lies inside a record header that
     // was first checked to end within the used bytes.
     const char* const bytes = store->bytes().data();
@@ -759,10 +758,20 @@ CString MDatabase::refusal() {
         const void* end = std::memchr(bytes + offset, 0, static_cast<size_t>(used - offset));
         return end ? static_cast<int>(static_cast<const char*>(end) - (bytes + offset)) : -1;
     };
+    // A record is its header, then a label and its zero, or a label, a value and their two
+    // zeros: its length ends on a zero within the used bytes, and at most one zero lies
+    // between the header and that one. Only a record that is not so is looked at again, to
+    // say how it is wrong.
+    const auto wellShaped = [bytes, used](int at, int length) {
+        if (length < MRecord::kHeaderSize + 1 || length > used - at || bytes[at + length - 1] != 0)
+            return false;
+        int zeros = 0;
+        for (const char* p = bytes + at + MRecord::kHeaderSize; p < bytes + at + length - 1; ++p)
+            zeros += *p == 0;
+        return zeros <= 1;
+    };
     for (int at = MMemory::kHeaderSize; problem.IsEmpty() && at < used;) {
-        const int labelLength =
-            used - at <= MRecord::kHeaderSize ? -1 : textLength(at + MRecord::kHeaderSize);
-        if (labelLength < 0) {
+        if (used - at <= MRecord::kHeaderSize) {
             problem.Format("record at %d runs past the end", at);
             break;
         }
@@ -770,18 +779,17 @@ CString MDatabase::refusal() {
         const int prev = intAt(at + MRecord::kPrevField);
         const int next = intAt(at + MRecord::kNextField);
         const int ptr = intAt(at + MRecord::kPtrField);
-        const int afterLabel = at + MRecord::kHeaderSize + labelLength + 1;
-        const bool plain = length == labelLength + 17;
-        int restLength = -1;
-        if (!plain && afterLabel < used)
-            restLength = textLength(afterLabel);
-        const bool pair = restLength >= 0 && length == labelLength + restLength + 18;
-        if (prev < 0 || prev > used || next < 0 || next > used || ptr < -1 || ptr >= used ||
-            length < 1 || (!plain && !pair)) {
+        if (!wellShaped(at, length)) {
+            if (textLength(at + MRecord::kHeaderSize) < 0)
+                problem.Format("record at %d runs past the end", at);
+            else
+                problem.Format("bad record at %d", at);
+            break;
+        }
+        if (prev < 0 || prev > used || next < 0 || next > used || ptr < -1 || ptr >= used) {
             problem.Format("bad record at %d", at);
             break;
         }
-        starts.push_back(at);
         isStart[static_cast<size_t>(at)] = true;
         at += length;
     }
@@ -798,8 +806,8 @@ CString MDatabase::refusal() {
     // links the new record to the old head, and taking a record out links its neighbours.
     // Where that holds throughout, every walk goes down the store and ends.
     bool downward = true;
-    for (size_t i = 0; problem.IsEmpty() && i < starts.size(); ++i) {
-        const int at = starts[i];
+    // The records are walked again by their lengths, all checked above.
+    for (int at = MMemory::kHeaderSize; problem.IsEmpty() && at < used; at += intAt(at)) {
         const int next = intAt(at + MRecord::kNextField);
         if (!linkOk(intAt(at + MRecord::kPrevField), 0) || !linkOk(next, 0) ||
             !linkOk(intAt(at + MRecord::kPtrField), -1))
@@ -813,9 +821,10 @@ CString MDatabase::refusal() {
         std::vector<bool> onWalk(isStart.size(), false);
         std::vector<bool> ends(isStart.size(), false);
         std::vector<int> walk;
-        for (size_t i = 0; problem.IsEmpty() && i < starts.size(); ++i) {
+        for (int start = MMemory::kHeaderSize; problem.IsEmpty() && start < used;
+             start += intAt(start)) {
             walk.clear();
-            int at = starts[i];
+            int at = start;
             while (at != 0 && !ends[static_cast<size_t>(at)]) {
                 if (onWalk[static_cast<size_t>(at)]) {
                     problem.Format("the list through %d runs in a circle", at);

@@ -1,6 +1,10 @@
 #include "platform/CArchive.h"
 
+#include <climits>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "platform/TextCodec.h"
@@ -124,8 +128,10 @@ BOOL CArchive::Decode(std::string_view bytes, CStringArray& array, CString& erro
         error.Format("archive claims %u elements but holds only %zu bytes", count, r.left());
         return FALSE;
     }
+    // The elements are made empty first and filled in place: adding each one copied it.
     CStringArray result;
-    result.Reserve(static_cast<int>(count));
+    result.SetSize(static_cast<int>(count));
+    CString* const elements = result.GetData();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t length = 0;
         bool utf16 = false;
@@ -136,7 +142,10 @@ BOOL CArchive::Decode(std::string_view bytes, CStringArray& array, CString& erro
             error.Format("archive ends inside element %u of %u (at byte %zu)", i + 1, count, at);
             return FALSE;
         }
-        result.Add(utf16 ? CString(platform::utf16leToUtf8(data)) : CString(data));
+        if (utf16)
+            elements[i] = CString(platform::utf16leToUtf8(data));
+        else
+            elements[i].str().assign(data);
     }
     array = std::move(result);
     return TRUE;
@@ -160,12 +169,33 @@ BOOL CArchive::ReadStringArray(CStringArray& array) {
         error_ = "archive is not open for loading";
         return FALSE;
     }
-    std::string bytes;
-    char chunk[65536];
-    for (UINT n; (n = file_->Read(chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);
+    // One read into a block of the file's size: growing a string chunk by chunk copied the
+    // whole list over and over, and its fresh memory was written twice. A file that grew
+    // meanwhile is read on to its end; the block is never cleared, as the read overwrites it.
+    const int64_t length = file_->GetLength();
+    size_t size =
+        length > 0 && static_cast<uint64_t>(length) < UINT_MAX ? static_cast<size_t>(length) : 0;
+    std::unique_ptr<char[]> block(new (std::nothrow) char[size + 1]);
+    if (!block) {
+        error_ = file_->GetFilePath() + ": out of memory";
+        return FALSE;
+    }
+    size_t got = file_->Read(block.get(), static_cast<UINT>(size));
+    std::string more;
+    if (got == size && file_->GetError().IsEmpty()) {
+        char chunk[65536];
+        for (UINT n; (n = file_->Read(chunk, sizeof chunk)) > 0;) more.append(chunk, n);
+    }
     if (!file_->GetError().IsEmpty()) {
         error_ = file_->GetError();
         return FALSE;
+    }
+    std::string grown;
+    std::string_view bytes(block.get(), got);
+    if (!more.empty()) {
+        grown.reserve(got + more.size());
+        grown.append(bytes).append(more);
+        bytes = grown;
     }
     CString why;
     if (!Decode(bytes, array, why)) {

@@ -1,7 +1,10 @@
-// Exec to the main window shown, and the resident memory a few seconds after the start, of a
-// program on the X display in DISPLAY (an Xvfb server of the run script's own, no window
-// manager). "Shown" is the map of the program's first top-level window that is not the
-// 500 x 250 splash: the X server reports it as it happens, so the figure carries no polling.
+// Exec to the main window shown and painted, and the resident memory a few seconds after the
+// start, of a program on the X display in DISPLAY (an Xvfb server of the run script's own,
+// with a black root window and no window manager). "Shown" is the map of the program's first
+// top-level window that is not the 500 x 250 splash: the X server reports it as it happens.
+// "Painted" is the first time the window's contents read back from the server are not all
+// black: the window has no background of its own, so until the program draws it shows the
+// root's black. It is read every millisecond or so, which is the figure's precision.
 //
 //   startup-bench library SONGS                      makes the generated library in the data
 //                                                    folder that the environment names
@@ -66,7 +69,8 @@ struct Display {
 };
 
 // Waits for the map of a top-level window that is not the splash; false after the limit.
-bool waitForMainWindow(xcb_connection_t* c, Clock::time_point limit, Clock::time_point& shown) {
+bool waitForMainWindow(xcb_connection_t* c, Clock::time_point limit, Clock::time_point& shown,
+                       xcb_window_t& window) {
     const int fd = xcb_get_file_descriptor(c);
     while (Clock::now() < limit) {
         pollfd wait{fd, POLLIN, 0};
@@ -82,10 +86,44 @@ bool waitForMainWindow(xcb_connection_t* c, Clock::time_point limit, Clock::time
             if (geometry && geometry->width == 500 && geometry->height == 250)
                 continue;
             shown = now;
+            window = map->window;
             return true;
         }
         if (xcb_connection_has_error(c))
             return false;
+    }
+    return false;
+}
+
+// Whether any pixel of the window is not black; false also when it cannot be read.
+bool painted(xcb_connection_t* c, xcb_window_t window) {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), std::free);
+    if (!geometry)
+        return false;
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          geometry->width, geometry->height, 0x00ffffff),
+                            nullptr),
+        std::free);
+    if (!image)
+        return false;
+    const uint8_t* data = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    return std::any_of(data, data + length, [](uint8_t byte) { return byte != 0; });
+}
+
+bool waitForPaint(xcb_connection_t* c, xcb_window_t window, Clock::time_point limit,
+                  Clock::time_point& paintedAt) {
+    while (Clock::now() < limit) {
+        const Clock::time_point asked = Clock::now();
+        if (painted(c, window)) {
+            // The server answered in order: the paint was there when the request was read.
+            paintedAt = asked;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
@@ -105,12 +143,17 @@ int timeStarts(int runs, int memoryMs, char** argv) {
     xcb_flush(c);
 
     std::vector<double> shownMs;
+    std::vector<double> paintedMs;
     std::vector<long> residentKbs;
     for (int run = 1; run <= runs; run++) {
         const Clock::time_point start = Clock::now();
         const pid_t pid = launch(argv);
         Clock::time_point shown;
-        if (!waitForMainWindow(c, start + std::chrono::seconds(60), shown)) {
+        Clock::time_point painted;
+        xcb_window_t window = 0;
+        const Clock::time_point limit = start + std::chrono::seconds(60);
+        if (!waitForMainWindow(c, limit, shown, window) ||
+            !waitForPaint(c, window, limit, painted)) {
             std::fprintf(stderr, "startup-bench: run %d showed no window\n", run);
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -121,15 +164,20 @@ int timeStarts(int runs, int memoryMs, char** argv) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         shownMs.push_back(msBetween(start, shown));
+        paintedMs.push_back(msBetween(start, painted));
         residentKbs.push_back(resident);
-        std::printf("  run %d: shown after %7.1f ms, resident %6.1f MiB at %d ms\n", run,
-                    shownMs.back(), resident / 1024.0, memoryMs);
+        std::printf(
+            "  run %d: shown after %7.1f ms, painted after %7.1f ms, resident %6.1f MiB at "
+            "%d ms\n",
+            run, shownMs.back(), paintedMs.back(), resident / 1024.0, memoryMs);
         std::fflush(stdout);
     }
-    std::sort(shownMs.begin(), shownMs.end());
-    std::sort(residentKbs.begin(), residentKbs.end());
-    std::printf("  median: shown after %7.1f ms, resident %6.1f MiB\n", shownMs[shownMs.size() / 2],
-                residentKbs[residentKbs.size() / 2] / 1024.0);
+    const auto median = [](auto values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("  median: shown after %7.1f ms, painted after %7.1f ms, resident %6.1f MiB\n",
+                median(shownMs), median(paintedMs), median(residentKbs) / 1024.0);
     return 0;
 }
 

@@ -375,6 +375,18 @@ TEST_F(MDatabaseTest, DamagedFilesEmptyTheLibraryWithTheirMessages) {
         return bytes;
     };
     const int first = 100;  // the first record: the genre G
+    const auto intAt = [&](int at) {
+        int32_t value = 0;
+        std::memcpy(&value, good.data() + at, sizeof value);
+        return static_cast<int>(value);
+    };
+    // Ends on the second record's last zero, with the zeros of its header inside.
+    const int twoRecords = intAt(first) + intAt(first + intAt(first));
+    auto lastByte = [&](char c) {
+        std::string bytes = good;
+        bytes.back() = c;
+        return bytes;
+    };
     struct Damage {
         const char* name;
         std::string jv;
@@ -386,6 +398,10 @@ TEST_F(MDatabaseTest, DamagedFilesEmptyTheLibraryWithTheirMessages) {
         {"last record cut short", good.substr(0, good.size() - 3), goodList, corrupted},
         {"shorter than the header", good.substr(0, 60), goodList, corrupted},
         {"length that does not fit the text", patched(first, 25), goodList, corrupted},
+        {"length past the store's end", patched(first, 1 << 20), goodList, corrupted},
+        {"length below a header", patched(first, 3), goodList, corrupted},
+        {"length that takes in the next record", patched(first, twoRecords), goodList, corrupted},
+        {"no zero at the end of the last record", lastByte('x'), goodList, corrupted},
         {"next beyond the store", patched(first + 8, 1 << 30), goodList, corrupted},
         {"next into a record's middle", patched(first + 8, first + 3), goodList, corrupted},
         {"a list in a circle", patched(first + 8, first), goodList, corrupted},
