@@ -182,6 +182,9 @@ struct ScanCounts {
     int good = 0;
 };
 
+// The room a Complete Rebuild maps for the store before filing: some 30,000 songs' worth.
+constexpr int kRebuildRoom = 16 << 20;
+
 // The folders a summary names at most; the log has them all.
 constexpr int kUnreadableShown = 20;
 
@@ -656,6 +659,9 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
     const MDatabase::Batch batch(library);
     if (completeRebuild) {
         library.clear(TRUE);
+        // Room mapped ahead (its pages cost nothing until written): the store then grows
+        // without copying or clearing its block again and again.
+        library.store->reserve(kRebuildRoom);
         for (SongListNode* node = kept.first; node; node = node->next)
             addSongToDb(nullptr, node->song, node->song->get("FILE", TRUE));
     }
