@@ -17,6 +17,7 @@
 #include "library/DataFolderLeftovers.h"
 #include "library/MusicFolderDevices.h"
 #include "library/MusicLib.h"
+#include "library/ScanFiling.h"
 #include "library/ScanTask.h"
 #include "library/TagReaders.h"
 #include "platform/TempLeftovers.h"
@@ -95,32 +96,11 @@ bool newerAt(int folderFd, const char* name, const CFileStatus& lastScan) {
            faccessat(folderFd, name, R_OK, 0) == 0;
 }
 
-// Whether the system says that nothing is at path (not: that it cannot look), for an error
-// of stat or opendir.
-bool isGoneError(int error) {
-    return error == ENOENT || error == ENOTDIR;
-}
-
 // Whether nothing is at path. A path that cannot be reached (a folder on its way that cannot
 // be searched, a disk error) is there, as far as anyone can tell.
 bool isGone(const CString& path) {
     struct stat st {};
-    return stat(path, &st) != 0 && isGoneError(errno);
-}
-
-// The folder that keeps path, which cannot be reached, out of reach: the highest folder on
-// its way that can itself be reached (the others lie inside it), else the file's own folder.
-CString blockingFolder(const CString& path) {
-    CString folder = FileUtil::ParentDir(path);
-    struct stat st {};
-    // While the folder itself cannot be reached, what stops the way lies higher up.
-    while (stat(folder, &st) != 0 && !isGoneError(errno)) {
-        const CString parent = FileUtil::ParentDir(folder);
-        if (parent.IsEmpty() || parent == folder)
-            break;
-        folder = parent;
-    }
-    return folder;
+    return stat(path, &st) != 0 && ScanFiling::isGoneError(errno);
 }
 
 // A folder the walk cannot list: logged, and noted so that its songs stay.
@@ -292,147 +272,6 @@ bool walksInPathOrder(const CStringArray& walked, const CStringArray& exclusions
     }
     return true;
 }
-
-// Files the songs the tag readers hand over, one by one in path order, and counts them for
-// the summary. The progress (the dialog's bar, the log lines of a rebuild without a window)
-// needs the number of files: songs filed before the walk has ended wait for theirs.
-class ScanFiling {
-public:
-    ScanFiling(MusicLib& lib, ProgressDialog* dialog, TagReaders& readers)
-        : lib(lib), dialog(dialog), readers(readers) {}
-
-    int filed() const { return next; }
-    // Files the next song, waiting until it is read.
-    void fileNext(int newOnly);
-    // The walk has ended with total files: the progress catches up.
-    void totalKnown(int count);
-
-    int passedOver = 0;
-    int good = 0;
-    int added = 0;
-    int modified = 0;
-    CStringArray incomplete;
-
-private:
-    // The log line of a rebuild without a window when song i passes the next tenth.
-    void progress(int i);
-
-    MusicLib& lib;
-    ProgressDialog* const dialog;
-    TagReaders& readers;
-    int next = 0;
-    int total = -1;
-    double threshold = 0.1;
-    // The songs filed before the total was known whose progress is still to be given.
-    std::vector<int> pending;
-    CString pendingLine3;
-};
-
-void ScanFiling::fileNext(int newOnly) {
-    const int i = next++;
-    const CString& path = readers.path(i);
-    SongPtr song = readers.take(i);
-    if (song->get("FILE", FALSE).IsEmpty()) {
-        struct stat st {};
-        if (stat(path, &st) != 0) {
-            const int error = errno;
-            ++passedOver;
-            if (isGoneError(error)) {
-                logger.write("Gone before its tag could be read:", path);
-                return;
-            }
-            // Its folder was listed, yet now the file cannot be reached (a folder's mode
-            // changed, a disk error): that folder counts as not read, and what the library
-            // knows of its songs stays.
-            logger.write("Cannot reach", path + ":", std::strerror(error),
-                         "- the songs of its folder are kept");
-            lib.unreadableFolders.add(blockingFolder(path), error);
-            return;
-        }
-        // A FIFO, a device or a link to one is named like an audio file but is no song.
-        if (!S_ISREG(st.st_mode)) {
-            logger.write("Not a regular file, not added:", path);
-            ++passedOver;
-            return;
-        }
-        // Kept in the library under " unknown", by its file's name, so the user sees it and
-        // can mend it.
-        logger.write("Cannot read the audio tag of", path);
-        JVTag none;
-        song = MusicLib::songFromTagFacade(none, path);
-    }
-    const CString genre = song->get("TCON", TRUE);
-    const CString artist = song->get("TPE1", TRUE);
-    const CString album = song->get("TALB", TRUE);
-    // A title that is the path stands for a missing one.
-    if (genre != CSong::kUnknown && artist != CSong::kUnknown && album != CSong::kUnknown &&
-        song->get("TIT2", FALSE) != path) {
-        ++good;
-    } else {
-        CString line;
-        line.Format("%s: audio tag missing field(s), added as: '%s / %s / %s / %s'",
-                    path.c_str(), genre.c_str(), artist.c_str(), album.c_str(),
-                    song->shownTitle().c_str());
-        incomplete.Add(line);
-    }
-    const CString line3 =
-        dialog ? genre + ", " + artist + ", " + album + ", " + song->get("TRCK", FALSE) : CString();
-    if (total < 0) {
-        pending.push_back(i);
-        pendingLine3 = line3;
-    } else if (dialog) {
-        dialog->setPos(i + 1);
-        dialog->setLine3(line3);
-    }
-    if (newOnly && lib.library.files.contains(path)) {
-        lib.removeSongFromDb(path);
-        ++modified;
-        --added;
-    }
-    added += lib.addSongToDb(total < 0 ? nullptr : dialog, song, path);
-    progress(i);
-}
-
-void ScanFiling::totalKnown(int count) {
-    total = count;
-    if (pending.empty())
-        return;
-    if (dialog) {
-        dialog->setPos(pending.back() + 1);
-        dialog->setLine3(pendingLine3);
-    }
-    for (const int i : pending) progress(i);
-    pending.clear();
-}
-
-void ScanFiling::progress(int i) {
-    if (total < 0 || !lib.rebuildOnly || i + 2 <= total * threshold)
-        return;
-    CString line;
-    line.Format("Rebuild %d/%d %d%% done", i + 2, total, static_cast<int>(threshold * 100));
-    logger.write(line);
-    threshold += 0.1;
-}
-
-// The walk's files handed to the tag readers as they are found. After each folder the songs
-// already read are filed, as long as the readers have enough paths waiting that the walk
-// need not hurry.
-class ReaderFeed : public MusicLib::FoundFiles {
-public:
-    ReaderFeed(TagReaders& readers, ScanFiling& filing) : readers(readers), filing(filing) {}
-    void found(const CString& path) override { readers.add(path); }
-    void folderListed() override {
-        readers.publish();
-        const int busy = 2 * readers.threadCount();
-        while (filing.filed() < readers.count() && readers.ready(filing.filed()) &&
-               readers.waiting() >= busy)
-            filing.fileNext(0);
-    }
-
-private:
-    TagReaders& readers;
-    ScanFiling& filing;
-};
 
 }  // namespace
 
@@ -876,7 +715,7 @@ int MusicLib::walkFolder(ProgressDialog* dialog, FoundFiles& songsFound,
         }
         // What is there cannot be looked at (a folder on the way cannot be searched, a disk
         // error): it counts as a folder that cannot be read.
-        if (statError != 0 && !isGoneError(statError)) {
+        if (statError != 0 && !ScanFiling::isGoneError(statError)) {
             noteUnreadableFolder(unreadableFolders, folder, statError);
             return 0;
         }
