@@ -129,10 +129,23 @@ public:
     // The scan itself; the summary text. dialog may be null.
     CString scanDirectories(const CStringArray& folders, const CStringArray& exclusions,
                             ProgressDialog* dialog, int newOnly, int addOnly);
-    // Adds the audio files under folder (or folder itself, when it is a file) to songsFound,
-    // in no particular order. A new/modified search or Add music leaves out the files the
-    // library knows that are not newer than lastScan, and marks in walkSeen those it met. A
-    // folder that cannot be listed goes into unreadableFolders, none of its entries taken.
+    // What a walk does with the audio files it finds: found() for each, and folderListed()
+    // after the files of each folder.
+    class FoundFiles {
+    public:
+        virtual ~FoundFiles() = default;
+        virtual void found(const CString& path) = 0;
+        virtual void folderListed() {}
+    };
+    // Hands the audio files under folder (or folder itself, when it is a file) to songsFound.
+    // They come in the order of their paths (jv_strcmp) within folder: a folder's entries are
+    // walked in the order of their names, a subfolder's name taken as followed by '/'. A
+    // new/modified search or Add music leaves out the files the library knows that are not
+    // newer than lastScan, and marks in walkSeen those it met. A folder that cannot be listed
+    // goes into unreadableFolders, none of its entries taken.
+    int walkFolder(ProgressDialog* dialog, FoundFiles& songsFound, const CStringArray& exclusions,
+                   const CString& folder, int newOnly, int addOnly, const CFileStatus& lastScan);
+    // The same, appending to a list.
     int walkFolder(ProgressDialog* dialog, CStringArray& songsFound, const CStringArray& exclusions,
                    const CString& folder, int newOnly, int addOnly, const CFileStatus& lastScan);
     // Search for new/modified files also takes out the songs whose files are gone from the
@@ -145,7 +158,7 @@ public:
     // with the whole path as name), any further.
     bool walkFile(int folderFd, const std::string& name, const CString& path, int newOnly,
                   int addOnly, const CFileStatus& lastScan);
-    void addFound(CStringArray& songsFound, const CStringArray& exclusions,
+    void addFound(FoundFiles& songsFound, const CStringArray& exclusions,
                   const CString& path) const;
     // Whether a file of that name would be taken for a song (its extension is one of ours).
     bool isAudioName(std::string_view name) const;

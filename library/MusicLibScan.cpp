@@ -17,6 +17,7 @@
 #include "library/DataFolderLeftovers.h"
 #include "library/MusicFolderDevices.h"
 #include "library/MusicLib.h"
+#include "library/ScanFiling.h"
 #include "library/ScanTask.h"
 #include "library/TagReaders.h"
 #include "platform/TempLeftovers.h"
@@ -95,32 +96,11 @@ bool newerAt(int folderFd, const char* name, const CFileStatus& lastScan) {
            faccessat(folderFd, name, R_OK, 0) == 0;
 }
 
-// Whether the system says that nothing is at path (not: that it cannot look), for an error
-// of stat or opendir.
-bool isGoneError(int error) {
-    return error == ENOENT || error == ENOTDIR;
-}
-
 // Whether nothing is at path. A path that cannot be reached (a folder on its way that cannot
 // be searched, a disk error) is there, as far as anyone can tell.
 bool isGone(const CString& path) {
     struct stat st {};
-    return stat(path, &st) != 0 && isGoneError(errno);
-}
-
-// The folder that keeps path, which cannot be reached, out of reach: the highest folder on
-// its way that can itself be reached (the others lie inside it), else the file's own folder.
-CString blockingFolder(const CString& path) {
-    CString folder = FileUtil::ParentDir(path);
-    struct stat st {};
-    // While the folder itself cannot be reached, what stops the way lies higher up.
-    while (stat(folder, &st) != 0 && !isGoneError(errno)) {
-        const CString parent = FileUtil::ParentDir(folder);
-        if (parent.IsEmpty() || parent == folder)
-            break;
-        folder = parent;
-    }
-    return folder;
+    return stat(path, &st) != 0 && ScanFiling::isGoneError(errno);
 }
 
 // A folder the walk cannot list: logged, and noted so that its songs stay.
@@ -181,6 +161,9 @@ struct ScanCounts {
     int found = 0;
     int good = 0;
 };
+
+// The room a Complete Rebuild maps for the store before filing: some 30,000 songs' worth.
+constexpr int kRebuildRoom = 16 << 20;
 
 // The folders a summary names at most; the log has them all.
 constexpr int kUnreadableShown = 20;
@@ -253,6 +236,42 @@ struct WalkEntry {
     bool folder = false;
     bool skip = false;
 };
+
+// The order in which a folder's entries are walked: by name, a subfolder's name taken as
+// followed by '/', which is the order of the paths under them (jv_strcmp): "Album 2/x" comes
+// before "Album/x", and a file "Album" before both.
+bool walksBefore(const WalkEntry& a, const WalkEntry& b) {
+    const size_t common = std::min(a.name.size(), b.name.size());
+    const int order = std::memcmp(a.name.data(), b.name.data(), common);
+    if (order != 0)
+        return order < 0;
+    const auto after = [common](const WalkEntry& e) -> unsigned {
+        return common < e.name.size() ? static_cast<unsigned char>(e.name[common])
+               : e.folder             ? unsigned{'/'}
+                                      : 0u;
+    };
+    return after(a) < after(b);
+}
+
+// Whether walking the music folders one after another (the excluded ones left out) hands
+// over their files in path order: each is a folder and, taken with a '/' after it, follows
+// the one before without lying inside it.
+bool walksInPathOrder(const CStringArray& walked, const CStringArray& exclusions) {
+    CString last;
+    for (int i = 0; i < walked.GetSize(); ++i) {
+        const CString& folder = walked[i];
+        if (String::CStringArrayContains(exclusions, folder))
+            continue;
+        if (!FileUtil::IsDirectory(folder))
+            return false;
+        const CString key = folder.Right(1) == "/" ? folder : folder + "/";
+        if (!last.IsEmpty() &&
+            (jv_strcmp(last, key) >= 0 || key.Left(last.GetLength()) == last))
+            return false;
+        last = key;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -479,6 +498,9 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
     const MDatabase::Batch batch(library);
     if (completeRebuild) {
         library.clear(TRUE);
+        // Room mapped ahead (its pages cost nothing until written): the store then grows
+        // without copying or clearing its block again and again.
+        library.store->reserve(kRebuildRoom);
         for (SongListNode* node = kept.first; node; node = node->next)
             addSongToDb(nullptr, node->song, node->song->get("FILE", TRUE));
     }
@@ -496,40 +518,48 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
     if (dialog)
         dialog->setTitle("Searching folders for audio files");
 
-    CStringArray songsFound;
+    // A Complete Rebuild whose music folders' files come out of the walk in path order hands
+    // each to the tag readers as it is found, so that reading starts with the walk; between
+    // folders it files the songs already read while the readers have enough to do. Any other
+    // scan walks first, then sorts what it found.
+    const bool streamed = completeRebuild && walksInPathOrder(walked, exclusions);
+    TagReaders readers(scanThreads, [](const CString& path) { return createSongFromFile(path); });
+    ScanFiling filing(*this, dialog, readers);
     walkSeen.assign(static_cast<size_t>(library.files.getSize()), 0);
-    for (int i = 0; i < walked.GetSize(); ++i) {
-        if (String::CStringArrayContains(exclusions, walked[i]))
-            logger.log("excluded", walked[i]);
-        else
-            walkFolder(dialog, songsFound, exclusions, walked[i], newOnly, addOnly, lastScan);
-        if (isAborted(dialog)) {
-            FileUtil::Delete(pendingMarker);
-            if (completeRebuild)
-                reloadAfterAbort();
-            return "Aborted by user.";
+    int removed = 0;
+    {
+        CStringArray collected;
+        ReaderFeed feed(readers, filing);
+        for (int i = 0; i < walked.GetSize(); ++i) {
+            if (String::CStringArrayContains(exclusions, walked[i]))
+                logger.log("excluded", walked[i]);
+            else if (streamed)
+                walkFolder(dialog, feed, exclusions, walked[i], newOnly, addOnly, lastScan);
+            else
+                walkFolder(dialog, collected, exclusions, walked[i], newOnly, addOnly, lastScan);
+            if (isAborted(dialog)) {
+                readers.stop();
+                FileUtil::Delete(pendingMarker);
+                if (completeRebuild)
+                    reloadAfterAbort();
+                return "Aborted by user.";
+            }
         }
+        if (!streamed)
+            sortPaths(collected);
+        removed = newOnly ? removeMissingFiles(walked, exclusions) : 0;
+        for (int i = 0; i < collected.GetSize(); ++i) readers.add(collected[i]);
+        readers.close();
     }
-    sortPaths(songsFound);
-    const int removed = newOnly ? removeMissingFiles(walked, exclusions) : 0;
     walkSeen.clear();
 
-    const int total = songsFound.GetSize();
+    const int total = readers.count();
     if (dialog) {
         dialog->setRange(0, total);
         dialog->setTitle("Adding music...");
     }
-    int good = 0;
-    int passedOver = 0;
-    int added = 0;
-    int modified = 0;
-    double threshold = 0.1;
-    CStringArray incomplete;
-    // Tags are read ahead on every core; the songs are filed here, one by one in path order,
-    // so the library does not depend on the number of threads.
-    TagReaders readers(songsFound, scanThreads,
-                       [](const CString& path) { return createSongFromFile(path); });
-    for (int i = 0; i < total; ++i) {
+    filing.totalKnown(total);
+    while (filing.filed() < total) {
         if (isAborted(dialog)) {
             readers.stop();
             FileUtil::Delete(pendingMarker);
@@ -537,69 +567,13 @@ CString MusicLib::scanDirectories(const CStringArray& folderList, const CStringA
                 reloadAfterAbort();
             return CString();
         }
-        const CString& path = songsFound[i];
-        SongPtr song = readers.take(i);
-        if (song->get("FILE", FALSE).IsEmpty()) {
-            struct stat st {};
-            if (stat(path, &st) != 0) {
-                const int error = errno;
-                ++passedOver;
-                if (isGoneError(error)) {
-                    logger.write("Gone before its tag could be read:", path);
-                    continue;
-                }
-                // Its folder was listed, yet now the file cannot be reached (a folder's mode
-                // changed, a disk error): that folder counts as not read, and what the
-                // library knows of its songs stays.
-                logger.write("Cannot reach", path + ":", std::strerror(error),
-                             "- the songs of its folder are kept");
-                unreadableFolders.add(blockingFolder(path), error);
-                continue;
-            }
-            // A FIFO, a device or a link to one is named like an audio file but is no song.
-            if (!S_ISREG(st.st_mode)) {
-                logger.write("Not a regular file, not added:", path);
-                ++passedOver;
-                continue;
-            }
-            // Kept in the library under " unknown", by its file's name, so the user sees it
-            // and can mend it.
-            logger.write("Cannot read the audio tag of", path);
-            JVTag none;
-            song = songFromTagFacade(none, path);
-        }
-        const CString genre = song->get("TCON", TRUE);
-        const CString artist = song->get("TPE1", TRUE);
-        const CString album = song->get("TALB", TRUE);
-        const CString title = song->shownTitle();
-        const CString track = song->get("TRCK", FALSE);
-        // A title that is the path stands for a missing one.
-        if (genre != CSong::kUnknown && artist != CSong::kUnknown && album != CSong::kUnknown &&
-            song->get("TIT2", FALSE) != path) {
-            ++good;
-        } else {
-            CString line;
-            line.Format("%s: audio tag missing field(s), added as: '%s / %s / %s / %s'",
-                        path.c_str(), genre.c_str(), artist.c_str(), album.c_str(), title.c_str());
-            incomplete.Add(line);
-        }
-        if (dialog) {
-            dialog->setPos(i + 1);
-            dialog->setLine3(genre + ", " + artist + ", " + album + ", " + track);
-        }
-        if (newOnly && library.files.contains(path)) {
-            removeSongFromDb(path);
-            ++modified;
-            --added;
-        }
-        added += addSongToDb(dialog, song, path);
-        if (rebuildOnly && i + 2 > total * threshold) {
-            CString line;
-            line.Format("Rebuild %d/%d %d%% done", i + 2, total, static_cast<int>(threshold * 100));
-            logger.write(line);
-            threshold += 0.1;
-        }
+        filing.fileNext(newOnly);
     }
+    const int passedOver = filing.passedOver;
+    const int good = filing.good;
+    const int added = filing.added;
+    const int modified = filing.modified;
+    const CStringArray& incomplete = filing.incomplete;
     if (completeRebuild && !unreadableFolders.empty())
         keepSavedSongsOfUnreadableFolders();
     const int found = total - passedOver;
@@ -715,6 +689,17 @@ int MusicLib::removeMissingFiles(const CStringArray& folders, const CStringArray
 int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
                          const CStringArray& exclusions, const CString& folder, int newOnly,
                          int addOnly, const CFileStatus& lastScan) {
+    struct Append : FoundFiles {
+        CStringArray& to;
+        explicit Append(CStringArray& to) : to(to) {}
+        void found(const CString& path) override { to.Add(path); }
+    } append(songsFound);
+    return walkFolder(dialog, append, exclusions, folder, newOnly, addOnly, lastScan);
+}
+
+int MusicLib::walkFolder(ProgressDialog* dialog, FoundFiles& songsFound,
+                         const CStringArray& exclusions, const CString& folder, int newOnly,
+                         int addOnly, const CFileStatus& lastScan) {
     const bool endsWithSlash = !folder.IsEmpty() && folder[folder.GetLength() - 1] == '/';
     const CString prefix = endsWithSlash ? folder : folder + "/";
     if (dialog)
@@ -730,7 +715,7 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
         }
         // What is there cannot be looked at (a folder on the way cannot be searched, a disk
         // error): it counts as a folder that cannot be read.
-        if (statError != 0 && !isGoneError(statError)) {
+        if (statError != 0 && !ScanFiling::isGoneError(statError)) {
             noteUnreadableFolder(unreadableFolders, folder, statError);
             return 0;
         }
@@ -791,21 +776,23 @@ int MusicLib::walkFolder(ProgressDialog* dialog, CStringArray& songsFound,
     }
     for (const std::string& name : leftovers)
         platform::removeLeftoverTemporary(folder, name.c_str());
-    std::sort(entries.begin(), entries.end(),
-              [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(), walksBefore);
     for (const WalkEntry& entry : entries) {
         if (isAborted(dialog))
             break;
         if (entry.skip)
             continue;
         const CString path = prefix + entry.name;
-        if (!entry.folder)
+        if (!entry.folder) {
             addFound(songsFound, exclusions, path);
-        else if (String::CStringArrayContains(exclusions, path))
+        } else if (String::CStringArrayContains(exclusions, path)) {
             logger.log("excluded", path);
-        else
+        } else {
+            songsFound.folderListed();
             walkFolder(dialog, songsFound, exclusions, path, newOnly, addOnly, lastScan);
+        }
     }
+    songsFound.folderListed();
     return 0;
 }
 
@@ -828,14 +815,14 @@ bool MusicLib::isAudioName(std::string_view name) const {
     return String::CStringListContains(extensions, String::toLower(FExtension(path).ext())) != 0;
 }
 
-void MusicLib::addFound(CStringArray& songsFound, const CStringArray& exclusions,
+void MusicLib::addFound(FoundFiles& songsFound, const CStringArray& exclusions,
                         const CString& path) const {
     if (String::CStringArrayContains(exclusions, path)) {
         logger.log("excluded", path);
         return;
     }
     if (isAudioName(path.str()))
-        songsFound.Add(path);
+        songsFound.found(path);
 }
 
 SongPtr MusicLib::createSongFromFile(const CString& path) {

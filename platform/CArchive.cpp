@@ -90,6 +90,10 @@ bool readLength(Reader& r, uint32_t& length, bool& utf16) {
 
 std::string CArchive::Encode(const CStringArray& array) {
     std::string out;
+    // Sized once: a library's file list runs to megabytes.
+    size_t size = 6;
+    for (int i = 0; i < array.GetSize(); ++i) size += 7 + array[i].str().size();
+    out.reserve(size);
     const auto count = static_cast<uint32_t>(array.GetSize());
     if (count < 0xFFFF) {
         putU16(out, count);

@@ -1,7 +1,9 @@
 // A rebuild reads tags on several threads: the library it saves must not depend on how many.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "library/MusicLib.h"
 #include "tests/library/LibraryFixture.h"
@@ -16,9 +18,10 @@ protected:
     }
     CString music() const { return root_.path() + "/music"; }
 
-    // Scans the generated music into the data folder name with threads readers; the files
-    // of the database, joined.
-    std::string scanInto(const char* name, int threads, int addOnly) {
+    // Scans the generated music (or the folders given) into the data folder name with
+    // threads readers; the files of the database, joined.
+    std::string scanInto(const char* name, int threads, int addOnly,
+                         std::vector<CString> musicFolders = {}) {
         const CString data = root_.path() + "/" + name;
         std::filesystem::create_directories(data.str());
         mdb::MusicLib lib;
@@ -26,7 +29,9 @@ protected:
         lib.library.clear(TRUE);
         lib.scanThreads = threads;
         CStringArray folders;
-        folders.Add(music());
+        if (musicFolders.empty())
+            musicFolders.push_back(music());
+        for (const CString& folder : musicFolders) folders.Add(folder);
         CStringArray exclusions;
         exclusions.Add(music() + "/Excluded");
         lib.scanDirectories(folders, exclusions, nullptr, 0, addOnly);
@@ -59,4 +64,28 @@ TEST_F(ParallelScanTest, EveryNumberOfThreadsSavesTheSameLibrary) {
     // Add music into an empty library files every song by walking the lists, as the library
     // did before rebuilds filed through a map.
     EXPECT_TRUE(one == scanInto("added", 3, 1)) << "Add music";
+}
+
+// A rebuild hands the files to the readers as the walk finds them, which is path order only
+// because a folder's entries are walked as if a subfolder's name ended in '/': "Album 2/" and
+// "Album.mp3" sort before "Album/", though "Album" is their prefix. The songs are filed in
+// the order they come, so any slip shows in the saved bytes. Add music walks first and sorts,
+// and so does a rebuild whose music folders are not listed in path order.
+TEST_F(ParallelScanTest, FilesComeInPathOrderWhateverTheWalk) {
+    // Files without a tag are filed by their paths, which keeps the fixture small.
+    const char* const files[] = {"a/Album/01.mp3",   "a/Album 2/01.mp3", "a/Album-x/01.mp3",
+                                 "a/Album!/b/1.ogg", "a/Album.mp3",      "a/Alb.mp3",
+                                 "a/Album/x/02.mp3", "a/Album/x 1.flac", "b/x.mp3",
+                                 "b/x/y.mp3",        "b/x y/z.mp3",      "b/x0.mp3"};
+    for (const char* file : files) {
+        const std::filesystem::path path = music().str() + "/" + file;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "no tag";
+    }
+    const CString a = music() + "/a";
+    const CString b = music() + "/b";
+    const std::string rebuilt = scanInto("rebuilt", 3, 0, {a, b});
+    EXPECT_TRUE(rebuilt == scanInto("one thread", 1, 0, {a, b})) << "one thread";
+    EXPECT_TRUE(rebuilt == scanInto("added", 3, 1, {a, b})) << "Add music";
+    EXPECT_TRUE(rebuilt == scanInto("out of order", 3, 0, {b, a})) << "folders out of order";
 }

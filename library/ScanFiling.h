@@ -1,0 +1,73 @@
+// The filing side of a scan: the songs the tag readers hand over are filed into the library
+// one by one in path order (ScanFiling), and a walk that hands its files to the readers as it
+// finds them files the songs already read between folders (ReaderFeed).
+#pragma once
+
+#include <vector>
+
+#include "library/MusicLib.h"
+#include "library/TagReaders.h"
+#include "platform/CString.h"
+#include "platform/CStringArray.h"
+#include "util/ProgressDialog.h"
+
+namespace mdb {
+
+// Files the songs the tag readers hand over and counts them for the scan's summary. The
+// progress (the dialog's bar, the log lines of a rebuild without a window) needs the number
+// of files: the songs filed before the walk has ended wait for theirs.
+class ScanFiling {
+public:
+    ScanFiling(MusicLib& lib, ProgressDialog* dialog, TagReaders& readers)
+        : lib(lib), dialog(dialog), readers(readers) {}
+
+    int filed() const { return next; }
+    // Files the next song, waiting until it is read. A file gone or out of reach since the
+    // walk is passed over (an unreachable one notes its folder in lib.unreadableFolders);
+    // one whose tag cannot be read is filed under " unknown". A new/modified search first
+    // takes out the song the library has of the same file.
+    void fileNext(int newOnly);
+    // The walk has ended with count files: the progress catches up.
+    void totalKnown(int count);
+
+    // Whether the system says that nothing is at a path (not: that it cannot look), for an
+    // error of stat or opendir.
+    static bool isGoneError(int error);
+
+    int passedOver = 0;
+    int good = 0;
+    int added = 0;
+    int modified = 0;
+    // The log lines of the songs filed with a missing genre, artist, album or title.
+    CStringArray incomplete;
+
+private:
+    // The log line of a rebuild without a window when song i passes the next tenth.
+    void progress(int i);
+
+    MusicLib& lib;
+    ProgressDialog* const dialog;
+    TagReaders& readers;
+    int next = 0;
+    int total = -1;
+    double threshold = 0.1;
+    // The songs filed before the total was known whose progress is still to be given.
+    std::vector<int> pending;
+    CString pendingLine3;
+};
+
+// The walk's files handed to the tag readers as they are found. After each folder the songs
+// already read are filed, as long as the readers have enough paths waiting that the walk
+// need not hurry.
+class ReaderFeed : public MusicLib::FoundFiles {
+public:
+    ReaderFeed(TagReaders& readers, ScanFiling& filing) : readers(readers), filing(filing) {}
+    void found(const CString& path) override { readers.add(path); }
+    void folderListed() override;
+
+private:
+    TagReaders& readers;
+    ScanFiling& filing;
+};
+
+}  // namespace mdb
