@@ -22,7 +22,7 @@ sed -i 's/^"AudioOutput"="null"$/"AudioOutput"="pulse"/' "$registry"
 album="$work/music/Static/Noise Band/Noise Album"
 mkdir -p "$album"
 song="$album/01 Start Noise.flac"
-python3 - "$work/noise.wav" <<'PY'
+"$python" - "$work/noise.wav" <<'PY'
 import struct, sys, wave
 frames, state, data = 44100 * 20, 12345, bytearray()
 for _ in range(frames * 2):
@@ -75,7 +75,7 @@ expect "parec did not connect" recorder_connected
 # samples at any volume), and how well the sound half a second later matches the song half a
 # second on.
 analyze() {
-    python3 - "$recording" "$work/noise.raw" "$@" <<'PY'
+    "$python" - "$recording" "$work/noise.raw" "$@" <<'PY'
 import array, math, sys
 def left(path):
     samples = array.array("h")
@@ -124,9 +124,9 @@ starts_at() {
     read -r offset correlation later <<<"$(analyze start "$onset" "$3")"
     # (A loaded machine may let the server play a moment of silence amid the sound, which only
     # lowers the match; anything but the song matches near 0.)
-    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$correlation" ||
+    "$python" -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$correlation" ||
         fail "$1: what was heard is not the song (match $correlation)"
-    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$later" ||
+    "$python" -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$later" ||
         fail "$1: half a second on, the sound was not the song from there (match $later)"
     ((offset - $3 <= 220 && $3 - offset <= 220)) ||
         fail "$1: the sound began $(((offset - $3) * 1000 / 44100)) ms from sample $3 ($offset)"
