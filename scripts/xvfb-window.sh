@@ -620,14 +620,15 @@ pixel() {
 # colours LIST...: how many colours the rows of each list (from its second row on) show, a line
 # each: one or two when empty, many once text is drawn. One picture of the screen serves all.
 colours() {
-    local X Y WIDTH HEIGHT SCREEN row list crops=()
+    local X Y WIDTH HEIGHT SCREEN row list x y crops=()
     eval "$(xdotool getwindowgeometry --shell "$window")"
     read_places
     [[ $places_line =~ \ row=([0-9]+) ]] || return 1
     row=${BASH_REMATCH[1]}
     for list in "$@"; do
         [[ $places_line =~ \ $list=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) ]] || return 1
-        crops+=("(" mpr:screen -crop "$((BASH_REMATCH[3] - 10))x$((row * 3))+$((X + BASH_REMATCH[1] + 5))+$((Y + BASH_REMATCH[2] + row))" +repage ")")
+        x=$((X + BASH_REMATCH[1] + 5)) y=$((Y + BASH_REMATCH[2] + row))
+        crops+=("(" mpr:screen -crop "$((BASH_REMATCH[3] - 10))x$((row * 3))+$x+$y" +repage ")")
     done
     import -window root miff:- |
         convert miff:- -write mpr:screen +delete "${crops[@]}" -format '%k\n' info:
