@@ -21,7 +21,7 @@ click_at "$about" 10 10
 puzzle=$(appears 'puzzle' "$about")
 shot puzzle
 eval "$(xdotool getwindowgeometry --shell "$puzzle")"
-python3 scripts/solve-blackout.py "$X" "$Y" >"$work/moves.txt" || fail "the solver failed"
+"$python" scripts/solve-blackout.py "$X" "$Y" >"$work/moves.txt" || fail "the solver failed"
 # The presses go to the display in two runs (the program takes them in order), with a picture
 # between them.
 head -40 "$work/moves.txt" | xtest "$puzzle" play

@@ -12,16 +12,8 @@ source scripts/xvfb-window.sh
 xvfb_setup --no-folders "${1:-build/player/jukovant}" "${2:-}" 1500 '"Logging"=dword:00000001\n'
 xvfb_start
 
-lists_filled() {
-    for list in genres artists albums songs; do
-        [[ $(colours "$list") -gt 2 ]] || return 1
-    done
-}
-
 start_app out
-for list in genres artists albums songs; do
-    [[ $(colours "$list") -le 2 ]] || fail "the $list list shows something before any folder"
-done
+lists_empty "before any folder"
 # The status line's text comes with the end of the start-up, just after the splash goes.
 status_says() {
     eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -21,11 +21,6 @@ menu_keys() {
     submenu F10
     press "$window" "$@"
 }
-lists_filled() {
-    for list in genres artists albums songs; do
-        [[ $(colours "$list") -gt 2 ]] || return 1
-    done
-}
 
 start_app out
 

@@ -25,11 +25,28 @@ shot window
 
 # The sound of every audio file, one "path md5" line each: tags may change, the audio never.
 # (A copy that a killed write left beside its song is no song; the next start removes it.)
+# One ffmpeg decodes them all, each input to an MD5 of its own (an ffmpeg start costs more than
+# a song of a tenth of a second); when any cannot be decoded, each is decoded alone, and one
+# that fails reads as no MD5.
 sound() {
-    local file
+    local file files=() inputs=() outputs=() i md5
     while IFS= read -r -d '' file; do
-        printf '%s %s\n' "$file" "$(ffmpeg -nostdin -v error -i "$file" -map 0:a -f md5 - 2>/dev/null)"
+        files+=("$file")
     done < <(find "$work/music" -type f ! -name manifest.tsv ! -name '*.tmp-*' -print0 | sort -z)
+    for i in "${!files[@]}"; do
+        inputs+=(-i "${files[$i]}")
+        outputs+=(-map "$i:a" -f md5 "$work/sound.$i")
+    done
+    if ffmpeg -nostdin -v error -y "${inputs[@]}" "${outputs[@]}" 2>/dev/null; then
+        for i in "${!files[@]}"; do
+            read -r md5 <"$work/sound.$i"
+            printf '%s %s\n' "${files[$i]}" "$md5"
+        done
+    else
+        for file in "${files[@]}"; do
+            printf '%s %s\n' "$file" "$(ffmpeg -nostdin -v error -i "$file" -map 0:a -f md5 - 2>/dev/null)"
+        done
+    fi
 }
 leftovers() { find "$work/music" -name '*.tmp-*' | sort; }
 note="$data/Jukovant.jvedit"

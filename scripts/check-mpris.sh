@@ -24,9 +24,8 @@ xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 2
 album="$work/music/Zydeco/Longplay Band/Longplay Album"
 mkdir -p "$album"
 for n in One Two Three; do
-    ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=60" -ar 8000 -c:a libmp3lame \
-        -b:a 8k -metadata title="Longplay $n" -metadata artist="Longplay Band" \
-        -metadata album="Longplay Album" -metadata genre="Zydeco" "$album/$n.mp3"
+    sine_song 60 "$album/$n.mp3" -metadata title="Longplay $n" -metadata artist="Longplay Band" \
+        -metadata album="Longplay Album" -metadata genre="Zydeco"
 done
 xvfb_rebuild
 xvfb_start
@@ -153,9 +152,10 @@ ended || fail "still running after Quit"
 # Quit during a Complete Rebuild of thousands of songs: the scan is asked to stop as its Abort
 # button asks, and the program ends once it has, leaving no window behind (no summary of a scan
 # that went on unseen).
-python3 scripts/make-library.py 200 "$work/big" --formats mp3 --jobs 2 >"$work/make-big.log" 2>&1 ||
-    fail "make-library failed: $(tail -3 "$work/make-big.log")"
-for n in $(seq 60); do cp -r "$work/big" "$work/music/Big $n"; done
+"$python" scripts/make-library.py 200 "$work/big" --formats mp3 --jobs 2 --cache "$(fixture_cache)" \
+    >"$work/make-big.log" 2>&1 || fail "make-library failed: $(tail -3 "$work/make-big.log")"
+# The rebuild only reads them: the 60 copies are links to the same files.
+for n in $(seq 60); do cp -al "$work/big" "$work/music/Big $n"; done
 start_app rebuild
 menu_button
 submenu Down Right

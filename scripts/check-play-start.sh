@@ -22,7 +22,7 @@ sed -i 's/^"AudioOutput"="null"$/"AudioOutput"="pulse"/' "$registry"
 album="$work/music/Static/Noise Band/Noise Album"
 mkdir -p "$album"
 song="$album/01 Start Noise.flac"
-python3 - "$work/noise.wav" <<'PY'
+"$python" - "$work/noise.wav" <<'PY'
 import struct, sys, wave
 frames, state, data = 44100 * 20, 12345, bytearray()
 for _ in range(frames * 2):
@@ -70,7 +70,7 @@ expect "parec did not connect" recorder_connected
 
 # analyze onset|silence|start ...: scripts/play-start-analyze.py on the recording and the song
 # (it says what each mode reads).
-analyze() { python3 scripts/play-start-analyze.py "$recording" "$work/noise.raw" "$@"; }
+analyze() { "$python" scripts/play-start-analyze.py "$recording" "$work/noise.raw" "$@"; }
 heard_from() { analyze onset "$1" >/dev/null; }
 quiet_from() { analyze silence "$1" >/dev/null; }
 # starts_at WHAT FROM SAMPLE: waits for the first sound after frame FROM and fails unless it
@@ -82,9 +82,9 @@ starts_at() {
     read -r offset correlation later gap <<<"$(analyze start "$onset" "$3")"
     # (A loaded machine may let the server play a moment of silence amid the sound, which only
     # lowers the match; anything but the song matches near 0.)
-    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$correlation" ||
+    "$python" -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$correlation" ||
         fail "$1: what was heard is not the song (match $correlation)"
-    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$later" ||
+    "$python" -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$later" ||
         fail "$1: half a second on, the sound was not the song from there (match $later," \
             "$gap frames of silence amid it)"
     ((offset - $3 <= 220 && $3 - offset <= 220)) ||

@@ -30,10 +30,8 @@ album="$work/music/Zydeco/Longplay Band/Longplay Album"
 mkdir -p "$album"
 songs=()
 for n in One Two Three; do
-    ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=60" -ar 8000 -c:a libmp3lame \
-        -b:a 8k -metadata title="Longplay $n" -metadata artist="Longplay Band" \
-        -metadata album="Longplay Album" -metadata genre="Zydeco" -metadata track="${#songs[@]}" \
-        "$album/$n.mp3"
+    sine_song 60 "$album/$n.mp3" -metadata title="Longplay $n" -metadata artist="Longplay Band" \
+        -metadata album="Longplay Album" -metadata genre="Zydeco" -metadata track="${#songs[@]}"
     songs+=("$album/$n.mp3")
 done
 xvfb_rebuild

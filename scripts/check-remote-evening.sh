@@ -13,11 +13,13 @@ cd "$(dirname "$0")/.."
 name=check-remote-evening
 source scripts/xvfb-window.sh
 xvfb_setup "${1:-build/player/jukovant}" "${3:-}" 6 '"RemoteReceiverType"=dword:00000001\n'
-# Function F's code: six bytes of its own, as registry hex ("1c,21,32,43,54,65").
+# Function F's code: six bytes of its own ("1c2132435465"), in the registry as hex bytes
+# ("1c,21,32,43,54,65").
 code() { printf '%02x2132435465' $((16 + $1)); }
 keys=
-for f in $(seq 0 25); do
-    keys+=$(printf '"%03d"=hex:%s' "$f" "$(code "$f" | sed 's/../&,/g; s/,$//')")'\n'
+for ((f = 0; f < 26; f++)); do
+    printf -v line '"%03d"=hex:%02x,21,32,43,54,65' "$f" $((16 + f))
+    keys+="$line\n"
 done
 emulator_start "${2:-build/tests/remote/irman-emulator}" "$keys"
 xvfb_rebuild
@@ -36,13 +38,17 @@ readonly UP=0 DOWN=1 RIGHT=3 SELECT=4 MENU=5 EXIT=6 VOLDN=9 RANDOM_KEY=21 LOAD=2
 handled() { grep -ac "OnSerialMsg  begin\|CConfigIrman::OnRemoteMsg begin" "$log" || true; }
 more_handled() { [[ $(handled) -gt $1 ]]; }
 # key F [CODE]: sends function F's code (or CODE) once the key before it is past the key
-# delay, and waits until the program has handled it.
-key() {
+# delay, and waits until the program has handled it (key_read: until it has read it; the
+# test control's next answer then comes after what the key did, as caught_up's does).
+key_read() {
     local before
     clock_step 1000
     before=$(handled)
     send "${2:-$(code "$1")}"
     expect "the program never handled the code of function $1" more_handled "$before"
+}
+key() {
+    key_read "$@"
     caught_up
 }
 # keys_until F PATTERN MAX: presses F until the focus is on a control matching PATTERN (none
@@ -53,7 +59,7 @@ keys_until() {
     focus=$(focus_name)
     for ((n = 0; n < $3; n++)); do
         [[ $focus =~ $2 ]] && return 0
-        key "$1"
+        key_read "$1"
         focus=$(focus_name)
         walked+="$focus"$'\n'
     done

@@ -24,9 +24,7 @@ emulator_start "${2:-build/tests/remote/irman-emulator}" '"InterKeyDelay"=dword:
 # Songs of ten minutes: the made ones last a tenth of a second, so that one would end, and
 # the next begin, between the keys that pause and skip it.
 while IFS= read -r -d '' song; do
-    ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=600 -i "$song" -map 0:a \
-        -map_metadata 1 -id3v2_version 3 -ac 1 -c:a libmp3lame -b:a 8k -ar 8000 "$song.long.mp3" ||
-        fail "could not lengthen $song"
+    sine_song 600 "$song.long.mp3" -i "$song" -map_metadata 1
     mv "$song.long.mp3" "$song"
 done < <(find "$work/music" -name '*.mp3' -print0)
 xvfb_rebuild

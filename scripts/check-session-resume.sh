@@ -15,9 +15,8 @@ source scripts/xvfb-window.sh
 xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 3
 mkdir -p "$work/music/Zydeco/Longplay Band/Longplay Album"
 song="$work/music/Zydeco/Longplay Band/Longplay Album/01 Longplay Tune.mp3"
-ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=30" -ar 8000 -c:a libmp3lame \
-    -b:a 8k -metadata title="Longplay Tune" -metadata artist="Longplay Band" \
-    -metadata album="Longplay Album" -metadata genre="Zydeco" "$song"
+sine_song 30 "$song" -metadata title="Longplay Tune" -metadata artist="Longplay Band" \
+    -metadata album="Longplay Album" -metadata genre="Zydeco"
 xvfb_rebuild
 xvfb_start
 

@@ -23,9 +23,7 @@ list_pixel() {
 
 start_app out
 shot before
-for list in genres artists albums songs; do
-    [[ $(colours "$list") -le 2 ]] || fail "the $list list shows something before any folder"
-done
+lists_empty "before any folder"
 
 # Settings: the General page is shown first. Its folders' Add button sits at the right edge
 # of the sheet, at the height of the first list (the layout is fixed by the sheet's fonts).
@@ -55,11 +53,6 @@ press "$question" Return
 gone 'search question' "$question"
 wait_log "mdb::scanDirectories end" || fail "the scan did not end"
 close_scan_summary
-lists_filled() {
-    for list in genres artists albums songs; do
-        [[ $(colours "$list") -gt 2 ]] || return 1
-    done
-}
 expect "the lists are still empty after the scan" lists_filled
 shot after-scan
 

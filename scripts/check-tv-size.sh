@@ -23,36 +23,57 @@ xvfb_start
 # stand out from its commonest colour are ink. "first" (the default) prints the height of the
 # first glyph from the left (the columns of ink up to the first column without); "extent"
 # prints the width from the first to the last column of ink. 0 when there is no ink.
-ink() {
-    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -depth 8 pgm:- |
+# inks PICTURE "X Y WIDTH HEIGHT first|extent"...: the same for several parts of one picture,
+# printed on one line, with one convert and one Python for them all.
+ink() { inks "$1" "$2 $3 $4 $5 ${6:-first}"; }
+inks() {
+    local picture=$1 part crops=() modes=() x y w h mode
+    shift
+    for part in "$@"; do
+        read -r x y w h mode <<<"${part//$'\n'/ }"
+        crops+=("(" -clone 0 -crop "${w}x${h}+$x+$y" +repage ")")
+        modes+=("$mode")
+    done
+    convert "$picture" "${crops[@]}" -delete 0 -colorspace Gray -depth 8 pgm:- |
         /usr/bin/python3 -c '
 import sys
 from collections import Counter
-data = sys.stdin.buffer.read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-width, height = int(fields[1]), int(fields[2])
-pixels = data[pos + 1:pos + 1 + width * height]
-background = Counter(pixels).most_common(1)[0][0]
-ink = [[abs(pixels[y * width + x] - background) > 90 for x in range(width)] for y in range(height)]
-columns = [x for x in range(width) if any(ink[y][x] for y in range(height))]
-if not columns:
-    print(0)
-elif sys.argv[1] == "extent":
-    print(columns[-1] - columns[0] + 1)
-else:
+
+
+def measure(width, height, pixels, mode):
+    background = Counter(pixels).most_common(1)[0][0]
+    ink = [[abs(pixels[y * width + x] - background) > 90 for x in range(width)]
+           for y in range(height)]
+    columns = [x for x in range(width) if any(ink[y][x] for y in range(height))]
+    if not columns:
+        return 0
+    if mode == "extent":
+        return columns[-1] - columns[0] + 1
     last = columns[0]
     while last + 1 < width and any(ink[y][last + 1] for y in range(height)):
         last += 1
     rows = [y for y in range(height) if any(ink[y][x] for x in range(columns[0], last + 1))]
-    print(rows[-1] - rows[0] + 1)
-' "${6:-first}"
+    return rows[-1] - rows[0] + 1
+
+
+data = sys.stdin.buffer.read()
+pos, sizes = 0, []
+for mode in sys.argv[1:]:
+    # One binary PGM after the other: P5, width, height, maximum, one byte, the pixels.
+    fields = []
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:pos + 1 + width * height]
+    pos += 1 + width * height
+    sizes.append(str(measure(width, height, pixels, mode)))
+print(" ".join(sizes))
+' "${modes[@]}"
 }
 
 # scale: the factor of the last layout, as the program logs it with the places.
@@ -73,20 +94,22 @@ measure() {
     local row
     row=$(row_height)
     # "Rock", the genres' third row (after "all" and "unknown"): the left half, no scroll bar.
-    list=$(ink "$1" $((X + $(place genres 1))) $((Y + $(place genres 2) + 2 * row)) \
-        $(($(place genres 3) / 2)) "$row")
+    local list_part title_part status_part label_part w h
+    list_part="$((X + $(place genres 1))) $((Y + $(place genres 2) + 2 * row))
+        $(($(place genres 3) / 2)) $row first"
     # "Genres", the title above the list.
-    title=$(ink "$1" $((X + $(place genretitle 1))) $((Y + $(place genretitle 2))) \
-        $(($(place genretitle 3) / 2)) "$(place genretitle 4)")
-    status=$(ink "$1" $((X + $(place status 1))) $((Y + $(place status 2))) \
-        $(($(place status 3) / 2)) "$(place status 4)")
+    title_part="$((X + $(place genretitle 1))) $((Y + $(place genretitle 2)))
+        $(($(place genretitle 3) / 2)) $(place genretitle 4) first"
+    status_part="$((X + $(place status 1))) $((Y + $(place status 2)))
+        $(($(place status 3) / 2)) $(place status 4) first"
     # RANDOM, the label in the lower part of the first button of the control box's lower row,
     # clear of the button's rounded edge.
-    local w h
     w=$(place random 3)
     h=$(place random 4)
-    label=$(ink "$1" $((X + $(place random 1) + w / 10)) $((Y + $(place random 2) + h * 6 / 10)) \
-        $((w * 8 / 10)) $((h * 3 / 10)))
+    label_part="$((X + $(place random 1) + w / 10)) $((Y + $(place random 2) + h * 6 / 10))
+        $((w * 8 / 10)) $((h * 3 / 10)) first"
+    read -r list title status label < <(inks "$1" "$list_part" "$title_part" "$status_part" \
+        "$label_part")
 }
 
 # The menu button's hint in the status line, and a picture of the screen once it shows.

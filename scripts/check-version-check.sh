@@ -12,7 +12,7 @@ xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 10
 xvfb_rebuild
 xvfb_start
 
-python3 scripts/version-check-server.py "$work/port" "$work/requests.log" "license=2.0.3" \
+"$python" scripts/version-check-server.py "$work/port" "$work/requests.log" "license=2.0.3" \
     >"$work/server.log" 2>&1 &
 extra_pids=$!
 expect "the loopback server did not start" test -s "$work/port"

@@ -89,7 +89,7 @@ find "$HOME/JukovantExport" -name '*.csv' | grep -q . || fail "no CSV export"
 page=$(find "$HOME/JukovantExport" -name '*.htm*' | head -1)
 [[ -n "$page" ]] || fail "no HTML export"
 # The page parses, the marked title is one text of it, and its markup characters are escaped.
-python3 - "$page" "$marked" <<'PY' || fail "the HTML page is not as it should be: $page"
+"$python" - "$page" "$marked" <<'PY' || fail "the HTML page is not as it should be: $page"
 import sys
 from html.parser import HTMLParser
 

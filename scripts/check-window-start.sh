@@ -14,10 +14,9 @@ source scripts/xvfb-window.sh
 # The library: a few generated songs and one of 30 seconds that the search can find alone.
 xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 8
 mkdir -p "$work/music/Zydeco/Longplay Band/Longplay Album"
-ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=30" -ar 8000 -c:a libmp3lame \
-    -b:a 8k -metadata title="Longplay Tune" -metadata artist="Longplay Band" \
-    -metadata album="Longplay Album" -metadata genre="Zydeco" \
-    "$work/music/Zydeco/Longplay Band/Longplay Album/01 Longplay Tune.mp3"
+sine_song 30 "$work/music/Zydeco/Longplay Band/Longplay Album/01 Longplay Tune.mp3" \
+    -metadata title="Longplay Tune" -metadata artist="Longplay Band" \
+    -metadata album="Longplay Album" -metadata genre="Zydeco"
 xvfb_rebuild
 xvfb_start
 # The position display's refresh runs on the program's clock, which this check steps.

@@ -4,16 +4,20 @@ Genre/Artist/Album folders, in the four formats (mp3, Ogg Vorbis, FLAC, WMA, mad
 tagged with UTF-8 texts, some without tags and some with broken tags.
 
     scripts/make-library.py N MUSIC_FOLDER [--data DATA_FOLDER] [--formats mp3,ogg,flac,wma]
-                            [--jobs J]
+                            [--jobs J] [--cache CACHE_FOLDER]
 
 MUSIC_FOLDER gets the files, plus a folder "Excluded" of a few more, and manifest.tsv: one line a
 file (relative path, format, state, genre, artist, album, title, track, year), state being
 "tagged", "untagged" or "broken". With --data, DATA_FOLDER gets Jukovant.jvdirs (MUSIC_FOLDER)
 and Jukovant.jvexs (MUSIC_FOLDER/Excluded), so that `jukovant rebuild dir=DATA_FOLDER` builds
 the library. The audio is a tenth of a second of tone: this is about tags and the file walk.
+With --cache, a library made before with the same count and formats (by this same script and
+ffmpeg) is copied from CACHE_FOLDER instead of made again, and one made now is kept there: the
+files come out the same byte for byte each time.
 """
 
 import argparse
+import hashlib
 import os
 import shutil
 import struct
@@ -77,9 +81,10 @@ def plan(count, order):
     return files
 
 
-def make_templates(folder):
+def make_templates(folder, order):
     templates = {}
-    for fmt, codec in FORMATS.items():
+    for fmt in set(order):
+        codec = FORMATS[fmt]
         path = os.path.join(folder, "template." + fmt)
         subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                         "sine=frequency=440:duration=0.1", "-ac", "1", *codec, path], check=True)
@@ -139,6 +144,59 @@ def break_tag(path, fmt):
     open(path, "wb").write(bytes(data))
 
 
+def make(root, files, order, jobs):
+    """The files of the plan, the excluded ones and manifest.tsv, in root."""
+    excluded = [(os.path.join("Excluded", f"{i:02d} Excluded.{fmt}"), fmt, "tagged",
+                 {"genre": "Excluded", "artist": "Nobody", "album": "None", "title": "Skipped",
+                  "track": str(i + 1), "date": "2000"}) for i, fmt in enumerate(order)]
+    for rel, *_ in files + excluded:
+        os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+    with tempfile.TemporaryDirectory() as scratch:
+        templates = make_templates(scratch, order)
+        batches = []
+        for fmt in order:
+            same = [f for f in files + excluded if f[1] == fmt]
+            batches += [(fmt, same[k:k + BATCH]) for k in range(0, len(same), BATCH)]
+        with ThreadPoolExecutor(max_workers=jobs) as pool:
+            for done in pool.map(lambda b: run_batch(templates[b[0]], b[0], b[1], root), batches):
+                del done
+    for rel, fmt, state, _ in files:
+        if state == "broken":
+            break_tag(os.path.join(root, rel), fmt)
+    with open(os.path.join(root, "manifest.tsv"), "w", encoding="utf-8") as manifest:
+        for rel, fmt, state, tags in files:
+            manifest.write("\t".join([rel, fmt, state, tags["genre"], tags["artist"],
+                                      tags["album"], tags["title"], tags["track"],
+                                      tags["date"]]) + "\n")
+
+
+def cache_key(count, order):
+    """What the made files depend on: the count, the formats, this script and ffmpeg."""
+    ffmpeg = os.stat(shutil.which("ffmpeg"))
+    with open(__file__, "rb") as f:
+        script = f.read()
+    text = f"{count} {','.join(order)} {ffmpeg.st_size} {ffmpeg.st_mtime_ns} "
+    return hashlib.sha256(text.encode() + script).hexdigest()[:24]
+
+
+def from_cache(cache, root, count, order, jobs):
+    """The library copied from the cache, made there first when it is not there yet. A library
+    is made in a folder of its own and renamed into place whole, so that a run beside this one
+    that wants the same library takes either none or all of it."""
+    os.makedirs(cache, exist_ok=True)
+    kept = os.path.join(cache, f"library-{count}-{'-'.join(order)}-{cache_key(count, order)}")
+    if not os.path.isdir(kept):
+        made = tempfile.mkdtemp(prefix="making-", dir=cache)
+        make(made, plan(count, order), order, jobs)
+        try:
+            os.rename(made, kept)
+        except OSError:  # made beside this run in the meantime
+            shutil.rmtree(made, ignore_errors=True)
+    # The copy is the run's own: checks edit tags and delete files in it.
+    os.makedirs(root, exist_ok=True)
+    subprocess.run(["cp", "-R", "--reflink=auto", kept + "/.", root], check=True)
+
+
 def archive(items):
     """A string list in the framework's archive form (as Jukovant.jvdirs holds it)."""
     out = bytearray(struct.pack("<H", len(items)))
@@ -160,6 +218,7 @@ def main():
     parser.add_argument("--formats", default=",".join(ORDER),
                         help="the formats to make, in turn (default: all four)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
+    parser.add_argument("--cache", help="a folder that keeps the libraries made, to copy")
     options = parser.parse_args()
     order = [f for f in options.formats.split(",") if f]
     if not order or any(f not in FORMATS for f in order):
@@ -168,28 +227,10 @@ def main():
         sys.exit("make-library: ffmpeg is needed")
     root = os.path.abspath(options.music)
     files = plan(options.count, order)
-    excluded = [(os.path.join("Excluded", f"{i:02d} Excluded.{fmt}"), fmt, "tagged",
-                 {"genre": "Excluded", "artist": "Nobody", "album": "None", "title": "Skipped",
-                  "track": str(i + 1), "date": "2000"}) for i, fmt in enumerate(order)]
-    for rel, *_ in files + excluded:
-        os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
-    with tempfile.TemporaryDirectory() as scratch:
-        templates = make_templates(scratch)
-        batches = []
-        for fmt in order:
-            same = [f for f in files + excluded if f[1] == fmt]
-            batches += [(fmt, same[k:k + BATCH]) for k in range(0, len(same), BATCH)]
-        with ThreadPoolExecutor(max_workers=options.jobs) as pool:
-            for done in pool.map(lambda b: run_batch(templates[b[0]], b[0], b[1], root), batches):
-                del done
-    for rel, fmt, state, _ in files:
-        if state == "broken":
-            break_tag(os.path.join(root, rel), fmt)
-    with open(os.path.join(root, "manifest.tsv"), "w", encoding="utf-8") as manifest:
-        for rel, fmt, state, tags in files:
-            manifest.write("\t".join([rel, fmt, state, tags["genre"], tags["artist"],
-                                      tags["album"], tags["title"], tags["track"],
-                                      tags["date"]]) + "\n")
+    if options.cache:
+        from_cache(options.cache, root, options.count, order, options.jobs)
+    else:
+        make(root, files, order, options.jobs)
     if options.data:
         os.makedirs(options.data, exist_ok=True)
         with open(os.path.join(options.data, "Jukovant.jvdirs"), "wb") as f:

@@ -15,6 +15,7 @@ after the press decides.
 
 import sys
 from collections import deque
+from functools import lru_cache
 
 COLUMNS, ROWS, CELL, GAP = 4, 5, 40, 5
 PITCH = CELL + GAP
@@ -25,19 +26,28 @@ START = [(2, 1, 0, 0), (2, 2, 1, 0), (2, 1, 3, 0), (2, 1, 0, 2), (1, 2, 1, 2),
 DIRS = {"left": (-1, 0), "right": (1, 0), "down": (0, 1), "up": (0, -1)}
 
 
+@lru_cache(maxsize=None)
 def cells(block):
     h, w, c, r = block
-    return {(c + i, r + j) for i in range(w) for j in range(h)}
+    return frozenset((c + i, r + j) for i in range(w) for j in range(h))
 
 
-def free(blocks, index, d):
+def owners(blocks):
+    """Which block covers each covered cell."""
+    return {cell: i for i, b in enumerate(blocks) for cell in cells(b)}
+
+
+def free(blocks, index, d, owner=None):
+    """Whether the block can move one cell that way (owner: the blocks' owners(), when the
+    caller has it)."""
+    if owner is None:
+        owner = owners(blocks)
     dc, dr = DIRS[d]
     h, w, c, r = blocks[index]
     moved = cells((h, w, c + dc, r + dr))
     if any(not (0 <= x < COLUMNS and 0 <= y < ROWS) for x, y in moved):
         return False
-    taken = set().union(*(cells(b) for i, b in enumerate(blocks) if i != index))
-    return not (moved & taken)
+    return all(owner.get(cell, index) == index for cell in moved)
 
 
 def key(blocks):
@@ -58,9 +68,10 @@ def solve():
                 state, move = parents[state]
                 path.append(move)
             return list(reversed(path)), start
+        owner = owners(state)
         for i in range(len(state)):
             for d, (dc, dr) in DIRS.items():
-                if not free(state, i, d):
+                if not free(state, i, d, owner):
                     continue
                 h, w, c, r = state[i]
                 nxt = state[:i] + ((h, w, c + dc, r + dr),) + state[i + 1:]

@@ -6,11 +6,24 @@
 # songs and the registry lines to start with, and xvfb_rebuild and xvfb_start when it is ready.
 # Processes the caller starts itself go in `extra_pids` so that the exit ends them too.
 # xdotool, import (ImageMagick), Xvfb and ffmpeg must be installed.
+#
+# A busy machine with few processors may take a while to give each new process its turn, so
+# the helpers start few: the waits below pause inside the shell, the test control is written
+# without one, and what the log says is read by a single grep.
 
 # How long any wait lasts before it counts as a fault: far longer than a loaded machine needs,
 # so that only a real fault reaches it. Nothing here sleeps for a fixed time to let the program
 # catch up: every step waits for what it needs to see.
 wait_seconds=${JV_WAIT_SECONDS:-60}
+
+# The system's Python, which the checks need (with python3-dbus and python3-gi): a python3 found
+# first on PATH may be a version manager's shim, which takes seconds to pick one at each call.
+python=/usr/bin/python3
+
+# Fixtures that many runs make alike (generated libraries, songs of a given length) are made
+# once and kept beside the program that the checks drive, in the build tree; each run gets a
+# copy of its own.
+fixture_cache() { echo "${JV_FIXTURE_CACHE:-$(dirname "$jukovant")/../xvfb-fixtures}"; }
 
 # A failure once the server runs leaves what the screen showed in failed.png; the end of the
 # program's own output and of its log come with it, so that a crash says what it said.
@@ -87,11 +100,16 @@ xvfb_setup() {
     trap xvfb_cleanup EXIT
     local with_data=()
     [[ -n $folders ]] && with_data=(--data "$data")
-    python3 scripts/make-library.py "$3" "$work/music" "${with_data[@]}" --formats mp3 --jobs 2 \
-        >"$work/make.log" 2>&1 || fail "make-library failed: $(tail -3 "$work/make.log")"
+    "$python" scripts/make-library.py "$3" "$work/music" "${with_data[@]}" --formats mp3 --jobs 2 \
+        --cache "$(fixture_cache)" >"$work/make.log" 2>&1 ||
+        fail "make-library failed: $(tail -3 "$work/make.log")"
     mkdir -p "$JUKOVANT_CONFIG_DIR" "$data"
     mkfifo "$work/control.fifo"
+    pause_setup
     export JUKOVANT_TEST_CONTROL="$work/control.fifo"
+    # Held open for reading and writing, as the program holds it: a line written never waits
+    # for a reader, and waits in the FIFO until the program reads it.
+    exec {control_fd}<>"$work/control.fifo"
     unset JUKOVANT_TEST_CLOCK
     printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Jukovant]\n"AudioOutput"="null"\n"Logging"=dword:00000001\n%b' \
         "${4:-}" >"$registry"
@@ -99,8 +117,29 @@ xvfb_setup() {
 
 xvfb_rebuild() { "$jukovant" rebuild >"$work/rebuild.log" 2>&1 || fail "rebuild failed"; }
 
+# sine_song SECONDS FILE [FFMPEG_OPTION...]: FILE becomes an MP3 of a 440 Hz tone (8 kHz mono,
+# 8 kbit/s) that lasts SECONDS, with the options (tags) given. The tone is encoded once for each
+# length and kept with the fixtures; each song is a copy of its frames with tags of its own.
+sine_song() {
+    local seconds=$1 file=$2 cache kept made
+    shift 2
+    cache=$(fixture_cache)
+    kept="$cache/sine-$seconds.mp3"
+    if [[ ! -s $kept ]]; then
+        mkdir -p "$cache"
+        made=$(mktemp "$cache/making-XXXXXX.mp3")
+        ffmpeg -nostdin -loglevel error -y -f lavfi -i "sine=frequency=440:duration=$seconds" \
+            -ac 1 -ar 8000 -c:a libmp3lame -b:a 8k -map_metadata -1 -fflags +bitexact "$made" ||
+            fail "could not make a tone of $seconds s"
+        mv -f "$made" "$kept"
+    fi
+    ffmpeg -nostdin -loglevel error -y -i "$kept" "$@" -map 0:a -c copy -id3v2_version 3 "$file" ||
+        fail "could not make $file"
+}
+
 # The screen is 1280x1024 unless JV_SCREEN names another size (WIDTHxHEIGHTxDEPTH).
 xvfb_start() {
+    pause_setup
     mkfifo "$work/display.fifo"
     Xvfb -displayfd 5 -screen 0 "${JV_SCREEN:-1280x1024x24}" -br -nolisten tcp 5>"$work/display.fifo" \
         2>"$work/xvfb.log" &
@@ -154,13 +193,28 @@ exit_app() {
     app=
 }
 
+# pause SECONDS: the time between two looks of a wait, spent in the shell (read on a FIFO that
+# nothing writes to) rather than in a sleep process of its own.
+# (Before the work folder has it, sleep does.)
+pause() {
+    if [[ -n ${pause_fd:-} ]]; then
+        read -r -t "$1" -u "$pause_fd" || true
+    else
+        sleep "$1"
+    fi
+}
+pause_setup() {
+    [[ -z ${pause_fd:-} ]] || return 0
+    [[ -p $work/pause.fifo ]] || mkfifo "$work/pause.fifo"
+    exec {pause_fd}<>"$work/pause.fifo"
+}
 # until_true CMD...: 0 as soon as CMD succeeds, 1 when the wait runs out.
 until_true() {
     local end=$((SECONDS + wait_seconds)) tries=0
     until "$@"; do
         ((SECONDS < end)) || return 1
         # Most waits end within a moment: look often at first.
-        if ((tries++ < 20)); then sleep 0.02; else sleep 0.1; fi
+        if ((tries++ < 20)); then pause 0.02; else pause 0.1; fi
     done
 }
 # expect WHAT CMD...: until_true, or a failure that names WHAT.
@@ -175,11 +229,16 @@ wait_log() { until_true grep -aqs -- "$1" "$log"; }
 # mark_log remembers how long the log is; logged PATTERN is 0 when a later line matches, and
 # expect_log PATTERN WHAT waits for one.
 mark_log() { log_mark=$(grep -ac '' "$log" 2>/dev/null || echo 0); }
-# since_mark MARK PATTERN: 0 when a line after the first MARK lines of the log matches. grep
-# reads to the end (no -q): stopping at the match would leave tail writing into a closed pipe,
-# and under pipefail its SIGPIPE would make a match read as none once more than a pipe's worth
-# of log follows it (a scan's thousands of lines do).
-since_mark() { tail -n +"$(($1 + 1))" "$log" 2>/dev/null | grep -a -- "$2" >/dev/null; }
+# since_mark MARK PATTERN: 0 when a line after the first MARK lines of the log matches: the
+# last matching line is numbered past MARK. One grep, no pipe: a reader that stopped at the
+# match would leave the writer before it in a closed pipe, and under pipefail its SIGPIPE
+# would make a match read as none.
+since_mark() {
+    local found
+    found=$(grep -an -- "$2" "$log" 2>/dev/null) || return 1
+    found=${found##*$'\n'}
+    ((${found%%:*} > $1))
+}
 logged() { since_mark "$log_mark" "$1"; }
 expect_log() { expect "$2" logged "$1"; }
 # key_runs KEY HANDLER: presses KEY in the main window and waits until the program's HANDLER
@@ -195,13 +254,14 @@ key_runs() {
 # what they posted; `clock_step MS` (after `manual_clock`, before the program starts) moves its
 # clock on, which otherwise stands still. The program counts the lines of each run from 1.
 # The count of lines sent lives in a file, so that a line sent from a subshell ($(appears ...))
-# is counted for the lines after it.
+# is counted for the lines after it. Each line is answered before the next step, so that none
+# is left in the FIFO for a later run.
 control() {
     local count
-    count=$(($(cat "$work/control.count") + 1))
+    read -r count <"$work/control.count"
+    count=$((count + 1))
     echo "$count" >"$work/control.count"
-    timeout "$wait_seconds" sh -c 'printf "%s\n" "$1" >"$2"' _ "$1" "$JUKOVANT_TEST_CONTROL" ||
-        fail "the program read no test control line"
+    printf '%s\n' "$1" >&"$control_fd"
     expect "the program did not answer '$1'" answered "TestControl: $count $2"
 }
 answered() { since_mark "$run_mark" "$1"; }
@@ -209,9 +269,14 @@ caught_up() { control sync synced; }
 # focus_name: the control that holds the keyboard focus in the program, as its test control
 # names it: "QPushButton 'OK'" (a button's text, else the control's object name).
 focus_name() {
+    local count line
     control focus focus=
-    tail -n +"$((run_mark + 1))" "$log" | tr -d '\r' |
-        sed -n "s/.*TestControl: $(cat "$work/control.count") focus=//p" | tail -1
+    read -r count <"$work/control.count"
+    # The answer just awaited is the last line with this number: earlier runs come before it.
+    line=$(grep -a "TestControl: $count focus=" "$log")
+    line=${line##*$'\n'}
+    line=${line%$'\r'}
+    echo "${line#*"TestControl: $count focus="}"
 }
 manual_clock() {
     export JUKOVANT_TEST_CLOCK=manual
@@ -246,15 +311,21 @@ laid_out() {
     eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || return 1
     [[ "$(places)" == *" window=$WIDTH,$HEIGHT"* ]]
 }
+# One xdotool finds the windows and reads their sizes; when a window goes between the two (the
+# splash), it fails and the next look sees the windows as they are then.
 one_main_window() {
+    local found line id='' width='' count=0
     window=
-    for w in $(xdotool search --onlyvisible --name '^Jukovant$' 2>/dev/null); do
-        # The splash may go between the search and this question.
-        size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p') ||
-            continue
-        [[ -n "$size" && "$size" != "500x250" ]] && window=$w
-    done
-    [[ -n "$window" ]] && [[ $(xdotool search --onlyvisible --name '^Jukovant$' | wc -l) -eq 1 ]]
+    found=$(xdotool search --onlyvisible --name '^Jukovant$' getwindowgeometry --shell %@ \
+        2>/dev/null) || return 1
+    while read -r line; do
+        case $line in
+            WINDOW=*) id=${line#WINDOW=} count=$((count + 1)) ;;
+            WIDTH=*) width=${line#WIDTH=} ;;
+            HEIGHT=*) [[ "${width}x${line#HEIGHT=}" != 500x250 ]] && window=$id ;;
+        esac
+    done <<<"$found"
+    [[ -n "$window" && $count -eq 1 ]]
 }
 # A program that ends before its window shows is told at once, with its status. On a busy
 # machine with few processors the X server now and then refuses a new client's connection
@@ -281,10 +352,27 @@ find_window_once() {
     done
 }
 main_window_or_ended() { one_main_window || { window= && ! kill -0 "$app" 2>/dev/null; }; }
-places() { grep -a "places:" "$log" | tail -1; }
+# The places of the last layout into places_line; places prints them.
+read_places() {
+    local all
+    all=$(grep -a "places:" "$log" 2>/dev/null) || all=
+    places_line=${all##*$'\n'}
+}
+places() {
+    read_places
+    echo "$places_line"
+}
 # place LIST N: the Nth of the list's x, y, width and height in window coordinates.
-place() { sed -n "s/.* $1=\([-0-9]*\),\([-0-9]*\),\([-0-9]*\),\([-0-9]*\).*/\\$2/p" <<<"$(places)"; }
-row_height() { sed -n 's/.* row=\([0-9]*\).*/\1/p' <<<"$(places)"; }
+place() {
+    read_places
+    if [[ $places_line =~ \ $1=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) ]]; then
+        echo "${BASH_REMATCH[$2]}"
+    fi
+}
+row_height() {
+    read_places
+    if [[ $places_line =~ \ row=([0-9]+) ]]; then echo "${BASH_REMATCH[1]}"; fi
+}
 entries() { grep -vc '^#' "$1" 2>/dev/null || true; }
 # reg_dword NAME: the value the program stored under NAME, in decimal; "" when there is none.
 reg_dword() {
@@ -300,7 +388,11 @@ reg_string() { sed -n "s/^\"$1\"=\"\(.*\)\".*/\1/p" "$registry" | tail -1; }
 # The window that has the focus, and a window's name for messages.
 focused() { xdotool getwindowfocus -f 2>/dev/null || true; }
 window_name() { xdotool getwindowname "$1" 2>/dev/null || echo "window $1"; }
-shown() { xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$1"; }
+shown() {
+    local visible
+    visible=$(xdotool search --onlyvisible --name '' 2>/dev/null) || return 1
+    [[ $'\n'$visible$'\n' == *$'\n'"$1"$'\n'* ]]
+}
 has_focus() { [[ -n $1 && "$(focused)" == "$1" ]] && shown "$1"; }
 # focus_on WINDOW: returns once WINDOW is shown and holds the focus. A shown window without it
 # is given it: no window manager runs here to hand it back when a box in front of it closes.
@@ -347,7 +439,7 @@ drag_at() {
 xtest() {
     focus_on "$1"
     shift
-    python3 scripts/xtest-input.py "$@"
+    "$python" scripts/xtest-input.py "$@"
 }
 # click_at WINDOW X Y [BUTTON]: a click (button 1 unless named) at a point of WINDOW, in its own
 # coordinates; a negative X counts from its right edge.
@@ -382,8 +474,16 @@ gone() { until_true not_shown "$2" || fail "the $1 dialog did not close"; }
 not_shown() { ! shown "$1"; }
 # The pop-up menus shown now: windows of the program without a title of their own, which Qt
 # names after the program in lower case.
+# One xdotool names them all; when a window goes between its search and its naming, each is
+# asked on its own.
 popups() {
-    local n=0 w
+    local n=0 w names
+    if names=$(xdotool search --onlyvisible --classname '^jukovant$' getwindowname %@ \
+        2>/dev/null); then
+        while read -r w; do [[ $w == jukovant ]] && n=$((n + 1)); done <<<"$names"
+        echo "$n"
+        return 0
+    fi
     for w in $(xdotool search --onlyvisible --classname '^jukovant$' 2>/dev/null); do
         [[ $(xdotool getwindowname "$w" 2>/dev/null) == jukovant ]] && n=$((n + 1))
     done
@@ -492,7 +592,7 @@ choose_folder() {
         # interval, 400 ms, for the start of a new name, and the letters of one name closer
         # together as one: the name goes out in one write, and a new one only after at least
         # the interval (a lower bound, which a busy machine only lengthens).
-        sleep 0.5
+        pause 0.5
         xtest "$1" type "${part,,}"
         caught_up
     done
@@ -517,12 +617,37 @@ pixel() {
     import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -1
 }
-# How many colours the rows of a list (from its second row on) show: one or two when empty,
-# many once text is drawn.
+# colours LIST...: how many colours the rows of each list (from its second row on) show, a line
+# each: one or two when empty, many once text is drawn. One picture of the screen serves all.
 colours() {
+    local X Y WIDTH HEIGHT SCREEN row list x y crops=()
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    local row
-    row=$(row_height)
-    import -window root -crop "$(($(place "$1" 3) - 10))x$((row * 3))+$((X + $(place "$1" 1) + 5))+$((Y + $(place "$1" 2) + row))" \
-        -format %k info:
+    read_places
+    [[ $places_line =~ \ row=([0-9]+) ]] || return 1
+    row=${BASH_REMATCH[1]}
+    for list in "$@"; do
+        [[ $places_line =~ \ $list=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) ]] || return 1
+        x=$((X + BASH_REMATCH[1] + 5)) y=$((Y + BASH_REMATCH[2] + row))
+        crops+=("(" mpr:screen -crop "$((BASH_REMATCH[3] - 10))x$((row * 3))+$x+$y" +repage ")")
+    done
+    import -window root miff:- |
+        convert miff:- -write mpr:screen +delete "${crops[@]}" -format '%k\n' info:
+}
+# The four lists show rows (lists_filled) or none (lists_empty, which names the first that does).
+list_names=(genres artists albums songs)
+list_colours() {
+    mapfile -t list_counts < <(colours "${list_names[@]}")
+    ((${#list_counts[@]} == ${#list_names[@]}))
+}
+lists_filled() {
+    local n
+    list_colours || return 1
+    for n in "${list_counts[@]}"; do ((n > 2)) || return 1; done
+}
+lists_empty() {
+    local i
+    list_colours || fail "the lists' colours could not be counted"
+    for i in "${!list_names[@]}"; do
+        ((list_counts[i] <= 2)) || fail "the ${list_names[i]} list shows something $1"
+    done
 }
