@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/UsableCores.h"
+
 TagReaders::TagReaders(int threads, Reader reader)
     : reader(std::move(reader)), chunks(new std::atomic<Slot*>[kChunks]) {
     for (int i = 0; i < kChunks; ++i) chunks[static_cast<size_t>(i)].store(nullptr);
@@ -28,7 +30,7 @@ TagReaders::~TagReaders() {
 }
 
 int TagReaders::defaultThreads() {
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return platform::usableCores();
 }
 
 void TagReaders::add(const CString& path) {

@@ -60,7 +60,7 @@ public:
     void stop();
 
     int threadCount() const { return static_cast<int>(workers.size()); }
-    // The number of threads a value of 0 stands for.
+    // The number of threads a value of 0 stands for: one per core the process may run on.
     static int defaultThreads();
 
 private:
