@@ -48,6 +48,12 @@ void ScanFiling::fileNext(int newOnly) {
                 logger.write("Gone before its tag could be read:", path);
                 return;
             }
+            // The walk follows no link to a folder, so a circle lies in the file's own link.
+            struct stat link {};
+            if (error == ELOOP && lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+                logger.write("A link that leads to no file, not added:", path);
+                return;
+            }
             // Its folder was listed, yet now the file cannot be reached (a folder's mode
             // changed, a disk error): that folder counts as not read, and what the library
             // knows of its songs stays.

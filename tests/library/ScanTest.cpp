@@ -457,9 +457,12 @@ TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
     ASSERT_EQ(mkfifo(musicFile("ok/fifo.mp3"), 0644), 0);
     fs::create_symlink("/dev/zero", musicFile("ok/zero.flac").str());
     folders.Add(root_.path() + "/not-there");
-    onTitle = [&](WatchedDialog&, const std::string& title) {
-        if (title == "Adding music...")
+    // Tags are read while the walk goes on: the file goes once its folder is listed, before
+    // any of the folder's files is handed to a reader.
+    lib.folderListFault = [&](const CString& folder) {
+        if (folder == musicFile("ok"))
             fs::remove(vanishing.str());
+        return 0;
     };
     prompter_.addAnswer(1);
     ASSERT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
@@ -469,10 +472,15 @@ TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
     EXPECT_TRUE(logHas("Gone before its tag could be read: " + vanishing.str()));
     EXPECT_TRUE(logHas("Not a regular file, not added: " + musicFile("ok/fifo.mp3").str()));
     EXPECT_TRUE(logHas("Not a regular file, not added: " + musicFile("ok/zero.flac").str()));
+    // A link that leads round in a circle is no file; its folder was read all the same.
+    for (const char* link : {"ok/circle1.ogg", "ok/circle2.ogg"})
+        EXPECT_TRUE(logHas("A link that leads to no file, not added: " + musicFile(link).str()))
+            << link;
     const std::string summary = prompter_.last().text.str();
     EXPECT_NE(summary.find("All 2 audio files found with good/complete audio tags"),
               std::string::npos)
         << summary;
+    EXPECT_EQ(summary.find("Could not read"), std::string::npos) << summary;
     EXPECT_TRUE(logHas("Not found: " + root_.path().str() + "/not-there"));
     mdb::MusicLib reloaded;
     reloaded.init(0);
