@@ -3,7 +3,18 @@
 #include <cstring>
 
 void UnreadableFolders::add(const CString& folder, int error) {
-    reasons_.emplace(folder.str(), error);
+    // The folder that stops the way is named, not each folder inside it, whichever of them
+    // the scan met first.
+    if (covers(folder))
+        return;
+    const std::string& name = folder.str();
+    if (name == "/") {
+        reasons_.clear();
+    } else {
+        // The folders inside it sort from "name/" up to "name0" ('0' follows '/').
+        reasons_.erase(reasons_.lower_bound(name + '/'), reasons_.lower_bound(name + '0'));
+    }
+    reasons_.emplace(name, error);
 }
 
 bool UnreadableFolders::covers(const CString& path) const {

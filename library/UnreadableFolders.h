@@ -15,7 +15,9 @@
 
 class UnreadableFolders {
 public:
-    // Notes folder with error (an errno value). A folder noted before keeps its first reason.
+    // Notes folder with error (an errno value). A folder noted before keeps its first reason;
+    // a folder inside a noted one adds nothing, and a folder noted around others takes their
+    // place.
     void add(const CString& folder, int error);
     void clear() { reasons_.clear(); }
     bool empty() const { return reasons_.empty(); }

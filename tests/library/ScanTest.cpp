@@ -902,7 +902,7 @@ TEST_F(UnreadableFolderTest, TheSummaryNamesTwentyFoldersAndTheLogAll) {
             << i;
 }
 
-// A folder that cannot be entered any more between the walk and the reading of its files
+// A folder that cannot be entered any more between its listing and the reading of its files
 // (its mode changed meanwhile): its songs stay. Real permissions, as another user when the
 // test runs as root.
 TEST_F(UnreadableFolderTest, AFolderClosedAfterTheWalkKeepsItsSongs) {
@@ -912,10 +912,13 @@ TEST_F(UnreadableFolderTest, AFolderClosedAfterTheWalkKeepsItsSongs) {
     if (geteuid() == 0) {
         ASSERT_EQ(chown(closed(), 65534, 65534), 0);
     }
-    onTitle = [&](WatchedDialog&, const std::string& title) {
-        if (title == "Adding music...") {
-            ASSERT_EQ(chmod(closed(), 0), 0);
+    // Tags are read while the walk goes on: the folder closes once it is listed, before any
+    // of its files is handed to a reader.
+    lib.folderListFault = [&](const CString& folder) {
+        if (folder == closed()) {
+            EXPECT_EQ(chmod(closed(), 0), 0);
         }
+        return 0;
     };
     prompter_.addAnswer(1);
     int result = 0;

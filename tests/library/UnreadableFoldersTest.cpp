@@ -44,3 +44,23 @@ TEST(UnreadableFoldersTest, NamesEachFolderOnceWithItsFirstReason) {
     EXPECT_EQ(lines[0], "/m/a: Permission denied");
     EXPECT_EQ(lines[1], "/m/b: Input/output error");
 }
+
+// A scan may meet a folder inside a closed one before the closed one itself (its walk fails
+// first, the reading of the outer folder's file later): only the outer folder is named.
+TEST(UnreadableFoldersTest, NamesTheFolderThatStopsTheWayNotThoseInside) {
+    UnreadableFolders unreadable;
+    unreadable.add("/m/closed/deeper", EACCES);
+    unreadable.add("/m/closed/deeper/still", EACCES);
+    unreadable.add("/m/closed0", EIO);
+    unreadable.add("/m/closed", EACCES);
+    unreadable.add("/m/closed/other", EIO);
+    const CStringArray lines = unreadable.lines();
+    ASSERT_EQ(lines.GetSize(), 2);
+    EXPECT_EQ(lines[0], "/m/closed: Permission denied");
+    EXPECT_EQ(lines[1], "/m/closed0: Input/output error");
+    EXPECT_TRUE(unreadable.covers("/m/closed/deeper/c.ogg"));
+
+    unreadable.add("/", EIO);
+    ASSERT_EQ(unreadable.lines().GetSize(), 1);
+    EXPECT_EQ(unreadable.lines()[0], "/: Input/output error");
+}
