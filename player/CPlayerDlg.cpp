@@ -286,6 +286,8 @@ void CPlayerDlg::startPlayer() {
     loop_ = std::make_unique<PlaybackLoop>(*player_, playlistModel_, *this, *timers_, clock_,
                                            playbackSettings_, trackReader_, pictures_.get());
     player_->setEventSink(loop_.get());
+    if (options_.inhibitor)
+        inhibitorListens_ = loop_->events().listen(*options_.inhibitor);
     session_ = std::make_unique<SessionResume>(
         playlistModel_,
         std::make_unique<WindowSessionPlayback>(musicLib_, *playlist_, *loop_, *player_));

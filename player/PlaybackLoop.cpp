@@ -101,6 +101,8 @@ void PlaybackLoop::advance(int entryCount, double from, bool start) {
         if (replayGain)
             applyReplayGain(gain);
         const BOOL opened = player_.InputOpen(file.c_str());
+        if (opened)
+            events_.songChanged(PlayingSong::of(*song));
         // Waits for Play where it stands (a file the player went on into is stopped first).
         if (opened && !start && movedOn)
             player_.stop();
@@ -304,6 +306,7 @@ void PlaybackLoop::seekBy(int direction) {
     const double target = std::min(length, player_.positionSeconds() + direction * step);
     player_.seekSeconds(std::max(0.0, target));
     showPosition();
+    events_.seeked(player_.positionSeconds());
 }
 
 void PlaybackLoop::OnMenuPlay() {
@@ -343,6 +346,7 @@ void PlaybackLoop::showPosition() {
 void PlaybackLoop::seekTo(int percent) {
     player_.seekPercent(percent);
     showPosition();
+    events_.seeked(player_.positionSeconds());
 }
 
 void PlaybackLoop::seekToSlider() {
@@ -368,7 +372,12 @@ void PlaybackLoop::applyVolume() {
 
 void PlaybackLoop::setVolume(int volume) {
     view_.setVolumeSlider(volume < 0 ? 0 : volume > 100 ? 100 : volume);
+    volumeSet();
+}
+
+void PlaybackLoop::volumeSet() {
     applyVolume();
+    events_.volumeChanged(view_.volumeSlider());
 }
 
 void PlaybackLoop::applyReplayGain(double gain) {
@@ -423,6 +432,7 @@ void PlaybackLoop::calcDuration() {
         title += ": " + format("%ld", count) + ", " + hms;
     }
     view_.setPlaylistTitle(title);
+    events_.entriesChanged(count);
 }
 
 void PlaybackLoop::onTimer(UINT_PTR id) {
@@ -453,7 +463,7 @@ LRESULT PlaybackLoop::OnStatusTimeout() {
 }
 
 LRESULT PlaybackLoop::OnVolumeSlider() {
-    applyVolume();
+    volumeSet();
     baseVolume_ = view_.volumeSlider();
     char text[16];
     snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(baseVolume_));
@@ -469,7 +479,7 @@ LRESULT PlaybackLoop::OnPositionSlider() {
 
 void PlaybackLoop::OnPlayStateChangeWmp(long newState) {
     logger.log("OnPlayStateChangeWmp:" + format("%ld", newState) + ":" + player_.fileName());
-    view_.playingChanged(newState == WmpPlayer::kPlaying || newState == WmpPlayer::kTransitioning);
+    events_.stateChanged(newState);
     if (newState != WmpPlayer::kMediaEnded && newState != WmpPlayer::kTransitioning)
         return;
     if (playTimer != 0)
@@ -599,13 +609,19 @@ void PlaybackLoop::playlistEmptied() {
     stoppedByUser_ = 0;
 }
 
-void PlaybackLoop::quickPlay(const CString& file, const CString& statusText) {
+void PlaybackLoop::quickPlay(const CString& file, const CString& statusText, const SongPtr& song) {
     waitingForPlay_ = false;
     const bool entryPlaying = !player_.isStopped();
     Stop();
     InputClose();
     mark(-1);
-    player_.InputOpen(file.c_str());
+    if (player_.InputOpen(file.c_str())) {
+        PlayingSong playing;
+        if (song)
+            playing = PlayingSong::of(*song);
+        playing.file = file;
+        events_.songChanged(playing);
+    }
     Play();
     applyVolume();
     setStatus(statusText);

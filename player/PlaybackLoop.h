@@ -13,6 +13,9 @@
 // loop again, which advances to the next entry. An entry that cannot be played is shown
 // and logged, and the next one is tried a second later.
 //
+// The loop tells its listeners (events()) what changes as it goes: the player's state, the
+// song it took up, the volume, a jump of the position and the number of entries.
+//
 // User-interface thread only.
 #pragma once
 
@@ -20,6 +23,7 @@
 #include "platform/WinTypes.h"
 #include "player/AlbumArt.h"
 #include "player/PlaybackSettings.h"
+#include "player/PlayerEvents.h"
 #include "player/PlayerView.h"
 #include "player/PlaylistDelete.h"
 #include "player/PlaylistModel.h"
@@ -93,6 +97,8 @@ public:
     void calcDuration();
     void showAlbumArt(const CString& file, const CString& album) { art_.showAlbumArt(file, album); }
     AlbumArt& albumArt() { return art_; }
+    // What the loop tells its listeners as the player changes.
+    PlayerEvents& events() { return events_; }
 
     void onTimer(UINT_PTR id);
     LRESULT OnPlayLoopMsg();
@@ -136,8 +142,9 @@ public:
     void resumeEntry(int row, double seconds, bool play);
     // Where the opened entry plays now, in seconds; 0 when nothing is opened.
     double playingSeconds() { return player_.positionSeconds(); }
-    // Plays a song that is not in the playlist; the playlist goes on after it.
-    void quickPlay(const CString& file, const CString& statusText);
+    // Plays a song that is not in the playlist; the playlist goes on after it. song is the
+    // library's record of file, when it has one.
+    void quickPlay(const CString& file, const CString& statusText, const SongPtr& song = {});
     // The user's volume as stored; it becomes the base of ReplayGain.
     void restoreVolume(int volume);
 
@@ -167,6 +174,8 @@ private:
     // Marks row as the playing entry in the view and remembers it.
     void mark(int row);
     void stopAfterError(const char* what);
+    // The volume slider's position went to the player and is told to the listeners.
+    void volumeSet();
 
     WmpPlayer& player_;
     PlaylistModel& playlist_;
@@ -174,6 +183,7 @@ private:
     TimerHost& timers_;
     PlaybackSettings& settings_;
     TrackReader& reader_;
+    PlayerEvents events_;
     StatusLine status_;
     VolumeKeys volumeKeys_;
     DirectPictureFetcher directFetcher_;

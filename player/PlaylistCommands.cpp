@@ -293,5 +293,5 @@ void PlaylistCommands::OnQuickPlay(ListKind kind) {
     }
     if (file.IsEmpty() || !song || !FileUtil::Exists(file))
         return;
-    loop()->quickPlay(file, song->description());
+    loop()->quickPlay(file, song->description(), song);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "controls/window/ManualClock.h"
 #include "tests/player/FakeEngine.h"
@@ -730,3 +732,64 @@ TEST_F(PlaybackLoopTest, ARowPlayedDuringAPauseEndsThePause) {
 }
 
 }  // namespace
+
+// What the loop tells its listeners as it goes, each word once, in the order it happens.
+struct HeardWords : PlayerEvents::Listener {
+    void stateChanged(long state) override { words.push_back("state " + std::to_string(state)); }
+    void songChanged(const PlayingSong& song) override {
+        words.push_back("song " + std::string(song.known ? "known " : "file ") + song.title.str() +
+                        "|" + song.artist.str() + "|" + song.album.str() + "|" + song.genre.str() +
+                        "|" + song.length.str());
+        files.push_back(song.file.str());
+    }
+    void volumeChanged(int volume) override { words.push_back("volume " + std::to_string(volume)); }
+    void seeked(double seconds) override {
+        words.push_back("seeked " + std::to_string(static_cast<int>(seconds)));
+    }
+    void entriesChanged(int count) override { words.push_back("entries " + std::to_string(count)); }
+    Calls take() { return std::exchange(words, {}); }
+    Calls words;
+    Calls files;
+};
+
+TEST_F(PlaybackLoopTest, TheListenersHearWhatChanges) {
+    makePlaylist(2);
+    playlist.songs[0]->set("TLEN", "180000");
+    HeardWords heard;
+    PlayerEvents::Subscription listening = loop->events().listen(heard);
+
+    loop->playlistChanged();
+    // The song as the library holds it, told between its open and its start.
+    EXPECT_EQ(heard.take(), (Calls{"entries 2", "state 10",
+                                   "song known Title0|Artist0|Album0|Jazz|180000", "state 3"}));
+    EXPECT_EQ(heard.files, Calls{file(0)});
+
+    engine->durationValue = 100;
+    engine->positionValue = 50;
+    loop->OnFastForward();
+    loop->OnReverse();
+    loop->seekTo(20);
+    EXPECT_EQ(heard.take(), (Calls{"seeked 55", "seeked 50", "seeked 20"}));
+
+    loop->OnVolumeUp();
+    loop->restoreVolume(40);
+    EXPECT_EQ(heard.take(), (Calls{"volume 76", "volume 40"}));
+
+    loop->Pause();
+    loop->Pause();
+    loop->OnStopButton();
+    EXPECT_EQ(heard.take(), (Calls{"state 2", "state 3", "state 1"}));
+
+    // A file the library does not hold goes as its file alone.
+    loop->quickPlay(file(1), "quick");
+    Calls words = heard.take();
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_NE(std::find(words.begin(), words.end(), "song file ||||"), words.end());
+    EXPECT_EQ(heard.files.back(), file(1));
+
+    // A listener that let go hears nothing more.
+    listening = PlayerEvents::Subscription();
+    loop->OnStopButton();
+    loop->calcDuration();
+    EXPECT_TRUE(heard.take().empty());
+}
