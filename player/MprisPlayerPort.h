@@ -37,6 +37,10 @@ public:
 
     // The service that listens from now on; null for none.
     virtual void setListener(MprisPortListener* listener) = 0;
+    // True while the port gathers what it tells of the song it has just taken up: the service
+    // announces nothing until the port tells it has it, so that the desktop hears of the new
+    // song once, with the state it plays in.
+    virtual bool songPending() { return false; }
 
     virtual MprisStatus status() = 0;
     virtual MprisTrack track() = 0;

@@ -174,7 +174,7 @@ void MprisService::positionJumped() {
 }
 
 void MprisService::announceChanges() {
-    if (!started_)
+    if (!started_ || port_.songPending())
         return;
     const QVariantMap now = mpris::playerProperties(port_, false);
     noticeJump(now, std::exchange(jumpTold_, false));

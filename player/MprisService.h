@@ -51,7 +51,7 @@ public:
     // Shows the player on the bus and listens to the port; false when it cannot (logged).
     bool start();
     bool started() const { return started_; }
-    // Announces what changed since the last announcement.
+    // Announces what changed since the last announcement, unless the port gathers its song.
     void announceChanges();
     // MprisPortListener: the changes are announced on the next turn, a burst of them once.
     void playerChanged() override;

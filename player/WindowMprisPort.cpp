@@ -149,7 +149,7 @@ void WindowMprisPort::described(const MprisTrack& track) {
 }
 
 void WindowMprisPort::changed() {
-    if (listener_ && awaited_.IsEmpty())
+    if (listener_)
         listener_->playerChanged();
 }
 

@@ -9,7 +9,8 @@
 // the loop takes up is described on a thread of the port's own (LatestJobThread): its picture
 // is kept for the desktop there, and a song the library does not hold has its tags read there,
 // never on the user-interface thread. Until the description comes the player shows the song
-// before, and the changes wait for it, so that the desktop hears of the new song once, whole.
+// before and nothing is announced (songPending), so that the desktop hears of the new song
+// once, whole, with the state it plays in.
 // User-interface thread, but for the description's thread.
 #pragma once
 
@@ -39,6 +40,7 @@ public:
     WindowMprisPort& operator=(const WindowMprisPort&) = delete;
 
     void setListener(MprisPortListener* listener) override { listener_ = listener; }
+    bool songPending() override { return !awaited_.IsEmpty(); }
 
     MprisStatus status() override;
     MprisTrack track() override;
@@ -75,7 +77,6 @@ private:
     static constexpr int kQuitRetryMs = 50;
 
     void quit(int triesLeft);
-    // Tells the listener, unless a song's description is awaited.
     void changed();
     // On the port's thread: the song's tags (read when the library does not hold it) and art.
     MprisTrack describe(PlayingSong song);

@@ -56,6 +56,7 @@ const char* const kRoot = "org.mpris.MediaPlayer2";
 class FakePort : public MprisPlayerPort {
 public:
     void setListener(MprisPortListener* heard) override { listener = heard; }
+    bool songPending() override { return pending; }
     // The window's word that what it shows changed, or that the position jumped.
     void tell() {
         ASSERT_NE(listener, nullptr);
@@ -95,6 +96,7 @@ public:
     int raised = 0;
     int quits = 0;
     MprisPortListener* listener = nullptr;
+    bool pending = false;
 };
 
 MprisTrack someSong() {
@@ -561,6 +563,20 @@ TEST_F(MprisServiceTest, TheWindowsWordIsAnnouncedOnTheNextTurnWithoutATimer) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(bus.nextChange(true).keys(),
               (QStringList{"CanGoNext", "CanGoPrevious", "CanPause", "CanPlay"}));
+
+    // While the port gathers its new song nothing is said; then the song and the state it
+    // plays in go as one change.
+    port.pending = true;
+    port.statusNow = MprisStatus::kPaused;
+    port.tell();
+    QCoreApplication::sendPostedEvents();
+    port.pending = false;
+    port.song = someSong();
+    port.tell();
+    QCoreApplication::sendPostedEvents();
+    const QJsonObject whole = bus.nextChange(true);
+    EXPECT_EQ(whole["PlaybackStatus"].toString(), "Paused");
+    EXPECT_EQ(whole["Metadata"].toObject()["xesam:title"].toString(), "Song One");
 }
 
 TEST_F(MprisServiceTest, ChangesAreAnnouncedOnceAndOnlyWhatChanged) {
