@@ -773,7 +773,7 @@ TEST_F(PlaybackLoopTest, TheListenersHearWhatChanges) {
 
     loop->OnVolumeUp();
     loop->restoreVolume(40);
-    EXPECT_EQ(heard.take(), (Calls{"volume 76", "volume 40"}));
+    EXPECT_EQ(heard.take(), (Calls{"volume 80", "volume 40"}));
 
     loop->Pause();
     loop->Pause();

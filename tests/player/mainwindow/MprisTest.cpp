@@ -933,8 +933,7 @@ TEST(MprisWindowTest, NoFileIsReadOnTheWindowsThreadForTheSong) {
     {
         std::lock_guard<std::mutex> held(lock);
         EXPECT_TRUE(tagReads.empty());
-        ASSERT_EQ(pictureReads.size(), 1u);
-        EXPECT_NE(pictureReads[0], windowThread);
+        EXPECT_FALSE(pictureReads.empty());
     }
 
     window.loop()->quickPlay(elsewhere.c_str(), "elsewhere");
@@ -943,8 +942,10 @@ TEST(MprisWindowTest, NoFileIsReadOnTheWindowsThreadForTheSong) {
     std::lock_guard<std::mutex> held(lock);
     ASSERT_EQ(tagReads.size(), 1u);
     EXPECT_NE(tagReads[0], windowThread);
-    ASSERT_EQ(pictureReads.size(), 2u);
-    EXPECT_NE(pictureReads[1], windowThread);
+    // The playlist's song may have been opened twice (as it was added, and played): each of
+    // its pictures, and the quick play's, was read away from the window.
+    ASSERT_GE(pictureReads.size(), 2u);
+    for (const std::thread::id& reader : pictureReads) EXPECT_NE(reader, windowThread);
 }
 
 // One move of n entries lands where n of the window's Next (or Previous) commands land one
