@@ -14,6 +14,7 @@ PlayingSong PlayingSong::of(const CSong& song) {
     playing.album = song.get("TALB", FALSE);
     playing.genre = song.get("TCON", FALSE);
     playing.length = song.get("TLEN", FALSE);
+    playing.description = song.description();
     return playing;
 }
 

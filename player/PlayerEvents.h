@@ -1,7 +1,7 @@
 // What the play loop tells as it changes: the player's state, the song it took up, the volume,
 // a jump of the position, and the number of playlist entries. Listeners (the desktop's media
-// controls, the screen-saver hold) follow these instead of looking at the player again and
-// again. The loop owns its announcer; a listener stays subscribed while it holds the
+// controls, the screen-saver hold, the status line, the album art) follow these instead of
+// looking at the player again and again. The loop owns its announcer; a listener stays subscribed while it holds the
 // subscription, which may outlive the announcer. User-interface thread.
 #pragma once
 
@@ -25,6 +25,12 @@ struct PlayingSong {
     CString album;   // TALB
     CString genre;   // TCON
     CString length;  // TLEN, milliseconds
+    // What the status line tells of the song ("Title by Artist on Album in Genre", or the
+    // text a quick play gave), and its comment text when the settings show comments.
+    CString description;
+    CString comments;
+    // Played outside the playlist (a quick play): the album art stays as it is.
+    bool quick = false;
 
     static PlayingSong of(const CSong& song);
 };

@@ -550,6 +550,81 @@ TEST_F(PlaybackLoopTest, TheLoopShowsThePlayingSongsArt) {
         << "each song's own picture, the first one after start-up too";
 }
 
+// The status line and the album art follow what the loop announces, at once and without a
+// timer: a playlist song brings its text, comments and picture; a quick play its text only.
+TEST_F(PlaybackLoopTest, TheStatusLineAndTheArtFollowTheAnnouncedSong) {
+    reader.pictures = {{"/a.mp3", 100}, {"/b.mp3", 200}};
+    PlayingSong song;
+    song.file = "/a.mp3";
+    song.genre = "Rock";
+    song.album = "A";
+    song.description = "A song";
+    song.comments = "Live";
+    loop->events().songChanged(song);
+    EXPECT_EQ(view.status, "A song. Live");
+    EXPECT_EQ(view.art, (Calls{"clear", "memory 100"}));
+
+    view.art.clear();
+    song.file = "/b.mp3";
+    song.description = "Quick";
+    song.comments = "";
+    song.quick = true;
+    loop->events().songChanged(song);
+    EXPECT_EQ(view.status, "Quick");
+    EXPECT_TRUE(view.art.empty()) << "a quick play keeps the picture on show";
+    EXPECT_FALSE(timers.running(kTimerNextEntry));
+    EXPECT_FALSE(timers.running(kTimerPosition));
+}
+
+// The comments and the track gain are asked of the fetcher, never read by the loop itself;
+// the entry opens with the answer, and only with the answer of the start still wanted.
+TEST_F(PlaybackLoopTest, AnEntryStartsWithItsFetchedCommentsUnlessDropped) {
+    struct HeldFetcher : CommentsFetcher {
+        void fetch(const CString& file, Done done) override {
+            files.push_back(file.c_str());
+            held = std::move(done);
+        }
+        void answer(const char* comments, double gain) { std::exchange(held, {})(comments, gain); }
+        std::vector<std::string> files;
+        Done held;
+    } held;
+    loop = std::make_unique<PlaybackLoop>(*player, playlist, view, timers, clock, settings, reader,
+                                          nullptr, &held);
+    player->setEventSink(loop.get());
+    timers.attach(loop.get());
+    makePlaylist(3);
+    settings.gainOn = 1;
+    settings.commentsOn = 1;
+
+    loop->PlayLoop();
+    loop->playlistChanged();
+    loop->OnPlayButton();
+    EXPECT_EQ(held.files, (Calls{file(0)})) << "the loop waits for its answer";
+    EXPECT_TRUE(engine->take().empty());
+    held.answer("Live", 2.5);
+    EXPECT_EQ(engine->take(), (Calls{"volume 80", "load " + file(0), "queue " + file(1),
+                                     "volume 80", "resume"}));
+    EXPECT_EQ(view.status, "Title0 by Artist0 on Album0 in Jazz. Live");
+    EXPECT_EQ(view.playingRow, 0);
+
+    // Stopped while the next entry's comments are read: the answer starts nothing.
+    loop->OnNextSong();
+    loop->OnStopButton();
+    engine->take();
+    held.answer("", 0);
+    EXPECT_TRUE(engine->take().empty());
+    EXPECT_NE(view.playingRow, 1);
+
+    // A pause asked for meanwhile holds once the song has started.
+    loop->playRow(2);
+    loop->Pause();
+    held.answer("", 0);
+    EXPECT_TRUE(loop->isPaused());
+    EXPECT_EQ(engine->take().back(), "pause");
+    EXPECT_EQ(view.playingRow, 2);
+    EXPECT_TRUE(reader.reads.empty());
+}
+
 TEST_F(PlaybackLoopTest, PlayerErrorsStopCloseAndMoveOn) {
     makePlaylist(2);
     loop->PlayLoop();
