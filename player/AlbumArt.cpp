@@ -2,11 +2,29 @@
 
 #include <vector>
 
+#include "library/CSong.h"
+
+namespace {
+
+// The names that key a picture, as the library shows them: an empty one is "Unknown".
+CString shown(const CString& name) {
+    return name.IsEmpty() ? CString(CSong::kUnknown) : name;
+}
+
+}  // namespace
+
 AlbumArt::AlbumArt(PlayerView& view, PictureFetcher& fetcher) : view_(view), fetcher_(fetcher) {}
 
 void AlbumArt::setAlbumKey(const CString& genre, const CString& artist) {
     curGenre = genre;
     curArtist = artist;
+}
+
+void AlbumArt::songChanged(const PlayingSong& song) {
+    if (song.quick || song.file.IsEmpty())
+        return;
+    setAlbumKey(shown(song.genre), shown(song.artist));
+    showAlbumArt(song.file, shown(song.album));
 }
 
 void AlbumArt::clearAlbumArt() {

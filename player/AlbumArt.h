@@ -3,7 +3,8 @@
 // genre, artist and album as last time, is not loaded again; the picture on show is kept, so that
 // a new layout of the view shows it again. The picture is fetched (by the window's fetcher away
 // from the user-interface thread) and shown when it comes, unless another song was chosen
-// meanwhile.
+// meanwhile. It listens to the play loop: each song the loop takes up from the playlist is
+// shown; a quick play leaves the picture as it is.
 // User-interface thread.
 #pragma once
 
@@ -12,9 +13,10 @@
 #include "platform/CString.h"
 
 #include "player/PictureFetcher.h"
+#include "player/PlayerEvents.h"
 #include "player/PlayerView.h"
 
-class AlbumArt {
+class AlbumArt : public PlayerEvents::Listener {
 public:
     // A tag picture must be larger than this to be shown.
     static constexpr int kMinPictureBytes = 51;
@@ -31,6 +33,7 @@ public:
     // An empty file shows the default picture.
     void showAlbumArt(const CString& file, const CString& album);
     void clearAlbumArt();
+    void songChanged(const PlayingSong& song) override;
     // Shows again what was shown last, after the view was laid out anew (a skin or text size
     // change): the song's own picture, else the default picture of the skin now in use.
     void redraw();

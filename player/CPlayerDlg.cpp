@@ -21,6 +21,7 @@
 #include "player/MainTimers.h"
 #include "player/MainWindowSlots.h"
 #include "player/SessionResume.h"
+#include "player/ThreadCommentsFetcher.h"
 #include "player/ThreadPictureFetcher.h"
 #include "player/WindowSessionPlayback.h"
 #include "remote/CConfigIrman.h"
@@ -116,7 +117,7 @@ void CPlayerDlg::makeParts() {
     search_ = std::make_unique<SearchRow>(*controls_, musicLib_, *lists_, settings_, *this, *this);
     playlist_ = std::make_unique<PlaylistCommands>(
         PlaylistCommands::Parts{*controls_, musicLib_, *lists_, loop_, *this, *this, navRouter_,
-                                *this, callbacks_, *this, this});
+                                *this, callbacks_, *this, this, trackReader()});
     library_ = std::make_unique<LibraryCommands>(
         LibraryCommands::Parts{*controls_, musicLib_, settings_, *lists_, loop_, *this, *this,
                                *search_, *playlist_, [this] { init(); }, this});
@@ -282,10 +283,15 @@ void CPlayerDlg::startPlayer() {
     }
     engine_ = engine.get();
     player_ = std::make_unique<WmpPlayer>(std::move(engine));
-    pictures_ = std::make_unique<ThreadPictureFetcher>(trackReader_);
+    TrackReader& tracks = trackReader();
+    pictures_ = std::make_unique<ThreadPictureFetcher>(tracks);
+    comments_ = std::make_unique<ThreadCommentsFetcher>(tracks);
     loop_ = std::make_unique<PlaybackLoop>(*player_, playlistModel_, *this, *timers_, clock_,
-                                           playbackSettings_, trackReader_, pictures_.get());
+                                           playbackSettings_, tracks, pictures_.get(),
+                                           comments_.get());
     player_->setEventSink(loop_.get());
+    if (options_.inhibitor)
+        inhibitorListens_ = loop_->events().listen(*options_.inhibitor);
     session_ = std::make_unique<SessionResume>(
         playlistModel_,
         std::make_unique<WindowSessionPlayback>(musicLib_, *playlist_, *loop_, *player_));

@@ -90,7 +90,8 @@ public:
         // Makes the player's engine; null makes a window without sound.
         std::function<std::unique_ptr<PlaybackEngine>()> engine;
         ScreenSaver* screenSaver = nullptr;  // not owned; null: nothing to reset
-        // Not owned; null: the screen saver is left alone while music plays.
+        // Not owned, outlives the window; null: the screen saver is left alone while music
+        // plays. It listens to the play loop.
         ScreenSaverInhibitor* inhibitor = nullptr;
         bool showSplash = true;
         bool playStartupSound = true;
@@ -101,6 +102,9 @@ public:
         ProgressDialogFactory progressDialogs;
         // The memory the skin's pictures may take; tests give small limits.
         Skin::Limits skinLimits = Skin::kLimits;
+        // Not owned, outlives the window; null: the tag library. Reads the playing file's
+        // comments, picture and quick-play tags, on threads of the window's own.
+        TrackReader* trackReader = nullptr;
     };
 
     explicit CPlayerDlg(Options options);
@@ -207,7 +211,6 @@ public:
     int selectedPlaylistRow() const override { return controls_->playlistList()->GetCurSel(); }
     void selectPlaylistRow(int row) override;
     void markPlayingRow(int row) override;
-    void playingChanged(bool playing) override;
     void setPlaylistTitle(const CString& text) override;
     void updateWindow() override;
     void clearAlbumArt() override { controls_->albumArt()->clear(); }
@@ -255,6 +258,10 @@ protected:
     void reject() override;
 
 private:
+    TrackReader& trackReader() {
+        return options_.trackReader ? *options_.trackReader : trackReader_;
+    }
+
     // The skin's changed(): the display settings, colours, pictures, size and layout taken
     // from the skin in force, and the album art shown again on the new skin.
     void dressFromSkin();
@@ -307,7 +314,9 @@ private:
     SecondsClock clock_;
     // Declared before the loop: the loop, whose album art receives its answers, goes first.
     std::unique_ptr<class ThreadPictureFetcher> pictures_;
+    std::unique_ptr<class ThreadCommentsFetcher> comments_;
     std::unique_ptr<PlaybackLoop> loop_;
+    PlayerEvents::Subscription inhibitorListens_;
     // The playlist and the playing song across a restart; it goes before the loop.
     std::unique_ptr<SessionResume> session_;
     std::unique_ptr<StartupSound> startupSound_;

@@ -33,11 +33,6 @@ void CPlayerDlg::markPlayingRow(int row) {
     controls_->playlistList()->setPlayingRow(row);
 }
 
-void CPlayerDlg::playingChanged(bool playing) {
-    if (options_.inhibitor)
-        options_.inhibitor->setPlaying(playing);
-}
-
 void CPlayerDlg::setPlaylistTitle(const CString& text) {
     controls_->playlistTitle()->setText(text, 0);
 }

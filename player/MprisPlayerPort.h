@@ -1,6 +1,7 @@
 // What the desktop's media controls (MprisService on the session bus) reach of the player:
-// its state, the song it holds, the position and the volume, and the commands it takes. The
-// program's port is WindowMprisPort over the main window; tests give their own.
+// its state, the song it holds, the position and the volume, and the commands it takes; and it
+// tells the service when these change. The program's port is WindowMprisPort over the main
+// window; tests give their own.
 // User-interface thread.
 #pragma once
 
@@ -20,9 +21,26 @@ struct MprisTrack {
     CString artFile;           // a picture file of the song's art, "" when it has none
 };
 
+// What a port tells the service as the player changes.
+class MprisPortListener {
+public:
+    virtual ~MprisPortListener() = default;
+    // What the properties show may have changed.
+    virtual void playerChanged() = 0;
+    // The position was moved within the song (not as playing moves it).
+    virtual void positionJumped() = 0;
+};
+
 class MprisPlayerPort {
 public:
     virtual ~MprisPlayerPort() = default;
+
+    // The service that listens from now on; null for none.
+    virtual void setListener(MprisPortListener* listener) = 0;
+    // True while the port gathers what it tells of the song it has just taken up: the service
+    // announces nothing until the port tells it has it, so that the desktop hears of the new
+    // song once, with the state it plays in.
+    virtual bool songPending() { return false; }
 
     virtual MprisStatus status() = 0;
     virtual MprisTrack track() = 0;

@@ -109,8 +109,6 @@ MprisService::MprisService(MprisPlayerPort& port, const CString& connectionName,
         steady->start();
         clock_ = [steady] { return steady->elapsed(); };
     }
-    poll_.setInterval(kPollMs);
-    QObject::connect(&poll_, &QTimer::timeout, this, [this] { announceChanges(); });
     nextTurn_.setSingleShot(true);
     nextTurn_.setInterval(0);
     QObject::connect(&nextTurn_, &QTimer::timeout, this, [this] { takeUpCalls(); });
@@ -119,6 +117,7 @@ MprisService::MprisService(MprisPlayerPort& port, const CString& connectionName,
 MprisService::~MprisService() {
     if (!started_)
         return;
+    port_.setListener(nullptr);
     QDBusConnection connection = bus();
     connection.unregisterService(kBusName);
     connection.unregisterObject(kObjectPath);
@@ -148,17 +147,37 @@ bool MprisService::start() {
     }
     started_ = true;
     announced_ = mpris::playerProperties(port_, false);
-    noticeJump(announced_);
-    poll_.start();
+    noticeJump(announced_, false);
+    port_.setListener(this);
     logger.log(CString("MPRIS: on the session bus as ") + kBusName);
     return true;
 }
 
+void MprisService::playerChanged() {
+    if (!started_ || announcing_)
+        return;
+    announcing_ = true;
+    // Posted, not timed: the announcement follows the work that caused it on the same turn of
+    // the event loop, and the steps of one command (Stop, then the next song) are one change.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            announcing_ = false;
+            announceChanges();
+        },
+        Qt::QueuedConnection);
+}
+
+void MprisService::positionJumped() {
+    jumpTold_ = true;
+    playerChanged();
+}
+
 void MprisService::announceChanges() {
-    if (!started_)
+    if (!started_ || port_.songPending())
         return;
     const QVariantMap now = mpris::playerProperties(port_, false);
-    noticeJump(now);
+    noticeJump(now, std::exchange(jumpTold_, false));
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         if (announced_.value(it.key()) != it.value())
@@ -338,7 +357,7 @@ void MprisService::takeUpCalls() {
         nextTurn_.start();
 }
 
-void MprisService::noticeJump(const QVariantMap& properties) {
+void MprisService::noticeJump(const QVariantMap& properties, bool told) {
     const QString track =
         properties.value("Metadata").toMap().value("mpris:trackid").value<QDBusObjectPath>().path();
     const bool playing = properties.value("PlaybackStatus").toString() == "Playing";
@@ -349,8 +368,9 @@ void MprisService::noticeJump(const QVariantMap& properties) {
     // its data, is no jump.
     const qlonglong played = lookedPlaying_ || playing ? qlonglong(now - lookedAt_) * 1000 : 0;
     const qlonglong slack = kJumpMs * 1000;
-    if (!track.isEmpty() && track == lookedTrack_ &&
-        (position < lookedPosition_ - slack || position > lookedPosition_ + played + slack))
+    if (!track.isEmpty() &&
+        (told || (track == lookedTrack_ && (position < lookedPosition_ - slack ||
+                                            position > lookedPosition_ + played + slack))))
         sendSeeked(position);
     lookedTrack_ = track;
     lookedPlaying_ = playing;

@@ -6,12 +6,14 @@
 //
 // The calls that make the player work are answered at once and held (MprisCallQueue); the
 // window takes them up together on its next turn, so that a burst of them costs what a few
-// cost (Raise too: the window comes to the front once). The player does not tell when it changes,
-// so a light poll compares what it shows now with what was last announced and announces the
-// difference (PropertiesChanged); the calls taken up do the same at once after their work. Desktops
-// follow the position by the clock from the last Seeked: a jump they cannot know of (the seek keys,
-// the position slider) is told by a Seeked of its own. Without a session bus, or with the name
-// taken, the player is not shown and the log says so once. User-interface thread.
+// cost (Raise too: the window comes to the front once). The port tells when the player changes
+// (MprisPortListener): on the next turn after one or more such words the service compares what
+// the player shows with what was last announced and announces the difference
+// (PropertiesChanged); the calls taken up do the same at once after their work. Nothing is
+// polled. Desktops follow the position by the clock from the last Seeked: a jump they cannot
+// know of (the seek keys, the position slider) is told by a Seeked of its own, and so is a song
+// that starts again from its beginning. Without a session bus, or with the name taken, the
+// player is not shown and the log says so once. User-interface thread.
 #pragma once
 
 #include <QDBusVirtualObject>
@@ -26,13 +28,12 @@
 class QDBusConnection;
 class QDBusMessage;
 
-class MprisService : public QDBusVirtualObject {
+class MprisService : public QDBusVirtualObject, public MprisPortListener {
 public:
     static constexpr const char* kBusName = "org.mpris.MediaPlayer2.jukovant";
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
-    static constexpr int kPollMs = 300;
-    // How far the position may stray from where the clock says it should be before it counts
-    // as a jump: more than a poll's lateness, less than a seek key's step.
+    // How far the position may stray from where the clock says it should be, when no jump was
+    // told, before it counts as one: more than an announcement's lateness.
     static constexpr qint64 kJumpMs = 1500;
 
     // Milliseconds of a steady clock.
@@ -47,11 +48,14 @@ public:
     MprisService(const MprisService&) = delete;
     MprisService& operator=(const MprisService&) = delete;
 
-    // Shows the player on the bus and starts the poll; false when it cannot (logged).
+    // Shows the player on the bus and listens to the port; false when it cannot (logged).
     bool start();
     bool started() const { return started_; }
-    // Announces what changed since the last announcement.
+    // Announces what changed since the last announcement, unless the port gathers its song.
     void announceChanges();
+    // MprisPortListener: the changes are announced on the next turn, a burst of them once.
+    void playerChanged() override;
+    void positionJumped() override;
     // Carries out the calls held so far and announces what they changed; the window's next
     // turn does so by itself. While the library is read beside the event loop they wait for
     // it, as a remote's keys do.
@@ -69,16 +73,18 @@ private:
     // Holds call until the window's next turn.
     void hold(const MprisCall& call);
     void sendSeeked(qlonglong position);
-    // Says Seeked when the position is not where playing on from the last look would be.
-    void noticeJump(const QVariantMap& properties);
+    // Says Seeked when a jump was told, or when the position is not where playing on from the
+    // last look would be.
+    void noticeJump(const QVariantMap& properties, bool told);
 
     MprisPlayerPort& port_;
     CString connectionName_;
-    QTimer poll_;
     MprisCallQueue calls_;
-    QTimer nextTurn_;         // single shot: the held calls are taken up
-    bool takingUp_ = false;   // a port's box runs its own loop while the calls are carried out
-    bool raiseHeld_ = false;  // a Raise waits for the next turn
+    QTimer nextTurn_;          // single shot: the held calls are taken up
+    bool takingUp_ = false;    // a port's box runs its own loop while the calls are carried out
+    bool raiseHeld_ = false;   // a Raise waits for the next turn
+    bool announcing_ = false;  // an announcement waits for the next turn
+    bool jumpTold_ = false;    // the port told of a jump since the last announcement
     Clock clock_;
     QVariantMap announced_;  // the player's properties as last announced
     // The last look at the position: the song, whether it played, where it stood and when.

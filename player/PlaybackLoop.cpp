@@ -36,19 +36,26 @@ double PlaybackLoop::librarySeconds(const CSong& song) {
 
 PlaybackLoop::PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerView& view,
                            TimerHost& timers, const SecondsClock& clock, PlaybackSettings& settings,
-                           TrackReader& reader, PictureFetcher* fetcher)
+                           TrackReader& reader, PictureFetcher* fetcher,
+                           CommentsFetcher* comments)
     : player_(player),
       playlist_(playlist),
       view_(view),
       timers_(timers),
       settings_(settings),
-      reader_(reader),
       status_(view, timers, clock),
       directFetcher_(reader),
-      art_(view, fetcher ? *fetcher : directFetcher_) {}
+      directComments_(reader),
+      comments_(comments ? *comments : directComments_),
+      art_(view, fetcher ? *fetcher : directFetcher_),
+      statusListens_(events_.listen(status_)),
+      artListens_(events_.listen(art_)) {}
 
 void PlaybackLoop::PlayLoop() {
     ScopeTrace trace("PlayLoop");
+    // An entry is about to start with the comments being read for it.
+    if (startPending_)
+        return;
     int count = playlist_.entryCount();
     // The player went on into the prepared entry by itself: the loop follows it.
     const bool movedOn = player_.playState() == WmpPlayer::kTransitioning;
@@ -70,6 +77,7 @@ void PlaybackLoop::PlayLoop() {
 
 void PlaybackLoop::advance(int entryCount, double from, bool start) {
     const bool movedOn = player_.playState() == WmpPlayer::kTransitioning;
+    dropPendingStart();
     playlistIndex_++;
     if (playlistIndex_ >= entryCount || playlistIndex_ < 0)
         playlistIndex_ = 0;
@@ -86,53 +94,82 @@ void PlaybackLoop::advance(int entryCount, double from, bool start) {
             InputClose();
     }
     view_.selectPlaylistRow(playlistIndex_);
-
-    if (exists) {
-        CString text = song->description();
-        int replayGain = settings_.replayGain();
-        int displayComments = settings_.displayComments();
-        double gain = 0.0;
-        CString comments;
-        if (replayGain || displayComments)
-            comments = reader_.readComments(file, &gain);
-        if (displayComments && !comments.IsEmpty())
-            text += ". " + comments;
-        setStatus(text);
-        if (replayGain)
-            applyReplayGain(gain);
-        const BOOL opened = player_.InputOpen(file.c_str());
-        // Waits for Play where it stands (a file the player went on into is stopped first).
-        if (opened && !start && movedOn)
-            player_.stop();
-        if (opened && from > 0) {
-            // A place past the song's end (the file changed, or a length that lied when it was
-            // stored) would end the song at once: it starts from its beginning instead.
-            const double length = shortestLength(*song, player_.durationSeconds());
-            if (length > 0 && from >= length) {
-                logger.write("Resume: the place", IntToString(static_cast<int>(from)) + " s",
-                             "is past the end of", file + "; played from its start");
-                from = 0;
-            } else {
-                player_.seekSeconds(from);
-            }
-        }
-        if (opened && !start) {
-            stoppedByUser_ = 1;
-            paused_ = 0;
-            showPosition();
-        }
-        waitingForPlay_ = opened && !start;
-        // The next entry is made ready before this one starts: a short song must not end
-        // before the player knows what follows it.
-        if (opened)
-            prepareNext();
-        if (opened && (!start || Play())) {
-            art_.setAlbumKey(song->get("TCON", 1), song->get("TPE1", 1));
-            showAlbumArt(file, song->get("TALB", 1));
-            mark(playlistIndex_);
+    if (!exists) {
+        entryFailed(false, file);
+        return;
+    }
+    Start entry{song, file, from, start, movedOn};
+    if (!settings_.replayGain() && !settings_.displayComments()) {
+        startEntry(std::move(entry), "", 0.0);
+        return;
+    }
+    // The tags are read away from this thread; the entry starts with the answer, unless the
+    // user stopped or another start began meanwhile.
+    const uint64_t ticket = ++startTicket_;
+    startPending_ = true;
+    comments_.fetch(file, [this, ticket, entry](const CString& comments, double gain) {
+        if (ticket != startTicket_ || !startPending_)
             return;
+        startPending_ = false;
+        startEntry(entry, comments, gain);
+    });
+}
+
+void PlaybackLoop::dropPendingStart() {
+    startPending_ = false;
+    ++startTicket_;
+}
+
+void PlaybackLoop::startEntry(Start entry, const CString& comments, double gain) {
+    const CString& file = entry.file;
+    PlayingSong playing = PlayingSong::of(*entry.song);
+    if (settings_.displayComments())
+        playing.comments = comments;
+    if (settings_.replayGain())
+        applyReplayGain(gain);
+    // A pause asked for while the comments were read holds once the song has started.
+    const bool pauseAsked = paused_ && entry.start;
+    double from = entry.from;
+    const BOOL opened = player_.InputOpen(file.c_str());
+    if (opened)
+        events_.songChanged(playing);
+    // Waits for Play where it stands (a file the player went on into is stopped first).
+    if (opened && !entry.start && entry.movedOn)
+        player_.stop();
+    if (opened && from > 0) {
+        // A place past the song's end (the file changed, or a length that lied when it was
+        // stored) would end the song at once: it starts from its beginning instead.
+        const double length = shortestLength(*entry.song, player_.durationSeconds());
+        if (length > 0 && from >= length) {
+            logger.write("Resume: the place", IntToString(static_cast<int>(from)) + " s",
+                         "is past the end of", file + "; played from its start");
+            from = 0;
+        } else {
+            player_.seekSeconds(from);
         }
     }
+    if (opened && !entry.start) {
+        stoppedByUser_ = 1;
+        paused_ = 0;
+        showPosition();
+    }
+    waitingForPlay_ = opened && !entry.start;
+    // The next entry is made ready before this one starts: a short song must not end
+    // before the player knows what follows it.
+    if (opened)
+        prepareNext();
+    if (opened && (!entry.start || Play())) {
+        mark(playlistIndex_);
+        if (pauseAsked) {
+            paused_ = 0;
+            Pause();
+        }
+        return;
+    }
+    entryFailed(true, file);
+}
+
+void PlaybackLoop::entryFailed(bool exists, const CString& file) {
     mark(-1);
     const char* lead = exists ? "Unable to play " : "File is unreadable ";
     setStatus(view_.fitStatus(lead, FileUtil::BaseName(file)));
@@ -192,6 +229,7 @@ BOOL PlaybackLoop::Play() {
 
 void PlaybackLoop::Stop() {
     ScopeTrace trace("Stop");
+    dropPendingStart();
     stopPositionTimer();
     resetPosition();
     player_.stop();
@@ -221,6 +259,7 @@ void PlaybackLoop::Pause() {
 
 void PlaybackLoop::InputClose() {
     ScopeTrace trace("InputClose");
+    dropPendingStart();
     player_.close();
     stopPositionTimer();
 }
@@ -234,7 +273,7 @@ void PlaybackLoop::resetPosition() {
 void PlaybackLoop::OnPlayButton() {
     waitingForPlay_ = false;
     ScopeTrace trace("OnPlayButton");
-    if (player_.isPlaying())
+    if (player_.isPlaying() || startPending_)
         return;
     // Nothing is open (a start that resumed nothing, a resumed file that was gone, a song that
     // could not be played): Play starts the selected entry, else the first, as a double-click
@@ -304,6 +343,7 @@ void PlaybackLoop::seekBy(int direction) {
     const double target = std::min(length, player_.positionSeconds() + direction * step);
     player_.seekSeconds(std::max(0.0, target));
     showPosition();
+    events_.seeked(player_.positionSeconds());
 }
 
 void PlaybackLoop::OnMenuPlay() {
@@ -343,6 +383,7 @@ void PlaybackLoop::showPosition() {
 void PlaybackLoop::seekTo(int percent) {
     player_.seekPercent(percent);
     showPosition();
+    events_.seeked(player_.positionSeconds());
 }
 
 void PlaybackLoop::seekToSlider() {
@@ -368,7 +409,12 @@ void PlaybackLoop::applyVolume() {
 
 void PlaybackLoop::setVolume(int volume) {
     view_.setVolumeSlider(volume < 0 ? 0 : volume > 100 ? 100 : volume);
+    volumeSet();
+}
+
+void PlaybackLoop::volumeSet() {
     applyVolume();
+    events_.volumeChanged(view_.volumeSlider());
 }
 
 void PlaybackLoop::applyReplayGain(double gain) {
@@ -423,6 +469,7 @@ void PlaybackLoop::calcDuration() {
         title += ": " + format("%ld", count) + ", " + hms;
     }
     view_.setPlaylistTitle(title);
+    events_.entriesChanged(count);
 }
 
 void PlaybackLoop::onTimer(UINT_PTR id) {
@@ -453,7 +500,7 @@ LRESULT PlaybackLoop::OnStatusTimeout() {
 }
 
 LRESULT PlaybackLoop::OnVolumeSlider() {
-    applyVolume();
+    volumeSet();
     baseVolume_ = view_.volumeSlider();
     char text[16];
     snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(baseVolume_));
@@ -469,7 +516,7 @@ LRESULT PlaybackLoop::OnPositionSlider() {
 
 void PlaybackLoop::OnPlayStateChangeWmp(long newState) {
     logger.log("OnPlayStateChangeWmp:" + format("%ld", newState) + ":" + player_.fileName());
-    view_.playingChanged(newState == WmpPlayer::kPlaying || newState == WmpPlayer::kTransitioning);
+    events_.stateChanged(newState);
     if (newState != WmpPlayer::kMediaEnded && newState != WmpPlayer::kTransitioning)
         return;
     if (playTimer != 0)
@@ -599,16 +646,26 @@ void PlaybackLoop::playlistEmptied() {
     stoppedByUser_ = 0;
 }
 
-void PlaybackLoop::quickPlay(const CString& file, const CString& statusText) {
+void PlaybackLoop::quickPlay(const CString& file, const CString& statusText, const SongPtr& song) {
     waitingForPlay_ = false;
     const bool entryPlaying = !player_.isStopped();
     Stop();
     InputClose();
     mark(-1);
-    player_.InputOpen(file.c_str());
+    const BOOL opened = player_.InputOpen(file.c_str());
     Play();
     applyVolume();
-    setStatus(statusText);
+    if (opened) {
+        PlayingSong playing;
+        if (song)
+            playing = PlayingSong::of(*song);
+        playing.file = file;
+        playing.description = statusText;
+        playing.quick = true;
+        events_.songChanged(playing);
+    } else {
+        setStatus(statusText);
+    }
     quickPlayActive_ = 1;
     playlistIndex_ = indexAfterQuickPlay(playlistIndex_, entryPlaying);
 }

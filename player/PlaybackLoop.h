@@ -13,13 +13,23 @@
 // loop again, which advances to the next entry. An entry that cannot be played is shown
 // and logged, and the next one is tried a second later.
 //
+// The loop tells its listeners (events()) what changes as it goes: the player's state, the
+// song it took up, the volume, a jump of the position and the number of entries. The status
+// line and the album art are among them. When the settings want a song's comments or its
+// ReplayGain, the entry is opened once the comments fetcher has read them; until then the
+// loop waits for that answer and starts nothing else by itself.
+//
 // User-interface thread only.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "player/AlbumArt.h"
+#include "player/CommentsFetcher.h"
 #include "player/PlaybackSettings.h"
+#include "player/PlayerEvents.h"
 #include "player/PlayerView.h"
 #include "player/PlaylistDelete.h"
 #include "player/PlaylistModel.h"
@@ -40,10 +50,11 @@ public:
     static constexpr int kSeekStepPercent = 5;
     static constexpr double kMinSeekStepSeconds = 1.0;
 
-    // fetcher reads the album pictures (null: read at once through reader).
+    // fetcher reads the album pictures, comments the comments with the track gain; either,
+    // when null, reads at once through reader.
     PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerView& view, TimerHost& timers,
                  const SecondsClock& clock, PlaybackSettings& settings, TrackReader& reader,
-                 PictureFetcher* fetcher = nullptr);
+                 PictureFetcher* fetcher = nullptr, CommentsFetcher* comments = nullptr);
     PlaybackLoop(const PlaybackLoop&) = delete;
     PlaybackLoop& operator=(const PlaybackLoop&) = delete;
 
@@ -93,6 +104,8 @@ public:
     void calcDuration();
     void showAlbumArt(const CString& file, const CString& album) { art_.showAlbumArt(file, album); }
     AlbumArt& albumArt() { return art_; }
+    // What the loop tells its listeners as the player changes.
+    PlayerEvents& events() { return events_; }
 
     void onTimer(UINT_PTR id);
     LRESULT OnPlayLoopMsg();
@@ -136,8 +149,9 @@ public:
     void resumeEntry(int row, double seconds, bool play);
     // Where the opened entry plays now, in seconds; 0 when nothing is opened.
     double playingSeconds() { return player_.positionSeconds(); }
-    // Plays a song that is not in the playlist; the playlist goes on after it.
-    void quickPlay(const CString& file, const CString& statusText);
+    // Plays a song that is not in the playlist; the playlist goes on after it. song is the
+    // library's record of file, when it has one.
+    void quickPlay(const CString& file, const CString& statusText, const SongPtr& song = {});
     // The user's volume as stored; it becomes the base of ReplayGain.
     void restoreVolume(int volume);
 
@@ -160,24 +174,45 @@ public:
 
 private:
     // Opens the entry after the play index and starts it at from seconds; with start false
-    // it waits there for Play.
+    // it waits there for Play. The comments and gain are fetched first when wanted.
     void advance(int entryCount, double from = 0, bool start = true);
+    // The second half of advance: song (whose file exists) is opened with what was read.
+    struct Start {
+        SongPtr song;
+        CString file;
+        double from = 0;
+        bool start = true;
+        bool movedOn = false;  // the player went on into the entry by itself
+    };
+    void startEntry(Start entry, const CString& comments, double gain);
+    // The entry could not be opened or played: said, logged, and the next tried later.
+    void entryFailed(bool exists, const CString& file);
+    // A start waiting for its comments is given up (the user stopped, or another began).
+    void dropPendingStart();
     void seekBy(int direction);
     void volumeKey(bool up);
     // Marks row as the playing entry in the view and remembers it.
     void mark(int row);
     void stopAfterError(const char* what);
+    // The volume slider's position went to the player and is told to the listeners.
+    void volumeSet();
 
     WmpPlayer& player_;
     PlaylistModel& playlist_;
     PlayerView& view_;
     TimerHost& timers_;
     PlaybackSettings& settings_;
-    TrackReader& reader_;
+    PlayerEvents events_;
     StatusLine status_;
     VolumeKeys volumeKeys_;
     DirectPictureFetcher directFetcher_;
+    DirectCommentsFetcher directComments_;
+    CommentsFetcher& comments_;
     AlbumArt art_;
+    PlayerEvents::Subscription statusListens_;
+    PlayerEvents::Subscription artListens_;
+    uint64_t startTicket_ = 0;  // the start whose comments are awaited
+    bool startPending_ = false;
     UINT_PTR playTimer = 0;
     UINT_PTR positionTimer = 0;
     bool firstPlayLoop = true;

@@ -37,8 +37,6 @@ public:
     // out of sight; the selection stays where it is.
     virtual void markPlayingRow(int row) = 0;
     virtual void setPlaylistTitle(const CString& text) = 0;
-    // The player plays (or moves on into the next entry), or it stopped, paused or ended.
-    virtual void playingChanged(bool /*playing*/) {}
     // Paints the window now, before the caller goes on.
     virtual void updateWindow() = 0;
 

@@ -272,26 +272,34 @@ void PlaylistCommands::OnQuickPlay(ListKind kind) {
     ScopeTrace trace("OnQuickPlay");
     if (!loop())
         return;
-    SongPtr song;
-    CString file;
     if (kind == ListKind::kSongs) {
         CSkinListBox* songs = parts_.controls.songList();
         const int row = songs->GetCurSel();
         if (row < 0)
             return;
-        song = parts_.library.library.getSongAtRecord(static_cast<int>(songs->GetItemData(row)));
-        if (song)
-            file = song->get("FILE", FALSE);
+        const SongPtr song =
+            parts_.library.library.getSongAtRecord(static_cast<int>(songs->GetItemData(row)));
+        const CString file = song ? song->get("FILE", FALSE) : CString();
+        if (!file.IsEmpty() && FileUtil::Exists(file))
+            loop()->quickPlay(file, song->description(), song);
     } else if (kind == ListKind::kPlaylist) {
         const int row = parts_.controls.playlistList()->GetCurSel();
         if (row < 0)
             return;
-        if (const SongPtr entry = parts_.library.playlist.songAt(row)) {
-            file = entry->get("FILE", FALSE);
-            song = mdb::MusicLib::createSongFromFile(file);
-        }
+        const SongPtr entry = parts_.library.playlist.songAt(row);
+        const CString file = entry ? entry->get("FILE", FALSE) : CString();
+        if (file.IsEmpty())
+            return;
+        // The entry's tags are read afresh, off this thread; the song plays with the answer.
+        TrackReader& tracks = parts_.tracks;
+        quickReads_.post([this, &tracks, file]() -> LatestJobThread::Answer {
+            const SongPtr song = tracks.readSong(file);
+            if (!song)
+                return nullptr;
+            return [this, song, file] {
+                if (loop() && FileUtil::Exists(file))
+                    loop()->quickPlay(file, song->description(), song);
+            };
+        });
     }
-    if (file.IsEmpty() || !song || !FileUtil::Exists(file))
-        return;
-    loop()->quickPlay(file, song->description());
 }

@@ -14,6 +14,7 @@
 #include "library/MusicLib.h"
 #include "player/LibraryLists.h"
 #include "player/MainWindowControls.h"
+#include "player/LatestJobThread.h"
 #include "player/PlaybackLoop.h"
 
 class CPlaylistDlg;
@@ -36,6 +37,9 @@ public:
         WindowCallbacks& callbacks;
         CWnd& window;  // the main window, which runs the loop on a posted message
         QWidget* dialogParent;
+        // Reads a playlist entry's tags afresh for its quick play, on a thread of the
+        // commands' own; safe to use from there.
+        TrackReader& tracks;
     };
     explicit PlaylistCommands(const Parts& parts);
 
@@ -73,7 +77,9 @@ public:
     void OnDblclkPlaylist();
     // The selected entry leaves the playlist.
     void deleteSelectedEntry();
-    // Plays the song selected in list (songs or playlist) without adding it.
+    // Plays the song selected in list (songs or playlist) without adding it. A playlist
+    // entry's tags are read afresh from its file, away from this thread: it plays once they
+    // are read.
     void OnQuickPlay(ListKind list);
 
     // The entry text selected last; what the status line shows for the playlist.
@@ -101,4 +107,6 @@ private:
     bool restored_ = false;
     // "Last" on disk holds entries the playlist lacks, and nothing has changed the playlist.
     bool keepLast_ = false;
+    // Last member: gone first, with the answers it has not given yet.
+    LatestJobThread quickReads_;
 };

@@ -4,6 +4,7 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 
+#include "player/WmpPlayer.h"
 #include "util/Logger.h"
 
 namespace {
@@ -75,4 +76,8 @@ void ScreenSaverInhibitor::setPlaying(bool playing) {
         failureLogged_ = true;
         logger.write("ScreenSaver: the screen saver cannot be held off (" + failure + ")");
     }
+}
+
+void ScreenSaverInhibitor::stateChanged(long state) {
+    setPlaying(state == WmpPlayer::kPlaying || state == WmpPlayer::kTransitioning);
 }

@@ -1,7 +1,8 @@
 // Keeps the desktop's screen saver off while music plays: a jukebox plays for people who are
 // not touching it. The desktop is asked through its screen-saver service on the session bus
 // (org.freedesktop.ScreenSaver's Inhibit and UnInhibit); without a session bus, or without
-// the service, nothing is held and the log says so once. User-interface thread.
+// the service, nothing is held and the log says so once. It follows the play loop's states as
+// one of its listeners. User-interface thread.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "platform/CString.h"
+#include "player/PlayerEvents.h"
 
 // The desktop's inhibit calls; tests put a fake in place of the session bus.
 class InhibitService {
@@ -33,17 +35,19 @@ private:
     CString connectionName_;
 };
 
-class ScreenSaverInhibitor {
+class ScreenSaverInhibitor : public PlayerEvents::Listener {
 public:
     explicit ScreenSaverInhibitor(std::unique_ptr<InhibitService> service);
     // Releases a hold still taken.
-    ~ScreenSaverInhibitor();
+    ~ScreenSaverInhibitor() override;
     ScreenSaverInhibitor(const ScreenSaverInhibitor&) = delete;
     ScreenSaverInhibitor& operator=(const ScreenSaverInhibitor&) = delete;
 
     // Music plays (true) or not: takes or releases the hold, once each way.
     void setPlaying(bool playing);
     bool holding() const { return cookie_.has_value(); }
+    // The player plays (or moves on into the next entry), or it stopped, paused or ended.
+    void stateChanged(long state) override;
 
 private:
     std::unique_ptr<InhibitService> service_;

@@ -13,6 +13,10 @@ void StatusLine::setStatus(const CString& text) {
     lastingShown_ = true;
 }
 
+void StatusLine::songChanged(const PlayingSong& song) {
+    setStatus(song.comments.IsEmpty() ? song.description : song.description + ". " + song.comments);
+}
+
 void StatusLine::showMessage(const CString& text) {
     lastingShown_ = false;
     view_.setStatusText(text);

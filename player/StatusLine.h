@@ -1,5 +1,6 @@
 // The main window's status line: a lasting text, and temporary messages that give way to it
-// again once more than 2 whole seconds have passed, which timer 3 tests every 3000 ms.
+// again once more than 2 whole seconds have passed, which timer 3 tests every 3000 ms. It
+// listens to the play loop: a song taken up becomes the lasting text, its comments after it.
 // User-interface thread.
 #pragma once
 
@@ -7,11 +8,12 @@
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "player/PlayerEvents.h"
 #include "player/PlayerView.h"
 #include "player/SecondsClock.h"
 #include "player/TimerHost.h"
 
-class StatusLine {
+class StatusLine : public PlayerEvents::Listener {
 public:
     static constexpr UINT kMessageTimerMs = 3000;
 
@@ -23,6 +25,7 @@ public:
     void setStatus(const CString& text);
     void showMessage(const CString& text);
     void clearStatus() { setStatus(""); }
+    void songChanged(const PlayingSong& song) override;
     // Timer 3 and WM_APP+9.
     void restoreStatus();
     void startMessageTimer();

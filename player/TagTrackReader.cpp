@@ -23,6 +23,12 @@ CString TagTrackReader::readComments(const CString& file, double* gain) {
     return mdb::MusicLib::readComments(file, gain);
 }
 
+SongPtr TagTrackReader::readSong(const CString& file) {
+    if (!isRegularFile(file))
+        return {};
+    return mdb::MusicLib::createSongFromFile(file);
+}
+
 bool TagTrackReader::readPicture(const CString& file, const CString& album,
                                  std::vector<BYTE>& picture) {
     if (!isRegularFile(file))

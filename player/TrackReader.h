@@ -1,10 +1,11 @@
-// What the play loop reads from the tags of the file it plays: the comments with the
-// ReplayGain track gain, and the album picture. The program reads them through the tag
+// What the player reads from the tags of the file it plays: the comments with the
+// ReplayGain track gain, the album picture, and the song's tags for a quick play. The program reads them through the tag
 // library; tests give their own.
 #pragma once
 
 #include <vector>
 
+#include "library/CSong.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -17,4 +18,6 @@ public:
     // The tag's picture, else a picture file in the track's folder; false when neither.
     virtual bool readPicture(const CString& file, const CString& album,
                              std::vector<BYTE>& picture) = 0;
+    // The song as the library reads it from file; null when the reader has none to give.
+    virtual SongPtr readSong(const CString& /*file*/) { return {}; }
 };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "controls/dialogs/CProgressDlg.h"
 #include "controls/window/WorkBesideEvents.h"
@@ -20,8 +21,7 @@ namespace {
 constexpr double kLongestSeconds = 7 * 24 * 3600.0;
 
 // A tag as the desktop gets it: the library's stand-in for a missing one, or blanks, are none.
-CString tagValue(const SongPtr& song, const char* key) {
-    const CString value = song->get(key, FALSE);
+CString tagValue(const CString& value) {
     CString trimmed = value;
     if (value == CSong::kUnknown || trimmed.Trim().IsEmpty())
         return CString();
@@ -30,8 +30,32 @@ CString tagValue(const SongPtr& song, const char* key) {
 
 }  // namespace
 
-WindowMprisPort::WindowMprisPort(CPlayerDlg& window, const CString& artFolder)
-    : window_(window), art_(reader_, artFolder) {}
+WindowMprisPort::WindowMprisPort(CPlayerDlg& window, const CString& artFolder,
+                                 TrackReader* pictures, TagRead readTags)
+    : window_(window),
+      art_(pictures ? *pictures : ownReader_, artFolder),
+      readTags_(readTags ? std::move(readTags) : TagRead(&mdb::MusicLib::createSongFromFile)) {
+    PlaybackLoop* loop = window_.loop();
+    if (!loop)
+        return;
+    listening_ = loop->events().listen(*this);
+    // A song taken up before the port was made: the playlist's entry when it is the one,
+    // else the file alone.
+    WmpPlayer* player = window_.player();
+    if (!player || player->playState() == WmpPlayer::kUndefined || player->fileName().IsEmpty())
+        return;
+    PlayingSong song;
+    const SongList& playlist = window_.musicLib().playlist;
+    const int index = loop->playlistIndex();
+    if (index >= 0 && index < playlist.count)
+        if (const SongPtr entry = playlist.songAt(index);
+            entry && entry->get("FILE", FALSE) == player->fileName())
+            song = PlayingSong::of(*entry);
+    song.file = player->fileName();
+    songChanged(song);
+}
+
+WindowMprisPort::~WindowMprisPort() = default;
 
 MprisStatus WindowMprisPort::status() {
     WmpPlayer* player = window_.player();
@@ -53,14 +77,12 @@ MprisTrack WindowMprisPort::track() {
     // A closed player keeps the name of its last file: only an open one holds a song.
     if (!player || player->playState() == WmpPlayer::kUndefined || player->fileName().IsEmpty())
         return {};
-    if (player->fileName() != described_.file)
-        describe(player->fileName());
     MprisTrack track = described_;
     // The library measured the song from its frames; the engine believes a VBR header, which
     // can be minutes off. Its length serves only a song the library has none for.
     const double engineLength = player->durationSeconds();
-    if (track.lengthSeconds <= 0 && std::isfinite(engineLength) && engineLength > 0 &&
-        engineLength <= kLongestSeconds)
+    if (track.file == player->fileName() && track.lengthSeconds <= 0 &&
+        std::isfinite(engineLength) && engineLength > 0 && engineLength <= kLongestSeconds)
         track.lengthSeconds = engineLength;
     return track;
 }
@@ -78,34 +100,62 @@ double WindowMprisPort::libraryLength(const CString& tlen) {
     return seconds <= kLongestSeconds ? seconds : 0;
 }
 
-void WindowMprisPort::describe(const CString& file) {
-    // The playlist's entry as the library knows it; a song played from outside the playlist
-    // is read from its own tags.
-    const SongList& playlist = window_.musicLib().playlist;
-    SongPtr song;
-    const int index = window_.loop() ? window_.loop()->playlistIndex() : -1;
-    if (index >= 0 && index < playlist.count) {
-        song = playlist.songAt(index);
-        if (song && song->get("FILE", 0) != file)
-            song = SongPtr();
-    }
-    for (SongListNode* node = playlist.first; !song && node; node = node->next)
-        if (node->song && node->song->get("FILE", 0) == file)
-            song = node->song;
-    if (!song)
-        song = mdb::MusicLib::createSongFromFile(file);
-    described_ = MprisTrack();
-    described_.file = file;
+MprisTrack WindowMprisPort::trackOf(const PlayingSong& song) {
+    MprisTrack track;
+    track.file = song.file;
     // A song without a title goes by its file's name.
-    const CString title = song ? tagValue(song, "TIT2") : CString();
-    described_.title = CSong::shownTitle(title.IsEmpty() ? file : title, file);
-    if (song) {
-        described_.artist = tagValue(song, "TPE1");
-        described_.album = tagValue(song, "TALB");
-        described_.genre = tagValue(song, "TCON");
-        described_.lengthSeconds = libraryLength(song->get("TLEN", 0));
+    const CString title = tagValue(song.title);
+    track.title = CSong::shownTitle(title.IsEmpty() ? song.file : title, song.file);
+    track.artist = tagValue(song.artist);
+    track.album = tagValue(song.album);
+    track.genre = tagValue(song.genre);
+    track.lengthSeconds = libraryLength(song.length);
+    return track;
+}
+
+void WindowMprisPort::songChanged(const PlayingSong& song) {
+    awaited_ = song.file;
+    if (song.file.IsEmpty()) {
+        described({});
+        return;
     }
-    described_.artFile = art_.pictureFor(file, described_.album);
+    describer_.post([this, song]() -> LatestJobThread::Answer {
+        const MprisTrack track = describe(song);
+        return [this, track] { described(track); };
+    });
+}
+
+MprisTrack WindowMprisPort::describe(PlayingSong song) {
+    if (!song.known) {
+        // A song the library does not hold (a quick play): its own tags.
+        if (const SongPtr read = readTags_(song.file)) {
+            const CString file = song.file;
+            song = PlayingSong::of(*read);
+            song.file = file;
+        }
+    }
+    MprisTrack track = trackOf(song);
+    track.artFile = art_.pictureFor(song.file, track.album);
+    return track;
+}
+
+void WindowMprisPort::described(const MprisTrack& track) {
+    // A description that a newer song overtook is not shown.
+    if (track.file != awaited_)
+        return;
+    awaited_ = "";
+    described_ = track;
+    changed();
+}
+
+void WindowMprisPort::changed() {
+    if (listener_)
+        listener_->playerChanged();
+}
+
+void WindowMprisPort::seeked(double) {
+    if (listener_)
+        listener_->positionJumped();
 }
 
 double WindowMprisPort::positionSeconds() {

@@ -4,19 +4,43 @@
 // the library is read beside the event loop waits for it, as a remote's key does. The song's
 // tags and length are the library's: a tag it lacks is left out rather than sent as the
 // library's " unknown", and the engine's length serves only a song the library has none for.
-// User-interface thread.
+//
+// The port listens to the play loop (PlayerEvents) and tells the service what changed. A song
+// the loop takes up is described on a thread of the port's own (LatestJobThread): its picture
+// is kept for the desktop there, and a song the library does not hold has its tags read there,
+// never on the user-interface thread. Until the description comes the player shows the song
+// before and nothing is announced (songPending), so that the desktop hears of the new song
+// once, whole, with the state it plays in.
+// User-interface thread, but for the description's thread.
 #pragma once
 
+#include <functional>
+
+#include "library/CSong.h"
+#include "player/LatestJobThread.h"
 #include "player/MprisArtCache.h"
 #include "player/MprisPlayerPort.h"
+#include "player/PlayerEvents.h"
 #include "player/TagTrackReader.h"
 
 class CPlayerDlg;
 
-class WindowMprisPort : public MprisPlayerPort {
+class WindowMprisPort : public MprisPlayerPort, public PlayerEvents::Listener {
 public:
-    // window outlives the port; the art goes to artFolder ("" keeps none).
-    WindowMprisPort(CPlayerDlg& window, const CString& artFolder);
+    // The tags of a file the library does not hold; called on the port's thread.
+    using TagRead = std::function<SongPtr(const CString& file)>;
+
+    // window outlives the port; the art goes to artFolder ("" keeps none). pictures (null: the
+    // tag library) and readTags (null: the library's reading of a file) are used on the
+    // port's thread only, and must outlive the port.
+    WindowMprisPort(CPlayerDlg& window, const CString& artFolder, TrackReader* pictures = nullptr,
+                    TagRead readTags = nullptr);
+    ~WindowMprisPort() override;
+    WindowMprisPort(const WindowMprisPort&) = delete;
+    WindowMprisPort& operator=(const WindowMprisPort&) = delete;
+
+    void setListener(MprisPortListener* listener) override { listener_ = listener; }
+    bool songPending() override { return !awaited_.IsEmpty(); }
 
     MprisStatus status() override;
     MprisTrack track() override;
@@ -38,18 +62,35 @@ public:
     // A song's length as the library holds it ("TLEN", milliseconds); 0 when it has none
     // that can be believed.
     static double libraryLength(const CString& tlen);
+    // The song as the desktop is told of it, from the tags song carries; without its art.
+    static MprisTrack trackOf(const PlayingSong& song);
+
+    // PlayerEvents::Listener.
+    void stateChanged(long) override { changed(); }
+    void songChanged(const PlayingSong& song) override;
+    void volumeChanged(int) override { changed(); }
+    void seeked(double) override;
+    void entriesChanged(int) override { changed(); }
 
 private:
     static constexpr int kQuitTries = 60;
     static constexpr int kQuitRetryMs = 50;
 
     void quit(int triesLeft);
-    // The song's tags and art, read once for each file the player takes.
-    void describe(const CString& file);
+    void changed();
+    // On the port's thread: the song's tags (read when the library does not hold it) and art.
+    MprisTrack describe(PlayingSong song);
+    void described(const MprisTrack& track);
 
     CPlayerDlg& window_;
-    TagTrackReader reader_;
-    MprisArtCache art_;
+    TagTrackReader ownReader_;
+    MprisArtCache art_;  // the port's thread only
+    TagRead readTags_;   // the port's thread only
+    PlayerEvents::Subscription listening_;
+    MprisPortListener* listener_ = nullptr;
     MprisTrack described_;
+    CString awaited_;  // the file whose description is awaited, "" for none
     bool quitting_ = false;
+    // Last: it goes first, waiting for a description under way, which uses the members above.
+    LatestJobThread describer_;
 };

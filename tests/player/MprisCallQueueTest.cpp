@@ -44,6 +44,8 @@ public:
 
     explicit ModelPort(std::vector<Song> songs) : songs_(std::move(songs)) {}
 
+    void setListener(MprisPortListener*) override {}
+
     MprisStatus status() override { return state.status; }
     MprisTrack track() override {
         MprisTrack track;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "controls/window/ManualClock.h"
 #include "tests/player/FakeEngine.h"
@@ -548,6 +550,81 @@ TEST_F(PlaybackLoopTest, TheLoopShowsThePlayingSongsArt) {
         << "each song's own picture, the first one after start-up too";
 }
 
+// The status line and the album art follow what the loop announces, at once and without a
+// timer: a playlist song brings its text, comments and picture; a quick play its text only.
+TEST_F(PlaybackLoopTest, TheStatusLineAndTheArtFollowTheAnnouncedSong) {
+    reader.pictures = {{"/a.mp3", 100}, {"/b.mp3", 200}};
+    PlayingSong song;
+    song.file = "/a.mp3";
+    song.genre = "Rock";
+    song.album = "A";
+    song.description = "A song";
+    song.comments = "Live";
+    loop->events().songChanged(song);
+    EXPECT_EQ(view.status, "A song. Live");
+    EXPECT_EQ(view.art, (Calls{"clear", "memory 100"}));
+
+    view.art.clear();
+    song.file = "/b.mp3";
+    song.description = "Quick";
+    song.comments = "";
+    song.quick = true;
+    loop->events().songChanged(song);
+    EXPECT_EQ(view.status, "Quick");
+    EXPECT_TRUE(view.art.empty()) << "a quick play keeps the picture on show";
+    EXPECT_FALSE(timers.running(kTimerNextEntry));
+    EXPECT_FALSE(timers.running(kTimerPosition));
+}
+
+// The comments and the track gain are asked of the fetcher, never read by the loop itself;
+// the entry opens with the answer, and only with the answer of the start still wanted.
+TEST_F(PlaybackLoopTest, AnEntryStartsWithItsFetchedCommentsUnlessDropped) {
+    struct HeldFetcher : CommentsFetcher {
+        void fetch(const CString& file, Done done) override {
+            files.push_back(file.c_str());
+            held = std::move(done);
+        }
+        void answer(const char* comments, double gain) { std::exchange(held, {})(comments, gain); }
+        std::vector<std::string> files;
+        Done held;
+    } held;
+    loop = std::make_unique<PlaybackLoop>(*player, playlist, view, timers, clock, settings, reader,
+                                          nullptr, &held);
+    player->setEventSink(loop.get());
+    timers.attach(loop.get());
+    makePlaylist(3);
+    settings.gainOn = 1;
+    settings.commentsOn = 1;
+
+    loop->PlayLoop();
+    loop->playlistChanged();
+    loop->OnPlayButton();
+    EXPECT_EQ(held.files, (Calls{file(0)})) << "the loop waits for its answer";
+    EXPECT_TRUE(engine->take().empty());
+    held.answer("Live", 2.5);
+    EXPECT_EQ(engine->take(), (Calls{"volume 80", "load " + file(0), "queue " + file(1),
+                                     "volume 80", "resume"}));
+    EXPECT_EQ(view.status, "Title0 by Artist0 on Album0 in Jazz. Live");
+    EXPECT_EQ(view.playingRow, 0);
+
+    // Stopped while the next entry's comments are read: the answer starts nothing.
+    loop->OnNextSong();
+    loop->OnStopButton();
+    engine->take();
+    held.answer("", 0);
+    EXPECT_TRUE(engine->take().empty());
+    EXPECT_NE(view.playingRow, 1);
+
+    // A pause asked for meanwhile holds once the song has started.
+    loop->playRow(2);
+    loop->Pause();
+    held.answer("", 0);
+    EXPECT_TRUE(loop->isPaused());
+    EXPECT_EQ(engine->take().back(), "pause");
+    EXPECT_EQ(view.playingRow, 2);
+    EXPECT_TRUE(reader.reads.empty());
+}
+
 TEST_F(PlaybackLoopTest, PlayerErrorsStopCloseAndMoveOn) {
     makePlaylist(2);
     loop->PlayLoop();
@@ -730,3 +807,64 @@ TEST_F(PlaybackLoopTest, ARowPlayedDuringAPauseEndsThePause) {
 }
 
 }  // namespace
+
+// What the loop tells its listeners as it goes, each word once, in the order it happens.
+struct HeardWords : PlayerEvents::Listener {
+    void stateChanged(long state) override { words.push_back("state " + std::to_string(state)); }
+    void songChanged(const PlayingSong& song) override {
+        words.push_back("song " + std::string(song.known ? "known " : "file ") + song.title.str() +
+                        "|" + song.artist.str() + "|" + song.album.str() + "|" + song.genre.str() +
+                        "|" + song.length.str());
+        files.push_back(song.file.str());
+    }
+    void volumeChanged(int volume) override { words.push_back("volume " + std::to_string(volume)); }
+    void seeked(double seconds) override {
+        words.push_back("seeked " + std::to_string(static_cast<int>(seconds)));
+    }
+    void entriesChanged(int count) override { words.push_back("entries " + std::to_string(count)); }
+    Calls take() { return std::exchange(words, {}); }
+    Calls words;
+    Calls files;
+};
+
+TEST_F(PlaybackLoopTest, TheListenersHearWhatChanges) {
+    makePlaylist(2);
+    playlist.songs[0]->set("TLEN", "180000");
+    HeardWords heard;
+    PlayerEvents::Subscription listening = loop->events().listen(heard);
+
+    loop->playlistChanged();
+    // The song as the library holds it, told between its open and its start.
+    EXPECT_EQ(heard.take(), (Calls{"entries 2", "state 10",
+                                   "song known Title0|Artist0|Album0|Jazz|180000", "state 3"}));
+    EXPECT_EQ(heard.files, Calls{file(0)});
+
+    engine->durationValue = 100;
+    engine->positionValue = 50;
+    loop->OnFastForward();
+    loop->OnReverse();
+    loop->seekTo(20);
+    EXPECT_EQ(heard.take(), (Calls{"seeked 55", "seeked 50", "seeked 20"}));
+
+    loop->OnVolumeUp();
+    loop->restoreVolume(40);
+    EXPECT_EQ(heard.take(), (Calls{"volume 80", "volume 40"}));
+
+    loop->Pause();
+    loop->Pause();
+    loop->OnStopButton();
+    EXPECT_EQ(heard.take(), (Calls{"state 2", "state 3", "state 1"}));
+
+    // A file the library does not hold goes as its file alone.
+    loop->quickPlay(file(1), "quick");
+    Calls words = heard.take();
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_NE(std::find(words.begin(), words.end(), "song file ||||"), words.end());
+    EXPECT_EQ(heard.files.back(), file(1));
+
+    // A listener that let go hears nothing more.
+    listening = PlayerEvents::Subscription();
+    loop->OnStopButton();
+    loop->calcDuration();
+    EXPECT_TRUE(heard.take().empty());
+}

@@ -1,7 +1,7 @@
 // The player on a bus of the test's own as the desktop's media controls see it: the calls run
-// the window's commands, the properties tell the player's state and song, changes are
-// announced, and a bus that cannot be had is said once in the log. The first tests stand a
-// fake port in for the window; the last ones drive the real main window on a fake engine.
+// the window's commands, the properties tell the player's state and song, changes the window
+// tells of are announced, and a bus that cannot be had is said once in the log. The first tests
+// stand a fake port in for the window; the last ones drive the real main window on a fake engine.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -55,6 +55,17 @@ const char* const kRoot = "org.mpris.MediaPlayer2";
 // The window as the service reaches it, every call recorded.
 class FakePort : public MprisPlayerPort {
 public:
+    void setListener(MprisPortListener* heard) override { listener = heard; }
+    bool songPending() override { return pending; }
+    // The window's word that what it shows changed, or that the position jumped.
+    void tell() {
+        ASSERT_NE(listener, nullptr);
+        listener->playerChanged();
+    }
+    void tellJump() {
+        ASSERT_NE(listener, nullptr);
+        listener->positionJumped();
+    }
     MprisStatus status() override { return statusNow; }
     MprisTrack track() override { return song; }
     double positionSeconds() override { return position; }
@@ -84,6 +95,8 @@ public:
     std::vector<int> volumes;
     int raised = 0;
     int quits = 0;
+    MprisPortListener* listener = nullptr;
+    bool pending = false;
 };
 
 MprisTrack someSong() {
@@ -175,9 +188,20 @@ public:
         }
         return QJsonDocument::fromJson(listener_.readLine()).object();
     }
-    // The properties the next PropertiesChanged announced.
-    QJsonObject nextChange() {
-        const QJsonObject signal = nextSignal();
+    // The next signal, waited for without running this thread's events (timers among them):
+    // only a signal sent already can come.
+    QJsonObject sentSignal() {
+        while (!listener_.canReadLine()) {
+            if (!listener_.waitForReadyRead(kWaitMs)) {
+                ADD_FAILURE() << "no signal was sent";
+                return {};
+            }
+        }
+        return QJsonDocument::fromJson(listener_.readLine()).object();
+    }
+    // The properties the next PropertiesChanged announced; sent: one sent already.
+    QJsonObject nextChange(bool sent = false) {
+        const QJsonObject signal = sent ? sentSignal() : nextSignal();
         EXPECT_EQ(signal["member"].toString(), "PropertiesChanged");
         const QJsonArray args = signal["args"].toArray();
         EXPECT_EQ(args[0].toString(), kPlayer);
@@ -385,6 +409,7 @@ TEST_F(MprisServiceTest, SeekAndSetPositionMoveTheSongAndSaySo) {
     port.song = someSong();  // 200.5 s
     port.statusNow = MprisStatus::kPlaying;
     port.position = 50;
+    port.tell();
     bus.nextChange();  // announced before the first call: the signals below are the seeks'
     const QString id = mpris::trackId(port.song.file);
     struct Case {
@@ -440,63 +465,133 @@ TEST_F(MprisServiceTest, SeekAndSetPositionMoveTheSongAndSaySo) {
 }
 
 // Desktops move the position on by their own clock from the last Seeked; the service tells
-// them of a jump made in the window (the seek keys, the slider), and of nothing else.
+// them of a jump the window tells of (the seek keys, the slider), however short, and of one it
+// finds when it looks at the player for another change (a song that starts again), and of
+// nothing else.
 TEST_F(MprisServiceTest, AJumpMadeInTheWindowIsSaidAsSeeked) {
     port.song = someSong();
     port.statusNow = MprisStatus::kPlaying;
     port.position = 10;
+    port.tell();
     bus.nextChange();
     auto seekedTo = [this] {
         const QJsonObject signal = bus.nextSignal();
         EXPECT_EQ(signal["member"].toString(), "Seeked");
         return signal["args"].toArray()[0].toDouble() / 1e6;
     };
+    auto volumeTold = [this](int volume) {
+        port.volumeNow = volume;
+        port.tell();
+        EXPECT_EQ(bus.nextChange().keys(), QStringList{"Volume"}) << volume;
+    };
 
-    // Playing on as the clock goes, or lagging behind it: no jump. The volume's announcement
-    // comes from a look after the change; a Seeked would come before it.
+    // Playing on as the clock goes, or lagging behind it: no jump. A Seeked would come before
+    // the volume's announcement.
     now += 5000;
     port.position = 15;
-    port.volumeNow = 60;
-    EXPECT_EQ(bus.nextChange().keys(), QStringList{"Volume"});
+    volumeTold(60);
     now += 5000;
     port.position = 16;
-    port.volumeNow = 61;
-    EXPECT_EQ(bus.nextChange().keys(), QStringList{"Volume"});
+    volumeTold(61);
 
+    // The seek keys' step of a second, told by the window.
     now += 1000;
-    port.position = 46;  // a step forward
-    EXPECT_EQ(seekedTo(), 46);
+    port.position = 18;
+    port.tellJump();
+    EXPECT_EQ(seekedTo(), 18);
     now += 1000;
-    port.position = 30;  // a step back
+    port.position = 30;  // a step forward, told
+    port.tellJump();
     EXPECT_EQ(seekedTo(), 30);
 
     // Paused some time after the last look: it may have played until then, not after.
     port.statusNow = MprisStatus::kPaused;
     now += 10000;
     port.position = 31;
+    port.tell();
     EXPECT_EQ(bus.nextChange().keys(), QStringList{"PlaybackStatus"});
     now += 10000;
     port.position = 33;  // the slider moved while paused
+    port.tellJump();
     EXPECT_EQ(seekedTo(), 33);
 
     // Another song starts where it starts: no jump.
+    port.statusNow = MprisStatus::kPlaying;
     port.song.file = "/music/next.flac";
     port.position = 0;
+    port.tell();
     EXPECT_TRUE(bus.nextChange().contains("Metadata"));
-    port.volumeNow = 62;
+    now += 20000;
+    port.position = 20;
+    volumeTold(62);
+    // The same song again from its start, found as another change is told of.
+    now += 1000;
+    port.position = 0;
+    port.volumeNow = 63;
+    port.tell();
+    EXPECT_EQ(seekedTo(), 0);
     EXPECT_EQ(bus.nextChange().keys(), QStringList{"Volume"});
+    // Without a song there is no position to tell.
+    port.song = MprisTrack();
+    port.tellJump();
+    EXPECT_TRUE(bus.nextChange().contains("Metadata"));
+}
+
+// The window's word is announced on the event loop's next turn, with no timer to run: once
+// the posted events are delivered the change has gone. A burst of words is one announcement,
+// of what changed since the last one.
+TEST_F(MprisServiceTest, TheWindowsWordIsAnnouncedOnTheNextTurnWithoutATimer) {
+    port.statusNow = MprisStatus::kPlaying;
+    port.volumeNow = 30;
+    for (int i = 0; i < 3; ++i) port.tell();
+    QCoreApplication::sendPostedEvents();
+    QJsonObject change = bus.nextChange(true);
+    EXPECT_EQ(change.keys(), (QStringList{"PlaybackStatus", "Volume"}));
+    EXPECT_EQ(change["PlaybackStatus"].toString(), "Playing");
+    EXPECT_DOUBLE_EQ(change["Volume"].toDouble(), 0.3);
+
+    port.volumeNow = 31;
+    port.tell();
+    port.tell();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(bus.nextChange(true).keys(), QStringList{"Volume"});
+    // A word with nothing changed says nothing: the next signal is the one of the next change.
+    port.tell();
+    QCoreApplication::sendPostedEvents();
+    port.entries = 4;
+    port.tell();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(bus.nextChange(true).keys(),
+              (QStringList{"CanGoNext", "CanGoPrevious", "CanPause", "CanPlay"}));
+
+    // While the port gathers its new song nothing is said; then the song and the state it
+    // plays in go as one change.
+    port.pending = true;
+    port.statusNow = MprisStatus::kPaused;
+    port.tell();
+    QCoreApplication::sendPostedEvents();
+    port.pending = false;
+    port.song = someSong();
+    port.tell();
+    QCoreApplication::sendPostedEvents();
+    const QJsonObject whole = bus.nextChange(true);
+    EXPECT_EQ(whole["PlaybackStatus"].toString(), "Paused");
+    EXPECT_EQ(whole["Metadata"].toObject()["xesam:title"].toString(), "Song One");
 }
 
 TEST_F(MprisServiceTest, ChangesAreAnnouncedOnceAndOnlyWhatChanged) {
     port.statusNow = MprisStatus::kPlaying;
+    port.tell();
     QJsonObject change = bus.nextChange();
     EXPECT_EQ(change.keys(), QStringList{"PlaybackStatus"});
     EXPECT_EQ(change["PlaybackStatus"].toString(), "Playing");
 
     // A position that moves as the song plays is never announced; the next change is the song.
     port.position = 3;
+    port.tell();
     port.song = someSong();
     port.entries = 2;
+    port.tell();
     change = bus.nextChange();
     EXPECT_FALSE(change.contains("Position"));
     EXPECT_FALSE(change.contains("PlaybackStatus"));
@@ -507,6 +602,7 @@ TEST_F(MprisServiceTest, ChangesAreAnnouncedOnceAndOnlyWhatChanged) {
         EXPECT_TRUE(change[can].toBool()) << can;
 
     port.song.title = "Renamed";
+    port.tell();
     change = bus.nextChange();
     EXPECT_EQ(change.keys(), QStringList{"Metadata"});
 
@@ -520,6 +616,7 @@ TEST_F(MprisServiceTest, ChangesAreAnnouncedOnceAndOnlyWhatChanged) {
     for (const Case& c : cases) {
         port.volumeNow = 50;
         port.volumes.clear();
+        port.tell();
         QJsonObject settled = bus.nextChange();  // back to 50
         EXPECT_EQ(settled.keys(), QStringList{"Volume"});
         EXPECT_EQ(setVolume(c.value).type(), QDBusMessage::ReplyMessage);
@@ -657,7 +754,7 @@ TEST(MprisWindowTest, TheDesktopDrivesTheWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine.volumeValue == 25; }, kWaitMs));
     EXPECT_EQ(window.loop()->baseVolume(), 25);
     EXPECT_DOUBLE_EQ(bus.nextChange()["Volume"].toDouble(), 0.25);
-    window.setVolumeSlider(60);  // the knob dragged in the window
+    window.controls().volumeSlider()->setPos(60, TRUE);  // the knob dragged in the window
     EXPECT_DOUBLE_EQ(bus.nextChange()["Volume"].toDouble(), 0.6);
 
     act("Stop");
@@ -732,10 +829,17 @@ TEST(MprisWindowTest, TheSongIsToldAsTheLibraryHasIt) {
         window.musicLib().addSongToPlaylist(song);
     }
     window.playlist().updatePlaylist(0);
+    // The song is described on the port's thread: its description is waited for.
+    auto playAndWait = [&](int row) {
+        window.loop()->playRow(row);
+        const CString file = window.musicLib().playlist.songAt(row)->get("FILE", FALSE);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return port.track().file == file; }, kWaitMs))
+            << file.str();
+    };
     int row = 0;
     for (const Case& c : cases) {
         home.engine->durationValue = c.engineLength;
-        window.loop()->playRow(row++);
+        playAndWait(row++);
         const QVariantMap properties = mpris::playerProperties(port, false);
         const QVariantMap song = properties["Metadata"].toMap();
         EXPECT_EQ(song["xesam:title"].toString().toStdString(), c.title) << c.file;
@@ -751,7 +855,7 @@ TEST(MprisWindowTest, TheSongIsToldAsTheLibraryHasIt) {
     }
     // A Seek goes as far as the library's length, not the engine's.
     home.engine->durationValue = 210;
-    window.loop()->playRow(1);  // 2 s long
+    playAndWait(1);  // 2 s long
     port.seekTo(1.5);
     EXPECT_EQ(home.engine->positionValue, 1.5);
 
@@ -768,11 +872,80 @@ TEST(MprisWindowTest, TheSongIsToldAsTheLibraryHasIt) {
     TempDir::write(lying.c_str(), bytes);
     ASSERT_EQ(window.musicLib().addFileToPlaylist(lying.c_str()), 1);
     window.playlist().updatePlaylist(0);
-    window.loop()->playRow(static_cast<int>(std::size(cases)));
+    playAndWait(static_cast<int>(std::size(cases)));
     const qlonglong length = mpris::metadata(port.track()).value("mpris:length").toLongLong();
     EXPECT_GT(length, 900000);
     EXPECT_LT(length, 1200000);
     window.close();
+}
+
+// The song is described for the desktop without a file opened on the window's thread: a song
+// the library holds goes by its record, one it does not (a quick play of a file elsewhere) by
+// its own tags, read on the port's thread, and the picture of either is read there too.
+TEST(MprisWindowTest, NoFileIsReadOnTheWindowsThreadForTheSong) {
+    WindowHome home;
+    CPlayerDlg window(home.options());
+    ASSERT_EQ(window.OnInitDialog(), -1);
+    // Each read notes the thread it ran on.
+    std::mutex lock;
+    std::vector<std::thread::id> pictureReads, tagReads;
+    struct CountingReader : TrackReader {
+        CountingReader(std::mutex& lock, std::vector<std::thread::id>& reads)
+            : lock(lock), reads(reads) {}
+        CString readComments(const CString&, double*) override { return ""; }
+        bool readPicture(const CString&, const CString&, std::vector<BYTE>&) override {
+            std::lock_guard<std::mutex> held(lock);
+            reads.push_back(std::this_thread::get_id());
+            return false;
+        }
+        std::mutex& lock;
+        std::vector<std::thread::id>& reads;
+    } pictures(lock, pictureReads);
+    auto readTags = [&](const CString& file) {
+        std::lock_guard<std::mutex> held(lock);
+        tagReads.push_back(std::this_thread::get_id());
+        SongPtr song(new CSong);
+        song->set("FILE", file);
+        song->set("TIT2", "Its Own Title");
+        song->set("TLEN", "90000");
+        return song;
+    };
+    WindowMprisPort port(window, home.path("cache").c_str(), &pictures, readTags);
+    fs::create_directories(home.path("music"));
+    const std::string listed = home.path("music") + "/listed.mp3";
+    const std::string elsewhere = home.path("music") + "/elsewhere.mp3";
+    fs::copy_file(fixture("cbr.mp3"), listed);
+    fs::copy_file(fixture("cbr.mp3"), elsewhere);
+    SongPtr entry(new CSong);
+    entry->set("FILE", listed.c_str());
+    entry->set("TIT2", "Library Title");
+    entry->set("TLEN", "120000");
+    window.musicLib().addSongToPlaylist(entry);
+    window.playlist().updatePlaylist(0);
+    const std::thread::id windowThread = std::this_thread::get_id();
+    auto shown = [&](const char* title) {
+        return QTest::qWaitFor([&] { return port.track().title == title; }, kWaitMs);
+    };
+
+    window.loop()->playRow(0);
+    ASSERT_TRUE(shown("Library Title"));
+    EXPECT_EQ(port.track().lengthSeconds, 120);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        EXPECT_TRUE(tagReads.empty());
+        EXPECT_FALSE(pictureReads.empty());
+    }
+
+    window.loop()->quickPlay(elsewhere.c_str(), "elsewhere");
+    ASSERT_TRUE(shown("Its Own Title"));
+    EXPECT_EQ(port.track().lengthSeconds, 90);
+    std::lock_guard<std::mutex> held(lock);
+    ASSERT_EQ(tagReads.size(), 1u);
+    EXPECT_NE(tagReads[0], windowThread);
+    // The playlist's song may have been opened twice (as it was added, and played): each of
+    // its pictures, and the quick play's, was read away from the window.
+    ASSERT_GE(pictureReads.size(), 2u);
+    for (const std::thread::id& reader : pictureReads) EXPECT_NE(reader, windowThread);
 }
 
 // One move of n entries lands where n of the window's Next (or Previous) commands land one

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -30,6 +31,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
 #include "util/SettingsNames.h"
@@ -304,10 +306,14 @@ TEST_F(RemoteDuringTasksTest, TransportKeysRunBesideATagEditWhichLeavesThePlayli
                 // The task works on the step just let go while these keys run.
                 for (int function : round) {
                     window_->HandleIRMessage(function);
-                    if (function == kRemoteNext)
+                    // The song starts once its comments are read off the window's thread.
+                    if (function == kRemoteNext) {
+                        EXPECT_TRUE(QTest::qWaitFor(
+                            [&] { return !window_->statusText().IsEmpty(); }, kWaitMs));
                         songLines.push_back(window_->statusText().str());
-                    else if (function == kRemoteClear)
+                    } else if (function == kRemoteClear) {
                         refusals.push_back(window_->statusText().str());
+                    }
                 }
                 ++rounds;
                 return;
