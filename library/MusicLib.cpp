@@ -299,7 +299,7 @@ int MusicLib::readDb() {
 
 int MusicLib::writeDb() {
     ScopeTrace trace("mdb::writeDb");
-    lastSaveFailed = library.write() == 0 ? 0 : 1;
+    saveFailed = library.write() == 0 ? 0 : 1;
     return 0;
 }
 

@@ -271,7 +271,7 @@ TEST_F(MusicLibTest, AnUnusableDataFolderGivesABoxAndTheSystemsDataFolder) {
         EXPECT_EQ(regString("DbLocation"), c.value);
         lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
         lib.writeDb();
-        EXPECT_EQ(lib.lastSaveFailed, 0);
+        EXPECT_FALSE(lib.lastSaveFailed());
         EXPECT_TRUE(fs::exists((fallback + "/Jukovant.jv").str()));
     }
     // Nothing was made in the current folder, nor the missing folder.
