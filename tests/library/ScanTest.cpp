@@ -463,9 +463,12 @@ TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
     ASSERT_EQ(mkfifo(musicFile("ok/fifo.mp3"), 0644), 0);
     fs::create_symlink("/dev/zero", musicFile("ok/zero.flac").str());
     folders.Add(root_.path() + "/not-there");
-    onTitle = [&](WatchedDialog&, const std::string& title) {
-        if (title == "Adding music...")
-            fs::remove(vanishing.str());
+    // Gone after the walk, before the first tag is read (with a folder missing, the walk
+    // hands its files to the readers only once it has ended).
+    std::once_flag vanish;
+    lib.scanOptions().readTag = [&](const CString& path) {
+        std::call_once(vanish, [&] { fs::remove(vanishing.str()); });
+        return mdb::MusicLib::createSongFromFile(path);
     };
     prompter_.addAnswer(1);
     ASSERT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 1);
