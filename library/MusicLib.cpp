@@ -195,8 +195,6 @@ MusicLib::~MusicLib() {
     // A dirty library saves itself when destroyed: let that be the whole library.
     if (searching && narrowed)
         library.takeView(wholeLibrary);
-    delete searchFiles;
-    searchFiles = nullptr;
 }
 
 void MusicLib::setProgressDialogs(ProgressDialogFactory factory) {

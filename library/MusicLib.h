@@ -201,9 +201,6 @@ public:
 
     // The songs a selection covers, each once, from the library view.
     void searchForMp3s(SongList& result, const SongPtr& selection);
-    void searchForArtists(SongList& result, MList artists);
-    void searchForAlbums(SongList& result, MList albums);
-    void searchForSongs(SongList& result, MList titles, const CString& file);
 
     // Random playlists and shuffle, with the program's 15-bit generator.
     int countSongsInGenre(const CString& genre, std::vector<DWORD>& offsets);
@@ -246,22 +243,26 @@ public:
     // since the last time, or when forced. 1 when it rebuilt.
     BOOL garbageCollect(ProgressDialog* dialog, int force);
 
+    // The current playlist and the library view, which most of the program reads and
+    // changes through the facade's members and directly.
     SongList playlist;
     MDatabase library;
-    int searching = 0;
-    MDatabase wholeLibrary;
-    PicCache picCache{1000};
-    CString dbLocation;
+    // The songs of the library as last counted (getStatistics), for progress ranges.
     int songTotal = 0;
-    CStringList extensions;
-    CString statistics;
-    MFiles* searchFiles = nullptr;
+
     // Whether the latest writeDb could not save the library (the files on disk are
     // unchanged).
     bool lastSaveFailed() const { return saveFailed != 0; }
+    // The extensions of the files the tag library reads, in lower case.
+    const CStringList& audioExtensions() const { return extensions; }
 
 private:
     friend class LibraryScanner;
+
+    // The songs under a selection, each once; met holds the paths already taken.
+    void searchForArtists(SongList& result, MList artists, MFiles& met);
+    void searchForAlbums(SongList& result, MList albums, MFiles& met);
+    void searchForSongs(SongList& result, MList titles, const CString& file, MFiles& met);
 
     Found findSongsIn(const MDatabase& source, const CString& text);
     // While a search is set up and `library` shows the whole library again, `wholeLibrary`
@@ -286,6 +287,12 @@ private:
     static void runTask(std::unique_ptr<ProgressDialog> dialog, WorkerThread& task,
                         const CString& errors);
 
+    int searching = 0;
+    MDatabase wholeLibrary;
+    PicCache picCache{1000};
+    CString dbLocation;
+    CStringList extensions;
+    CString statistics;
     ProgressDialogFactory progressDialogs;
     CString runDbLocation;
     // The unusable DbLocation the user was last told about.

@@ -221,8 +221,8 @@ void LibraryCommands::OnMenuExportLibrary() {
 void LibraryCommands::OnOpenFileButton() {
     ScopeTrace trace("OnOpenFileButton");
     std::vector<CString> extensions;
-    for (POSITION pos = parts_.library.extensions.GetHeadPosition(); pos;)
-        extensions.push_back(parts_.library.extensions.GetNext(pos));
+    const CStringList& audio = parts_.library.audioExtensions();
+    for (POSITION pos = audio.GetHeadPosition(); pos;) extensions.push_back(audio.GetNext(pos));
     const QString path = QFileDialog::getOpenFileName(nullptr, "Open", QString(),
                                                       qtFileFilter(openFileFilter(extensions)));
     if (path.isEmpty())

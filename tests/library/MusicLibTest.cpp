@@ -34,7 +34,7 @@ protected:
 
 TEST_F(MusicLibTest, TheDataFolderComesFromTheRegistryAndIsWrittenBack) {
     mdb::MusicLib lib;
-    EXPECT_EQ(lib.extensions.GetCount() >= 2, true);  // at least ogg and flac
+    EXPECT_EQ(lib.audioExtensions().GetCount() >= 2, true);  // at least ogg and flac
     lib.readDbLocation();
     EXPECT_EQ(lib.getDbLocation(), dataDir());
     EXPECT_EQ(lib.library.store->getPath(), dataFile("Jukovant.jv"));
