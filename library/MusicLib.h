@@ -41,8 +41,6 @@
 
 class JVTag;
 
-class ExportFile;
-
 namespace mdb {
 
 class MusicLib {
@@ -230,14 +228,6 @@ public:
 
     // Export of the library view's tag data as CSV and HTML.
     void preExport(const ExportOptions& options);
-    // Stops early when the user aborts or a file cannot be written.
-    void exportSongs(ProgressDialog* dialog, const ExportOptions& options, ExportFile* html,
-                     ExportFile* csv, const CStringArray& genres, const CString& albumHeader,
-                     const CString& songRow, const CString& albumFooter, const CString& tail);
-    void writeCsvLine(const ExportOptions& options, ExportFile* csv, const SongPtr& song);
-    static CString appendCsvValue(CString& line, const CString& value);
-    void writeHtmlSong(const ExportOptions& options, ExportFile* html, const SongPtr& song,
-                       const CString& row);
 
     // Rebuilds the store without its unlinked records when 1428 or more songs were removed
     // since the last time, or when forced. 1 when it rebuilt.
