@@ -1,6 +1,6 @@
 #include "library/ExportTask.h"
 
-#include "library/MusicLib.h"
+#include "library/LibraryExport.h"
 #include "util/ProgressDialog.h"
 
 ExportTask::~ExportTask() {
@@ -9,6 +9,5 @@ ExportTask::~ExportTask() {
 
 void ExportTask::run() {
     const FinishOnExit finish(progress);
-    library->exportSongs(progress, *options, html, csv, *genres, *albumHeader, *songRow,
-                         *albumFooter, *tail);
+    exporting_.exportSongs(progress);
 }

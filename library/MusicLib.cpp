@@ -195,8 +195,6 @@ MusicLib::~MusicLib() {
     // A dirty library saves itself when destroyed: let that be the whole library.
     if (searching && narrowed)
         library.takeView(wholeLibrary);
-    delete searchFiles;
-    searchFiles = nullptr;
 }
 
 void MusicLib::setProgressDialogs(ProgressDialogFactory factory) {
@@ -299,7 +297,7 @@ int MusicLib::readDb() {
 
 int MusicLib::writeDb() {
     ScopeTrace trace("mdb::writeDb");
-    lastSaveFailed = library.write() == 0 ? 0 : 1;
+    saveFailed = library.write() == 0 ? 0 : 1;
     return 0;
 }
 

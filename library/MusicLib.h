@@ -2,7 +2,8 @@
 // holds the current playlist, the library view and the whole library kept aside during a
 // search, the data folder (registry value DbLocation), the file extensions the tag library
 // reads, the statistics line and the picture cache. Every list, playlist, scan, search,
-// delete, tag edit and export operation is one of its members.
+// delete, tag edit and export operation is one of its members; the scans run in the
+// LibraryScanner it owns.
 //
 // Threads: the user-interface thread, or the worker task of one long operation (scan,
 // delete, tag edit, export) while the user-interface thread waits in the progress dialog;
@@ -23,13 +24,13 @@
 
 #include "library/CSong.h"
 #include "library/ExportOptions.h"
+#include "library/LibraryScanner.h"
 #include "library/ListRow.h"
 #include "library/MDatabase.h"
 #include "library/MFiles.h"
-#include "library/MusicFolderDevices.h"
 #include "library/PicCache.h"
+#include "library/ScanRequest.h"
 #include "library/SongList.h"
-#include "library/UnreadableFolders.h"
 #include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
@@ -39,8 +40,6 @@
 #include "util/WorkerThread.h"
 
 class JVTag;
-
-class ExportFile;
 
 namespace mdb {
 
@@ -116,66 +115,22 @@ public:
     void SearchClear();
     void SearchCancel();
 
-    // Scans: Complete Rebuild (0, 0), Search for new/modified files (1, 0), Add music (0, 1).
-    // Asks first (not for Add music), runs the walk as a task under a progress dialog and
-    // shows the summary. 1 when the scan ran to its end; 0 when declined, without folders,
-    // or aborted.
-    int Scan(CStringArray& folders, CStringArray& exclusions, int newOnly, int addOnly);
+    // Scans (library/LibraryScanner.h). The scan asks nothing: request says what the user
+    // decided. On the calling thread, its progress on dialog (may be null).
+    ScanResult scan(const ScanRequest& request, ProgressDialog* dialog = nullptr);
+    // The scan as a task under a progress dialog, which the user may abort.
+    ScanResult scanUnderProgress(const ScanRequest& request);
     // The Complete Rebuild of a run without a window, on the calling thread, logged. 0; 1
-    // when it saved the library but some folders could not be read (unreadableFolders names
-    // them; their songs are kept); -1 when the library could not be saved or none of the
-    // music folders was found (the library on disk is then as it was).
+    // when it saved the library but some folders could not be read (lastScan().unreadable
+    // names them; their songs are kept); -1 when the library could not be saved or none of
+    // the music folders was found (the library on disk is then as it was).
     int RebuildOnly(CStringArray& folders, CStringArray& exclusions);
-    // The scan itself; the summary text. dialog may be null.
-    CString scanDirectories(const CStringArray& folders, const CStringArray& exclusions,
-                            ProgressDialog* dialog, int newOnly, int addOnly);
-    // What a walk does with the audio files it finds: found() for each, and folderListed()
-    // after the files of each folder.
-    class FoundFiles {
-    public:
-        virtual ~FoundFiles() = default;
-        virtual void found(const CString& path) = 0;
-        virtual void folderListed() {}
-    };
-    // Hands the audio files under folder (or folder itself, when it is a file) to songsFound.
-    // They come in the order of their paths (jv_strcmp) within folder: a folder's entries are
-    // walked in the order of their names, a subfolder's name taken as followed by '/'. A
-    // new/modified search or Add music leaves out the files the library knows that are not
-    // newer than lastScan, and marks in walkSeen those it met. A folder that cannot be listed
-    // goes into unreadableFolders, none of its entries taken.
-    int walkFolder(ProgressDialog* dialog, FoundFiles& songsFound, const CStringArray& exclusions,
-                   const CString& folder, int newOnly, int addOnly, const CFileStatus& lastScan);
-    // The same, appending to a list.
-    int walkFolder(ProgressDialog* dialog, CStringArray& songsFound, const CStringArray& exclusions,
-                   const CString& folder, int newOnly, int addOnly, const CFileStatus& lastScan);
-    // Search for new/modified files also takes out the songs whose files are gone from the
-    // music folders (a folder that is itself missing, such as an unmounted disk, or one in
-    // unreadableFolders, is left alone). Their number.
-    int removeMissingFiles(const CStringArray& folders, const CStringArray& exclusions);
-    // 1 when the file was modified after the last scan (0 without one).
-    static BOOL fileNewerThan(const CString& path, const CFileStatus& lastScan);
-    // Whether the walk takes the file name, in the folder open as folderFd (or AT_FDCWD
-    // with the whole path as name), any further.
-    bool walkFile(int folderFd, const std::string& name, const CString& path, int newOnly,
-                  int addOnly, const CFileStatus& lastScan);
-    void addFound(FoundFiles& songsFound, const CStringArray& exclusions,
-                  const CString& path) const;
-    // Whether a file of that name would be taken for a song (its extension is one of ours).
-    bool isAudioName(std::string_view name) const;
-    // A Complete Rebuild puts the songs filed under a missing music folder into kept.
-    void keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept);
-    // A Complete Rebuild adds again the songs of the saved library (the files on disk, not
-    // yet replaced) that lie in unreadableFolders. The number added.
-    int keepSavedSongsOfUnreadableFolders();
-    // The number of songs of the library that lie in unreadableFolders.
-    int songsOfUnreadableFolders() const;
-    // The music folders (in normal form) that held songs and look like the mount point of a
-    // disk that is not mounted: there but empty, or on another device than devices recorded.
-    // The scans keep their songs as they keep those of a missing folder.
-    CStringArray vacantFolders(const CStringArray& folders, const CStringArray& exclusions,
-                               const MusicFolderDevices& devices);
-    // The number of songs whose files lie under folder.
-    int songsUnder(const CString& folder) const;
+    // The music folders that held songs and look like the mount point of a disk that is not
+    // mounted; a Complete Rebuild keeps their songs unless the request drops them.
+    std::vector<VacantFolder> vacantFolders(const CStringArray& folders,
+                                            const CStringArray& exclusions);
+    ScanOptions& scanOptions() { return scanner.options(); }
+    const ScanResult& lastScan() const { return scanner.lastResult(); }
     // A song from the file's tag; an empty song when the tag cannot be read.
     static SongPtr createSongFromFile(const CString& path);
     // The song of the file at path from the tag read from it: an empty genre, artist or
@@ -244,9 +199,6 @@ public:
 
     // The songs a selection covers, each once, from the library view.
     void searchForMp3s(SongList& result, const SongPtr& selection);
-    void searchForArtists(SongList& result, MList artists);
-    void searchForAlbums(SongList& result, MList albums);
-    void searchForSongs(SongList& result, MList titles, const CString& file);
 
     // Random playlists and shuffle, with the program's 15-bit generator.
     int countSongsInGenre(const CString& genre, std::vector<DWORD>& offsets);
@@ -276,51 +228,32 @@ public:
 
     // Export of the library view's tag data as CSV and HTML.
     void preExport(const ExportOptions& options);
-    // Stops early when the user aborts or a file cannot be written.
-    void exportSongs(ProgressDialog* dialog, const ExportOptions& options, ExportFile* html,
-                     ExportFile* csv, const CStringArray& genres, const CString& albumHeader,
-                     const CString& songRow, const CString& albumFooter, const CString& tail);
-    void writeCsvLine(const ExportOptions& options, ExportFile* csv, const SongPtr& song);
-    static CString appendCsvValue(CString& line, const CString& value);
-    void writeHtmlSong(const ExportOptions& options, ExportFile* html, const SongPtr& song,
-                       const CString& row);
 
     // Rebuilds the store without its unlinked records when 1428 or more songs were removed
     // since the last time, or when forced. 1 when it rebuilt.
     BOOL garbageCollect(ProgressDialog* dialog, int force);
 
+    // The current playlist and the library view, which most of the program reads and
+    // changes through the facade's members and directly.
     SongList playlist;
     MDatabase library;
-    int searching = 0;
-    MDatabase wholeLibrary;
-    PicCache picCache{1000};
-    CString dbLocation;
+    // The songs of the library as last counted (getStatistics), for progress ranges.
     int songTotal = 0;
-    CStringList extensions;
-    CString statistics;
-    MFiles* searchFiles = nullptr;
-    int rebuildOnly = 0;
-    // The threads that read tags during a scan; 0: one per core. Any number builds the same
-    // library, byte for byte.
-    int scanThreads = 0;
-    // During a scan's walk: 1 at the index of each file of the library's file list that the
-    // walk met, so that only the others need a look to tell whether they are gone.
-    std::vector<unsigned char> walkSeen;
-    // 1 when the latest writeDb could not save the library (the files on disk are unchanged).
-    int lastSaveFailed = 0;
-    // 1 when the latest scan found none of its music folders and so changed nothing.
-    int scanFoundNoFolder = 0;
-    // The folders the latest scan could not read.
-    UnreadableFolders unreadableFolders;
-    // Tests: an errno value the walk takes as the failure of reading the entries of folder
-    // (after it read them); 0, or an empty function: none.
-    std::function<int(const CString& folder)> folderListFault;
-    // Where the scans look up the device a music folder is on; empty: stat().
-    MusicFolderDevices::Lookup folderDevice;
-    // 1 while a Complete Rebuild may drop the songs of vacant folders (the user agreed).
-    int dropVacantFolders = 0;
+
+    // Whether the latest writeDb could not save the library (the files on disk are
+    // unchanged).
+    bool lastSaveFailed() const { return saveFailed != 0; }
+    // The extensions of the files the tag library reads, in lower case.
+    const CStringList& audioExtensions() const { return extensions; }
 
 private:
+    friend class LibraryScanner;
+
+    // The songs under a selection, each once; met holds the paths already taken.
+    void searchForArtists(SongList& result, MList artists, MFiles& met);
+    void searchForAlbums(SongList& result, MList albums, MFiles& met);
+    void searchForSongs(SongList& result, MList titles, const CString& file, MFiles& met);
+
     Found findSongsIn(const MDatabase& source, const CString& text);
     // While a search is set up and `library` shows the whole library again, `wholeLibrary`
     // follows every change, so that clearing or cancelling the search never brings back an
@@ -333,11 +266,6 @@ private:
     // Runs a change on the whole library, also while `library` shows a search result.
     template <typename Change>
     int onWholeLibrary(Change change);
-    // A rebuild that did not finish is never kept: the library returns to what is on disk.
-    void reloadAfterAbort();
-    // Before a Complete Rebuild: when music folders are vacant (see vacantFolders), asks
-    // whether their songs may go, and sets dropVacantFolders. false when the user declined.
-    bool confirmDropOfVacantFolders(const CStringArray& folders, const CStringArray& exclusions);
     bool isAborted(ProgressDialog* dialog) const;
     // The work of a delete or a tag edit: work(song, path) for every song in order, shown on
     // the dialog (when there is one) under title; then the store is compacted when due, the
@@ -348,11 +276,13 @@ private:
     // The dialog goes before the task: it gives up the task's thread handle.
     static void runTask(std::unique_ptr<ProgressDialog> dialog, WorkerThread& task,
                         const CString& errors);
-    // Calls visit with every title record of db (the library view, or another store), once
-    // per song.
-    template <typename Visit>
-    static void forEachOwnTitle(MDatabase& db, Visit visit);
 
+    int searching = 0;
+    MDatabase wholeLibrary;
+    PicCache picCache{1000};
+    CString dbLocation;
+    CStringList extensions;
+    CString statistics;
     ProgressDialogFactory progressDialogs;
     CString runDbLocation;
     // The unusable DbLocation the user was last told about.
@@ -369,6 +299,8 @@ private:
         int songs = 0;
     };
     Counted counted;
+    int saveFailed = 0;
+    LibraryScanner scanner{*this};
 };
 
 }  // namespace mdb

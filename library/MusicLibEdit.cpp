@@ -24,6 +24,92 @@ constexpr EditField kFields[] = {{"TCON", "Genre", true},   {"TPE1", "Artist", t
                                  {"TALB", "Album", true},   {"TIT2", "Title", true},
                                  {"TRCK", "Track#", false}, {"TYER", "Year", false}};
 
+// What an edit's files say before it is asked for: the paths that can be written, and those
+// that cannot, hold a field more than once, or come with a tag library's note.
+struct FileSurvey {
+    CString writable;
+    CString unwritable;
+    CString repeated;
+    CString noted;
+    CString notes;
+};
+
+// The lines of the confirmation that name each changed field, from and to.
+CString changeLines(const SongPtr& selection, const SongPtr& edited) {
+    CString lines;
+    for (const EditField& f : kFields) {
+        const CString newValue = edited->get(f.key, FALSE);
+        if (newValue.IsEmpty())
+            continue;
+        CString oldValue = selection->get(f.key, FALSE);
+        if (oldValue.IsEmpty() && CString(f.key) == "TCON")
+            oldValue = MDatabase::kAll;
+        CString entry;
+        entry.Format("%-7s From:\t%s\r\n        To:\t%s\r\n", f.label, oldValue.c_str(),
+                     newValue.c_str());
+        lines += entry;
+    }
+    return lines;
+}
+
+FileSurvey surveyFiles(const SongList& songs) {
+    FileSurvey survey;
+    CString lastNote;
+    for (SongListNode* node = songs.first; node; node = node->next) {
+        const CString path = node->song->get("FILE", TRUE);
+        CString reason;
+        if (FileUtil::IsWritable(path, &reason))
+            survey.writable += path + "\r\n";
+        else
+            survey.unwritable += path + ": " + reason + "\r\n";
+        JVTag tag;
+        if (tag.hasMultipleValues(path) == 1)
+            survey.repeated += path + "\r\n";
+        if (tag.hasMessage) {
+            survey.noted += path + "\r\n";
+            if (tag.message != lastNote)
+                survey.notes += tag.message + "\r\n";
+            lastNote = tag.message;
+        }
+    }
+    return survey;
+}
+
+// Refuses the edit when a file cannot be written and lets the user turn it down over
+// repeated fields or tag notes. false when it does not go on.
+bool surveyAllowsEdit(const FileSurvey& survey) {
+    if (!survey.unwritable.IsEmpty()) {
+        AppMessageBox("Can't perform edit",
+                      "The following file(s) are unwriteable.\r\nEdit not performed.\r\n\r\n" +
+                          survey.unwritable,
+                      TRUE, FALSE, 0);
+        return false;
+    }
+    if (!survey.repeated.IsEmpty()) {
+        const CString text =
+            "The following files have more than one\r\nGenre, Artist, Album, Title, Date or "
+            "Track tag field.\r\nContinuing with this edit will replace the multiple\r\nfields "
+            "with a single one. Ok to continue or Cancel.\r\n\r\n" +
+            survey.repeated;
+        if (AppMessageBox("Advisory", text, TRUE, TRUE, 0) != 1) {
+            logger.log("Edit cancelled due to " + text);
+            return false;
+        }
+    }
+    if (!survey.noted.IsEmpty()) {
+        const CString text =
+            "There is a tag version compatibility issue with the file(s)\r\nlisted below. You "
+            "should be familiar with the Help chapter\r\non Tags before proceeding. Click Ok to "
+            "proceed or Cancel.\r\n\r\nAdvisory: " +
+            survey.notes + "\r\n\r\n" + survey.noted;
+        if (AppMessageBox("Advisory", text, TRUE, TRUE, 0) != 1) {
+            logger.write("Edit cancelled due to " + text);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 BOOL MusicLib::preModifyID3(const SongPtr& selection, const SongPtr& edited) {
@@ -35,74 +121,13 @@ BOOL MusicLib::preModifyID3(const SongPtr& selection, const SongPtr& edited) {
     count.Format("%d", songs.count);
     logger.log("modifyID3: songs to modify = " + count);
 
-    CString confirm =
-        "The following files will be modified.\r\nClick OK to continue or Cancel to "
-        "abort.\r\n\r\nChange:\r\n";
-    for (const EditField& f : kFields) {
-        const CString newValue = edited->get(f.key, FALSE);
-        if (newValue.IsEmpty())
-            continue;
-        CString oldValue = selection->get(f.key, FALSE);
-        if (oldValue.IsEmpty() && CString(f.key) == "TCON")
-            oldValue = MDatabase::kAll;
-        CString entry;
-        entry.Format("%-7s From:\t%s\r\n        To:\t%s\r\n", f.label, oldValue.c_str(),
-                     newValue.c_str());
-        confirm += entry;
-    }
-    confirm += "\r\n";
-
-    CString unwritable;
-    CString repeated;
-    CString noted;
-    CString notes;
-    CString lastNote;
-    for (SongListNode* node = songs.first; node; node = node->next) {
-        const CString path = node->song->get("FILE", TRUE);
-        CString reason;
-        if (FileUtil::IsWritable(path, &reason))
-            confirm += path + "\r\n";
-        else
-            unwritable += path + ": " + reason + "\r\n";
-        JVTag tag;
-        if (tag.hasMultipleValues(path) == 1)
-            repeated += path + "\r\n";
-        if (tag.hasMessage) {
-            noted += path + "\r\n";
-            if (tag.message != lastNote)
-                notes += tag.message + "\r\n";
-            lastNote = tag.message;
-        }
-    }
-    if (!unwritable.IsEmpty()) {
-        AppMessageBox(
-            "Can't perform edit",
-            "The following file(s) are unwriteable.\r\nEdit not performed.\r\n\r\n" + unwritable,
-            TRUE, FALSE, 0);
+    const FileSurvey survey = surveyFiles(songs);
+    if (!surveyAllowsEdit(survey))
         return 0;
-    }
-    if (!repeated.IsEmpty()) {
-        const CString text =
-            "The following files have more than one\r\nGenre, Artist, Album, Title, Date or "
-            "Track tag field.\r\nContinuing with this edit will replace the multiple\r\nfields "
-            "with a single one. Ok to continue or Cancel.\r\n\r\n" +
-            repeated;
-        if (AppMessageBox("Advisory", text, TRUE, TRUE, 0) != 1) {
-            logger.log("Edit cancelled due to " + text);
-            return 0;
-        }
-    }
-    if (!noted.IsEmpty()) {
-        const CString text =
-            "There is a tag version compatibility issue with the file(s)\r\nlisted below. You "
-            "should be familiar with the Help chapter\r\non Tags before proceeding. Click Ok to "
-            "proceed or Cancel.\r\n\r\nAdvisory: " +
-            notes + "\r\n\r\n" + noted;
-        if (AppMessageBox("Advisory", text, TRUE, TRUE, 0) != 1) {
-            logger.write("Edit cancelled due to " + text);
-            return 0;
-        }
-    }
+    const CString confirm =
+        "The following files will be modified.\r\nClick OK to continue or Cancel to "
+        "abort.\r\n\r\nChange:\r\n" +
+        changeLines(selection, edited) + "\r\n" + survey.writable;
     if (AppMessageBox("Confirmation", confirm, TRUE, TRUE, 0) != 1) {
         logger.writeStrings("Edit cancelled");
         return 0;

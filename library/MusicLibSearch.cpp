@@ -14,30 +14,27 @@ void MusicLib::searchForMp3s(SongList& result, const SongPtr& selection) {
     const CString artist = selection->get("TPE1", song);
     const CString album = selection->get("TALB", song);
     ScopeTrace trace("mdb::searchForMp3s");
-    delete searchFiles;
-    searchFiles = new MFiles;
+    MFiles met;
     const CString g = genreName(genre);
     if (artist.IsEmpty())
-        searchForArtists(result, library.artists(g));
+        searchForArtists(result, library.artists(g), met);
     else if (album.IsEmpty())
-        searchForAlbums(result, library.albums(g, artist));
+        searchForAlbums(result, library.albums(g, artist), met);
     else
-        searchForSongs(result, library.titles(g, artist, album), file);
-    delete searchFiles;
-    searchFiles = nullptr;
+        searchForSongs(result, library.titles(g, artist, album), file, met);
 }
 
-void MusicLib::searchForArtists(SongList& result, MList artists) {
+void MusicLib::searchForArtists(SongList& result, MList artists, MFiles& met) {
     ScopeTrace trace("mdb::searchForArtists");
-    for (MListIter it(artists); it.more();) searchForAlbums(result, MList(it.next()));
+    for (MListIter it(artists); it.more();) searchForAlbums(result, MList(it.next()), met);
 }
 
-void MusicLib::searchForAlbums(SongList& result, MList albums) {
+void MusicLib::searchForAlbums(SongList& result, MList albums, MFiles& met) {
     ScopeTrace trace("mdb::searchForAlbums");
-    for (MListIter it(albums); it.more();) searchForSongs(result, MList(it.next()), CString());
+    for (MListIter it(albums); it.more();) searchForSongs(result, MList(it.next()), CString(), met);
 }
 
-void MusicLib::searchForSongs(SongList& result, MList titles, const CString& file) {
+void MusicLib::searchForSongs(SongList& result, MList titles, const CString& file, MFiles& met) {
     ScopeTrace trace("mdb::searchForSongs");
     for (MListIter it(titles); it.more();) {
         const MRecord title = it.next();
@@ -45,7 +42,7 @@ void MusicLib::searchForSongs(SongList& result, MList titles, const CString& fil
         if (!file.IsEmpty() && path != file)
             continue;
         // The set of paths met is never merged into order: it only answers contains.
-        if (!searchFiles->add(path, "", "", "", "", ""))
+        if (!met.add(path, "", "", "", "", ""))
             continue;
         result.append(title.toSong());
     }

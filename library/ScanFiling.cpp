@@ -7,6 +7,7 @@
 
 #include "JVTag/JVTag.h"
 #include "library/CSong.h"
+#include "library/MusicLib.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
 
@@ -59,7 +60,7 @@ void ScanFiling::fileNext(int newOnly) {
             // knows of its songs stays.
             logger.write("Cannot reach", path + ":", std::strerror(error),
                          "- the songs of its folder are kept");
-            lib.unreadableFolders.add(blockingFolder(path), error);
+            unreadable.add(blockingFolder(path), error);
             return;
         }
         // A FIFO, a device or a link to one is named like an audio file but is no song.
@@ -119,7 +120,7 @@ void ScanFiling::totalKnown(int count) {
 }
 
 void ScanFiling::progress(int i) {
-    if (total < 0 || !lib.rebuildOnly || i + 2 <= total * threshold)
+    if (total < 0 || !logProgress || i + 2 <= total * threshold)
         return;
     CString line;
     line.Format("Rebuild %d/%d %d%% done", i + 2, total, static_cast<int>(threshold * 100));

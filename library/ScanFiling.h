@@ -5,25 +5,35 @@
 
 #include <vector>
 
-#include "library/MusicLib.h"
+#include "library/FolderWalk.h"
 #include "library/TagReaders.h"
+#include "library/UnreadableFolders.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
 #include "util/ProgressDialog.h"
 
 namespace mdb {
 
+class MusicLib;
+
 // Files the songs the tag readers hand over and counts them for the scan's summary. The
 // progress (the dialog's bar, the log lines of a rebuild without a window) needs the number
 // of files: the songs filed before the walk has ended wait for theirs.
 class ScanFiling {
 public:
-    ScanFiling(MusicLib& lib, ProgressDialog* dialog, TagReaders& readers)
-        : lib(lib), dialog(dialog), readers(readers) {}
+    // A folder found unreadable while filing goes into unreadable; logProgress: a rebuild
+    // without a window logs each tenth of its progress.
+    ScanFiling(MusicLib& lib, ProgressDialog* dialog, TagReaders& readers,
+               UnreadableFolders& unreadable, bool logProgress)
+        : lib(lib),
+          dialog(dialog),
+          readers(readers),
+          unreadable(unreadable),
+          logProgress(logProgress) {}
 
     int filed() const { return next; }
     // Files the next song, waiting until it is read. A file gone or out of reach since the
-    // walk is passed over (an unreachable one notes its folder in lib.unreadableFolders);
+    // walk is passed over (an unreachable one notes its folder as unreadable);
     // one whose tag cannot be read is filed under " unknown". A new/modified search first
     // takes out the song the library has of the same file.
     void fileNext(int newOnly);
@@ -48,6 +58,8 @@ private:
     MusicLib& lib;
     ProgressDialog* const dialog;
     TagReaders& readers;
+    UnreadableFolders& unreadable;
+    const bool logProgress;
     int next = 0;
     int total = -1;
     double threshold = 0.1;
@@ -59,7 +71,7 @@ private:
 // The walk's files handed to the tag readers as they are found. After each folder the songs
 // already read are filed, as long as the readers have enough paths waiting that the walk
 // need not hurry.
-class ReaderFeed : public MusicLib::FoundFiles {
+class ReaderFeed : public FoundFiles {
 public:
     ReaderFeed(TagReaders& readers, ScanFiling& filing) : readers(readers), filing(filing) {}
     void found(const CString& path) override { readers.add(path); }

@@ -2,12 +2,9 @@
 
 #include "library/MusicLib.h"
 #include "util/ProgressDialog.h"
-#include "util/String.h"
 
-ScanTask::ScanTask(const CStringArray& folderList, const CStringArray& exclusionList) {
-    String::copyArray(folders, folderList);
-    String::copyArray(exclusions, exclusionList);
-}
+ScanTask::ScanTask(const mdb::ScanRequest& request, mdb::MusicLib& library)
+    : request_(request), library_(library) {}
 
 ScanTask::~ScanTask() {
     terminate();
@@ -15,5 +12,5 @@ ScanTask::~ScanTask() {
 
 void ScanTask::run() {
     const FinishOnExit finish(progress);
-    result = library->scanDirectories(folders, exclusions, progress, newOnly, addOnly);
+    result = library_.scan(request_, progress);
 }

@@ -3,8 +3,7 @@
 // dialog. It reaches the dialog only through its setters and reads the dialog's abort flag.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/CStringArray.h"
+#include "library/ScanRequest.h"
 #include "util/WorkerThread.h"
 
 class ProgressDialog;
@@ -15,19 +14,18 @@ class MusicLib;
 
 class ScanTask : public WorkerThread {
 public:
-    ScanTask(const CStringArray& folders, const CStringArray& exclusions);
+    ScanTask(const mdb::ScanRequest& request, mdb::MusicLib& library);
     // Waits for the thread: run() uses this object to its end.
     ~ScanTask() override;
 
-    CStringArray folders;
-    CStringArray exclusions;  // in byte order
-    mdb::MusicLib* library = nullptr;
     ProgressDialog* progress = nullptr;
-    int newOnly = 0;
-    int addOnly = 0;
-    CString result;  // the summary, set when run() ends
+    mdb::ScanResult result;  // set when run() ends
 
 protected:
     // The scan, then finish() on the dialog, also when the scan fails.
     void run() override;
+
+private:
+    const mdb::ScanRequest& request_;
+    mdb::MusicLib& library_;
 };

@@ -7,6 +7,7 @@
 #include "controls/dialogs/CTagEditDlg.h"
 #include "controls/window/WaitCursor.h"
 #include "player/OpenFileFilter.h"
+#include "player/ScanCommand.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
@@ -74,7 +75,7 @@ void LibraryCommands::OnMenuAddMusic() {
     // A failed add takes back only what it added: a folder configured before stays.
     const CStringArray added = foldersAddedBy(folders, chosen);
     parts_.settings.addFolders(chosen);
-    if (library.Scan(chosen, exclusions, 0, 1)) {
+    if (ScanCommand(library).run(chosen, exclusions, mdb::ScanKind::kAddMusic)) {
         parts_.lists.initDb();
     } else {
         parts_.reinit();
@@ -91,7 +92,9 @@ void LibraryCommands::rescan(int newOnly) {
     CStringArray folders, exclusions;
     mdb::MusicLib& library = parts_.library;
     parts_.settings.getFolders(folders, exclusions, library.getDbLocation());
-    if (library.Scan(folders, exclusions, newOnly, 0))
+    const mdb::ScanKind kind =
+        newOnly ? mdb::ScanKind::kNewOrModified : mdb::ScanKind::kCompleteRebuild;
+    if (ScanCommand(library).run(folders, exclusions, kind))
         parts_.lists.initDb();
     else
         parts_.reinit();
@@ -218,8 +221,8 @@ void LibraryCommands::OnMenuExportLibrary() {
 void LibraryCommands::OnOpenFileButton() {
     ScopeTrace trace("OnOpenFileButton");
     std::vector<CString> extensions;
-    for (POSITION pos = parts_.library.extensions.GetHeadPosition(); pos;)
-        extensions.push_back(parts_.library.extensions.GetNext(pos));
+    const CStringList& audio = parts_.library.audioExtensions();
+    for (POSITION pos = audio.GetHeadPosition(); pos;) extensions.push_back(audio.GetNext(pos));
     const QString path = QFileDialog::getOpenFileName(nullptr, "Open", QString(),
                                                       qtFileFilter(openFileFilter(extensions)));
     if (path.isEmpty())

@@ -67,12 +67,12 @@ int runRebuildOnly(const CString& rebuildFolder) {
                      "jukovant: the library in %s is rebuilt, but these folders could not be "
                      "read; their songs are kept:\n",
                      musicLib.getDbLocation().c_str());
-        const CStringArray lines = musicLib.unreadableFolders.lines();
+        const CStringArray lines = musicLib.lastScan().unreadable.lines();
         for (int i = 0; i < lines.GetSize(); ++i) std::fprintf(stderr, "  %s\n", lines[i].c_str());
         return kRebuildFoldersUnreadable;
     }
     // The log may be as unwritable as the data folder: the reason goes to standard error.
-    if (musicLib.scanFoundNoFolder)
+    if (musicLib.lastScan().outcome == mdb::ScanResult::Outcome::kNoFolder)
         std::fprintf(stderr,
                      "jukovant: no music folder was found; the library in %s is left "
                      "as it was\n",

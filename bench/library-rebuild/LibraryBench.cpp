@@ -28,7 +28,10 @@
 #include <thread>
 #include <vector>
 
+#include "JVTag/JVTag.h"
+#include "library/FolderWalk.h"
 #include "library/MusicLib.h"
+#include "library/ScanSummary.h"
 #include "platform/Paths.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
@@ -57,6 +60,27 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
+// The audio files under music, as a scan's walk finds them.
+void walkAlone(const CString& music, const CStringArray& exclusions, CStringArray& found) {
+    CStringList extensions;
+    JVTag::getExtensions(extensions);
+    mdb::FolderWalk::Setup setup;
+    setup.exclusions = &exclusions;
+    setup.extensions = &extensions;
+    UnreadableFolders unreadable;
+    mdb::FolderWalk(std::move(setup), unreadable).walk(music, found);
+}
+
+// A scan of folders on this thread; its summary.
+CString scanned(mdb::MusicLib& lib, const CStringArray& folders, const CStringArray& exclusions,
+                mdb::ScanKind kind) {
+    mdb::ScanRequest request;
+    String::copyArray(request.folders, folders);
+    String::copyArray(request.exclusions, exclusions);
+    request.kind = kind;
+    return mdb::ScanSummary::text(lib.scan(request));
+}
+
 // Resident memory of this process in kB, now (VmRSS) or at its peak (VmHWM).
 long residentKb(const char* field = "VmRSS:") {
     std::ifstream status("/proc/self/status");
@@ -76,11 +100,10 @@ int phases(const CString& music, const CString& data) {
     folders.Add(music);
     CStringArray exclusions;
     exclusions.Add(music + "/Excluded");
-    CFileStatus none;
 
     Clock::time_point start = Clock::now();
     CStringArray found;
-    lib.walkFolder(nullptr, found, exclusions, music, 0, 0, none);
+    walkAlone(music, exclusions, found);
     const double walk = msSince(start);
 
     start = Clock::now();
@@ -173,7 +196,7 @@ SongPtr madeUpSong(int i) {
 // Saves the library of lib in its data folder: false, with the reason, when it was not.
 bool saved(mdb::MusicLib& lib, const CString& data) {
     lib.writeDb();
-    if (!lib.lastSaveFailed)
+    if (!lib.lastSaveFailed())
         return true;
     std::fprintf(stderr, "library-bench: the library was not saved in %s: %s\n", data.c_str(),
                  lib.library.lastError.c_str());
@@ -337,13 +360,13 @@ int rebuild(const CString& music, const CString& data, int threads) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
     lib.library.clear(TRUE);
-    lib.scanThreads = threads;
-    lib.rebuildOnly = 1;
+    lib.scanOptions().threads = threads;
+    lib.scanOptions().withoutWindow = true;
     CStringArray folders;
     folders.Add(music);
     CStringArray exclusions;
     const Clock::time_point start = Clock::now();
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanned(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     std::printf("rebuild, %2d threads %8.1f ms  (%d songs)\n", threads, msSince(start),
                 lib.library.songCount);
     return 0;
@@ -373,12 +396,10 @@ int search(const CString& data, const CString& text, int count) {
 int newscan(const CString& music, const CString& data) {
     CStringArray exclusions;
     exclusions.Add(music + "/Excluded");
-    CFileStatus none;
     Clock::time_point start = Clock::now();
     {
-        mdb::MusicLib walker;
         CStringArray found;
-        walker.walkFolder(nullptr, found, exclusions, music, 0, 0, none);
+        walkAlone(music, exclusions, found);
         std::printf("walk alone        %8.1f ms  (%d files)\n", msSince(start), found.GetSize());
     }
     mdb::MusicLib lib;
@@ -388,7 +409,7 @@ int newscan(const CString& music, const CString& data) {
     CStringArray folders;
     folders.Add(music);
     start = Clock::now();
-    const CString summary = lib.scanDirectories(folders, exclusions, nullptr, 1, 0);
+    const CString summary = scanned(lib, folders, exclusions, mdb::ScanKind::kNewOrModified);
     std::printf("new/modified scan %8.1f ms  %s", msSince(start),
                 String::field(summary, "\r\n", 2).c_str());
     std::printf("\n");

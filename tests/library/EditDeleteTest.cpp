@@ -102,7 +102,7 @@ TEST_F(EditDeleteTest, AGenreEditIsWrittenIntoTheFilesAndTheLibraryFollows) {
     EXPECT_EQ(genreRows(), (Texts{"Pop", "Jazz", " all"}));
     EXPECT_EQ(lib.playlist.first->song->get("TCON", FALSE), "Pop");
     EXPECT_EQ(lib.playlist.last->song->get("TCON", FALSE), "Jazz");
-    EXPECT_EQ(lib.statistics, "2 Genres, 2 Artists, 2 Albums, 3 Songs");
+    EXPECT_EQ(lib.getStatistics(), "2 Genres, 2 Artists, 2 Albums, 3 Songs");
     EXPECT_TRUE(logHas("modifyID3: updated " + ogg.str()));
     mdb::MusicLib reloaded;
     reloaded.init(0);

@@ -127,7 +127,7 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
             testsupport::PlantedLinks::plant(c.path, target);
             const size_t logBefore = logText().size();
             c.save();
-            EXPECT_EQ(lib.lastSaveFailed, 0);
+            EXPECT_FALSE(lib.lastSaveFailed());
             testsupport::PlantedLinks::expectSetAside(c.path, target, logText().substr(logBefore),
                                                       c.stays);
             links.expectTargetsUntouched();
@@ -199,11 +199,11 @@ TEST_F(HostileSavesTest, AReadOnlyDataFolderKeepsTheOldFilesAndSaysWhy) {
         ASSERT_EQ(chmod(dataDir() + "/playlists", 0555), 0);
         AsUnprivilegedUser user;
         lib.writeDb();
-        EXPECT_EQ(lib.lastSaveFailed, 1);
+        EXPECT_TRUE(lib.lastSaveFailed());
         EXPECT_EQ(lib.savePlaylist(paths, "P"), 0);
         // A second try fails the same way instead of looping or crashing.
         lib.writeDb();
-        EXPECT_EQ(lib.lastSaveFailed, 1);
+        EXPECT_TRUE(lib.lastSaveFailed());
     }
     chmod(dataDir(), 0755);
     chmod(dataDir() + "/playlists", 0755);
@@ -242,7 +242,7 @@ TEST_F(HostileSavesTest, ALibraryThisUserMayNotReadIsLeftAsItIs) {
         EXPECT_EQ(other.library.songCount, 0);
         other.library.addSong(song("G", "A", "B", "U", "/m/u.ogg"));
         other.writeDb();
-        EXPECT_EQ(other.lastSaveFailed, 1);
+        EXPECT_TRUE(other.lastSaveFailed());
         EXPECT_NE(other.library.lastError.Find("cannot be read: Permission denied; it is not "
                                                "replaced"),
                   -1)
@@ -343,7 +343,7 @@ TEST_F(HostileSavesTest, ATagEditWithAReadOnlyDataFolderKeepsTheSavedLibraryWhol
     }
     chmod(dataDir(), 0755);
     EXPECT_EQ(errors, "");
-    EXPECT_EQ(lib.lastSaveFailed, 1);
+    EXPECT_TRUE(lib.lastSaveFailed());
     EXPECT_TRUE(logHas("Permission denied"));
     EXPECT_EQ(readData("Jukovant.jv"), jv);
     JVTag tag;

@@ -19,6 +19,7 @@
 #include "library/MusicLib.h"
 #include "library/PlaylistFileSave.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/library/ScanRun.h"
 #include "tests/library/TaggedFiles.h"
 #include "tests/support/KilledWriter.h"
 #include "tests/support/Process.h"
@@ -294,7 +295,7 @@ TEST_F(KillDuringWorkTest, TheCopiesKilledTagWritesLeaveGoWithTheNextScanOrEdit)
     CStringArray folders;
     folders.Add(music());
     CStringArray exclusions;
-    lib.scanDirectories(folders, exclusions, nullptr, 1, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kNewOrModified);
     EXPECT_EQ(temporariesIn(music()), std::vector<std::string>{});
     EXPECT_TRUE(logHas("Removed the temporary file of an interrupted write: " + left.str()));
     EXPECT_EQ(TempDir::read(mp3), song);

@@ -158,8 +158,7 @@ TEST_F(LibraryListsTest, GenresForEditStatisticsFindSongAndFileAt) {
     EXPECT_EQ(names.GetSize(), 128);  // "Rock" is a standard name
     EXPECT_EQ(names[0], " all");
     EXPECT_TRUE(String::CStringArrayContains(names, "rock"));
-    lib.statistics.Empty();
-    EXPECT_EQ(lib.getStatistics(), "2 Genres, 2 Artists, 2 Albums, 2 Songs");
+    EXPECT_EQ(lib.countStatistics(), "2 Genres, 2 Artists, 2 Albums, 2 Songs");
     EXPECT_EQ(lib.findSong("Rock", "X", "A", "t")->get("FILE", FALSE), "/m/t");
     EXPECT_EQ(lib.findSong("Rock", "X", "A", "t")->get("TRCK", FALSE), "4");
     const SongPtr missing = lib.findSong("Rock", "X", "A", "nope");
@@ -241,7 +240,6 @@ TEST_F(LibraryListsTest, TheSelectionGathererCollectsEachSongOnce) {
               (std::set<std::string>{"/m/1", "/m/3", "/m/4"}));
     EXPECT_EQ(gathered(song(" all", " all", "A", "", "/m/3")), (Texts{"/m/3"}));
     EXPECT_EQ(gathered(song("Nope", "", "", "", "")), Texts{});
-    EXPECT_EQ(lib.searchFiles, nullptr);
 }
 
 TEST_F(LibraryListsTest, ShuffleInterleavesAlbumsInTheMapsWalkOrder) {

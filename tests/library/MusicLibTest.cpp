@@ -34,7 +34,7 @@ protected:
 
 TEST_F(MusicLibTest, TheDataFolderComesFromTheRegistryAndIsWrittenBack) {
     mdb::MusicLib lib;
-    EXPECT_EQ(lib.extensions.GetCount() >= 2, true);  // at least ogg and flac
+    EXPECT_EQ(lib.audioExtensions().GetCount() >= 2, true);  // at least ogg and flac
     lib.readDbLocation();
     EXPECT_EQ(lib.getDbLocation(), dataDir());
     EXPECT_EQ(lib.library.store->getPath(), dataFile("Jukovant.jv"));
@@ -271,7 +271,7 @@ TEST_F(MusicLibTest, AnUnusableDataFolderGivesABoxAndTheSystemsDataFolder) {
         EXPECT_EQ(regString("DbLocation"), c.value);
         lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
         lib.writeDb();
-        EXPECT_EQ(lib.lastSaveFailed, 0);
+        EXPECT_FALSE(lib.lastSaveFailed());
         EXPECT_TRUE(fs::exists((fallback + "/Jukovant.jv").str()));
     }
     // Nothing was made in the current folder, nor the missing folder.

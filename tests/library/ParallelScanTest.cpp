@@ -7,6 +7,7 @@
 
 #include "library/MusicLib.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/library/ScanRun.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -27,15 +28,16 @@ protected:
         mdb::MusicLib lib;
         lib.setDbLocation(data);
         lib.library.clear(TRUE);
-        lib.scanThreads = threads;
+        lib.scanOptions().threads = threads;
         CStringArray folders;
         if (musicFolders.empty())
             musicFolders.push_back(music());
         for (const CString& folder : musicFolders) folders.Add(folder);
         CStringArray exclusions;
         exclusions.Add(music() + "/Excluded");
-        lib.scanDirectories(folders, exclusions, nullptr, 0, addOnly);
-        EXPECT_EQ(lib.lastSaveFailed, 0);
+        scanSummary(lib, folders, exclusions,
+                    addOnly ? mdb::ScanKind::kAddMusic : mdb::ScanKind::kCompleteRebuild);
+        EXPECT_FALSE(lib.lastSaveFailed());
         std::string all;
         for (const char* file : {"/Jukovant.jv", "/Jukovant.jvfls", "/Jukovant.jvtgs"}) {
             const std::string bytes = TempDir::read(data + file);

@@ -19,6 +19,7 @@
 #include "library/DataFolderLeftovers.h"
 #include "library/MDatabase.h"
 #include "library/MusicLib.h"
+#include "player/ScanCommand.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "util/String.h"
@@ -298,7 +299,7 @@ TEST_F(ProbeHoldsTest, OddNamesAndTagsAreScannedAndListed) {
     folders.Add(music);
     CStringArray exclusions;
     prompter_.addAnswer(1);
-    ASSERT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
+    ASSERT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 1);
     const int count = static_cast<int>(std::size(entries));
     EXPECT_EQ(lib.library.songCount, count);
     EXPECT_EQ(lib.library.files.getSize(), count);

@@ -1,13 +1,18 @@
 // The scans, on real audio files in a temporary music folder.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,7 +20,9 @@
 #include "library/DataFolderLeftovers.h"
 #include "library/MusicLib.h"
 #include "platform/Paths.h"
+#include "player/ScanCommand.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/library/ScanRun.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "util/WindowlessProgressDialog.h"
@@ -146,7 +153,7 @@ TEST_F(ScanTest, CompleteRebuildReadsEveryAudioFileOfTheTree) {
                    TempDir::read(fixture("tagged.flac")).substr(0, 300));
 
     prompter_.addAnswer(1);
-    ASSERT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
+    ASSERT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 1);
     ASSERT_EQ(boxCaptions(), (Labels{"Confirmation", "Search Results"}));
     EXPECT_EQ(prompter_.boxes()[0].text,
               "Search the music folders below for all music and\r\nrebuild Library from "
@@ -158,8 +165,10 @@ TEST_F(ScanTest, CompleteRebuildReadsEveryAudioFileOfTheTree) {
         "\r\n5 audio files found, 2 had incomplete audio tags.\r\nThey show up as \"unknown\" in "
         "the Jukovant Library\r\nso that you may easily identify them and edit.";
     EXPECT_EQ(prompter_.last().text.str().substr(0, summary.size()), summary);
-    EXPECT_EQ(prompter_.last().text.str().substr(summary.size(), 25),
-              "\r\n\r\nElapsed time: 00:00:0");
+    // The time the scan took, however loaded the machine.
+    EXPECT_TRUE(std::regex_match(prompter_.last().text.str().substr(summary.size()),
+                                 std::regex("\r\n\r\nElapsed time: \\d\\d:[0-5]\\d:[0-5]\\d")))
+        << prompter_.last().text.str().substr(summary.size());
     EXPECT_EQ(shown.titles, (Labels{"Searching folders for audio files", "Adding music..."}));
     EXPECT_EQ(shown.rangeHigh, 5);
     EXPECT_EQ(shown.pos, 5);
@@ -252,7 +261,7 @@ TEST_F(ScanTest, ASongWithoutATitleIsNamedByItsFileInEveryFormat) {
 TEST_F(ScanTest, AnExcludedFolderListBuildsAnEmptyLibrary) {
     addFile("a.ogg", "tagged.ogg");
     exclusions.Add(music());
-    const CString summary = lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    const CString summary = scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     EXPECT_EQ(
         summary,
         "Searched for audio files - complete database build.\r\nNo new/modified files found.\r\n");
@@ -267,7 +276,7 @@ TEST_F(ScanTest, ExclusionsInsideTheTreeAreSkipped) {
     addFile("keep/c.ogg", "untagged.ogg", "G", "A", "B", "File excluded");
     exclusions.Add(musicFile("skip"));
     exclusions.Add(musicFile("keep/c.ogg"));
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     EXPECT_EQ(songs(), (Labels{"Kept"}));
     EXPECT_TRUE(logHas("excluded " + musicFile("skip").str()));
     EXPECT_TRUE(logHas("excluded " + musicFile("keep/c.ogg").str()));
@@ -276,7 +285,7 @@ TEST_F(ScanTest, ExclusionsInsideTheTreeAreSkipped) {
 TEST_F(ScanTest, OverlappingFoldersFindAFileTwiceButAddItOnce) {
     addFile("sub/a.ogg", "untagged.ogg", "G", "A", "B", "Once");
     folders.Add(musicFile("sub"));
-    EXPECT_EQ(lib.scanDirectories(folders, exclusions, nullptr, 0, 0),
+    EXPECT_EQ(scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild),
               "Searched for audio files - complete database build.\r\n1 new files added.\r\n"
               "\r\nAll 2 audio files found with good/complete audio tags\r\n");
     EXPECT_EQ(songs(), (Labels{"Once"}));
@@ -287,7 +296,7 @@ TEST_F(ScanTest, SearchForNewFilesAddsChangedAndNewAndDropsRemovedOnes) {
     const CString kept = addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
     const CString changed = addFile("b.ogg", "untagged.ogg", "G", "A", "B", "Before");
     const CString removed = addFile("c.ogg", "untagged.ogg", "G", "A", "B", "Removed");
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     ASSERT_EQ(songs(), (Labels{"Kept", "Before", "Removed"}));
     const time_t past = std::time(nullptr) - 100;
     setModified(dataFile("Jukovant.jvlastsearch"), past);
@@ -297,7 +306,7 @@ TEST_F(ScanTest, SearchForNewFilesAddsChangedAndNewAndDropsRemovedOnes) {
     addFile("b.ogg", "untagged.ogg", "G", "A", "B", "After");
     setModified(changed, past + 10);
     fs::remove(removed.str());
-    const CString summary = lib.scanDirectories(folders, exclusions, nullptr, 1, 0);
+    const CString summary = scanSummary(lib, folders, exclusions, mdb::ScanKind::kNewOrModified);
     EXPECT_EQ(summary,
               "Searched for new/modified audio files.\r\n1 new files added.\r\n"
               "1 modified files and re-added.\r\n1 missing files removed.\r\n"
@@ -320,17 +329,17 @@ TEST_F(ScanTest, SearchForNewFilesLooksOnlyAtKnownFilesTheWalkDidNotMeet) {
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Met");
     addFile("skip/b.ogg", "untagged.ogg", "G", "A", "B", "Excluded but there");
     const CString gone = addFile("skip/c.ogg", "untagged.ogg", "G", "A", "B", "Excluded and gone");
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     exclusions.Add(musicFile("skip"));
     fs::remove(gone.str());
-    EXPECT_EQ(lib.scanDirectories(folders, exclusions, nullptr, 1, 0),
+    EXPECT_EQ(scanSummary(lib, folders, exclusions, mdb::ScanKind::kNewOrModified),
               "Searched for new/modified audio files.\r\nNo new/modified files found.\r\n"
               "1 missing files removed.\r\n");
     EXPECT_EQ(songs(), (Labels{"Met", "Excluded but there"}));
 
     struct stat before {};
     ASSERT_EQ(stat(dataFile("Jukovant.jv"), &before), 0);
-    EXPECT_EQ(lib.scanDirectories(folders, exclusions, nullptr, 1, 0),
+    EXPECT_EQ(scanSummary(lib, folders, exclusions, mdb::ScanKind::kNewOrModified),
               "Searched for new/modified audio files.\r\nNo new/modified files found.\r\n");
     struct stat after {};
     ASSERT_EQ(stat(dataFile("Jukovant.jv"), &after), 0);
@@ -342,11 +351,11 @@ TEST_F(ScanTest, SearchForNewFilesLooksOnlyAtKnownFilesTheWalkDidNotMeet) {
 
 TEST_F(ScanTest, SearchForNewFilesWithoutAMarkerOnlyAddsNewFiles) {
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     fs::remove(dataFile("Jukovant.jvlastsearch").str());
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Changed but not seen");
     addFile("b.ogg", "untagged.ogg", "G", "A", "B", "New");
-    EXPECT_EQ(lib.scanDirectories(folders, exclusions, nullptr, 1, 0),
+    EXPECT_EQ(scanSummary(lib, folders, exclusions, mdb::ScanKind::kNewOrModified),
               "Searched for new/modified audio files.\r\n1 new files added.\r\n"
               "\r\nAll 1 audio files found with good/complete audio tags\r\n");
     EXPECT_EQ(songs(), (Labels{"Kept", "New"}));
@@ -354,9 +363,9 @@ TEST_F(ScanTest, SearchForNewFilesWithoutAMarkerOnlyAddsNewFiles) {
 
 TEST_F(ScanTest, AddMusicOfAKnownFolderReadsNothing) {
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Kept");
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     std::filesystem::resize_file(logPath().str(), 0);
-    ASSERT_EQ(lib.Scan(folders, exclusions, 0, 1), 1);
+    ASSERT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kAddMusic), 1);
     EXPECT_EQ(boxCaptions(), (Labels{"Search Results"}));  // no question first
     EXPECT_EQ(prompter_.last().text.Left(50),
               "Added audio files.\r\nNo new/modified files found.\r\n");
@@ -366,13 +375,13 @@ TEST_F(ScanTest, AddMusicOfAKnownFolderReadsNothing) {
 TEST_F(ScanTest, DecliningOrNoFoldersChangesNothing) {
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "T");
     prompter_.addAnswer(0);
-    EXPECT_EQ(lib.Scan(folders, exclusions, 1, 0), 0);
+    EXPECT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kNewOrModified), 0);
     EXPECT_EQ(boxCaptions(), (Labels{"Confirmation"}));
     EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvlastsearch").str()));
     EXPECT_FALSE(fs::exists(dataFile("Jukovant.jv").str()));
 
     CStringArray none;
-    EXPECT_EQ(lib.Scan(none, exclusions, 0, 0), 0);
+    EXPECT_EQ(ScanCommand(lib).run(none, exclusions, mdb::ScanKind::kCompleteRebuild), 0);
     EXPECT_EQ(prompter_.last().caption, "Search");
     EXPECT_EQ(prompter_.last().text, "You must enter at least one directory in Settings.");
 }
@@ -382,7 +391,7 @@ TEST_F(ScanTest, AnAbortedRebuildKeepsTheLibraryOnDisk) {
         const std::string n = std::to_string(i);
         addFile("f" + n + ".ogg", "untagged.ogg", "G", "A", "B", ("T" + n).c_str());
     }
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     const std::string jv = readData("Jukovant.jv");
     setModified(dataFile("Jukovant.jvlastsearch"), 1000000);
     addFile("new.ogg", "untagged.ogg", "G", "A", "B", "New");
@@ -409,7 +418,8 @@ TEST_F(ScanTest, AnAbortedRebuildKeepsTheLibraryOnDisk) {
         prompter_.clear();
         onTitle = c.onTitle;
         onPos = c.onPos;
-        EXPECT_EQ(lib.Scan(folders, exclusions, 0, 0), 0) << c.name;
+        EXPECT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 0)
+            << c.name;
         EXPECT_EQ(boxCaptions(), (Labels{"Confirmation"})) << c.name;  // no result box
         EXPECT_EQ(lib.library.songCount, 6) << c.name;                 // as on disk again
         EXPECT_EQ(lib.library.dirty, 0) << c.name;
@@ -457,15 +467,15 @@ TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
     ASSERT_EQ(mkfifo(musicFile("ok/fifo.mp3"), 0644), 0);
     fs::create_symlink("/dev/zero", musicFile("ok/zero.flac").str());
     folders.Add(root_.path() + "/not-there");
-    // Tags are read while the walk goes on: the file goes once its folder is listed, before
-    // any of the folder's files is handed to a reader.
-    lib.folderListFault = [&](const CString& folder) {
-        if (folder == musicFile("ok"))
-            fs::remove(vanishing.str());
-        return 0;
+    // Gone after the walk, before the first tag is read (with a folder missing, the walk
+    // hands its files to the readers only once it has ended).
+    std::once_flag vanish;
+    lib.scanOptions().readTag = [&](const CString& path) {
+        std::call_once(vanish, [&] { fs::remove(vanishing.str()); });
+        return mdb::MusicLib::createSongFromFile(path);
     };
     prompter_.addAnswer(1);
-    ASSERT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
+    ASSERT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 1);
     // The FIFO and the device link are no songs, and no file with an incomplete tag either.
     EXPECT_EQ(songs(), (Labels{"Fine", "Odd name"}));
     EXPECT_EQ(lib.library.songByFile(odd)->get("TIT2", FALSE), "Odd name");
@@ -495,7 +505,7 @@ TEST_F(ScanTest, AnUnreadableFolderIsReportedAndTheScanGoesOn) {
     CString summary;
     {
         AsUnprivilegedUser user;
-        summary = lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+        summary = scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     }
     chmod(musicFile("closed"), 0755);
     EXPECT_EQ(songs(), (Labels{"Fine"}));
@@ -504,7 +514,7 @@ TEST_F(ScanTest, AnUnreadableFolderIsReportedAndTheScanGoesOn) {
 
 TEST_F(ScanTest, AReadOnlyDataFolderKeepsTheLibraryItHolds) {
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Old");
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     const std::string jv = readData("Jukovant.jv");
     addFile("b.ogg", "untagged.ogg", "G", "A", "B", "New");
     ASSERT_EQ(chmod(root_.path(), 0755), 0);
@@ -546,7 +556,7 @@ TEST_F(ScanTest, ARebuildKeepsTheSongsOfAMissingMusicFolder) {
     fs::rename(music().str(), (root_.path() + "/moved").str());
     mdb::MusicLib other;
     EXPECT_EQ(other.RebuildOnly(folders, exclusions), -1);
-    EXPECT_EQ(other.scanFoundNoFolder, 1);
+    EXPECT_EQ(other.lastScan().outcome, mdb::ScanResult::Outcome::kNoFolder);
     EXPECT_EQ(readData("Jukovant.jv"), jv);
     EXPECT_EQ(readData("Jukovant.jvfls"), fls);
     EXPECT_TRUE(logHas("Music folder not found: " + music().str()));
@@ -570,7 +580,7 @@ TEST_F(ScanTest, FolderListsAreComparedInOneFormAndEmptyEntriesSkipped) {
 
 TEST_F(ScanTest, TemporariesOfAKilledSaveAreRemovedByTheNextLoad) {
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "One");
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     for (const char* name : {"Jukovant.jv.tmp-Ab3dE9", "Jukovant.jvfls.tmp-x1y2z3",
                              "Jukovant.jvdirs.tmp-x1y2z3", "Jukovant.jv.tmp-long-name"})
         TempDir::write(dataFile(name), "partial");
@@ -635,7 +645,8 @@ TEST_F(VacantFolderTest, TheScansKeepTheSongsOfAnEmptiedMusicFolder) {
     ASSERT_EQ(songs(), (Labels{"d1", "d2", "Here"}));
     emptyDisk();
 
-    const std::string summary = lib.scanDirectories(folders, exclusions, nullptr, 1, 0).str();
+    const std::string summary =
+        scanSummary(lib, folders, exclusions, mdb::ScanKind::kNewOrModified).str();
     EXPECT_EQ(songs(), (Labels{"d1", "d2", "Here"})) << summary;
     EXPECT_EQ(summary.find("missing files removed"), std::string::npos) << summary;
     EXPECT_NE(summary.find("2 songs of empty or unmounted music folders kept.\r\nComplete "
@@ -665,7 +676,7 @@ TEST_F(VacantFolderTest, TheScansKeepTheSongsOfAnEmptiedMusicFolder) {
     diskOnly.Add(disk());
     mdb::MusicLib alone;
     EXPECT_EQ(alone.RebuildOnly(diskOnly, exclusions), -1);
-    EXPECT_EQ(alone.scanFoundNoFolder, 1);
+    EXPECT_EQ(alone.lastScan().outcome, mdb::ScanResult::Outcome::kNoFolder);
     EXPECT_EQ(readData("Jukovant.jv"), jv);
 }
 
@@ -676,7 +687,7 @@ TEST_F(VacantFolderTest, CompleteRebuildAsksBeforeItDropsThem) {
 
     prompter_.addAnswer(1);  // rebuild
     prompter_.addAnswer(0);  // but keep the songs of the empty folder
-    EXPECT_EQ(lib.Scan(folders, exclusions, 0, 0), 0);
+    EXPECT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 0);
     EXPECT_EQ(boxCaptions(), (Labels{"Confirmation", "Confirmation"}));
     const std::string question = prompter_.last().text.str();
     EXPECT_NE(question.find(disk().str() + " (2 songs)\r\n"), std::string::npos) << question;
@@ -688,15 +699,35 @@ TEST_F(VacantFolderTest, CompleteRebuildAsksBeforeItDropsThem) {
     prompter_.clear();
     prompter_.addAnswer(1);
     prompter_.addAnswer(1);
-    EXPECT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
+    EXPECT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 1);
     EXPECT_EQ(songs(), (Labels{"Here"}));
-    EXPECT_EQ(lib.dropVacantFolders, 0);
     EXPECT_EQ(prompter_.last().text.Find("kept"), -1);
+}
+
+TEST_F(VacantFolderTest, TheLibrarysRebuildDoesWhatItsRequestDecidedAndAsksNothing) {
+    ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
+    emptyDisk();
+    const std::vector<mdb::VacantFolder> vacant = lib.vacantFolders(folders, exclusions);
+    ASSERT_EQ(vacant.size(), 1u);
+    EXPECT_EQ(vacant[0].folder, disk());
+    EXPECT_EQ(vacant[0].songs, 2);
+
+    mdb::ScanRequest request;
+    String::copyArray(request.folders, folders);
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "kept");
+        request.dropVacantFolders = drop;
+        const mdb::ScanResult result = lib.scan(request);
+        EXPECT_EQ(result.outcome, mdb::ScanResult::Outcome::kDone);
+        EXPECT_EQ(result.counts.vacantKept, drop ? 0 : 2);
+        EXPECT_EQ(songs(), drop ? Labels{"Here"} : (Labels{"d1", "d2", "Here"}));
+    }
+    EXPECT_TRUE(prompter_.boxes().empty());
 }
 
 TEST_F(VacantFolderTest, AMusicFolderOnAnotherDeviceKeepsItsSongs) {
     uint64_t diskDevice = 7;
-    lib.folderDevice = [&](const CString& folder, uint64_t& device) {
+    lib.scanOptions().folderDevice = [&](const CString& folder, uint64_t& device) {
         device = folder == disk() ? diskDevice : 1;
         return true;
     };
@@ -706,17 +737,19 @@ TEST_F(VacantFolderTest, AMusicFolderOnAnotherDeviceKeepsItsSongs) {
     // Another disk at the same place, holding only one of the files.
     diskDevice = 8;
     fs::remove((disk() + "/d1.ogg").str());
-    const std::string summary = lib.scanDirectories(folders, exclusions, nullptr, 1, 0).str();
+    const std::string summary =
+        scanSummary(lib, folders, exclusions, mdb::ScanKind::kNewOrModified).str();
     EXPECT_EQ(songs(), (Labels{"d1", "d2", "Here"})) << summary;
     EXPECT_TRUE(logHas(keptLine(disk())));
 
     // Once the user agreed, the rebuild takes the folder as it is and records its device.
     prompter_.addAnswer(1);
     prompter_.addAnswer(1);
-    EXPECT_EQ(lib.Scan(folders, exclusions, 0, 0), 1);
+    EXPECT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 1);
     EXPECT_EQ(songs(), (Labels{"d2", "Here"}));
     EXPECT_NE(readData("Jukovant.jvdevs").find("8\t" + disk().str() + "\n"), std::string::npos);
-    const std::string after = lib.scanDirectories(folders, exclusions, nullptr, 1, 0).str();
+    const std::string after =
+        scanSummary(lib, folders, exclusions, mdb::ScanKind::kNewOrModified).str();
     EXPECT_EQ(after.find("kept"), std::string::npos) << after;
 }
 
@@ -750,7 +783,7 @@ TEST_F(ScanTest, LeftoversOfAKilledRunAreRemovedByTheNextRebuild) {
 
 TEST_F(ScanTest, LeftoversWaitWhileAJournalCannotBeCompleted) {
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "One");
-    lib.scanDirectories(folders, exclusions, nullptr, 0, 0);
+    scanSummary(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     // A save killed after its journal: its temporary file is the saved file list.
     const std::string fls = readData("Jukovant.jvfls");
     TempDir::write(dataFile("Jukovant.jvfls.tmp-Ab3dE9"), fls);
@@ -791,7 +824,9 @@ protected:
     CString closed() const { return musicFile("closed"); }
     // Listing a folder for which failing gives a number fails with that error.
     void failListing(std::function<int(const std::string& folder)> failing) {
-        lib.folderListFault = [failing](const CString& folder) { return failing(folder.str()); };
+        lib.scanOptions().folderListFault = [failing](const CString& folder) {
+            return failing(folder.str());
+        };
     }
     std::string keptPart(int songs) const {
         const std::string kept = songs == 1 ? "1 song is" : std::to_string(songs) + " songs are";
@@ -821,7 +856,8 @@ TEST_F(UnreadableFolderTest, EveryScanKeepsTheSongsOfAFolderItCannotListAndSaysW
         std::filesystem::resize_file(logPath().str(), 0);
         if (!scan.addOnly)
             prompter_.addAnswer(1);
-        ASSERT_EQ(lib.Scan(folders, exclusions, scan.newOnly, scan.addOnly), 1);
+        ASSERT_EQ(ScanCommand(lib).run(folders, exclusions, scanKind(scan.newOnly, scan.addOnly)),
+                  1);
         EXPECT_EQ(songs(), (Labels{"Closed", "Deeper", "Open"}));
         // The songs keep what the library knew of them, not only the labels of the file list.
         EXPECT_EQ(lib.findSong("G", "A", "B", "Deeper")->get("TRCK", FALSE), "3");
@@ -839,11 +875,12 @@ TEST_F(UnreadableFolderTest, EveryScanKeepsTheSongsOfAFolderItCannotListAndSaysW
     EXPECT_EQ(reloaded.library.songCount, 3);
 
     // Once the folder can be read again, the next search knows what is gone.
-    lib.folderListFault = nullptr;
-    const std::string after = lib.scanDirectories(folders, exclusions, nullptr, 1, 0).str();
+    lib.scanOptions().folderListFault = nullptr;
+    const std::string after =
+        scanSummary(lib, folders, exclusions, mdb::ScanKind::kNewOrModified).str();
     EXPECT_EQ(songs(), (Labels{"Closed", "Open"}));
     EXPECT_EQ(after.find("Could not read"), std::string::npos) << after;
-    EXPECT_TRUE(lib.unreadableFolders.empty());
+    EXPECT_TRUE(lib.lastScan().unreadable.empty());
 }
 
 TEST_F(UnreadableFolderTest, TheRebuildWithoutAWindowSavesAndTellsItsCaller) {
@@ -852,10 +889,10 @@ TEST_F(UnreadableFolderTest, TheRebuildWithoutAWindowSavesAndTellsItsCaller) {
         return folder == closed().str() + "/deeper" ? EIO : 0;
     });
     mdb::MusicLib run;
-    run.folderListFault = lib.folderListFault;
+    run.scanOptions().folderListFault = lib.scanOptions().folderListFault;
     EXPECT_EQ(run.RebuildOnly(folders, exclusions), 1);
-    ASSERT_EQ(run.unreadableFolders.lines().GetSize(), 1);
-    EXPECT_EQ(run.unreadableFolders.lines()[0], closed() + "/deeper: Input/output error");
+    ASSERT_EQ(run.lastScan().unreadable.lines().GetSize(), 1);
+    EXPECT_EQ(run.lastScan().unreadable.lines()[0], closed() + "/deeper: Input/output error");
     EXPECT_TRUE(logHas("Could not read 1 folder, its 1 song is kept:\r\n" + closed().str() +
                        "/deeper: Input/output error\r\n"));
     mdb::MusicLib reloaded;
@@ -869,14 +906,14 @@ TEST_F(UnreadableFolderTest, TheRebuildWithoutAWindowSavesAndTellsItsCaller) {
     fs::copy_file(fixture("untagged.ogg"), (other + "/new.ogg").str());
     folders.Add(other);
     failListing([this](const std::string& folder) { return folder == music() ? EACCES : 0; });
-    run.folderListFault = lib.folderListFault;
+    run.scanOptions().folderListFault = lib.scanOptions().folderListFault;
     EXPECT_EQ(run.RebuildOnly(folders, exclusions), 1);
-    EXPECT_EQ(run.scanFoundNoFolder, 0);
+    EXPECT_NE(run.lastScan().outcome, mdb::ScanResult::Outcome::kNoFolder);
     reloaded.init(0);
     EXPECT_EQ(reloaded.library.songCount, 4);
 
     // Nothing to report: 0 again.
-    run.folderListFault = nullptr;
+    run.scanOptions().folderListFault = nullptr;
     EXPECT_EQ(run.RebuildOnly(folders, exclusions), 0);
 }
 
@@ -886,7 +923,8 @@ TEST_F(UnreadableFolderTest, TheSummaryNamesTwentyFoldersAndTheLogAll) {
     failListing([](const std::string& folder) {
         return folder.find("/many/f") != std::string::npos ? EACCES : 0;
     });
-    const std::string summary = lib.scanDirectories(folders, exclusions, nullptr, 0, 1).str();
+    const std::string summary =
+        scanSummary(lib, folders, exclusions, mdb::ScanKind::kAddMusic).str();
     EXPECT_NE(summary.find("Could not read 22 folders, their 0 songs are kept:\r\n"),
               std::string::npos)
         << summary;
@@ -912,21 +950,36 @@ TEST_F(UnreadableFolderTest, AFolderClosedAfterTheWalkKeepsItsSongs) {
     if (geteuid() == 0) {
         ASSERT_EQ(chown(closed(), 65534, 65534), 0);
     }
-    // Tags are read while the walk goes on: the folder closes once it is listed, before any
-    // of its files is handed to a reader.
-    lib.folderListFault = [&](const CString& folder) {
-        if (folder == closed()) {
-            EXPECT_EQ(chmod(closed(), 0), 0);
+    // The readers start on the files while the walk goes on: the first read waits until the
+    // walk has ended, then closes the folder before any tag is read.
+    std::mutex mutex;
+    std::condition_variable walked;
+    bool walkEnded = false;
+    std::once_flag closing;
+    int closedAfterWalk = -1;
+    onTitle = [&](WatchedDialog&, const std::string& title) {
+        if (title == "Adding music...") {
+            const std::lock_guard<std::mutex> lock(mutex);
+            walkEnded = true;
+            walked.notify_all();
         }
-        return 0;
+    };
+    lib.scanOptions().readTag = [&](const CString& path) {
+        std::call_once(closing, [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            walked.wait_for(lock, std::chrono::seconds(60), [&] { return walkEnded; });
+            closedAfterWalk = chmod(closed(), 0);
+        });
+        return mdb::MusicLib::createSongFromFile(path);
     };
     prompter_.addAnswer(1);
     int result = 0;
     {
         AsUnprivilegedUser user;
-        result = lib.Scan(folders, exclusions, 0, 0);
+        result = ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     }
     chmod(closed(), 0755);
+    ASSERT_EQ(closedAfterWalk, 0);
     ASSERT_EQ(result, 1);
     EXPECT_EQ(songs(), (Labels{"Closed", "Deeper", "Open"}));
     EXPECT_EQ(lib.findSong("G", "A", "B", "Closed")->get("TRCK", FALSE), "2");

@@ -22,6 +22,7 @@
 #include "controls/widgets/CTreeCtrlEx.h"
 #include "controls/window/WinMapping.h"
 #include "player/CPlayerDlg.h"
+#include "player/ScanCommand.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/player/mainwindow/WindowOptions.h"
 #include "tests/support/TempDir.h"
@@ -128,7 +129,8 @@ TEST_F(SettingsCommandTest, AFolderPickedInTheChooserIsScannedIntoTheLists) {
     window.settings().getFolders(folders, excludes, window.settings().getDbLocation());
     ASSERT_EQ(folders.GetSize(), 1);
     EXPECT_EQ(folders[0], music);
-    ASSERT_EQ(window.musicLib().Scan(folders, excludes, 1, 0), 1);
+    ASSERT_EQ(ScanCommand(window.musicLib()).run(folders, excludes, mdb::ScanKind::kNewOrModified),
+              1);
     window.init();
     EXPECT_GT(window.controls().genreList()->GetCount(), 0);
     shot(&window, "settings-after-scan");
