@@ -13,7 +13,7 @@
 #include "controls/window/WaitCursor.h"
 #include "controls/window/WinMapping.h"
 #include "controls/window/WorkBesideEvents.h"
-#include "player/BackgroundStartEngine.h"
+#include "platform/BackgroundStartEngine.h"
 #include "player/FrameHitTest.h"
 #include "player/HintTable.h"
 #include "player/ListBoxView.h"

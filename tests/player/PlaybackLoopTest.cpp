@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "controls/window/ManualClock.h"
-#include "tests/player/FakeEngine.h"
+#include "tests/platform/FakeEngine.h"
 #include "tests/player/FakeWindow.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"

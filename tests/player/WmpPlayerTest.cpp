@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/player/FakeEngine.h"
+#include "tests/platform/FakeEngine.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 

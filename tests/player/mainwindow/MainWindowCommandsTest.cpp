@@ -27,7 +27,7 @@
 #include "player/CPlayerDlg.h"
 #include "player/CPlaylistNameDlg.h"
 #include "player/VolumeKeys.h"
-#include "tests/player/FakeEngine.h"
+#include "tests/platform/FakeEngine.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"

@@ -13,7 +13,7 @@
 #include "controls/window/AppMessages.h"
 #include "platform/Paths.h"
 #include "remote/RemoteKeyMessage.h"
-#include "tests/player/FakeEngine.h"
+#include "tests/platform/FakeEngine.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "util/AppMessageBox.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "player/CPlayerDlg.h"
-#include "tests/player/FakeEngine.h"
+#include "tests/platform/FakeEngine.h"
 #include "tests/support/TempDir.h"
 #include "util/AppMessageBox.h"
 #include "util/ScriptedPrompter.h"

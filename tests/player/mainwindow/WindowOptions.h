@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "player/CPlayerDlg.h"
-#include "tests/player/FakeEngine.h"
+#include "tests/platform/FakeEngine.h"
 #include "tests/support/TempDir.h"
 
 inline CPlayerDlg::Options testWindowOptions(const TempDir& home) {

@@ -1,4 +1,4 @@
-#include "player/BackgroundStartEngine.h"
+#include "platform/BackgroundStartEngine.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // The engine whose start runs beside the window: nothing waits for it until the back end is
 // needed, the volume set before it ends is handed on, and a start that runs when the engine
 // goes away is waited for.
-#include "player/BackgroundStartEngine.h"
+#include "platform/BackgroundStartEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/player/FakeEngine.h"
+#include "tests/platform/FakeEngine.h"
 
 namespace {
 
