@@ -12,9 +12,9 @@
 #include <vector>
 #include "platform/CString.h"
 
-#include "player/PictureFetcher.h"
-#include "player/PlayerEvents.h"
-#include "player/PlayerView.h"
+#include "player/playback/PictureFetcher.h"
+#include "player/playback/PlayerEvents.h"
+#include "player/playback/PlayerView.h"
 
 class AlbumArt : public PlayerEvents::Listener {
 public:

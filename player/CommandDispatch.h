@@ -13,7 +13,7 @@
 #include "player/ListNavigation.h"
 #include "player/MainCommands.h"
 #include "player/MainMenus.h"
-#include "player/PlaybackLoop.h"
+#include "player/playback/PlaybackLoop.h"
 #include "player/PlaylistCommands.h"
 #include "player/RemoteGate.h"
 #include "player/SearchRow.h"

@@ -12,7 +12,7 @@
 #include "library/MusicLib.h"
 #include "player/LibraryLists.h"
 #include "player/MainWindowControls.h"
-#include "player/PlaybackLoop.h"
+#include "player/playback/PlaybackLoop.h"
 #include "player/PlaylistCommands.h"
 #include "player/SearchRow.h"
 

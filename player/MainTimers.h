@@ -2,7 +2,7 @@
 #pragma once
 
 #include "controls/window/CWnd.h"
-#include "player/TimerHost.h"
+#include "player/playback/TimerHost.h"
 
 class MainTimers : public TimerHost {
 public:

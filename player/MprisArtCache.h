@@ -8,7 +8,7 @@
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
-#include "player/TrackReader.h"
+#include "player/playback/TrackReader.h"
 
 class MprisArtCache {
 public:

@@ -14,8 +14,8 @@
 #include "library/MusicLib.h"
 #include "player/LibraryLists.h"
 #include "player/MainWindowControls.h"
-#include "player/LatestJobThread.h"
-#include "player/PlaybackLoop.h"
+#include "player/playback/LatestJobThread.h"
+#include "player/playback/PlaybackLoop.h"
 
 class CPlaylistDlg;
 class CPlaylistNameDlg;

@@ -4,7 +4,7 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 
-#include "player/WmpPlayer.h"
+#include "player/playback/WmpPlayer.h"
 #include "util/Logger.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "platform/CString.h"
-#include "player/PlayerEvents.h"
+#include "player/playback/PlayerEvents.h"
 
 // The desktop's inhibit calls; tests put a fake in place of the session bus.
 class InhibitService {

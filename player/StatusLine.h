@@ -8,10 +8,10 @@
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
-#include "player/PlayerEvents.h"
-#include "player/PlayerView.h"
+#include "player/playback/PlayerEvents.h"
+#include "player/playback/PlayerView.h"
 #include "player/SecondsClock.h"
-#include "player/TimerHost.h"
+#include "player/playback/TimerHost.h"
 
 class StatusLine : public PlayerEvents::Listener {
 public:

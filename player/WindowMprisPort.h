@@ -17,11 +17,11 @@
 #include <functional>
 
 #include "library/CSong.h"
-#include "player/LatestJobThread.h"
+#include "player/playback/LatestJobThread.h"
 #include "player/MprisArtCache.h"
 #include "player/MprisPlayerPort.h"
-#include "player/PlayerEvents.h"
-#include "player/TagTrackReader.h"
+#include "player/playback/PlayerEvents.h"
+#include "player/playback/TagTrackReader.h"
 
 class CPlayerDlg;
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/MpvEngine.h"
-#include "player/WmpPlayer.h"
+#include "player/playback/WmpPlayer.h"
 
 namespace {
 

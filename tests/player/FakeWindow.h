@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "controls/window/AppMessages.h"
-#include "player/PlaybackLoop.h"
-#include "player/PlayerView.h"
-#include "player/PlaylistModel.h"
+#include "player/playback/PlaybackLoop.h"
+#include "player/playback/PlayerView.h"
+#include "player/playback/PlaylistModel.h"
 #include "player/SecondsClock.h"
-#include "player/TimerHost.h"
+#include "player/playback/TimerHost.h"
 
 // A playlist held in a vector.
 class ListPlaylist : public PlaylistModel {

@@ -24,7 +24,7 @@
 #include "controls/window/AppMessages.h"
 #include "library/MusicLib.h"
 #include "platform/MpvEngine.h"
-#include "player/PlaybackLoop.h"
+#include "player/playback/PlaybackLoop.h"
 #include "player/StartupSound.h"
 #include "tests/player/FakeWindow.h"
 #include "tests/support/LogCapture.h"

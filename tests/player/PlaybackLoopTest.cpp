@@ -1,4 +1,4 @@
-#include "player/PlaybackLoop.h"
+#include "player/playback/PlaybackLoop.h"
 
 #include <gtest/gtest.h>
 

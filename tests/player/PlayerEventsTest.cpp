@@ -1,7 +1,7 @@
 // The announcer of the play loop's changes: every listener hears each word while it holds its
 // subscription, one that leaves while a word goes round is not told it, and a subscription may
 // outlive the announcer.
-#include "player/PlayerEvents.h"
+#include "player/playback/PlayerEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/MpvEngine.h"
-#include "player/WmpPlayer.h"
+#include "player/playback/WmpPlayer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PulseNullSink.h"
 #include "tests/support/TempDir.h"

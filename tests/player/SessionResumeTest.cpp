@@ -2,7 +2,7 @@
 // store: a run that closes with an entry open stores it, the next run takes it up once both its
 // playlist is loaded and its engine has started, and every way the stored entry can have gone
 // stale leaves the new run alone.
-#include "player/SessionResume.h"
+#include "player/playback/SessionResume.h"
 
 #include <gtest/gtest.h>
 

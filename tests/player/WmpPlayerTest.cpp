@@ -1,4 +1,4 @@
-#include "player/WmpPlayer.h"
+#include "player/playback/WmpPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "player/MainCommands.h"
 #include "player/OpenFileFilter.h"
-#include "player/PlaylistDelete.h"
+#include "player/playback/PlaylistDelete.h"
 #include "player/SearchPanel.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "controls/window/AppMessages.h"
 #include "player/CPlayerDlg.h"
 #include "player/CPlaylistNameDlg.h"
-#include "player/VolumeKeys.h"
+#include "player/playback/VolumeKeys.h"
 #include "tests/platform/FakeEngine.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"

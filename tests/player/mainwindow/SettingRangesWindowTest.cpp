@@ -12,7 +12,7 @@
 
 #include "player/CPlayerDlg.h"
 #include "player/MainControls.h"
-#include "player/PlaybackLoop.h"
+#include "player/playback/PlaybackLoop.h"
 #include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/LogCapture.h"
 #include "util/RegistryKey.h"

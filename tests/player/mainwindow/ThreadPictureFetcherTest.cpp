@@ -1,7 +1,7 @@
 // The album pictures read on the fetcher's thread: answers come on the user-interface thread,
 // a request that waited while another was read gives way to a newer one, and a fetcher that
 // goes with a read in progress answers nothing.
-#include "player/ThreadPictureFetcher.h"
+#include "player/playback/ThreadPictureFetcher.h"
 
 #include <gtest/gtest.h>
 

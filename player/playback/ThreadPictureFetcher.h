@@ -9,8 +9,8 @@
 // fetcher's thread while nothing else reads through it at the same moment, or be thread-safe.
 #pragma once
 
-#include "player/LatestJobThread.h"
-#include "player/PictureFetcher.h"
+#include "player/playback/LatestJobThread.h"
+#include "player/playback/PictureFetcher.h"
 
 class ThreadPictureFetcher : public PictureFetcher {
 public:

@@ -1,4 +1,4 @@
-#include "player/PlaylistDelete.h"
+#include "player/playback/PlaylistDelete.h"
 
 #include <algorithm>
 

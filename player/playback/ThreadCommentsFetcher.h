@@ -7,8 +7,8 @@
 // fetcher's thread while other threads read other files through it.
 #pragma once
 
-#include "player/CommentsFetcher.h"
-#include "player/LatestJobThread.h"
+#include "player/playback/CommentsFetcher.h"
+#include "player/playback/LatestJobThread.h"
 
 class ThreadCommentsFetcher : public CommentsFetcher {
 public:

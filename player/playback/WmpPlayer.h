@@ -20,7 +20,7 @@
 #include "platform/CString.h"
 #include "platform/PlaybackEngine.h"
 #include "platform/WinTypes.h"
-#include "player/WmpEvents.h"
+#include "player/playback/WmpEvents.h"
 
 class WmpPlayer {
 public:

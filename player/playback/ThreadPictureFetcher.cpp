@@ -1,4 +1,4 @@
-#include "player/ThreadPictureFetcher.h"
+#include "player/playback/ThreadPictureFetcher.h"
 
 #include <utility>
 #include <vector>

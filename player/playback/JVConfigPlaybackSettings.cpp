@@ -1,4 +1,4 @@
-#include "player/JVConfigPlaybackSettings.h"
+#include "player/playback/JVConfigPlaybackSettings.h"
 #include "config/JVConfig.h"
 
 int JVConfigPlaybackSettings::replayGain() {

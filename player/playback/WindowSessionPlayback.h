@@ -3,10 +3,10 @@
 #pragma once
 
 #include "library/MusicLib.h"
-#include "player/PlaybackLoop.h"
+#include "player/playback/PlaybackLoop.h"
 #include "player/PlaylistCommands.h"
-#include "player/SessionPlayback.h"
-#include "player/WmpPlayer.h"
+#include "player/playback/SessionPlayback.h"
+#include "player/playback/WmpPlayer.h"
 
 class WindowSessionPlayback : public SessionPlayback {
 public:

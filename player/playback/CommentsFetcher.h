@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/CString.h"
-#include "player/TrackReader.h"
+#include "player/playback/TrackReader.h"
 
 class CommentsFetcher {
 public:

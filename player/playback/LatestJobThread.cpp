@@ -1,4 +1,4 @@
-#include "player/LatestJobThread.h"
+#include "player/playback/LatestJobThread.h"
 
 #include <QMetaObject>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "player/PlayerEvents.h"
+#include "player/playback/PlayerEvents.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "player/ThreadCommentsFetcher.h"
+#include "player/playback/ThreadCommentsFetcher.h"
 
 #include <utility>
 

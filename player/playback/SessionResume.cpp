@@ -1,4 +1,4 @@
-#include "player/SessionResume.h"
+#include "player/playback/SessionResume.h"
 
 #include <algorithm>
 #include <cmath>

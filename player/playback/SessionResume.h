@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "platform/CString.h"
-#include "player/PlaylistModel.h"
-#include "player/SessionPlayback.h"
+#include "player/playback/PlaylistModel.h"
+#include "player/playback/SessionPlayback.h"
 
 class SessionResume {
 public:

@@ -1,4 +1,4 @@
-#include "player/WindowSessionPlayback.h"
+#include "player/playback/WindowSessionPlayback.h"
 
 #include "controls/window/WaitCursor.h"
 #include "util/Logger.h"

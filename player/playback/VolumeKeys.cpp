@@ -1,4 +1,4 @@
-#include "player/VolumeKeys.h"
+#include "player/playback/VolumeKeys.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/PlaybackSettings.h"
+#include "player/playback/PlaybackSettings.h"
 
 class JVConfig;
 

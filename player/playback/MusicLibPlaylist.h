@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/MusicLib.h"
-#include "player/PlaylistModel.h"
+#include "player/playback/PlaylistModel.h"
 
 // The current playlist of a music library; the library outlives this view of it.
 class MusicLibPlaylist : public PlaylistModel {

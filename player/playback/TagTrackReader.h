@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/TrackReader.h"
+#include "player/playback/TrackReader.h"
 
 // The tag library's reader.
 class TagTrackReader : public TrackReader {

@@ -4,7 +4,7 @@
 
 #include "JVTag/JVTag.h"
 #include "library/MusicLib.h"
-#include "player/TagTrackReader.h"
+#include "player/playback/TagTrackReader.h"
 
 namespace {
 
