@@ -16,7 +16,7 @@
 #include "platform/BackgroundStartEngine.h"
 #include "player/FrameHitTest.h"
 #include "player/HintTable.h"
-#include "player/ListBoxView.h"
+#include "player/lists/ListBoxView.h"
 #include "player/MainControls.h"
 #include "player/MainTimers.h"
 #include "player/MainWindowSlots.h"

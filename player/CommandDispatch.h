@@ -10,13 +10,13 @@
 #include <memory>
 
 #include "controls/window/NavRouter.h"
-#include "player/ListNavigation.h"
+#include "player/lists/ListNavigation.h"
 #include "player/MainCommands.h"
 #include "player/MainMenus.h"
 #include "player/playback/PlaybackLoop.h"
 #include "player/PlaylistCommands.h"
 #include "player/RemoteGate.h"
-#include "player/SearchRow.h"
+#include "player/lists/SearchRow.h"
 
 class CommandDispatch {
 public:

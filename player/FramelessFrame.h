@@ -11,7 +11,7 @@
 #include "config/JVConfig.h"
 #include "controls/widgets/CSkinDialog.h"
 #include "controls/window/Skin.h"
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 #include "player/MainPlacement.h"
 #include "player/MainWindowControls.h"
 

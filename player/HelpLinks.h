@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/CString.h"
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 
 class HelpLinks {
 public:

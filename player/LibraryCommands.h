@@ -10,11 +10,11 @@
 #include "config/FolderChooser.h"
 #include "config/JVConfig.h"
 #include "library/MusicLib.h"
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 #include "player/MainWindowControls.h"
 #include "player/playback/PlaybackLoop.h"
 #include "player/PlaylistCommands.h"
-#include "player/SearchRow.h"
+#include "player/lists/SearchRow.h"
 
 class CExportDlg;
 class CTagEditDlg;

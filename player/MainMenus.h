@@ -11,10 +11,10 @@
 
 #include "config/JVConfig.h"
 #include "player/LibraryCommands.h"
-#include "player/ListNavigation.h"
+#include "player/lists/ListNavigation.h"
 #include "player/MainCommands.h"
 #include "player/PlaylistCommands.h"
-#include "player/SearchRow.h"
+#include "player/lists/SearchRow.h"
 
 class MainMenus {
 public:

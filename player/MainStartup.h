@@ -12,7 +12,7 @@
 #include "library/MusicLib.h"
 #include "player/AsyncVersionCheck.h"
 #include "player/InstanceLock.h"
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 
 class CSplashDlg;
 class CWnd;

@@ -4,7 +4,7 @@
 #include "controls/window/AppMessages.h"
 #include "controls/window/WaitCursor.h"
 #include "player/CPlaylistNameDlg.h"
-#include "player/ListBoxView.h"
+#include "player/lists/ListBoxView.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"

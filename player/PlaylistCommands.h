@@ -12,7 +12,7 @@
 #include "controls/window/NavRouter.h"
 #include "controls/window/WindowCallbacks.h"
 #include "library/MusicLib.h"
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 #include "player/MainWindowControls.h"
 #include "player/playback/LatestJobThread.h"
 #include "player/playback/PlaybackLoop.h"

@@ -1,7 +1,7 @@
 // The cascade of the library lists over fake lists and a small fake library: refills ripple
 // down, selections are remembered per parent, double-clicks are deferred once and a repeat is
 // refused.
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "player/MainCommands.h"
 #include "player/OpenFileFilter.h"
 #include "player/playback/PlaylistDelete.h"
-#include "player/SearchPanel.h"
+#include "player/lists/SearchPanel.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "config/JVConfig.h"
 #include "library/MusicLib.h"
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 
 class MusicLibSource : public LibrarySource {
 public:

@@ -1,4 +1,4 @@
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 
 #include <strings.h>
 

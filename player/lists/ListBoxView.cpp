@@ -1,4 +1,4 @@
-#include "player/ListBoxView.h"
+#include "player/lists/ListBoxView.h"
 
 #include <QPointer>
 #include <algorithm>

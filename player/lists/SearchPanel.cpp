@@ -1,4 +1,4 @@
-#include "player/SearchPanel.h"
+#include "player/lists/SearchPanel.h"
 
 BOOL SearchPanel::open() {
     if (searchShown)

@@ -6,7 +6,7 @@
 
 #include "controls/window/NavTarget.h"
 #include "player/LibraryCommands.h"
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 #include "player/MainWindowControls.h"
 #include "player/PlaylistCommands.h"
 

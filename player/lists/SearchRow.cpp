@@ -1,4 +1,4 @@
-#include "player/SearchRow.h"
+#include "player/lists/SearchRow.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

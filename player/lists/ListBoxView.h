@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "controls/widgets/CSkinListBox.h"
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 
 class ListBoxView : public LibraryListView {
 public:

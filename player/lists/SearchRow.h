@@ -11,10 +11,10 @@
 #include "config/JVConfig.h"
 #include "controls/widgets/CSkinDialog.h"
 #include "library/MusicLib.h"
-#include "player/LibraryLists.h"
+#include "player/lists/LibraryLists.h"
 #include "player/MainLayout.h"
 #include "player/MainWindowControls.h"
-#include "player/SearchPanel.h"
+#include "player/lists/SearchPanel.h"
 
 class SearchRow {
 public:

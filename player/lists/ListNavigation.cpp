@@ -1,4 +1,4 @@
-#include "player/ListNavigation.h"
+#include "player/lists/ListNavigation.h"
 
 #include "util/Logger.h"
 
