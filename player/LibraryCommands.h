@@ -11,7 +11,7 @@
 #include "config/JVConfig.h"
 #include "library/MusicLib.h"
 #include "player/lists/LibraryLists.h"
-#include "player/MainWindowControls.h"
+#include "player/mainwindow/MainWindowControls.h"
 #include "player/playback/PlaybackLoop.h"
 #include "player/PlaylistCommands.h"
 #include "player/lists/SearchRow.h"

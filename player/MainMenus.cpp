@@ -5,7 +5,7 @@
 #include "controls/window/DesktopFontScale.h"
 #include "controls/window/WinMapping.h"
 
-#include "player/MainControls.h"
+#include "player/mainwindow/MainControls.h"
 #include "player/MenuRules.h"
 #include "util/Logger.h"
 

@@ -6,7 +6,7 @@
 
 #include "controls/dialogs/CSplashDlg.h"
 #include "controls/window/CWnd.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "util/AppMessageBox.h"
 #include "util/KVMap.h"
 #include "util/Logger.h"

@@ -13,7 +13,7 @@
 #include "controls/window/WindowCallbacks.h"
 #include "library/MusicLib.h"
 #include "player/lists/LibraryLists.h"
-#include "player/MainWindowControls.h"
+#include "player/mainwindow/MainWindowControls.h"
 #include "player/playback/LatestJobThread.h"
 #include "player/playback/PlaybackLoop.h"
 

@@ -12,7 +12,7 @@
 #include "controls/dialogs/CProgressDlg.h"
 #include "controls/window/WorkBesideEvents.h"
 #include "library/MusicLib.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "util/Logger.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "controls/dialogs/CProgressDlg.h"
 #include "controls/window/QtPrompter.h"
 #include "platform/MpvEngine.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "player/InstanceLock.h"
 #include "player/MprisArtCache.h"
 #include "player/MprisService.h"

@@ -16,7 +16,7 @@
 
 #include "bench/support/GeneratedLibrary.h"
 #include "library/MusicLib.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "util/AppMessageBox.h"
 #include "util/ScriptedPrompter.h"
 

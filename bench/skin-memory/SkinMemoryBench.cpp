@@ -17,7 +17,7 @@
 #include <string>
 
 #include "config/CConfigDisplay.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
 #include "util/RegistryKey.h"

@@ -7,7 +7,7 @@
 #include "controls/window/NavTarget.h"
 #include "player/LibraryCommands.h"
 #include "player/lists/LibraryLists.h"
-#include "player/MainWindowControls.h"
+#include "player/mainwindow/MainWindowControls.h"
 #include "player/PlaylistCommands.h"
 
 // Where a command came from: a library deletion is never made from the remote.

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "controls/window/WorkBesideEvents.h"
-#include "player/MainControls.h"
+#include "player/mainwindow/MainControls.h"
 #include "util/Logger.h"
 
 namespace {

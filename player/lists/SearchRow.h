@@ -12,8 +12,8 @@
 #include "controls/widgets/CSkinDialog.h"
 #include "library/MusicLib.h"
 #include "player/lists/LibraryLists.h"
-#include "player/MainLayout.h"
-#include "player/MainWindowControls.h"
+#include "player/mainwindow/MainLayout.h"
+#include "player/mainwindow/MainWindowControls.h"
 #include "player/lists/SearchPanel.h"
 
 class SearchRow {

@@ -12,7 +12,7 @@
 #include "player/playback/PlaybackLoop.h"
 #include "player/playback/PlayerView.h"
 #include "player/playback/PlaylistModel.h"
-#include "player/SecondsClock.h"
+#include "player/mainwindow/SecondsClock.h"
 #include "player/playback/TimerHost.h"
 
 // A playlist held in a vector.

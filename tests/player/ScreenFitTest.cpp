@@ -1,5 +1,5 @@
 // The main window opens inside the screen's available area, whatever size it was saved at.
-#include "player/ScreenFit.h"
+#include "player/mainwindow/ScreenFit.h"
 
 #include <gtest/gtest.h>
 

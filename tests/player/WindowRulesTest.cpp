@@ -5,9 +5,9 @@
 #include <string>
 
 #include "controls/window/AppMessages.h"
-#include "player/ColumnSplitter.h"
-#include "player/FrameHitTest.h"
-#include "player/HintTable.h"
+#include "player/mainwindow/ColumnSplitter.h"
+#include "player/mainwindow/FrameHitTest.h"
+#include "player/mainwindow/HintTable.h"
 #include "player/MenuRules.h"
 #include "player/RemoteHelpText.h"
 

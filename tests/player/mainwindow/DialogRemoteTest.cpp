@@ -30,7 +30,7 @@
 #include "controls/window/KeyboardDialog.h"
 #include "controls/window/NavRouter.h"
 #include "controls/window/RemoteChoice.h"
-#include "player/SettingsSheet.h"
+#include "player/mainwindow/SettingsSheet.h"
 #include "remote/RemoteReceiver.h"
 #include "tests/controls/DialogWorld.h"
 #include "tests/controls/KeyWalk.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "remote/Irman.h"
 #include "remote/RemoteReceiver.h"
 #include "tests/player/mainwindow/WindowOptions.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "tests/player/mainwindow/WindowOptions.h"
 #include "tests/support/FifoGuard.h"
 #include "tests/support/TempDir.h"

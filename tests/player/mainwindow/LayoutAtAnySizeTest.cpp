@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "config/CConfigDisplay.h"
-#include "player/CPlayerDlg.h"
-#include "player/FrameHitTest.h"
-#include "player/MainControls.h"
+#include "player/mainwindow/CPlayerDlg.h"
+#include "player/mainwindow/FrameHitTest.h"
+#include "player/mainwindow/MainControls.h"
 #include "tests/player/mainwindow/WindowHome.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Placement of the main window's controls from the skin's numbers, and the background layers.
-#include "player/MainLayout.h"
+#include "player/mainwindow/MainLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "player/MainControls.h"
+#include "player/mainwindow/MainControls.h"
 
 namespace {
 

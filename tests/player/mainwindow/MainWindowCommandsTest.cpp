@@ -24,7 +24,7 @@
 #include "controls/dialogs/CPlaylistDlg.h"
 #include "controls/dialogs/CTagEditDlg.h"
 #include "controls/window/AppMessages.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "player/CPlaylistNameDlg.h"
 #include "player/playback/VolumeKeys.h"
 #include "tests/platform/FakeEngine.h"

@@ -13,7 +13,7 @@
 
 #include "controls/settings/CConfigDisplayPage.h"
 #include "controls/settings/CConfigSheet.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/Fixtures.h"

@@ -9,8 +9,8 @@
 
 #include "controls/window/AppMessages.h"
 #include "platform/FileOpen.h"
-#include "player/CPlayerDlg.h"
-#include "player/MainControls.h"
+#include "player/mainwindow/CPlayerDlg.h"
+#include "player/mainwindow/MainControls.h"
 #include "tests/player/mainwindow/WindowOptions.h"
 #include "tests/support/TempDir.h"
 #include "util/AppMessageBox.h"

@@ -30,7 +30,7 @@
 #include "controls/settings/CConfigSheet.h"
 #include "controls/widgets/CTreeCtrlEx.h"
 #include "controls/window/KeyboardDialog.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "remote/Irman.h"
 #include "remote/RemoteFunction.h"
 #include "remote/RemotePageWindow.h"

@@ -24,7 +24,7 @@
 #include "controls/dialogs/CMessageDlg.h"
 #include "controls/dialogs/CProgressDlg.h"
 #include "controls/window/QtPrompter.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "remote/RemoteFunction.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/player/mainwindow/WindowOptions.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "remote/Irman.h"
 #include "remote/RemoteReceiver.h"
 #include "tests/player/mainwindow/WindowOptions.h"

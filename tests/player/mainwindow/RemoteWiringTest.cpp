@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "controls/settings/CConfigSheet.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "remote/CConfigIrman.h"
 #include "remote/Irman.h"
 #include "remote/RemotePageWindow.h"

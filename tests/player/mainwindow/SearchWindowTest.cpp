@@ -11,7 +11,7 @@
 
 #include "library/MusicLib.h"
 #include "platform/Paths.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "tests/player/mainwindow/WindowHome.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/FifoGuard.h"
 #include "tests/support/Fixtures.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "player/CPlayerDlg.h"
-#include "player/MainControls.h"
+#include "player/mainwindow/CPlayerDlg.h"
+#include "player/mainwindow/MainControls.h"
 #include "player/playback/PlaybackLoop.h"
 #include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/LogCapture.h"

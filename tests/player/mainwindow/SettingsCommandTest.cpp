@@ -21,7 +21,7 @@
 #include "controls/widgets/CFontCombo.h"
 #include "controls/widgets/CTreeCtrlEx.h"
 #include "controls/window/WinMapping.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "player/ScanCommand.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/player/mainwindow/WindowOptions.h"

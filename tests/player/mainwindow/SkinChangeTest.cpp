@@ -10,7 +10,7 @@
 #include "controls/dialogs/CPlaylistDlg.h"
 #include "controls/widgets/CSkinButton.h"
 #include "controls/window/WinMapping.h"
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "tests/player/mainwindow/WindowHome.h"
 
 namespace {

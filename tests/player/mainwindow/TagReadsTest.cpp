@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Wait.h"

@@ -1,7 +1,7 @@
 // The main window's TV size: the rule that picks the factor, a text size chosen by hand that
 // draws fonts, lengths and the skin's pictures larger (the pictures smoothly) and gives back
 // the normal window to the pixel, and F11's full screen, kept across a restart.
-#include "player/TvScale.h"
+#include "player/mainwindow/TvScale.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <map>
 
 #include "config/CConfigDisplay.h"
-#include "player/CPlayerDlg.h"
-#include "player/MainControls.h"
+#include "player/mainwindow/CPlayerDlg.h"
+#include "player/mainwindow/MainControls.h"
 #include "tests/player/mainwindow/WindowHome.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "tests/platform/FakeEngine.h"
 #include "tests/support/TempDir.h"
 #include "util/AppMessageBox.h"

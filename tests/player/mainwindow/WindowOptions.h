@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "tests/platform/FakeEngine.h"
 #include "tests/support/TempDir.h"
 

@@ -1,9 +1,9 @@
-#include "player/MainWindowLook.h"
+#include "player/mainwindow/MainWindowLook.h"
 
 #include "controls/window/AppMessages.h"
 #include "controls/window/DesktopFontScale.h"
 #include "controls/window/WinMapping.h"
-#include "player/MainControls.h"
+#include "player/mainwindow/MainControls.h"
 #include "util/Logger.h"
 
 namespace {

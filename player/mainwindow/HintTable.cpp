@@ -1,4 +1,4 @@
-#include "player/HintTable.h"
+#include "player/mainwindow/HintTable.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "player/TvScale.h"
+#include "player/mainwindow/TvScale.h"
 
 #include <algorithm>
 #include <cmath>

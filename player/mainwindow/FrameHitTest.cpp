@@ -1,4 +1,4 @@
-#include "player/FrameHitTest.h"
+#include "player/mainwindow/FrameHitTest.h"
 
 #include <algorithm>
 

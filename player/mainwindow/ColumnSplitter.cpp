@@ -1,4 +1,4 @@
-#include "player/ColumnSplitter.h"
+#include "player/mainwindow/ColumnSplitter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "player/ScreenFit.h"
+#include "player/mainwindow/ScreenFit.h"
 
 #include <algorithm>
 

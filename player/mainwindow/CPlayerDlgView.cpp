@@ -1,8 +1,8 @@
 // The main window as the play loop sees it (PlayerView): the status and position lines, the
 // playlist's selection, mark and title, and the album-art view, over the skinned controls.
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 
-#include "player/MainControls.h"
+#include "player/mainwindow/MainControls.h"
 
 void CPlayerDlg::setStatusText(const CString& text) {
     controls_->statusLabel()->setText(text, 0);

@@ -1,9 +1,9 @@
-#include "player/MainLayout.h"
+#include "player/mainwindow/MainLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "player/MainControls.h"
+#include "player/mainwindow/MainControls.h"
 
 namespace {
 

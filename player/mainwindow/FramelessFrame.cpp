@@ -1,15 +1,15 @@
-#include "player/FramelessFrame.h"
+#include "player/mainwindow/FramelessFrame.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
 
-#include "player/ColumnSplitter.h"
-#include "player/FrameHitTest.h"
-#include "player/MainControls.h"
-#include "player/ScreenFit.h"
-#include "player/TvScale.h"
+#include "player/mainwindow/ColumnSplitter.h"
+#include "player/mainwindow/FrameHitTest.h"
+#include "player/mainwindow/MainControls.h"
+#include "player/mainwindow/ScreenFit.h"
+#include "player/mainwindow/TvScale.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
 #include "util/SettingsNames.h"

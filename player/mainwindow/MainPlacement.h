@@ -9,9 +9,9 @@
 #include "config/JVConfig.h"
 #include "controls/widgets/CSkinDialog.h"
 #include "controls/window/Skin.h"
-#include "player/MainLayout.h"
-#include "player/MainWindowControls.h"
-#include "player/TvScale.h"
+#include "player/mainwindow/MainLayout.h"
+#include "player/mainwindow/MainWindowControls.h"
+#include "player/mainwindow/TvScale.h"
 
 class MainPlacement {
 public:

@@ -1,6 +1,6 @@
 // The main window and the remote control: the receiver's messages, the remote's functions as
 // commands, and the remote's keys in the help box.
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 
 #include "player/MainCommands.h"
 #include "remote/RemoteKeyMessage.h"

@@ -10,7 +10,7 @@
 #include "platform/WinTypes.h"
 #include "player/playback/PlayerEvents.h"
 #include "player/playback/PlayerView.h"
-#include "player/SecondsClock.h"
+#include "player/mainwindow/SecondsClock.h"
 #include "player/playback/TimerHost.h"
 
 class StatusLine : public PlayerEvents::Listener {

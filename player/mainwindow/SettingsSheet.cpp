@@ -1,4 +1,4 @@
-#include "player/SettingsSheet.h"
+#include "player/mainwindow/SettingsSheet.h"
 
 #include <QApplication>
 #include <vector>

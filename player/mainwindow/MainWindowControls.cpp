@@ -1,6 +1,6 @@
-#include "player/MainWindowControls.h"
+#include "player/mainwindow/MainWindowControls.h"
 
-#include "player/MainControls.h"
+#include "player/mainwindow/MainControls.h"
 
 MainWindowControls::MainWindowControls(QWidget* client, CWnd* owner, const ListRecords& records)
     : client_(client) {

@@ -1,4 +1,4 @@
-#include "player/MainPlacement.h"
+#include "player/mainwindow/MainPlacement.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include "controls/widgets/CSkinListBox.h"
 #include "controls/window/SkinScale.h"
 #include "controls/window/WinMapping.h"
-#include "player/MainControls.h"
+#include "player/mainwindow/MainControls.h"
 #include "util/Logger.h"
 #include "util/SettingRanges.h"
 #include "util/SettingsNames.h"

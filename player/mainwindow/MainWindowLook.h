@@ -7,8 +7,8 @@
 
 #include "config/JVConfig.h"
 #include "controls/window/Skin.h"
-#include "player/MainWindowControls.h"
-#include "player/TvScale.h"
+#include "player/mainwindow/MainWindowControls.h"
+#include "player/mainwindow/TvScale.h"
 
 class CWnd;
 

@@ -1,7 +1,7 @@
 // The controls of the main window's client area: the five lists with their titles, the status,
 // position and search labels, the search row, the skinned buttons, the two sliders and the
 // album art. It makes them (children of the client area, which owns them) and finds them by
-// their ids (player/MainControls.h) for the tables of the layout, the hover notices and the
+// their ids (player/mainwindow/MainControls.h) for the tables of the layout, the hover notices and the
 // focus moves. User-interface thread.
 #pragma once
 

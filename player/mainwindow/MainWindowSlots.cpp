@@ -1,6 +1,6 @@
-#include "player/MainWindowSlots.h"
+#include "player/mainwindow/MainWindowSlots.h"
 
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "util/DataFolder.h"
 
 namespace {

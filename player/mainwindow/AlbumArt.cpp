@@ -1,4 +1,4 @@
-#include "player/AlbumArt.h"
+#include "player/mainwindow/AlbumArt.h"
 
 #include <vector>
 

@@ -12,8 +12,8 @@
 #include "controls/widgets/CSkinDialog.h"
 #include "controls/window/Skin.h"
 #include "player/lists/LibraryLists.h"
-#include "player/MainPlacement.h"
-#include "player/MainWindowControls.h"
+#include "player/mainwindow/MainPlacement.h"
+#include "player/mainwindow/MainWindowControls.h"
 
 class FramelessFrame {
 public:

@@ -1,4 +1,4 @@
-#include "player/CPlayerDlg.h"
+#include "player/mainwindow/CPlayerDlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,12 +14,12 @@
 #include "controls/window/WinMapping.h"
 #include "controls/window/WorkBesideEvents.h"
 #include "platform/BackgroundStartEngine.h"
-#include "player/FrameHitTest.h"
-#include "player/HintTable.h"
+#include "player/mainwindow/FrameHitTest.h"
+#include "player/mainwindow/HintTable.h"
 #include "player/lists/ListBoxView.h"
-#include "player/MainControls.h"
-#include "player/MainTimers.h"
-#include "player/MainWindowSlots.h"
+#include "player/mainwindow/MainControls.h"
+#include "player/mainwindow/MainTimers.h"
+#include "player/mainwindow/MainWindowSlots.h"
 #include "player/playback/SessionResume.h"
 #include "player/playback/ThreadCommentsFetcher.h"
 #include "player/playback/ThreadPictureFetcher.h"

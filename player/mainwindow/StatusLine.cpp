@@ -1,4 +1,4 @@
-#include "player/StatusLine.h"
+#include "player/mainwindow/StatusLine.h"
 
 #include "controls/window/AppMessages.h"
 
