@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "player/MainCommands.h"
+#include "player/commands/MainCommands.h"
 
 enum class MprisStatus { kStopped, kPaused, kPlaying };
 

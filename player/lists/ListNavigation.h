@@ -5,10 +5,10 @@
 #pragma once
 
 #include "controls/window/NavTarget.h"
-#include "player/LibraryCommands.h"
+#include "player/commands/LibraryCommands.h"
 #include "player/lists/LibraryLists.h"
 #include "player/mainwindow/MainWindowControls.h"
-#include "player/PlaylistCommands.h"
+#include "player/commands/PlaylistCommands.h"
 
 // Where a command came from: a library deletion is never made from the remote.
 enum class CommandSource { kWindow, kRemote };

@@ -2,7 +2,7 @@
 // commands, and the remote's keys in the help box.
 #include "player/mainwindow/CPlayerDlg.h"
 
-#include "player/MainCommands.h"
+#include "player/commands/MainCommands.h"
 #include "remote/RemoteKeyMessage.h"
 #include "remote/RemoteReceiver.h"
 #include "util/AppMessageBox.h"

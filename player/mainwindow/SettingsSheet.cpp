@@ -7,8 +7,8 @@
 #include "controls/settings/CConfigDisplayPage.h"
 #include "controls/settings/CConfigFilesPage.h"
 #include "controls/settings/CConfigSheet.h"
-#include "player/DialogRemote.h"
-#include "player/MainCommands.h"
+#include "player/commands/DialogRemote.h"
+#include "player/commands/MainCommands.h"
 #include "remote/CConfigIrman.h"
 
 SettingsSheet::SettingsSheet(JVConfig& config, CWnd* owner) : config_(config), owner_(owner) {}

@@ -4,7 +4,7 @@
 
 #include "library/MusicLib.h"
 #include "player/playback/PlaybackLoop.h"
-#include "player/PlaylistCommands.h"
+#include "player/commands/PlaylistCommands.h"
 #include "player/playback/SessionPlayback.h"
 #include "player/playback/WmpPlayer.h"
 

@@ -19,7 +19,7 @@
 #include "library/DataFolderLeftovers.h"
 #include "library/MDatabase.h"
 #include "library/MusicLib.h"
-#include "player/ScanCommand.h"
+#include "player/commands/ScanCommand.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "util/String.h"

@@ -20,7 +20,7 @@
 #include "library/DataFolderLeftovers.h"
 #include "library/MusicLib.h"
 #include "platform/Paths.h"
-#include "player/ScanCommand.h"
+#include "player/commands/ScanCommand.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/library/ScanRun.h"
 #include "tests/support/Fixtures.h"

@@ -1,5 +1,5 @@
 // Which keys of the remote run while a modal window is open over the main window.
-#include "player/RemoteGate.h"
+#include "player/commands/RemoteGate.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "player/mainwindow/ColumnSplitter.h"
 #include "player/mainwindow/FrameHitTest.h"
 #include "player/mainwindow/HintTable.h"
-#include "player/MenuRules.h"
-#include "player/RemoteHelpText.h"
+#include "player/commands/MenuRules.h"
+#include "player/commands/RemoteHelpText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // act in the focused control, Select presses, toggles or opens it, Exit cancels; an open
 // combo box list takes the keys first. Transport keys and the dialogs the router drives are
 // left to the caller.
-#include "player/DialogRemote.h"
+#include "player/commands/DialogRemote.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-#include "player/MainCommands.h"
-#include "player/OpenFileFilter.h"
+#include "player/commands/MainCommands.h"
+#include "player/commands/OpenFileFilter.h"
 #include "player/playback/PlaylistDelete.h"
 #include "player/lists/SearchPanel.h"
 

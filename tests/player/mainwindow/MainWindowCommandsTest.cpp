@@ -25,7 +25,7 @@
 #include "controls/dialogs/CTagEditDlg.h"
 #include "controls/window/AppMessages.h"
 #include "player/mainwindow/CPlayerDlg.h"
-#include "player/CPlaylistNameDlg.h"
+#include "player/commands/CPlaylistNameDlg.h"
 #include "player/playback/VolumeKeys.h"
 #include "tests/platform/FakeEngine.h"
 #include "tests/support/Fixtures.h"

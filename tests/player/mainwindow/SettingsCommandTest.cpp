@@ -22,7 +22,7 @@
 #include "controls/widgets/CTreeCtrlEx.h"
 #include "controls/window/WinMapping.h"
 #include "player/mainwindow/CPlayerDlg.h"
-#include "player/ScanCommand.h"
+#include "player/commands/ScanCommand.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/player/mainwindow/WindowOptions.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "player/CPlaylistNameDlg.h"
+#include "player/commands/CPlaylistNameDlg.h"
 
 #include <QFontMetrics>
 #include <QLabel>

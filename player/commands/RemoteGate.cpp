@@ -1,4 +1,4 @@
-#include "player/RemoteGate.h"
+#include "player/commands/RemoteGate.h"
 
 #include <QApplication>
 

@@ -16,7 +16,7 @@
 
 #include "controls/window/NavRouter.h"
 #include "platform/CString.h"
-#include "player/MainCommands.h"
+#include "player/commands/MainCommands.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "player/ScanCommand.h"
+#include "player/commands/ScanCommand.h"
 
 #include "library/ScanSummary.h"
 #include "util/AppMessageBox.h"

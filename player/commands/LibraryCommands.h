@@ -13,7 +13,7 @@
 #include "player/lists/LibraryLists.h"
 #include "player/mainwindow/MainWindowControls.h"
 #include "player/playback/PlaybackLoop.h"
-#include "player/PlaylistCommands.h"
+#include "player/commands/PlaylistCommands.h"
 #include "player/lists/SearchRow.h"
 
 class CExportDlg;

@@ -1,4 +1,4 @@
-#include "player/PopupRemote.h"
+#include "player/commands/PopupRemote.h"
 
 #include <QApplication>
 #include <QKeyEvent>

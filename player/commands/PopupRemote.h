@@ -4,7 +4,7 @@
 // them as the keyboard's would. User-interface thread.
 #pragma once
 
-#include "player/MainCommands.h"
+#include "player/commands/MainCommands.h"
 
 class PopupRemote {
 public:

@@ -1,7 +1,7 @@
-#include "player/CommandDispatch.h"
+#include "player/commands/CommandDispatch.h"
 
-#include "player/DialogRemote.h"
-#include "player/PopupRemote.h"
+#include "player/commands/DialogRemote.h"
+#include "player/commands/PopupRemote.h"
 #include "util/Logger.h"
 
 namespace {

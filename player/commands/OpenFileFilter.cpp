@@ -1,4 +1,4 @@
-#include "player/OpenFileFilter.h"
+#include "player/commands/OpenFileFilter.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -11,11 +11,11 @@
 
 #include "controls/window/NavRouter.h"
 #include "player/lists/ListNavigation.h"
-#include "player/MainCommands.h"
-#include "player/MainMenus.h"
+#include "player/commands/MainCommands.h"
+#include "player/commands/MainMenus.h"
 #include "player/playback/PlaybackLoop.h"
-#include "player/PlaylistCommands.h"
-#include "player/RemoteGate.h"
+#include "player/commands/PlaylistCommands.h"
+#include "player/commands/RemoteGate.h"
 #include "player/lists/SearchRow.h"
 
 class CommandDispatch {

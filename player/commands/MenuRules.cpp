@@ -1,4 +1,4 @@
-#include "player/MenuRules.h"
+#include "player/commands/MenuRules.h"
 
 namespace MenuRules {
 

@@ -16,7 +16,7 @@
 // remote's handler. User-interface thread.
 #pragma once
 
-#include "player/MainCommands.h"
+#include "player/commands/MainCommands.h"
 
 class NavRouter;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "player/DialogRemote.h"
+#include "player/commands/DialogRemote.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -10,8 +10,8 @@
 #include <QMenu>
 
 #include "controls/window/RemoteChoice.h"
-#include "player/PopupRemote.h"
-#include "player/RemoteGate.h"
+#include "player/commands/PopupRemote.h"
+#include "player/commands/RemoteGate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "player/MainCommands.h"
+#include "player/commands/MainCommands.h"
 
 #include <Qt>
 #include <array>

@@ -10,10 +10,10 @@
 #include <functional>
 
 #include "config/JVConfig.h"
-#include "player/LibraryCommands.h"
+#include "player/commands/LibraryCommands.h"
 #include "player/lists/ListNavigation.h"
-#include "player/MainCommands.h"
-#include "player/PlaylistCommands.h"
+#include "player/commands/MainCommands.h"
+#include "player/commands/PlaylistCommands.h"
 #include "player/lists/SearchRow.h"
 
 class MainMenus {

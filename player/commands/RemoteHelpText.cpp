@@ -1,4 +1,4 @@
-#include "player/RemoteHelpText.h"
+#include "player/commands/RemoteHelpText.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "player/LibraryCommands.h"
+#include "player/commands/LibraryCommands.h"
 
 #include <QFileDialog>
 
@@ -6,8 +6,8 @@
 #include "controls/dialogs/CFolderChooserDlg.h"
 #include "controls/dialogs/CTagEditDlg.h"
 #include "controls/window/WaitCursor.h"
-#include "player/OpenFileFilter.h"
-#include "player/ScanCommand.h"
+#include "player/commands/OpenFileFilter.h"
+#include "player/commands/ScanCommand.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"

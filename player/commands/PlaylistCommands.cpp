@@ -1,9 +1,9 @@
-#include "player/PlaylistCommands.h"
+#include "player/commands/PlaylistCommands.h"
 
 #include "controls/dialogs/CPlaylistDlg.h"
 #include "controls/window/AppMessages.h"
 #include "controls/window/WaitCursor.h"
-#include "player/CPlaylistNameDlg.h"
+#include "player/commands/CPlaylistNameDlg.h"
 #include "player/lists/ListBoxView.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"

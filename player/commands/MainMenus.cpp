@@ -1,4 +1,4 @@
-#include "player/MainMenus.h"
+#include "player/commands/MainMenus.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "controls/window/WinMapping.h"
 
 #include "player/mainwindow/MainControls.h"
-#include "player/MenuRules.h"
+#include "player/commands/MenuRules.h"
 #include "util/Logger.h"
 
 namespace {
