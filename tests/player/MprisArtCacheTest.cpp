@@ -1,6 +1,6 @@
 // The album art kept for the desktop: only a regular file of the cache's own counts as a kept
 // picture, and a link found at a picture's name is set aside and the picture written anew.
-#include "player/MprisArtCache.h"
+#include "player/desktop/MprisArtCache.h"
 
 #include <gtest/gtest.h>
 

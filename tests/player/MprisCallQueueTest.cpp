@@ -1,6 +1,6 @@
 // The bus's calls taken up together: a burst costs the window a few commands, and leaves the
 // player where the same calls taken up one by one would have left it.
-#include "player/MprisCallQueue.h"
+#include "player/desktop/MprisCallQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "player/MprisProperties.h"
+#include "player/desktop/MprisProperties.h"
 
 namespace {
 

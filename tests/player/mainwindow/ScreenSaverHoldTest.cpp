@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "player/ScreenSaverInhibitor.h"
+#include "player/desktop/ScreenSaverInhibitor.h"
 #include "tests/player/mainwindow/WindowHome.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "player/WindowMprisPort.h"
+#include "player/desktop/WindowMprisPort.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -22,8 +22,8 @@
 #include <functional>
 
 #include "platform/CString.h"
-#include "player/MprisCallQueue.h"
-#include "player/MprisPlayerPort.h"
+#include "player/desktop/MprisCallQueue.h"
+#include "player/desktop/MprisPlayerPort.h"
 
 class QDBusConnection;
 class QDBusMessage;

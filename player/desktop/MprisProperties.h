@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "player/MprisPlayerPort.h"
+#include "player/desktop/MprisPlayerPort.h"
 
 namespace mpris {
 

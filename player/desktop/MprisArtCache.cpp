@@ -1,4 +1,4 @@
-#include "player/MprisArtCache.h"
+#include "player/desktop/MprisArtCache.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "player/MprisService.h"
+#include "player/desktop/MprisService.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "controls/window/WorkBesideEvents.h"
-#include "player/MprisProperties.h"
+#include "player/desktop/MprisProperties.h"
 #include "util/Logger.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "player/MprisCallQueue.h"
+#include "player/desktop/MprisCallQueue.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "player/MprisProperties.h"
+#include "player/desktop/MprisProperties.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "player/ScreenSaverInhibitor.h"
+#include "player/desktop/ScreenSaverInhibitor.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>

@@ -1,4 +1,4 @@
-#include "player/MprisProperties.h"
+#include "player/desktop/MprisProperties.h"
 
 #include <QCryptographicHash>
 #include <QDBusObjectPath>

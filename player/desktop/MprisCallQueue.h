@@ -22,7 +22,7 @@
 #include <QString>
 #include <deque>
 
-#include "player/MprisPlayerPort.h"
+#include "player/desktop/MprisPlayerPort.h"
 
 struct MprisCall {
     enum class Kind {

@@ -18,8 +18,8 @@
 
 #include "library/CSong.h"
 #include "player/playback/LatestJobThread.h"
-#include "player/MprisArtCache.h"
-#include "player/MprisPlayerPort.h"
+#include "player/desktop/MprisArtCache.h"
+#include "player/desktop/MprisPlayerPort.h"
 #include "player/playback/PlayerEvents.h"
 #include "player/playback/TagTrackReader.h"
 

@@ -1,4 +1,4 @@
-#include "player/HelpLinks.h"
+#include "player/desktop/HelpLinks.h"
 
 #include <QProcess>
 

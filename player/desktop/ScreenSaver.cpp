@@ -1,4 +1,4 @@
-#include "player/ScreenSaver.h"
+#include "player/desktop/ScreenSaver.h"
 
 #include <unistd.h>
 
