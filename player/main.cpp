@@ -1,7 +1,7 @@
 // Start of jukovant.
 #include <cstdlib>
 
-#include "player/CPlayerApp.h"
+#include "player/startup/CPlayerApp.h"
 
 #ifdef JV_MIMALLOC
 #include <mimalloc.h>

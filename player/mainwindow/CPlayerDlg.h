@@ -46,7 +46,7 @@
 #include "player/lists/ListNavigation.h"
 #include "player/commands/MainMenus.h"
 #include "player/mainwindow/MainPlacement.h"
-#include "player/MainStartup.h"
+#include "player/startup/MainStartup.h"
 #include "player/mainwindow/MainWindowControls.h"
 #include "player/mainwindow/MainWindowLook.h"
 #include "player/playback/MusicLibPlaylist.h"
@@ -59,7 +59,7 @@
 #include "player/desktop/ScreenSaverInhibitor.h"
 #include "player/lists/SearchRow.h"
 #include "player/mainwindow/SettingsSheet.h"
-#include "player/StartupSound.h"
+#include "player/startup/StartupSound.h"
 #include "player/playback/TagTrackReader.h"
 #include "player/mainwindow/TvScale.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "player/CPlayerApp.h"
+#include "player/startup/CPlayerApp.h"
 
 namespace {
 

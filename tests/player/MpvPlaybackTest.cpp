@@ -25,7 +25,7 @@
 #include "library/MusicLib.h"
 #include "platform/MpvEngine.h"
 #include "player/playback/PlaybackLoop.h"
-#include "player/StartupSound.h"
+#include "player/startup/StartupSound.h"
 #include "tests/player/FakeWindow.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Process.h"

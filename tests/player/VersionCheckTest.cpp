@@ -1,4 +1,4 @@
-#include "player/VersionCheck.h"
+#include "player/startup/VersionCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "player/AsyncVersionCheck.h"
+#include "player/startup/AsyncVersionCheck.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"

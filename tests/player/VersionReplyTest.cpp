@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "player/AsyncVersionCheck.h"
-#include "player/VersionCheck.h"
+#include "player/startup/AsyncVersionCheck.h"
+#include "player/startup/VersionCheck.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"

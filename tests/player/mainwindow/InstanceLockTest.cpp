@@ -1,6 +1,6 @@
 // The single-instance lock: the decision table, real locks held by another process, where the
 // files live and what another user may plant there.
-#include "player/InstanceLock.h"
+#include "player/startup/InstanceLock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The main window on the offscreen platform: it starts with no library, a damaged one and no
 // working audio output, refuses to be closed by Esc, and stops at the already-running question.
 #include "player/mainwindow/CPlayerDlg.h"
-#include "player/MainStartup.h"
+#include "player/startup/MainStartup.h"
 
 #include <gtest/gtest.h>
 

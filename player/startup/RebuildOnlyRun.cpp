@@ -1,4 +1,4 @@
-#include "player/RebuildOnlyRun.h"
+#include "player/startup/RebuildOnlyRun.h"
 
 #include <cstdio>
 

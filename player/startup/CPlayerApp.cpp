@@ -1,10 +1,10 @@
-#include "player/CPlayerApp.h"
+#include "player/startup/CPlayerApp.h"
 
 #include <cstdio>
 
 #include "platform/Paths.h"
-#include "player/RebuildOnlyRun.h"
-#include "player/WindowedRun.h"
+#include "player/startup/RebuildOnlyRun.h"
+#include "player/startup/WindowedRun.h"
 #include "util/DataFolder.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"

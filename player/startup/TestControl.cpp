@@ -1,4 +1,4 @@
-#include "player/TestControl.h"
+#include "player/startup/TestControl.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "player/WindowedRun.h"
+#include "player/startup/WindowedRun.h"
 
 #include <sys/stat.h>
 #include <QApplication>
@@ -12,13 +12,13 @@
 #include "controls/window/QtPrompter.h"
 #include "platform/MpvEngine.h"
 #include "player/mainwindow/CPlayerDlg.h"
-#include "player/InstanceLock.h"
+#include "player/startup/InstanceLock.h"
 #include "player/desktop/MprisArtCache.h"
 #include "player/desktop/MprisService.h"
 #include "player/desktop/ScreenSaver.h"
 #include "player/desktop/ScreenSaverInhibitor.h"
-#include "player/SignalQuit.h"
-#include "player/TestControl.h"
+#include "player/startup/SignalQuit.h"
+#include "player/startup/TestControl.h"
 #include "player/desktop/WindowMprisPort.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"

@@ -1,4 +1,4 @@
-#include "player/AsyncVersionCheck.h"
+#include "player/startup/AsyncVersionCheck.h"
 
 AsyncVersionCheck::~AsyncVersionCheck() {
     wait();

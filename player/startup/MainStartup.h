@@ -10,8 +10,8 @@
 #include "config/JVConfig.h"
 #include "controls/window/AppMessages.h"
 #include "library/MusicLib.h"
-#include "player/AsyncVersionCheck.h"
-#include "player/InstanceLock.h"
+#include "player/startup/AsyncVersionCheck.h"
+#include "player/startup/InstanceLock.h"
 #include "player/lists/LibraryLists.h"
 
 class CSplashDlg;

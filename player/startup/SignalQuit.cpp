@@ -1,4 +1,4 @@
-#include "player/SignalQuit.h"
+#include "player/startup/SignalQuit.h"
 
 #include "util/Logger.h"
 

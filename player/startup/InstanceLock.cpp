@@ -1,4 +1,4 @@
-#include "player/InstanceLock.h"
+#include "player/startup/InstanceLock.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "player/MainStartup.h"
+#include "player/startup/MainStartup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "player/VersionCheck.h"
+#include "player/startup/VersionCheck.h"
 
 #include <algorithm>
 #include <cstdlib>

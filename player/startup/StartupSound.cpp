@@ -1,4 +1,4 @@
-#include "player/StartupSound.h"
+#include "player/startup/StartupSound.h"
 
 #include "platform/Paths.h"
 #include "util/FileUtil.h"

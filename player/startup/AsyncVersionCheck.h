@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "player/VersionCheck.h"
+#include "player/startup/VersionCheck.h"
 
 class AsyncVersionCheck {
 public:
