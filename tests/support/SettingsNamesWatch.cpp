@@ -23,6 +23,10 @@ void watch(const char* keyPath, const char* name) {
     unlisted().emplace(keyPath, name);
 }
 
+// gtest takes environments added before it starts, and owns them.
+::testing::Environment* const installed =
+    ::testing::AddGlobalTestEnvironment(new SettingsNamesWatch);
+
 }  // namespace
 
 void SettingsNamesWatch::SetUp() {

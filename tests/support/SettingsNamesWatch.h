@@ -1,6 +1,6 @@
 // Watches every settings value a test program's code reads, writes or removes through
 // Settings, and fails the test run that used a name the table of settings names leaves out.
-// Every test program installs it in its main, so the whole suite drives the check.
+// A test program linked with it installs it before main, so the whole suite drives the check.
 #pragma once
 
 #include <gtest/gtest.h>

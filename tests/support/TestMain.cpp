@@ -1,12 +1,10 @@
 // Every test program starts here: it points the home, settings and data folders into the
 // build tree, so that no test can touch the user's own files, and tells the tests where the
-// fixtures are. Every settings name the code under test uses is checked against the table.
+// fixtures are.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-
-#include "tests/support/SettingsNamesWatch.h"
 
 int main(int argc, char** argv) {
     const std::string home = JV_TEST_HOME;
@@ -16,6 +14,5 @@ int main(int argc, char** argv) {
     setenv("JUKOVANT_CONFIG_DIR", (home + "/config/jukovant").c_str(), 1);
     setenv("JV_TEST_DATA", JV_TEST_DATA_DIR, 1);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new SettingsNamesWatch);
     return RUN_ALL_TESTS();
 }
