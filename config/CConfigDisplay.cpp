@@ -17,6 +17,7 @@
 #include "util/Misc.h"
 #include "util/NumberText.h"
 #include "util/SettingRanges.h"
+#include "util/Settings.h"
 #include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
@@ -52,16 +53,6 @@ const ColourValue kColours[] = {
     {"ColorBgColHdr", &CConfigDisplay::m_colorBgColHdr},
     {"ColorFgColHdr", &CConfigDisplay::m_colorFgColHdr},
 };
-
-CString settingsString(const char* name, const CString& defaultValue) {
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    return reg.readCString(name, defaultValue);
-}
-
-BOOL writeSettingsString(const char* name, const CString& value) {
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    return reg.writeString(name, value);
-}
 
 // The pairs of a key/value file, the first occurrence of a key winning; a missing file or an
 // empty path gives no pairs.
@@ -153,7 +144,7 @@ CString CConfigDisplay::dataFolder() const {
         m_callbacks->getDbLocation(&folder);
         return folder;
     }
-    return DataFolder::inUse(settingsString(settings::kDbLocation, settings::kDbLocationDefault));
+    return DataFolder::inUse(Settings::text(settings::kDbLocation, settings::kDbLocationDefault));
 }
 
 void CConfigDisplay::setDefaults() {
@@ -192,7 +183,7 @@ void CConfigDisplay::loadSkin() {
     const CString defaultSkinsDir = dataFolder() + "/skins";
     // Missing, the skins folder is the data folder's own (the data folder chooser reads it with
     // an empty default instead).
-    const CString skinsDir = settingsString(settings::kSkinsDir, defaultSkinsDir);
+    const CString skinsDir = Settings::text(settings::kSkinsDir, defaultSkinsDir);
     m_skinsDir = skinsDir.IsEmpty() ? defaultSkinsDir : skinsDir;
     // A skins folder of the user's own choice is left as it is.
     if (m_skinsDir == defaultSkinsDir) {
@@ -200,12 +191,9 @@ void CConfigDisplay::loadSkin() {
         if (!resources.IsEmpty())
             ShippedSkins::copyMissing(resources + "/skins", m_skinsDir, &m_skinCopyFailures);
     }
-    m_skinName = m_skinNameRead = settingsString(settings::kSkinName, settings::kSkinNameDefault);
-    {
-        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        m_textScale = m_textScaleRead =
-            readTextScale(reg.readDWORD(kTextScaleKey, static_cast<DWORD>(kTextScaleAutomatic)));
-    }
+    m_skinName = m_skinNameRead = Settings::text(settings::kSkinName, settings::kSkinNameDefault);
+    m_textScale = m_textScaleRead =
+        readTextScale(Settings::number(kTextScaleKey, static_cast<DWORD>(kTextScaleAutomatic)));
     if (!skinFile("SkinDef.jvsd", TRUE).IsEmpty()) {
         readDefinition(true);
         ReadReg(m_skinDef);
@@ -406,7 +394,7 @@ int CConfigDisplay::setSkin(const CString& skin) {
     readDefinition(true);
     ReadReg(m_skinDef);
     rememberValues();
-    if (writeSettingsString(settings::kSkinName, m_skinName))
+    if (Settings::setText(settings::kSkinName, m_skinName))
         m_skinNameRead = m_skinName;
     return 1;
 }
@@ -509,13 +497,10 @@ void CConfigDisplay::OnOK() {
     const bool scaleChanged = m_textScale != m_textScaleRead;
     {
         SettingsAlert::Batch batch;
-        if (m_skinName != m_skinNameRead && writeSettingsString(settings::kSkinName, m_skinName))
+        if (m_skinName != m_skinNameRead && Settings::setText(settings::kSkinName, m_skinName))
             m_skinNameRead = m_skinName;
-        if (scaleChanged) {
-            RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-            if (reg.writeDWORD(kTextScaleKey, static_cast<DWORD>(m_textScale)))
-                m_textScaleRead = m_textScale;
-        }
+        if (scaleChanged && Settings::setNumber(kTextScaleKey, static_cast<DWORD>(m_textScale)))
+            m_textScaleRead = m_textScale;
         saveChangedSkinValues();
     }
     if (m_skinValuesChanged) {

@@ -11,8 +11,8 @@
 #include "util/KVMap.h"
 #include "util/Logger.h"
 #include "util/NumberText.h"
-#include "util/RegistryKey.h"
 #include "util/SettingRanges.h"
+#include "util/Settings.h"
 #include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
@@ -76,18 +76,18 @@ void CConfigFiles::showValues() {
 }
 
 void CConfigFiles::ReadReg() {
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    const CString dbLocation = reg.readCString(settings::kDbLocation, settings::kDbLocationDefault);
+    Settings reg;
+    const CString dbLocation = reg.readText(settings::kDbLocation, settings::kDbLocationDefault);
     m_hideGenre = m_savedHideGenre =
-        reg.readDWORD(settings::kHideGenre, settings::kHideGenreDefault) ? 1 : 0;
+        reg.readFlag(settings::kHideGenre, settings::kHideGenreDefault) ? 1 : 0;
     m_replayGain = m_savedReplayGain =
-        reg.readDWORD(settings::kReplayGain, settings::kReplayGainDefault) ? 1 : 0;
+        reg.readFlag(settings::kReplayGain, settings::kReplayGainDefault) ? 1 : 0;
     m_displayComments = m_savedDisplayComments =
-        reg.readDWORD(settings::kDisplayComments, settings::kDisplayCommentsDefault) ? 1 : 0;
+        reg.readFlag(settings::kDisplayComments, settings::kDisplayCommentsDefault) ? 1 : 0;
     m_replayGainMultiplier = m_savedReplayGainMultiplier =
-        reg.readCString(settings::kReplayGainMultiplier, settings::kReplayGainMultiplierDefault);
+        reg.readText(settings::kReplayGainMultiplier, settings::kReplayGainMultiplierDefault);
     m_resumePlaying = m_savedResumePlaying =
-        reg.readDWORD(settings::kResumePlaying, settings::kResumePlayingDefault) ? 1 : 0;
+        reg.readFlag(settings::kResumePlaying, settings::kResumePlayingDefault) ? 1 : 0;
     m_replayGainAtStart = m_replayGain;
     m_hideGenreAtStart = m_hideGenre;
 
@@ -99,18 +99,18 @@ void CConfigFiles::ReadReg() {
         if (!platform::makeFolders(folder))
             logger.write("Cannot create the data folder", folder);
         m_storedDbLocation = folder;
-        reg.writeString(settings::kDbLocation, folder);
+        reg.writeText(settings::kDbLocation, folder);
         if (m_callbacks && m_callbacks->setDbLocation)
             m_callbacks->setDbLocation(folder);
         m_dbLocation = folder;
     }
     ReadFolders();
     m_runAtStartup = m_savedRunAtStartup =
-        static_cast<int>(reg.readDWORD(settings::kRunAtStartup, settings::kRunAtStartupDefault));
+        static_cast<int>(reg.readNumber(settings::kRunAtStartup, settings::kRunAtStartupDefault));
     m_albumSortAlpha = m_savedAlbumSortAlpha =
-        reg.readDWORD(settings::kAlbumSort, settings::kAlbumSortDefault) ? 1 : 0;
+        reg.readFlag(settings::kAlbumSort, settings::kAlbumSortDefault) ? 1 : 0;
     m_logging = m_savedLogging =
-        static_cast<int>(reg.readDWORD(settings::kLogging, settings::kLoggingDefault));
+        static_cast<int>(reg.readNumber(settings::kLogging, settings::kLoggingDefault));
     rememberStored();
 }
 
@@ -168,20 +168,19 @@ void CConfigFiles::ReadFolders() {
              m_keepExcludesFile);
 
     if (m_folders.GetSize() == 0) {
-        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        Settings reg;
         // The range keeps the count within the old form's 100 values.
-        const DWORD count = reg.readDWORD(settings::kNumDirs, settings::kNumDirsDefault);
-        reg.deleteValue(settings::kNumDirs);
+        const DWORD count = reg.readNumber(settings::kNumDirs, settings::kNumDirsDefault);
+        reg.remove(settings::kNumDirs);
         const int n = static_cast<int>(std::min<DWORD>(count, kOldFolderValues));
         for (int i = 0; i < n; ++i) {
-            const CString folder =
-                reg.readCString(oldFolderValueName(i), settings::kOldFolderDefault);
+            const CString folder = reg.readText(oldFolderValueName(i), settings::kOldFolderDefault);
             if (!folder.IsEmpty())
                 m_folders.Add(folder);
         }
         if (m_folders.GetSize() > 0)
             WriteFolders();
-        for (int i = 0; i < kOldFolderValues; ++i) reg.deleteValue(oldFolderValueName(i));
+        for (int i = 0; i < kOldFolderValues; ++i) reg.remove(oldFolderValueName(i));
     }
     String::copyArray(m_savedFolders, m_folders);
     String::copyArray(m_savedExcludes, m_excludes);
@@ -279,12 +278,12 @@ void CConfigFiles::storeLists(bool everything) {
 void CConfigFiles::storeValues(bool confirming, bool everything) {
     if (m_window)
         m_window->controlsToValues();
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    Settings reg;
     const auto dword = [&reg](const char* name) {
-        return [&reg, name](int value) { return reg.writeDWORD(name, static_cast<DWORD>(value)); };
+        return [&reg, name](int value) { return reg.writeNumber(name, static_cast<DWORD>(value)); };
     };
     const auto text = [&reg](const char* name) {
-        return [&reg, name](const CString& value) { return reg.writeString(name, value); };
+        return [&reg, name](const CString& value) { return reg.writeText(name, value); };
     };
     m_storedDbLocation = m_dbLocation;
     storeLists(everything);
@@ -295,7 +294,7 @@ void CConfigFiles::storeValues(bool confirming, bool everything) {
     m_replayGain = m_replayGain ? 1 : 0;
     putValue(everything, m_replayGain, m_inStore.replayGain, dword(settings::kReplayGain));
     if (confirming && m_replayGain && !m_replayGainAtStart)
-        reg.writeDWORD(settings::kVolume, 75);
+        reg.writeNumber(settings::kVolume, 75);
     m_displayComments = m_displayComments ? 1 : 0;
     putValue(everything, m_displayComments, m_inStore.displayComments,
              dword(settings::kDisplayComments));
@@ -395,10 +394,9 @@ void CConfigFiles::OnCancel() {
 }
 
 void CConfigFiles::OnEditDataLocation(FolderChooser& chooser) {
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
     // No separate skins folder when the value is missing (the display settings take the data
     // folder's own skins folder instead).
-    const bool separateSkins = reg.readCString(settings::kSkinsDir, "").GetLength() > 1;
+    const bool separateSkins = Settings::text(settings::kSkinsDir, "").GetLength() > 1;
     chooser.setStartFolder(FileUtil::ParentDir(m_dbLocation));
     chooser.setShowFiles(FALSE);
     chooser.setTitle("Set location of Jukovant files");

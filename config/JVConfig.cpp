@@ -1,10 +1,8 @@
 #include "config/JVConfig.h"
 
-#include <string>
-
 #include "util/KVMap.h"
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsNames.h"
 
 JVConfig::JVConfig(const CString& caption, UINT /*firstPage*/) : m_caption(caption) {}
@@ -74,35 +72,19 @@ void JVConfig::logSettings() {
 }
 
 void JVConfig::readDword(const CString& name, DWORD* out, DWORD defaultValue) {
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    const DWORD value = reg.readDWORD(name, defaultValue);
+    const DWORD value = Settings::number(name, defaultValue);
     if (out)
         *out = value;
 }
 
 void JVConfig::writeDword(const CString& name, DWORD value) {
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    // The stored value as it is, not as a read checks it: a value out of range is replaced.
-    DWORD stored = 0;
-    DWORD size = sizeof stored;
-    if (reg.queryValue(name, &stored, size, REG_DWORD) && size == sizeof stored && stored == value)
-        return;
-    reg.writeDWORD(name, value);
+    Settings().updateNumber(name, value);
 }
 
 void JVConfig::readString(const CString& name, CString& out, const CString& defaultValue) {
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    out = reg.readCString(name, defaultValue);
+    out = Settings::text(name, defaultValue);
 }
 
 void JVConfig::writeString(const CString& name, const CString& value) {
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    // The stored text with its zero byte, compared byte for byte.
-    const std::string wanted(value.c_str(), value.str().size() + 1);
-    std::string stored(wanted.size(), '\0');
-    DWORD size = static_cast<DWORD>(stored.size());
-    if (reg.queryValue(name, stored.data(), size, REG_SZ) && size == wanted.size() &&
-        stored == wanted)
-        return;
-    reg.writeString(name, value);
+    Settings().updateText(name, value);
 }

@@ -20,7 +20,7 @@
 #include "util/DataFolder.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
 #include "util/WindowlessProgressDialog.h"
@@ -209,15 +209,11 @@ void MusicLib::readDbLocation() {
         logger.log("readDbLocation:", runDbLocation);
         return;
     }
-    char folder[1000] = {};
-    {
-        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        reg.readString(settings::kDbLocation, folder, 999, settings::kDbLocationDefault);
-    }
+    const CString folder = Settings::text(settings::kDbLocation, settings::kDbLocationDefault);
     // Without a data folder the database files would land in the root folder; this system's
     // data folder stands in, as on the first start of the settings.
     const CString fallback = platform::defaultDataDir();
-    const CString value = folder[0] ? CString(folder) : fallback;
+    const CString value = folder.IsEmpty() ? fallback : folder;
     // This system's data folder is made when missing; a folder of the user's choice is not
     // (it may be a disk that is not mounted: the library would then land under its mount
     // point).
@@ -255,8 +251,7 @@ void MusicLib::setDbLocation(const CString& folder) {
     logger.log("setDbLocation:", folder);
     dbLocation = folder;
     library.setDir(folder);
-    RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    reg.writeString(settings::kDbLocation, folder);
+    Settings::setText(settings::kDbLocation, folder);
 }
 
 void MusicLib::setRunDbLocation(const CString& folder) {

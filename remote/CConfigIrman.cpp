@@ -21,7 +21,7 @@
 #include "util/AppMessageBox.h"
 #include "util/KVMap.h"
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 
@@ -58,8 +58,7 @@ CString chosenDevice(const ReceiverType& type) {
     if (receiver->keyPath() == keyPath) {
         port = receiver->getPort();
     } else {
-        RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, FALSE);
-        port = key.readCString(settings::kPort, settings::kPortDefault);
+        port = Settings(keyPath).readText(settings::kPort, settings::kPortDefault);
     }
     if (port.IsEmpty() && type.defaultPort)
         port = type.defaultPort;
@@ -262,10 +261,10 @@ void CConfigIrman::OnSelchangeType() {
     if (type.keyPath) {
         // The page shows 0 for a receiver that never stored its delay, whatever the receiver
         // itself takes then.
-        RegistryKey key(HKEY_LOCAL_MACHINE, type.keyPath, FALSE);
-        m_keySuppress = static_cast<int>(key.readDWORD(settings::kInterKeyDelay, 0));
+        Settings key(type.keyPath);
+        m_keySuppress = static_cast<int>(key.readNumber(settings::kInterKeyDelay, 0));
         if (type.port == ReceiverPort::kSerial)
-            m_port = key.readCString(settings::kPort, settings::kPortDefault);
+            m_port = key.readText(settings::kPort, settings::kPortDefault);
         else if (devicePortKeyPath(type))
             m_port = chosenDevice(type);
     }
@@ -323,8 +322,7 @@ void CConfigIrman::OnDeviceChosen(const QString& path) {
         receiver->setPort(port);
     } else {
         // The receiver of the picked type starts with Initialize and reads its port then.
-        RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, FALSE);
-        key.writeString(settings::kPort, port);
+        Settings(keyPath).writeText(settings::kPort, port);
     }
     m_port = port;
     m_status = "Uninitialized";
@@ -453,26 +451,26 @@ void CConfigIrman::storeChanges(RemoteReceiver& receiver) {
         rememberReceiver();
         return;
     }
-    RegistryKey key(HKEY_LOCAL_MACHINE, receiver.keyPath(), FALSE);
+    Settings key(receiver.keyPath());
     const DWORD delay = receiver.interKeyDelay();
-    if (delay != m_storedDelay && key.writeDWORD(settings::kInterKeyDelay, delay))
+    if (delay != m_storedDelay && key.writeNumber(settings::kInterKeyDelay, delay))
         m_storedDelay = delay;
     for (int k = 0; k < receiver.keyCount(); ++k) {
         StoredKey& stored = m_storedKeys[k];
         const CString code = receiver.getCodeText(k);
         const std::vector<BYTE> bytes = codeBytes(code);
         if (!bytes.empty() && code != stored.code &&
-            key.writeBinary(keyValueName(k, ""), bytes.data(), static_cast<int>(bytes.size())))
+            key.writeBytes(keyValueName(k, ""), bytes.data(), static_cast<int>(bytes.size())))
             stored.code = code;
         CString desc, remote;
         receiver.getKeyText(k, desc, remote);
-        if (desc != stored.desc && key.writeString(keyValueName(k, settings::kKeyDescSuffix), desc))
+        if (desc != stored.desc && key.writeText(keyValueName(k, settings::kKeyDescSuffix), desc))
             stored.desc = desc;
         if (remote != stored.remote &&
-            key.writeString(keyValueName(k, settings::kKeyRemoteSuffix), remote))
+            key.writeText(keyValueName(k, settings::kKeyRemoteSuffix), remote))
             stored.remote = remote;
     }
     const CString port = receiver.getPort();
-    if (port != m_storedPort && key.writeString(settings::kPort, port))
+    if (port != m_storedPort && key.writeText(settings::kPort, port))
         m_storedPort = port;
 }

@@ -19,11 +19,12 @@
 
 #include "remote/RemoteReceiver.h"
 #include "remote/SerialPort.h"
+#include "util/SettingsNames.h"
 
 class Irman : public RemoteReceiver {
 public:
     static constexpr int kCodeLength = 6;
-    static constexpr const char* kKeyPath = "Software\\Jukovant\\Irman";
+    static constexpr const char* kKeyPath = settings::kIrmanKey;
 
     Irman();
     ~Irman() override;

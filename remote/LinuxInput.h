@@ -17,11 +17,12 @@
 #include <string>
 
 #include "remote/DescriptorReceiver.h"
+#include "util/SettingsNames.h"
 
 class LinuxInput : public DescriptorReceiver {
 public:
     static constexpr int kCodeLength = 2;
-    static constexpr const char* kKeyPath = "Software\\Jukovant\\LinuxInput";
+    static constexpr const char* kKeyPath = settings::kLinuxInputKey;
 
     // Opens a device for reading: its descriptor, or -errno. The receiver makes the descriptor
     // non-blocking and closes it.

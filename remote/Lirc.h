@@ -18,11 +18,12 @@
 #include <string>
 
 #include "remote/DescriptorReceiver.h"
+#include "util/SettingsNames.h"
 
 class Lirc : public DescriptorReceiver {
 public:
     static constexpr int kCodeLength = 48;
-    static constexpr const char* kKeyPath = "Software\\Jukovant\\Lirc";
+    static constexpr const char* kKeyPath = settings::kLircKey;
     static constexpr const char* kDefaultSocket = "/run/lirc/lircd";
     // The longest line taken; a longer one is garbage.
     static constexpr size_t kMaxLine = 512;

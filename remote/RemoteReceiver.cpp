@@ -11,8 +11,11 @@
 #include "remote/ReceiverTypes.h"
 #include "remote/RemoteKeyMessage.h"
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsNames.h"
+
+// The store names the learned keys' values up to its own count.
+static_assert(RemoteReceiver::kFunctionCount <= settings::kLearnedKeys);
 
 namespace {
 
@@ -65,24 +68,23 @@ BOOL RemoteReceiver::init(CWnd* window, UINT message, const char* keyPath, int k
     std::vector<BYTE> table(static_cast<size_t>(keyCount) * kEntryBytes, 0);
     DWORD delay = kDefaultInterKeyDelay;
     if (!keyPath_.IsEmpty()) {
-        RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
-        const CString port = key.readCString(settings::kPort, settings::kPortDefault);
+        Settings key(keyPath_);
+        const CString port = key.readText(settings::kPort, settings::kPortDefault);
         if (!port.IsEmpty())
             setPort(port);
         // The settings page reads this value with 0 for missing; the receiver keeps its own
         // default.
-        delay = key.readDWORD(settings::kInterKeyDelay, kDefaultInterKeyDelay);
+        delay = key.readNumber(settings::kInterKeyDelay, kDefaultInterKeyDelay);
         const std::vector<BYTE> zero(codeLength_, 0);
         for (int i = 0; i < keyCount; ++i) {
             BYTE* e = table.data() + i * kEntryBytes;
             // A stored code of any other size than the code length reads as unlearned.
             if (codeLength_ > 0)
-                key.readBinary(valueName(i, ""), e, codeLength_, zero.data());
-            key.readString(valueName(i, settings::kKeyDescSuffix), reinterpret_cast<char*>(e + 50),
-                           kTextBytes, settings::kKeyDescDefault);
-            key.readString(valueName(i, settings::kKeyRemoteSuffix),
-                           reinterpret_cast<char*>(e + 100), kTextBytes,
-                           settings::kKeyRemoteDefault);
+                key.readBytes(valueName(i, ""), e, codeLength_, zero.data());
+            storeText(e + 50, key.readText(valueName(i, settings::kKeyDescSuffix),
+                                           settings::kKeyDescDefault, kMaxTextLength));
+            storeText(e + 100, key.readText(valueName(i, settings::kKeyRemoteSuffix),
+                                            settings::kKeyRemoteDefault, kMaxTextLength));
             e[codeLength_] = 0;
         }
     }
@@ -115,8 +117,7 @@ void RemoteReceiver::setPort(const CString& port) {
         portSet_ = true;
     if (keyPath_.IsEmpty())
         return;
-    RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
-    key.writeString(settings::kPort, port);
+    Settings(keyPath_).writeText(settings::kPort, port);
 }
 
 bool RemoteReceiver::post(int function, const CString& notice) const {
@@ -229,18 +230,18 @@ void RemoteReceiver::save() {
         table = table_;
         delay = interKeyDelay_;
     }
-    RegistryKey key(HKEY_LOCAL_MACHINE, keyPath_, FALSE);
-    key.writeDWORD(settings::kInterKeyDelay, delay);
+    Settings key(keyPath_);
+    key.writeNumber(settings::kInterKeyDelay, delay);
     for (int i = 0; i < keyCount_; ++i) {
         const BYTE* e = table.data() + i * kEntryBytes;
         if (codeLength_ > 0)
-            key.writeBinary(valueName(i, ""), e, codeLength_);
-        key.writeString(valueName(i, settings::kKeyDescSuffix),
-                        reinterpret_cast<const char*>(e + 50));
-        key.writeString(valueName(i, settings::kKeyRemoteSuffix),
-                        reinterpret_cast<const char*>(e + 100));
+            key.writeBytes(valueName(i, ""), e, codeLength_);
+        key.writeText(valueName(i, settings::kKeyDescSuffix),
+                      reinterpret_cast<const char*>(e + 50));
+        key.writeText(valueName(i, settings::kKeyRemoteSuffix),
+                      reinterpret_cast<const char*>(e + 100));
     }
-    key.writeString(settings::kPort, port_);
+    key.writeText(settings::kPort, port_);
 }
 
 std::unique_ptr<RemoteReceiver> RemoteReceiver::create(int type) {
@@ -270,15 +271,13 @@ void RemoteReceiver::deleteReceiver() {
 }
 
 int RemoteReceiver::getType() {
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
     return static_cast<int>(
-        key.readDWORD(settings::kRemoteReceiverType, settings::kRemoteReceiverTypeDefault));
+        Settings::number(settings::kRemoteReceiverType, settings::kRemoteReceiverTypeDefault));
 }
 
 void RemoteReceiver::setType(int type) {
     currentTypeValue = type;
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    key.writeDWORD(settings::kRemoteReceiverType, static_cast<DWORD>(type));
+    Settings::setNumber(settings::kRemoteReceiverType, static_cast<DWORD>(type));
 }
 
 int RemoteReceiver::currentType() {

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "remote/RemoteReceiver.h"
+#include "util/SettingsNames.h"
 
 class Tira : public RemoteReceiver {
 public:
     // Where the Remote page keeps the type's key-suppress time.
-    static constexpr const char* kKeyPath = "Software\\Jukovant\\Tira";
+    static constexpr const char* kKeyPath = settings::kTiraKey;
 
     Tira();
     ~Tira() override;

@@ -14,11 +14,12 @@
 #include "platform/SharedLibrary.h"
 #include "remote/RemoteReceiver.h"
 #include "remote/uuirtdrv.h"
+#include "util/SettingsNames.h"
 
 class UsbUirt : public RemoteReceiver {
 public:
     static constexpr int kCodeLength = 12;
-    static constexpr const char* kKeyPath = "Software\\Jukovant\\UsbUirt";
+    static constexpr const char* kKeyPath = settings::kUsbUirtKey;
     static constexpr const char* kLibraryVariable = "JUKOVANT_UUIRTDRV";
 
     UsbUirt();

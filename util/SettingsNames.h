@@ -8,9 +8,15 @@
 // A name without a default constant has none that all its readers share; the comment next to it
 // says what each reader takes instead, and those readers keep their own default.
 //
+// Every name the program reads or writes through Settings is here, and in the table at the end
+// (kValues and, for the remote receivers' sub keys, kReceiverValues), which a test holds the
+// program's reads and writes against.
+//
 // Skin definition keys (colours, borders, fonts, background modes) are not here: they are read
 // from the skin's SkinDef.jvsd and SkinDefCustom.jvsd files, not from the settings store.
 #pragma once
+
+#include <string_view>
 
 #include "platform/WinTypes.h"
 
@@ -170,7 +176,12 @@ inline constexpr DWORD kDbRevDefault = 0;
 // input, 5 LIRC.
 inline constexpr const char* kRemoteReceiverType = "RemoteReceiverType";
 inline constexpr DWORD kRemoteReceiverTypeDefault = 0;
-// The values below are under each receiver's own sub key of kSettingsKey.
+// The values below are under each receiver's own sub key of kSettingsKey, one of these.
+inline constexpr const char* kIrmanKey = "Software\\Jukovant\\Irman";
+inline constexpr const char* kUsbUirtKey = "Software\\Jukovant\\UsbUirt";
+inline constexpr const char* kTiraKey = "Software\\Jukovant\\Tira";
+inline constexpr const char* kLinuxInputKey = "Software\\Jukovant\\LinuxInput";
+inline constexpr const char* kLircKey = "Software\\Jukovant\\Lirc";
 // The serial port the receiver is on, such as COM1.
 inline constexpr const char* kPort = "Port";
 inline constexpr const char* kPortDefault = "";
@@ -184,6 +195,8 @@ inline constexpr const char* kKeyDescSuffix = "_desc";
 inline constexpr const char* kKeyDescDefault = "";
 inline constexpr const char* kKeyRemoteSuffix = "_remote";
 inline constexpr const char* kKeyRemoteDefault = "";
+// The learned keys' numbers run from 0 to one less than this.
+inline constexpr int kLearnedKeys = 26;
 
 // ---------------------------------------------------------------------------------------------
 // The settings sheet.
@@ -214,5 +227,125 @@ inline constexpr DWORD kRunAtStartupDefault = 0;
 // The main log's level: 0 writes only what is always written.
 inline constexpr const char* kLogging = "Logging";
 inline constexpr DWORD kLoggingDefault = 1;
+
+// ---------------------------------------------------------------------------------------------
+// The table of every name above, so that a name the program uses can be checked against it.
+
+// How a value is stored.
+enum class Stored { Number, Text, Bytes };
+
+struct Value {
+    const char* name;
+    Stored stored;
+};
+
+// The values of kSettingsKey itself. The old folder values (kOldFolderPrefix) are numbered and
+// not in the list; isListed knows them.
+inline constexpr Value kValues[] = {
+    {kDbLocation, Stored::Text},
+    {kNumDirs, Stored::Number},
+    {kMaximized, Stored::Number},
+    {kFullScreen, Stored::Number},
+    {kTopLeftX, Stored::Number},
+    {kTopLeftY, Stored::Number},
+    {kBottomRightX, Stored::Number},
+    {kBottomRightY, Stored::Number},
+    {kLibGenresWidth, Stored::Text},
+    {kLibArtistsWidth, Stored::Text},
+    {kLibAlbumsWidth, Stored::Text},
+    {kLibSongsWidth, Stored::Text},
+    {kLoadPlaylistWidth, Stored::Number},
+    {kLoadPlaylistHeight, Stored::Number},
+    {kLoadPlaylistNamesWidthPct, Stored::Number},
+    {kExpDir, Stored::Text},
+    {kExpFile, Stored::Text},
+    {kExpHtmlTmpl, Stored::Text},
+    {kExpExtraKeys, Stored::Text},
+    {kExpBools, Stored::Number},
+    {kSkinName, Stored::Text},
+    {kSkinsDir, Stored::Text},
+    {kTextScale, Stored::Number},
+    {kDisableLayeredWindows, Stored::Number},
+    {kColorPickerTable, Stored::Bytes},
+    {kColorPickerMRU, Stored::Bytes},
+    {kColorPickerCustom, Stored::Bytes},
+    {kAudioOutput, Stored::Text},
+    {kVolume, Stored::Number},
+    {kResumePlaying, Stored::Number},
+    {kResumeRow, Stored::Number},
+    {kResumeFile, Stored::Text},
+    {kResumeMilliseconds, Stored::Number},
+    {kWebAddress, Stored::Text},
+    {kVersionCheckHost, Stored::Text},
+    {kDbRev, Stored::Number},
+    {kRemoteReceiverType, Stored::Number},
+    {kSettingsDlgX, Stored::Number},
+    {kSettingsDlgY, Stored::Number},
+    {kHideGenre, Stored::Number},
+    {kAlbumSort, Stored::Number},
+    {kReplayGain, Stored::Number},
+    {kReplayGainMultiplier, Stored::Text},
+    {kDisplayComments, Stored::Number},
+    {kRunAtStartup, Stored::Number},
+    {kLogging, Stored::Number},
+};
+
+// The receivers' sub keys, and the values of each. The learned keys' values are numbered and
+// not in the list; isListed knows them.
+inline constexpr const char* kReceiverKeys[] = {kIrmanKey, kUsbUirtKey, kTiraKey, kLinuxInputKey,
+                                                kLircKey};
+inline constexpr Value kReceiverValues[] = {
+    {kPort, Stored::Text},
+    {kInterKeyDelay, Stored::Number},
+};
+
+namespace names {
+
+constexpr bool inList(std::string_view name, const auto& list) {
+    for (const Value& value : list) {
+        if (name == value.name)
+            return true;
+    }
+    return false;
+}
+
+// The number of `digits` decimal digits that name starts with, below `below`; -1 when none.
+constexpr int leadingNumber(std::string_view name, size_t digits, int below) {
+    if (name.size() < digits)
+        return -1;
+    int number = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number < below ? number : -1;
+}
+
+}  // namespace names
+
+// True when name, compared exactly, is a value this table names under keyPath: one of the
+// lists, an old folder value ("Dir_00" to "Dir_99") or a learned key's value ("000",
+// "000_desc", "000_remote" up to kLearnedKeys).
+constexpr bool isListed(std::string_view keyPath, std::string_view name) {
+    if (keyPath == kSettingsKey) {
+        if (names::inList(name, kValues))
+            return true;
+        const std::string_view prefix = kOldFolderPrefix;
+        return name.size() == prefix.size() + 3 && name.substr(0, prefix.size()) == prefix &&
+               name[prefix.size()] == '_' &&
+               names::leadingNumber(name.substr(prefix.size() + 1), 2, 100) >= 0;
+    }
+    bool receiver = false;
+    for (const char* key : kReceiverKeys) receiver = receiver || keyPath == key;
+    if (!receiver)
+        return false;
+    if (names::inList(name, kReceiverValues))
+        return true;
+    if (names::leadingNumber(name, 3, kLearnedKeys) < 0)
+        return false;
+    const std::string_view rest = name.substr(3);
+    return rest.empty() || rest == kKeyDescSuffix || rest == kKeyRemoteSuffix;
+}
 
 }  // namespace settings

@@ -20,8 +20,8 @@
 #include "player/mainwindow/CPlayerDlg.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
 #include "util/ScriptedPrompter.h"
+#include "util/Settings.h"
 #include "util/SettingsNames.h"
 
 namespace {
@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int textScale = std::atoi(argv[3]);
     {
-        RegistryKey stored(HKEY_LOCAL_MACHINE, kSettingsKey, TRUE);
-        stored.writeString(settings::kSkinsDir, argv[1]);
-        stored.writeString(settings::kSkinName, argv[2]);
-        stored.writeDWORD(CConfigDisplay::kTextScaleKey, static_cast<DWORD>(textScale));
+        Settings stored;
+        stored.writeText(settings::kSkinsDir, argv[1]);
+        stored.writeText(settings::kSkinName, argv[2]);
+        stored.writeNumber(settings::kTextScale, static_cast<DWORD>(textScale));
     }
 
     logger.open((work + "/Jukovant.log").c_str(), 1);

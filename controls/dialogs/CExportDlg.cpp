@@ -20,7 +20,7 @@
 #include "platform/Paths.h"
 #include "util/AppMessageBox.h"
 #include "util/FileUtil.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
 
@@ -144,18 +144,18 @@ int CExportDlg::DoModal() {
 }
 
 void CExportDlg::OnInitDialog() {
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    folder = key.readCString(settings::kExpDir, settings::kExpDirDefault);
-    fileName = key.readCString(settings::kExpFile, settings::kExpFileDefault);
-    htmlTemplate = key.readCString(settings::kExpHtmlTmpl, settings::kExpHtmlTmplDefault);
-    extraKeys = key.readCString(settings::kExpExtraKeys, settings::kExpExtraKeysDefault);
+    Settings key;
+    folder = key.readText(settings::kExpDir, settings::kExpDirDefault);
+    fileName = key.readText(settings::kExpFile, settings::kExpFileDefault);
+    htmlTemplate = key.readText(settings::kExpHtmlTmpl, settings::kExpHtmlTmplDefault);
+    extraKeys = key.readText(settings::kExpExtraKeys, settings::kExpExtraKeysDefault);
     if (folder.IsEmpty())
         folder = defaultFolder();
     if (fileName.IsEmpty())
         fileName = "JukovantTags";
     if (htmlTemplate.IsEmpty())
         htmlTemplate = defaultTemplate();
-    unpackBits(key.readDWORD(settings::kExpBools, settings::kExpBoolsDefault), boxes);
+    unpackBits(key.readNumber(settings::kExpBools, settings::kExpBoolsDefault), boxes);
     // The CSV box is always disabled, so a stored value without it could never be changed
     // back and would keep Export disabled for good: CSV is always written.
     boxes[kCsv] = TRUE;
@@ -206,12 +206,12 @@ void CExportDlg::OnOK() {
                 ? FALSE
                 : TRUE;
     }
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    key.writeString(settings::kExpDir, folder);
-    key.writeString(settings::kExpFile, fileName);
-    key.writeDWORD(settings::kExpBools, packBits(boxes));
-    key.writeString(settings::kExpHtmlTmpl, htmlTemplate);
-    key.writeString(settings::kExpExtraKeys, extraKeys);
+    Settings key;
+    key.writeText(settings::kExpDir, folder);
+    key.writeText(settings::kExpFile, fileName);
+    key.writeNumber(settings::kExpBools, packBits(boxes));
+    key.writeText(settings::kExpHtmlTmpl, htmlTemplate);
+    key.writeText(settings::kExpExtraKeys, extraKeys);
     done(QDialog::Accepted);
 }
 

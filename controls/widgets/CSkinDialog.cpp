@@ -9,7 +9,7 @@
 #include "controls/window/DIBSection.h"
 #include "controls/window/KeyedRegion.h"
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsNames.h"
 
 namespace {
@@ -80,9 +80,8 @@ void CSkinDialog::resetSkin() {
         shapingLookedUp = true;
         shapingAvailable = true;
     }
-    RegistryKey store(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    if (store.readDWORD(settings::kDisableLayeredWindows,
-                        settings::kDisableLayeredWindowsDefault) != 0)
+    if (Settings::number(settings::kDisableLayeredWindows,
+                         settings::kDisableLayeredWindowsDefault) != 0)
         shapingAvailable = false;
 }
 

@@ -1,7 +1,7 @@
 #include "controls/widgets/ColorPalette.h"
 
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsNames.h"
 
 namespace {
@@ -24,19 +24,19 @@ void bytesToColors(const BYTE* bytes, std::array<COLORREF, N>& colors) {
 }
 
 template <size_t N>
-void readColors(RegistryKey& key, const char* name, std::array<COLORREF, N>& colors) {
+void readColors(Settings& key, const char* name, std::array<COLORREF, N>& colors) {
     BYTE current[N * 4];
     BYTE read[N * 4];
     colorsToBytes(colors, current);
-    key.readBinary(name, read, sizeof read, current);
+    key.readBytes(name, read, sizeof read, current);
     bytesToColors(read, colors);
 }
 
 template <size_t N>
-void writeColors(RegistryKey& key, const char* name, const std::array<COLORREF, N>& colors) {
+void writeColors(Settings& key, const char* name, const std::array<COLORREF, N>& colors) {
     BYTE bytes[N * 4];
     colorsToBytes(colors, bytes);
-    key.writeBinary(name, bytes, sizeof bytes);
+    key.writeBytes(name, bytes, sizeof bytes);
 }
 
 }  // namespace
@@ -82,10 +82,10 @@ bool ColorPalette::isPermutation(const std::array<BYTE, kCells>& candidate) {
 }
 
 void ColorPalette::load() {
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    Settings key;
     readColors(key, settings::kColorPickerTable, colors);
     std::array<BYTE, kCells> read{};
-    key.readBinary(settings::kColorPickerMRU, read.data(), kCells, ages.data());
+    key.readBytes(settings::kColorPickerMRU, read.data(), kCells, ages.data());
     if (isPermutation(read)) {
         ages = read;
     } else {
@@ -96,18 +96,18 @@ void ColorPalette::load() {
 }
 
 void ColorPalette::save() {
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    Settings key;
     writeColors(key, settings::kColorPickerTable, colors);
-    key.writeBinary(settings::kColorPickerMRU, ages.data(), kCells);
+    key.writeBytes(settings::kColorPickerMRU, ages.data(), kCells);
 }
 
 void ColorPalette::loadCustom() {
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    Settings key;
     readColors(key, settings::kColorPickerCustom, custom);
 }
 
 void ColorPalette::saveCustom() {
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    Settings key;
     writeColors(key, settings::kColorPickerCustom, custom);
 }
 

@@ -8,7 +8,7 @@
 #include "util/DataFolder.h"
 #include "util/FileUtil.h"
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsNames.h"
 
 CPlayerApp::CPlayerApp(int argc, const char* const* argv) {
@@ -41,9 +41,9 @@ int CPlayerApp::InitInstance() {
     CString dbLocation;
     DWORD logging = 1;
     {
-        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        dbLocation = reg.readCString(settings::kDbLocation, settings::kDbLocationDefault);
-        logging = reg.readDWORD(settings::kLogging, settings::kLoggingDefault);
+        Settings reg;
+        dbLocation = reg.readText(settings::kDbLocation, settings::kDbLocationDefault);
+        logging = reg.readNumber(settings::kLogging, settings::kLoggingDefault);
     }
     // The log lives where the library does this run (the music library says why in a box).
     dbLocation = DataFolder::inUse(dbLocation);

@@ -6,7 +6,7 @@
 #include "platform/CStringArray.h"
 #include "util/CSMTP.h"
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
 
@@ -20,11 +20,7 @@ VersionCheck::VersionCheck(std::function<void(KVMap&)> settingsDump, const CStri
     : settingsDump_(std::move(settingsDump)), hostPort_(hostPort) {}
 
 CString VersionCheck::configuredHost() {
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-    char buffer[RegistryKey::kMaxCStringLength + 2];
-    key.readString(settings::kVersionCheckHost, buffer, sizeof buffer - 1,
-                   settings::kVersionCheckHostDefault);
-    return CString(buffer);
+    return Settings::text(settings::kVersionCheckHost, settings::kVersionCheckHostDefault);
 }
 
 CString VersionCheck::noticeText(const CString& hostPort) {
@@ -32,16 +28,16 @@ CString VersionCheck::noticeText(const CString& hostPort) {
 }
 
 BOOL VersionCheck::dueNow() {
-    RegistryKey key(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+    Settings key;
     const time_t current = now();
-    const DWORD last = key.readDWORD(settings::kDbRev, settings::kDbRevDefault);
+    const DWORD last = key.readNumber(settings::kDbRev, settings::kDbRevDefault);
     // Compared as 32-bit seconds, as they are stored; a last attempt in the future (the clock
     // was set back) waits until now is 30 days past it.
     const auto since = static_cast<int32_t>(static_cast<uint32_t>(current) - last);
     if (since < kPeriodSeconds)
         return FALSE;
     // Stored before the request goes out, so that a failed request also waits 30 days.
-    key.writeDWORD(settings::kDbRev, static_cast<DWORD>(current));
+    key.writeNumber(settings::kDbRev, static_cast<DWORD>(current));
     return TRUE;
 }
 

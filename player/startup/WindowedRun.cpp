@@ -22,7 +22,7 @@
 #include "player/desktop/WindowMprisPort.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
-#include "util/RegistryKey.h"
+#include "util/Settings.h"
 #include "util/SettingsAlert.h"
 #include "util/SettingsNames.h"
 
@@ -84,11 +84,8 @@ int runWindowed(const std::vector<std::string>& arguments) {
     if (testControl)
         logger.trim = 0;
 
-    CString audioOutput;
-    {
-        RegistryKey reg(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
-        audioOutput = reg.readCString(settings::kAudioOutput, settings::kAudioOutputDefault);
-    }
+    const CString audioOutput =
+        Settings::text(settings::kAudioOutput, settings::kAudioOutputDefault);
     XdgScreenSaver screenSaver;
     CPlayerDlg::Options options;
     options.engine = [audioOutput]() -> std::unique_ptr<PlaybackEngine> {

@@ -122,20 +122,21 @@ TEST_F(JVConfigTest, TheSettingsDumpHasOneLineASettingInKeyOrder) {
 
 TEST_F(JVConfigTest, RegistryFunctionsAndTheSheetPlace) {
     DWORD number = 7;
-    JVConfig::readDword("Nothing", &number, 42);
+    // Names of the settings table: the program's code uses no others.
+    JVConfig::readDword(settings::kLoadPlaylistWidth, &number, 42);
     EXPECT_EQ(number, 42u);
-    JVConfig::writeDword("Something", 0xFFFFFFFF);
-    JVConfig::readDword("Something", &number, 0);
+    JVConfig::writeDword(settings::kDbRev, 0xFFFFFFFF);
+    JVConfig::readDword(settings::kDbRev, &number, 0);
     EXPECT_EQ(number, 0xFFFFFFFFu);
 
     CString text;
-    JVConfig::readString("Text", text, "default");
+    JVConfig::readString(settings::kResumeFile, text, "default");
     EXPECT_EQ(text, "default");
-    JVConfig::writeString("Text", CString('a', 998));
-    JVConfig::readString("Text", text, "default");
+    JVConfig::writeString(settings::kResumeFile, CString('a', 998));
+    JVConfig::readString(settings::kResumeFile, text, "default");
     EXPECT_EQ(text.GetLength(), 998);
-    JVConfig::writeString("Text", CString('a', 999));
-    JVConfig::readString("Text", text, "default");
+    JVConfig::writeString(settings::kResumeFile, CString('a', 999));
+    JVConfig::readString(settings::kResumeFile, text, "default");
     EXPECT_EQ(text, "default");
 
     JVConfig settings("Configuration");
