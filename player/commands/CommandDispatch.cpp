@@ -1,7 +1,7 @@
 #include "player/commands/CommandDispatch.h"
 
-#include "player/commands/DialogRemote.h"
-#include "player/commands/PopupRemote.h"
+#include "controls/window/DialogRemote.h"
+#include "controls/window/PopupRemote.h"
 #include "util/Logger.h"
 
 namespace {
@@ -53,13 +53,14 @@ void CommandDispatch::runCommand(MainCommand command) {
 
 CString CommandDispatch::runRemoteCommand(int function, const QWidget* mainWindow) {
     const MainCommand command = remoteCommand(function);
-    // An open pop-up menu takes the navigation keys, as it takes the keyboard's.
-    if (PopupRemote::drive(command))
-        return "";
-    // So does a dialog that the router does not drive (the settings sheet, the folder
-    // chooser, the tag editor...); the transport keys still go to the player.
-    if (isNavigationCommand(command) && DialogRemote::drive(command, router_, mainWindow))
-        return "";
+    if (const std::optional<NavKey> key = navKey(command)) {
+        // An open pop-up menu takes the navigation keys, as it takes the keyboard's. So does
+        // a dialog that the router does not drive (the settings sheet, the folder chooser, the
+        // tag editor...) and a pop-up list above it; the transport keys still go to the player.
+        if (PopupRemote::drive(*key) ||
+            DialogRemote::drive(RemoteGate::undrivenDialog(router_, mainWindow), *key))
+            return "";
+    }
     CString refused = RemoteGate::refusal(function, command, router_, mainWindow);
     if (refused.IsEmpty())
         runCommand(command);

@@ -156,3 +156,24 @@ MainCommand remoteCommand(int function) {
 bool isNavigationCommand(MainCommand command) {
     return command >= MainCommand::kNavUp && command <= MainCommand::kAlphaDown;
 }
+
+std::optional<NavKey> navKey(MainCommand command) {
+    switch (command) {
+        case MainCommand::kNavUp:
+            return NavKey::kUp;
+        case MainCommand::kNavDown:
+            return NavKey::kDown;
+        case MainCommand::kNavLeft:
+            return NavKey::kLeft;
+        case MainCommand::kNavRight:
+            return NavKey::kRight;
+        case MainCommand::kNavSelect:
+            return NavKey::kSelect;
+        case MainCommand::kNavMenu:
+            return NavKey::kMenu;
+        case MainCommand::kNavExit:
+            return NavKey::kExit;
+        default:
+            return std::nullopt;
+    }
+}

@@ -1,8 +1,12 @@
 // The main window's commands and the tables that map keys, command-menu codes and remote
-// functions to them. The window carries a command out in one place (CPlayerDlg::runCommand);
-// these tables only choose it, so they are checked without a window.
+// functions to them, and the navigation commands to the keys that drive dialogs and menus. The
+// window carries a command out in one place (CPlayerDlg::runCommand); these tables only choose
+// it, so they are checked without a window.
 #pragma once
 
+#include <optional>
+
+#include "controls/window/NavKey.h"
 #include "platform/WinTypes.h"
 
 enum class MainCommand {
@@ -67,3 +71,6 @@ MainCommand remoteCommand(int function);
 // Whether command moves through the active window (kNavUp to kAlphaDown) rather than acting
 // on the player, the playlist or the window.
 bool isNavigationCommand(MainCommand command);
+// The key of the drivers of dialogs and pop-up menus that command stands for (kNavUp to
+// kNavExit); none for the others, the navigation the router alone carries included.
+std::optional<NavKey> navKey(MainCommand command);

@@ -58,6 +58,13 @@ RemoteGate::Situation RemoteGate::sense(const NavRouter& router, const QWidget* 
     return now;
 }
 
+QWidget* RemoteGate::undrivenDialog(const NavRouter& router, const QWidget* mainWindow) {
+    const Situation now = sense(router, mainWindow);
+    if (!now.modalOpen || now.libraryTask || now.remoteDrivesIt)
+        return nullptr;
+    return QApplication::activeModalWidget();
+}
+
 CString RemoteGate::refusal(int function, MainCommand command, const NavRouter& router,
                             const QWidget* mainWindow) {
     const Verdict verdict = decide(command, sense(router, mainWindow));

@@ -34,6 +34,10 @@ public:
     static Verdict decide(MainCommand command, const Situation& now);
     // The windows as they stand; mainWindow runs a modal loop of its own and does not count.
     static Situation sense(const NavRouter& router, const QWidget* mainWindow);
+    // The modal dialog that the remote's navigation keys drive as the keyboard's would
+    // (DialogRemote): the active one, when the router does not drive it and it is no library
+    // task's progress dialog; else null.
+    static QWidget* undrivenDialog(const NavRouter& router, const QWidget* mainWindow);
     // "" when the key of function may run now; else the status line's reason, also logged.
     static CString refusal(int function, MainCommand command, const NavRouter& router,
                            const QWidget* mainWindow);

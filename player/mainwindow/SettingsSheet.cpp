@@ -7,7 +7,7 @@
 #include "controls/settings/CConfigDisplayPage.h"
 #include "controls/settings/CConfigFilesPage.h"
 #include "controls/settings/CConfigSheet.h"
-#include "player/commands/DialogRemote.h"
+#include "controls/window/DialogRemote.h"
 #include "player/commands/MainCommands.h"
 #include "remote/CConfigIrman.h"
 
@@ -37,7 +37,6 @@ void SettingsSheet::idleKey(int function) {
     }
     // The topmost dialog: the sheet, or a box that one of its pages opened over it.
     QWidget* top = QApplication::activeModalWidget();
-    const MainCommand command = remoteCommand(function);
-    if (isNavigationCommand(command))
-        DialogRemote::driveWindow(top ? top : sheet_.get(), command);
+    if (const std::optional<NavKey> key = navKey(remoteCommand(function)))
+        DialogRemote::drive(top ? top : sheet_.get(), *key);
 }

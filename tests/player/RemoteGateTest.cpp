@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include "remote/RemoteFunction.h"
 
@@ -70,6 +72,25 @@ TEST(RemoteGateTest, NavigationCommandsAreThoseTheRouterCarries) {
         const bool routed =
             function <= 7 || function == 10 || function == 11 || function == 19 || function == 20;
         EXPECT_EQ(isNavigationCommand(command), routed) << function;
+    }
+}
+
+// The keys that drive a dialog or a pop-up menu are the remote's seven of the same names; the
+// rest of its navigation is the router's alone.
+TEST(RemoteGateTest, SevenKeysOfTheRemoteDriveDialogsAndMenus) {
+    const std::pair<int, NavKey> driving[] = {
+        {kRemoteUp, NavKey::kUp},         {kRemoteDown, NavKey::kDown},
+        {kRemoteLeft, NavKey::kLeft},     {kRemoteRight, NavKey::kRight},
+        {kRemoteSelect, NavKey::kSelect}, {kRemoteMenu, NavKey::kMenu},
+        {kRemoteExit, NavKey::kExit},
+    };
+    for (int function = 0; function < kRemoteFunctionCount; ++function) {
+        std::optional<NavKey> expected;
+        for (const auto& [remote, key] : driving)
+            if (remote == function)
+                expected = key;
+        EXPECT_EQ(navKey(remoteCommand(function)), expected)
+            << kRemoteFunctionNames[static_cast<size_t>(function)];
     }
 }
 

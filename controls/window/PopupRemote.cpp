@@ -1,34 +1,33 @@
-#include "player/commands/PopupRemote.h"
+#include "controls/window/PopupRemote.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
-int PopupRemote::keyFor(MainCommand command) {
-    switch (command) {
-        case MainCommand::kNavUp:
+int PopupRemote::keyFor(NavKey navKey) {
+    switch (navKey) {
+        case NavKey::kUp:
             return Qt::Key_Up;
-        case MainCommand::kNavDown:
+        case NavKey::kDown:
             return Qt::Key_Down;
-        case MainCommand::kNavLeft:
+        case NavKey::kLeft:
             return Qt::Key_Left;
-        case MainCommand::kNavRight:
+        case NavKey::kRight:
             return Qt::Key_Right;
-        case MainCommand::kNavSelect:
+        case NavKey::kSelect:
             return Qt::Key_Return;
-        case MainCommand::kNavExit:
-        case MainCommand::kNavMenu:
+        case NavKey::kExit:
+        case NavKey::kMenu:
             return Qt::Key_Escape;
-        default:
-            return 0;
     }
+    return 0;
 }
 
-bool PopupRemote::drive(MainCommand command) {
+bool PopupRemote::drive(NavKey navKey) {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    const int key = keyFor(command);
-    if (!menu || key == 0)
+    if (!menu)
         return false;
+    const int key = keyFor(navKey);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(menu, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);

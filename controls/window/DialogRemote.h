@@ -16,17 +16,14 @@
 // remote's handler. User-interface thread.
 #pragma once
 
-#include "player/commands/MainCommands.h"
+#include "controls/window/NavKey.h"
 
-class NavRouter;
 class QWidget;
 
 class DialogRemote {
 public:
-    // Drives dialog (or an open pop-up above it); false when command is no key of a dialog.
-    static bool driveWindow(QWidget* dialog, MainCommand command);
-    // Drives the active modal dialog when it is one the router does not drive and not a
-    // library task's progress box; mainWindow's own modal loop does not count. False when
-    // there is none or command is no key of a dialog: the caller goes on as before.
-    static bool drive(MainCommand command, const NavRouter& router, const QWidget* mainWindow);
+    // Drives an open pop-up other than a menu, else dialog, the one the caller leaves to the
+    // remote's keys (null when there is none). False when there is nothing to drive or key is
+    // no key of a dialog (Menu): the caller goes on as before.
+    static bool drive(QWidget* dialog, NavKey key);
 };

@@ -4,13 +4,12 @@
 // them as the keyboard's would. User-interface thread.
 #pragma once
 
-#include "player/commands/MainCommands.h"
+#include "controls/window/NavKey.h"
 
 class PopupRemote {
 public:
-    // The key a navigation command stands for in a menu; 0 for other commands.
-    static int keyFor(MainCommand command);
-    // Hands the command to the open pop-up menu as its key. False when no menu is open or
-    // the command is no menu key (transport keys go on to the player).
-    static bool drive(MainCommand command);
+    // The keyboard's key (Qt's key code) that navKey stands for in a menu.
+    static int keyFor(NavKey navKey);
+    // Hands navKey to the open pop-up menu as the keyboard's key; false when no menu is open.
+    static bool drive(NavKey navKey);
 };

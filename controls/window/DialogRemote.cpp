@@ -1,4 +1,4 @@
-#include "player/commands/DialogRemote.h"
+#include "controls/window/DialogRemote.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -9,9 +9,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "controls/window/PopupRemote.h"
 #include "controls/window/RemoteChoice.h"
-#include "player/commands/PopupRemote.h"
-#include "player/commands/RemoteGate.h"
 
 namespace {
 
@@ -70,35 +69,35 @@ void moveFocus(QWidget* from, bool forward) {
 // A pop-up list or grid: the arrows move in it, Select chooses, Exit closes it, with the keys
 // a pop-up menu gets. Select and Exit are posted: they close the pop-up, which must not
 // happen inside the call that sends them.
-bool drivePopup(QWidget* popup, MainCommand command) {
-    const int key = command == MainCommand::kNavMenu ? 0 : PopupRemote::keyFor(command);
-    if (key == 0)
+bool drivePopup(QWidget* popup, NavKey key) {
+    if (key == NavKey::kMenu)
         return false;
+    const int qtKey = PopupRemote::keyFor(key);
     QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
-    if (key == Qt::Key_Return)
-        postKey(target, key, "\r");
-    else if (key == Qt::Key_Escape)
-        postKey(target, key);
+    if (qtKey == Qt::Key_Return)
+        postKey(target, qtKey, "\r");
+    else if (qtKey == Qt::Key_Escape)
+        postKey(target, qtKey);
     else
-        sendKey(target, key);
+        sendKey(target, qtKey);
     return true;
 }
 
 }  // namespace
 
-bool DialogRemote::driveWindow(QWidget* dialog, MainCommand command) {
+bool DialogRemote::drive(QWidget* dialog, NavKey key) {
     QWidget* popup = QApplication::activePopupWidget();
     if (popup && !qobject_cast<QMenu*>(popup))
-        return drivePopup(popup, command);
+        return drivePopup(popup, key);
     if (!dialog)
         return false;
     QWidget* focused = dialog->focusWidget();
     if (!focused || focused->window() != dialog->window())
         focused = dialog;
-    switch (command) {
-        case MainCommand::kNavUp:
-        case MainCommand::kNavDown: {
-            const bool down = command == MainCommand::kNavDown;
+    switch (key) {
+        case NavKey::kUp:
+        case NavKey::kDown: {
+            const bool down = key == NavKey::kDown;
             if (focused != dialog && takesUpDown(focused)) {
                 const QString before = position(focused);
                 sendKey(focused, down ? Qt::Key_Down : Qt::Key_Up);
@@ -109,16 +108,16 @@ bool DialogRemote::driveWindow(QWidget* dialog, MainCommand command) {
             moveFocus(focused, down);
             return true;
         }
-        case MainCommand::kNavLeft:
-        case MainCommand::kNavRight: {
-            const bool forward = command == MainCommand::kNavRight;
+        case NavKey::kLeft:
+        case NavKey::kRight: {
+            const bool forward = key == NavKey::kRight;
             if (focused != dialog && isValueChooser(focused))
                 sendKey(focused, chooserKey(focused, forward));
             else
                 sendKey(focused, forward ? Qt::Key_Right : Qt::Key_Left);
             return true;
         }
-        case MainCommand::kNavSelect: {
+        case NavKey::kSelect: {
             auto* combo = qobject_cast<QComboBox*>(focused);
             if (qobject_cast<QAbstractButton*>(focused) || (combo && !combo->isEditable()))
                 postKey(focused, Qt::Key_Space, " ");
@@ -126,21 +125,11 @@ bool DialogRemote::driveWindow(QWidget* dialog, MainCommand command) {
                 postKey(focused, Qt::Key_Return, "\r");
             return true;
         }
-        case MainCommand::kNavExit:
+        case NavKey::kExit:
             postKey(focused, Qt::Key_Escape);
             return true;
-        default:
+        case NavKey::kMenu:
             return false;
     }
-}
-
-bool DialogRemote::drive(MainCommand command, const NavRouter& router,
-                         const QWidget* mainWindow) {
-    QWidget* popup = QApplication::activePopupWidget();
-    if (popup && !qobject_cast<QMenu*>(popup))
-        return drivePopup(popup, command);
-    const RemoteGate::Situation now = RemoteGate::sense(router, mainWindow);
-    if (!now.modalOpen || now.libraryTask || now.remoteDrivesIt)
-        return false;
-    return driveWindow(QApplication::activeModalWidget(), command);
+    return false;
 }
