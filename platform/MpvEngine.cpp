@@ -109,6 +109,7 @@ BOOL MpvEngine::start(WakeFunction wake) {
     }
     // Tells when mpv runs out of files while it goes on into a prepared one.
     mpv().observe_property(handle, 0, "idle-active", MPV_FORMAT_FLAG);
+    mpv().request_log_messages(handle, "warn");
     handle_ = handle;
     liveHandles.fetch_add(1);
     wake_ = std::move(wake);
@@ -153,6 +154,7 @@ BOOL MpvEngine::load(const CString& path, CString& reason) {
         return 0;
     }
     unload();
+    messagesLogged_ = 0;
     // mpv would block in open() on a FIFO and read a folder as a playlist: only regular
     // files are handed to it.
     if (!isRegularFile(path, reason))
@@ -200,6 +202,9 @@ BOOL MpvEngine::load(const CString& path, CString& reason) {
                                                                   : "the file ended at once";
                 return 0;
             }
+            case MPV_EVENT_LOG_MESSAGE:
+                logMessage(*static_cast<mpv_event_log_message*>(event->data));
+                break;
             default:
                 break;
         }
@@ -362,6 +367,7 @@ bool MpvEngine::nextEvent(EngineEvent& event) {
                 if (!movingOn_ || found == prepared_.end())
                     break;
                 entry_ = movingTo_;
+                messagesLogged_ = 0;
                 event.kind = EngineEvent::kMovedOn;
                 event.text = found->second;
                 forgetPrepared();
@@ -385,10 +391,29 @@ bool MpvEngine::nextEvent(EngineEvent& event) {
                 event.kind = EngineEvent::kSeeked;
                 event.text = "";
                 return true;
+            case MPV_EVENT_LOG_MESSAGE:
+                logMessage(*static_cast<mpv_event_log_message*>(raw->data));
+                break;
             default:
                 break;
         }
     }
+}
+
+void MpvEngine::logMessage(const mpv_event_log_message& message) {
+    if (messagesLogged_ > kMessagesPerFile)
+        return;
+    char line[512];
+    if (messagesLogged_++ == kMessagesPerFile) {
+        platform::logLine("mpv: further messages about this file are not logged");
+        return;
+    }
+    // Each message is one line ending in a newline, which the log adds itself.
+    const char* text = message.text ? message.text : "";
+    int length = static_cast<int>(strcspn(text, "\r\n"));
+    snprintf(line, sizeof line, "mpv: %s: %.*s", message.prefix ? message.prefix : "", length,
+             text);
+    platform::logLine(line);
 }
 
 bool MpvEngine::endOfLoaded(const mpv_event_end_file& end, EngineEvent& event) {

@@ -27,6 +27,7 @@
 
 struct mpv_handle;
 struct mpv_event_end_file;
+struct mpv_event_log_message;
 
 class MpvEngine : public PlaybackEngine {
 public:
@@ -34,6 +35,10 @@ public:
 
     // Longest wait of load() for mpv to open a file.
     static constexpr int kLoadTimeoutMs = 5000;
+    // mpv's warnings and errors go to the log as "mpv: <module>: <text>" (a dropout under load
+    // is "Audio device underrun detected."), at most this many for each file loaded, so that a
+    // damaged file that fails at every frame cannot fill the log.
+    static constexpr int kMessagesPerFile = 40;
 
     // `options` are mpv options set after the engine's own fixed ones (no video, no
     // terminal, no configuration files, scripts or key bindings, idle when nothing plays), so
@@ -76,6 +81,7 @@ private:
     // What the end of the loaded file means: false while it is not yet known (mpv is still
     // opening the prepared file).
     bool endOfLoaded(const mpv_event_end_file& end, EngineEvent& event);
+    void logMessage(const mpv_event_log_message& message);
 
     std::vector<Option> options_;
     WakeFunction wake_;
@@ -90,4 +96,5 @@ private:
     std::map<int64_t, CString> prepared_;
     bool movingOn_ = false;  // the loaded file ended and mpv opens a prepared one
     int64_t movingTo_ = -1;  // the entry mpv started for that, once it has
+    int messagesLogged_ = 0;  // of mpv's, since the last load()
 };

@@ -59,7 +59,8 @@ bool load(MpvApi& api) {
               resolve(*library, "mpv_get_property_string", api.get_property_string) &&
               resolve(*library, "mpv_wait_event", api.wait_event) &&
               resolve(*library, "mpv_set_wakeup_callback", api.set_wakeup_callback) &&
-              resolve(*library, "mpv_observe_property", api.observe_property);
+              resolve(*library, "mpv_observe_property", api.observe_property) &&
+              resolve(*library, "mpv_request_log_messages", api.request_log_messages);
     // The structures the engine reads (events, end-of-file reasons) are those of the major
     // version it was built against.
     if (ok && api.client_api_version() >> 16 != MPV_CLIENT_API_VERSION >> 16) {

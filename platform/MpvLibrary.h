@@ -26,6 +26,7 @@ struct MpvApi {
     mpv_event* (*wait_event)(mpv_handle*, double);
     void (*set_wakeup_callback)(mpv_handle*, void (*)(void*), void*);
     int (*observe_property)(mpv_handle*, uint64_t, const char*, mpv_format);
+    int (*request_log_messages)(mpv_handle*, const char*);
 };
 
 // The library's calls, opened on the first call and kept for the run; null, with the reason

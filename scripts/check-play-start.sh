@@ -5,7 +5,8 @@
 # song's first sample (within 5 ms), as a start that loses nothing does. Then Stop, a
 # listener's moment, Play, and the same check on the second start; then a close while it
 # plays and a new start, which opens the song where it stood: after a moment, Play must
-# begin with the sample it stood at.
+# begin with the sample it stood at. A measurement that a dropout spoilt (a machine too busy to
+# feed the sound server in time, which the player logs) is taken again, three times at most.
 # Usage: scripts/check-play-start.sh [JUKOVANT [WORK_FOLDER]]   (the recording lands there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -73,24 +74,49 @@ expect "parec did not connect" recorder_connected
 analyze() { "$python" scripts/play-start-analyze.py "$recording" "$work/noise.raw" "$@"; }
 heard_from() { analyze onset "$1" >/dev/null; }
 quiet_from() { analyze silence "$1" >/dev/null; }
-# starts_at WHAT FROM SAMPLE: waits for the first sound after frame FROM and fails unless it
-# is the song from SAMPLE on (within 5 ms); the sound's frame in $onset.
-starts_at() {
+# measured WHAT FROM SAMPLE: waits for the first sound after frame FROM and checks that it is
+# the song from SAMPLE on (within 5 ms); the sound's frame in $onset. 1 with the reason in $why
+# when it is not.
+measured() {
     local offset correlation later gap
     expect "$1: nothing was heard" heard_from "$2"
     onset=$(analyze onset "$2")
     read -r offset correlation later gap <<<"$(analyze start "$onset" "$3")"
     # (A loaded machine may let the server play a moment of silence amid the sound, which only
     # lowers the match; anything but the song matches near 0.)
-    "$python" -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$correlation" ||
-        fail "$1: what was heard is not the song (match $correlation)"
-    "$python" -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$later" ||
-        fail "$1: half a second on, the sound was not the song from there (match $later," \
-            "$gap frames of silence amid it)"
-    ((offset - $3 <= 220 && $3 - offset <= 220)) ||
-        fail "$1: the sound began $(((offset - $3) * 1000 / 44100)) ms from sample $3 ($offset)"
-    echo "$name: $1 began at sample $offset of the song, $3 expected (match $correlation;" \
-        "half a second on $later, after $gap frames of silence amid the sound)"
+    if ! "$python" -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$correlation"; then
+        why="what was heard is not the song (match $correlation)"
+    elif ! "$python" -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$later"; then
+        why="half a second on, the sound was not the song from there (match $later, $gap frames"
+        why+=" of silence amid it)"
+    elif ((offset - $3 > 220 || $3 - offset > 220)); then
+        why="the sound began $(((offset - $3) * 1000 / 44100)) ms from sample $3 ($offset)"
+    else
+        echo "$name: $1 began at sample $offset of the song, $3 expected (match $correlation;" \
+            "half a second on $later, after $gap frames of silence amid the sound)"
+        return 0
+    fi
+    return 1
+}
+# Whether the player told of a dropout since the mark: a machine too busy to feed the sound
+# server in time ("underrun" in the engine's messages). The sound then lost samples whatever
+# the start did. The engine tells it when it notices, which may be a moment late.
+dropout_told() {
+    local wait_seconds=5
+    until_true logged " mpv: .*underrun"
+}
+# starts_at WHAT AGAIN: measures the start that the last Play made, from frame $from, against
+# sample $sample; a measurement spoilt by a dropout is taken again after AGAIN (a function that
+# sets $from and $sample for a new Play of the same kind), three times at most.
+starts_at() {
+    local attempt
+    for attempt in 1 2 3; do
+        measured "$1" "$from" "$sample" && return 0
+        dropout_told || fail "$1: $why"
+        echo "$name: $1: $why, after a dropout that the player told of; once more"
+        "$2"
+    done
+    fail "$1: $why (a dropout spoilt each of three tries)"
 }
 # The frame where the sound heard from frame $onset on stops, once it has.
 silence_after_onset() {
@@ -103,36 +129,49 @@ frames() { echo $(($(stat -c %s "$recording") / 4)); }
 grown_to() { (($(frames) >= $1)); }
 listener_waits() { expect "the recording stopped growing" grown_to $(($(frames) + 3 * 44100)); }
 
+# Play from Stopped: Stop, and once the recording has gone quiet and a moment has passed, Play.
+play_after_stop() {
+    key_runs alt+s OnMenuStop
+    from=$(silence_after_onset)
+    listener_waits
+    mark_log
+    press "$window" alt+p
+    expect_log "WMP playstate: 3" "Alt+P after Stop did not play"
+    sample=0
+}
+# Closed while it plays, the next start opens the song where it stood and waits for Play.
+play_after_restart() {
+    local stood
+    exit_app
+    [[ $app_status -eq 0 ]] || fail "exit status $app_status"
+    stood=$(sed -n 's/^"ResumeMilliseconds"=dword:\([0-9a-f]*\).*/\1/p' "$registry" | tail -1)
+    [[ -n $stood ]] || fail "no position stored at the close"
+    stood=$((16#$stood))
+    from=$(silence_after_onset)
+    mark_log
+    start_app second
+    expect_log "Resume: row 0 .* waiting for Play" "the second start did not resume the song"
+    listener_waits
+    press "$window" alt+p
+    expect_log "WMP playstate: 3" "Alt+P after the new start did not play"
+    sample=$((stood * 441 / 10))
+}
+
 # The noise song, found by the search and queued; Alt+P opens it and plays it.
 search_library "Start Noise" "1 song"
 queue_first_song "Start Noise" 40
-press "$window" alt+p
-wait_log "WMP playstate: 3" || fail "Alt+P did not play"
-starts_at "the first Play" 0 0
-
-# Stop; once the recording has gone quiet and a moment has passed, Play again.
-key_runs alt+s OnMenuStop
-silence=$(silence_after_onset)
-listener_waits
 mark_log
 press "$window" alt+p
-expect_log "WMP playstate: 3" "the second Alt+P did not play"
-starts_at "Play after Stop" "$silence" 0
+expect_log "WMP playstate: 3" "Alt+P did not play"
+from=0
+sample=0
+starts_at "the first Play" play_after_stop
 
-# Closed while it plays, the next start opens the song where it stood and waits for Play.
-exit_app
-[[ $app_status -eq 0 ]] || fail "exit status $app_status"
-stood=$(sed -n 's/^"ResumeMilliseconds"=dword:\([0-9a-f]*\).*/\1/p' "$registry" | tail -1)
-[[ -n $stood ]] || fail "no position stored at the close"
-stood=$((16#$stood))
-silence=$(silence_after_onset)
-mark_log
-start_app second
-expect_log "Resume: row 0 .* waiting for Play" "the second start did not resume the song"
-listener_waits
-press "$window" alt+p
-expect_log "WMP playstate: 3" "Alt+P after the new start did not play"
-starts_at "Play of the resumed song" "$silence" $((stood * 441 / 10))
+play_after_stop
+starts_at "Play after Stop" play_after_stop
+
+play_after_restart
+starts_at "Play of the resumed song" play_after_restart
 
 exit_app
 [[ $app_status -eq 0 ]] || fail "exit status $app_status"

@@ -658,9 +658,48 @@ TEST_F(MpvPlaybackTest, NoAudioDeviceIsAnEntryThatCannotPlay) {
         player, &loop, [&] { return opened().size() >= 3; }, 15000));
     loop.OnStopButton();
     EXPECT_TRUE(log.has("Error:audio output initialization failed"));
+    // mpv's own account of it reaches the log too.
+    bool named = false;
+    for (const std::string& line : log.linesStarting("mpv: "))
+        named = named || line.find("absent/out.pcm") != std::string::npos;
+    EXPECT_TRUE(named);
     EXPECT_TRUE(log.has("Unable to play " + std::string(path.c_str())));
     EXPECT_TRUE(log.has("Unable to play " + std::string(other.c_str())));
     EXPECT_EQ(opened(), (Calls{path.c_str(), other.c_str(), path.c_str()}));
+}
+
+}  // namespace
+
+namespace {
+
+// A file damaged all through makes the decoder complain at nearly every frame: the log takes
+// a bounded number of those lines for each opening of the file, and says that it stopped.
+TEST_F(MpvPlaybackTest, ADamagedFileCannotFloodTheLog) {
+    CString path = dir.file("damaged.mp3");
+    ASSERT_TRUE(makeTone(path, 10.0, "Damaged", "libmp3lame"));
+    std::string bytes = TempDir::read(path);
+    ASSERT_GT(bytes.size(), 50000u);
+    for (size_t at = 2000; at + 6 < bytes.size(); at += 200)
+        bytes.replace(at, 6, "\xff\xfb\x00\xff\xff\xff", 6);
+    TempDir::write(path, bytes);
+    addSong(path);
+    auto player = makePlayer(true);
+    PlaybackLoop loop(*player, playlist, view, window, seconds, settings, tags);
+    player->setEventSink(&loop);
+    loop.PlayLoop();
+    ASSERT_TRUE(window.pumpUntil(*player, &loop, [&] { return opened().size() >= 2; }, 30000));
+    loop.OnStopButton();
+
+    EXPECT_TRUE(log.has("mpv: further messages about this file are not logged"));
+    int told = 0;
+    int most = 0;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind("InputOpen: ", 0) == 0)
+            told = 0;
+        else if (line.rfind("mpv: ", 0) == 0)
+            most = std::max(most, ++told);
+    }
+    EXPECT_EQ(most, MpvEngine::kMessagesPerFile + 1);
 }
 
 }  // namespace
