@@ -29,6 +29,7 @@
 #include "library/MDatabase.h"
 #include "library/MFiles.h"
 #include "library/PicCache.h"
+#include "library/PlaylistFiles.h"
 #include "library/ScanRequest.h"
 #include "library/SongList.h"
 #include "platform/CFile.h"
@@ -165,9 +166,9 @@ public:
     void updatePlaylist(SongPtr oldSong, SongPtr newSong);
     void movePlaylistUp(int index);
 
-    // Playlist files: m3u files in the folder "playlists" of the data folder. A name that is
-    // empty, holds '/' or starts with '.' is refused (logged), so no operation reaches
-    // outside that folder.
+    // Playlist files (library/PlaylistFiles.h): m3u files in the folder "playlists" of the
+    // data folder. A name that is empty, holds '/' or starts with '.' is refused (logged), so
+    // no operation reaches outside that folder.
     int getPlaylistNames(CStringArray& names);
     int getPlaylistNames(ListRows& rows);
     // 0, or -1 when the playlist cannot be read ("alert" box).
@@ -180,8 +181,8 @@ public:
     // but a regular file is refused. -1 when it is missing (unreadable stays empty) or cannot
     // be read (the reason in unreadable).
     int loadOwnPlaylist(const CString& name, CString& errors, CString& unreadable);
-    // Each save replaces the file as a whole (PlaylistFileSave). Saving "Last" keeps the
-    // "Last" it replaces as "Previous", unless that was empty. 1 saved, 0 not.
+    // Each save replaces the file as a whole (PlaylistFileSave). Saving songs as "Last" keeps
+    // the "Last" it replaces as "Previous", unless that was empty. 1 saved, 0 not.
     int savePlaylist(SongList& songs, const CString& name);
     int savePlaylist(const CString& name);
     int savePlaylist(const CStringArray& paths, const CString& name);
@@ -189,12 +190,7 @@ public:
     // 1, -1 when it failed (no such playlist, bad name, the rename itself failed).
     int renamePlaylist(const CString& oldName, const CString& newName, int overwrite);
     void deletePlaylist(const CString& name);
-    // 1, or 0 when the old playlist cannot be read.
-    int loadOldPlaylist(const CString& name, CStringList& paths);
     void MovePlaylistsToDir();
-    CString playlistPath(const CString& name) const;
-    // The folder of the playlist files; relative lines of a playlist name files from there.
-    CString playlistFolder() const;
     static bool isPlaylistName(const CString& name);
 
     // The songs a selection covers, each once, from the library view.
@@ -281,6 +277,8 @@ private:
     MDatabase wholeLibrary;
     PicCache picCache{1000};
     CString dbLocation;
+    // Follows dbLocation.
+    PlaylistFiles playlistFiles{dbLocation};
     CStringList extensions;
     CString statistics;
     ProgressDialogFactory progressDialogs;
