@@ -269,7 +269,7 @@ int MusicLib::init(int noRead) {
     library.clear(TRUE);
     if (!noRead) {
         readDb();
-        recoverInterruptedEdit();
+        tagEdit.recoverInterrupted();
     }
     statistics.Empty();
     // A search set up before stays set up, over the library as it is now.

@@ -2,8 +2,8 @@
 // holds the current playlist, the library view and the whole library kept aside during a
 // search, the data folder (registry value DbLocation), the file extensions the tag library
 // reads, the statistics line and the picture cache. Every list, playlist, scan, search,
-// delete, tag edit and export operation is one of its members; the scans run in the
-// LibraryScanner it owns.
+// delete, tag edit and export operation is one of its members; the work is done behind it by
+// the LibraryScanner, TagEdit and PlaylistFiles it owns and a LibraryExport for each export.
 //
 // Threads: the user-interface thread, or the worker task of one long operation (scan,
 // delete, tag edit, export) while the user-interface thread waits in the progress dialog;
@@ -32,6 +32,7 @@
 #include "library/PlaylistFiles.h"
 #include "library/ScanRequest.h"
 #include "library/SongList.h"
+#include "library/TagEdit.h"
 #include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
@@ -202,20 +203,15 @@ public:
     void RandomizePlaylist();
     void shufflePlaylist();
 
-    // Tag edits: selection names the songs, edited holds only the changed fields. 1 when
-    // the edit ran, 0 refused or cancelled.
+    // Tag edits (library/TagEdit.h): selection names the songs, edited holds only the
+    // changed fields. 1 when the edit ran, 0 refused or cancelled. A tag edit that a kill or
+    // a crash cut short is set right by init once the library is loaded.
     BOOL preModifyID3(const SongPtr& selection, const SongPtr& edited);
     // The edit itself, on the task's thread. It leaves the playlist alone: the songs it
     // wrote go into rewritten (when given), which the caller hands to updatePlaylist once
     // the task has ended.
-    // A tag edit that a kill or a crash cut short (library/EditJournal.h): removes the copies
-    // its writes left beside its files, reads the tags of those files again into the library
-    // (saved when any changed), and says so in the log. Run by init after the library loads.
-    void recoverInterruptedEdit();
     int modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited, CString* errors,
                   SongList* rewritten = nullptr);
-    // Writes the fields of changes into song's file; "" or the reason it failed.
-    CString writeSongToFile(const SongPtr& song, const SongPtr& changes);
 
     // Deletes from the library (never from disk). paths gets the files of the selection.
     BOOL preDeleteSong(const SongPtr& selection, CStringArray* paths);
@@ -244,6 +240,7 @@ public:
 
 private:
     friend class LibraryScanner;
+    friend class TagEdit;
 
     // The songs under a selection, each once; met holds the paths already taken.
     void searchForArtists(SongList& result, MList artists, MFiles& met);
@@ -299,6 +296,7 @@ private:
     Counted counted;
     int saveFailed = 0;
     LibraryScanner scanner{*this};
+    TagEdit tagEdit{*this};
 };
 
 }  // namespace mdb
