@@ -8,7 +8,7 @@
 // Threads: the user-interface thread, or the worker task of one long operation (scan,
 // delete, tag edit, export) while the user-interface thread waits in the progress dialog;
 // never both at once, with one exception: the play goes on during a task, so the
-// user-interface thread reads `playlist` and its songs meanwhile (the play loop, the remote's
+// user-interface thread reads `playlist()` and its songs meanwhile (the play loop, the remote's
 // transport keys), and no task touches them. The long operations get their progress dialog
 // from the factory given to setProgressDialogs (a window-less one until the program gives
 // its own).
@@ -94,12 +94,12 @@ public:
     CString getStatistics();
     CString countStatistics();
 
-    // The search narrows `library`; `wholeLibrary` keeps the whole library meanwhile.
+    // The search narrows `library()`; `wholeLibrary` keeps the whole library meanwhile.
     void SearchSetup();
     int Search(CString text);
     // Search in two steps, so that the finding can run off the user-interface thread:
-    // findSongs only reads `library` (nothing may change it meanwhile) and may run on any
-    // thread; showFound narrows `library` to what was found, on the library's own thread.
+    // findSongs only reads `library()` (nothing may change it meanwhile) and may run on any
+    // thread; showFound narrows `library()` to what was found, on the library's own thread.
     struct Found {
         std::unique_ptr<MDatabase> songs;
         int count = 0;
@@ -107,10 +107,10 @@ public:
         const MDatabase* everySongOf = nullptr;
     };
     Found findSongs(const CString& text);
-    // The same over the whole library, however `library` is narrowed now.
+    // The same over the whole library, however `library()` is narrowed now.
     Found findInWholeLibrary(const CString& text);
     int showFound(Found& found);
-    // A result of no song, which showFound narrows `library` to (a search's words may have
+    // A result of no song, which showFound narrows `library()` to (a search's words may have
     // found nothing where the trees of words before them found songs).
     static Found nothingFound();
     int iSearch(CString word, MDatabase* source, MDatabase* target);
@@ -225,12 +225,14 @@ public:
     // since the last time, or when forced. 1 when it rebuilt.
     BOOL garbageCollect(ProgressDialog* dialog, int force);
 
-    // The current playlist and the library view, which most of the program reads and
-    // changes through the facade's members and directly.
-    SongList playlist;
-    MDatabase library;
+    // The current playlist and the library view (a search result while one is shown), which
+    // most of the program reads and changes through the facade's members and directly.
+    SongList& playlist() { return playlist_; }
+    const SongList& playlist() const { return playlist_; }
+    MDatabase& library() { return library_; }
+    const MDatabase& library() const { return library_; }
     // The songs of the library as last counted (getStatistics), for progress ranges.
-    int songTotal = 0;
+    int songTotal() const { return songTotal_; }
 
     // Whether the latest writeDb could not save the library (the files on disk are
     // unchanged).
@@ -248,15 +250,15 @@ private:
     void searchForSongs(SongList& result, MList titles, const CString& file, MFiles& met);
 
     Found findSongsIn(const MDatabase& source, const CString& text);
-    // While a search is set up and `library` shows the whole library again, `wholeLibrary`
+    // While a search is set up and `library()` shows the whole library again, `wholeLibrary`
     // follows every change, so that clearing or cancelling the search never brings back an
     // outdated count or store.
     void followWholeLibrary();
-    // Puts the whole library back in `library` before a change (the search stays set up).
+    // Puts the whole library back in `library()` before a change (the search stays set up).
     void showWholeLibrary();
     // Adds the entries of a playlist file's bytes to the playlist; loadPlaylist's result.
     int addEntries(const std::string& bytes, CString& errors);
-    // Runs a change on the whole library, also while `library` shows a search result.
+    // Runs a change on the whole library, also while `library()` shows a search result.
     template <typename Change>
     int onWholeLibrary(Change change);
     bool isAborted(ProgressDialog* dialog) const;
@@ -270,6 +272,9 @@ private:
     static void runTask(std::unique_ptr<ProgressDialog> dialog, WorkerThread& task,
                         const CString& errors);
 
+    SongList playlist_;
+    MDatabase library_;
+    int songTotal_ = 0;
     int searching = 0;
     MDatabase wholeLibrary;
     PicCache picCache{1000};
@@ -282,7 +287,7 @@ private:
     CString runDbLocation;
     // The unusable DbLocation the user was last told about.
     CString reportedDbLocation;
-    bool narrowed = false;  // `library` holds a search result
+    bool narrowed = false;  // `library()` holds a search result
     // Makes the first narrowed store's memory ready while the search row is open (it only
     // maps and writes memory of its own; joined before the library goes).
     std::jthread searchMemory;

@@ -49,7 +49,7 @@ int MusicLib::getSongsInPlaylist(const CString& name, CStringArray& descriptions
         CString description = "X " + file;
         int length = 0;
         if (entry.usable && FileUtil::Exists(file)) {
-            const SongPtr song = library.files.getSong(file);
+            const SongPtr song = library_.files.getSong(file);
             if (song->pairs().IsEmpty()) {
                 description = file;
             } else {
@@ -83,11 +83,11 @@ int MusicLib::loadOwnPlaylist(const CString& name, CString& errors, CString& unr
 int MusicLib::addEntries(const std::string& bytes, CString& errors) {
     // Files not yet in the library are added to the whole library, not to a search result.
     showWholeLibrary();
-    const MDatabase::Batch batch(library);
+    const MDatabase::Batch batch(library_);
     int result = 0;
     for (const PlaylistFiles::Entry& entry : playlistFiles.entries(bytes)) {
         const CString& file = entry.path;
-        const SongPtr song = entry.usable ? library.files.getSong(file) : SongPtr();
+        const SongPtr song = entry.usable ? library_.files.getSong(file) : SongPtr();
         if (song && !song->pairs().IsEmpty()) {
             addSongToPlaylist(song);
         } else if (!entry.usable || !addFileToPlaylist(file)) {
@@ -107,7 +107,7 @@ int MusicLib::savePlaylist(SongList& songs, const CString& name) {
 
 int MusicLib::savePlaylist(const CString& name) {
     ScopeTrace trace("mdb::savePlaylist");
-    return savePlaylist(playlist, name);
+    return savePlaylist(playlist_, name);
 }
 
 int MusicLib::savePlaylist(const CStringArray& paths, const CString& name) {

@@ -208,10 +208,10 @@ void TagEdit::recoverInterrupted() {
     const std::vector<CString> paths = EditJournal::interrupted(lib_.dbLocation);
     int copies = 0;
     int reread = 0;
-    const MDatabase::Batch batch(lib_.library);
+    const MDatabase::Batch batch(lib_.library());
     for (const CString& path : paths) {
         copies += platform::removeLeftoverTemporariesOf(path);
-        if (!lib_.library.files.contains(path) || !FileUtil::Exists(path))
+        if (!lib_.library().files.contains(path) || !FileUtil::Exists(path))
             continue;
         const SongPtr song = MusicLib::createSongFromFile(path);
         if (song->get("FILE", FALSE).IsEmpty())
