@@ -165,6 +165,20 @@ TEST_F(PlaylistFilesTest, NamesComeLastPreviousThenByteOrder) {
     EXPECT_EQ(rows[2].text, "Zed");
 }
 
+TEST_F(PlaylistFilesTest, PlaylistsFollowTheDataFolderWhenItChanges) {
+    writePlaylist("Old", file("one").str() + "\r\n");
+    const CString moved = root_.path() + "/moved";
+    fs::create_directories(moved.str());
+    lib.setRunDbLocation(moved);
+    EXPECT_EQ(names(), Texts{});
+    lib.addSongToPlaylist(lib.library().songByFile(file("two")));
+    ASSERT_EQ(lib.savePlaylist("New"), 1);
+    EXPECT_EQ(TempDir::read(moved + "/playlists/New.m3u"), (file("two") + "\r\n").str());
+    EXPECT_FALSE(fs::exists((dataDir() + "/playlists/New.m3u").str()));
+    lib.setRunDbLocation("");
+    EXPECT_EQ(names(), Texts{"Old"});
+}
+
 TEST_F(PlaylistFilesTest, LoadingReadsAnyLineEndsAndReportsWhatIsMissing) {
     const std::string ogg = (music() + "/real.ogg").str();
     fs::copy_file(fixture("tagged.ogg"), ogg);
