@@ -209,7 +209,7 @@ ScanResult LibraryScanner::scan(const ScanRequest& request, ProgressDialog* dial
     keepSongsOfGoneFolders(run);
     // Every song found is added, and every one gone or modified taken out, in one batch that
     // ends on every way out of the scan.
-    const MDatabase::Batch batch(lib_.library);
+    const MDatabase::Batch batch(lib_.library());
     readyLibrary(run);
     TagReaders::Reader read = options_.readTag;
     if (!read)
@@ -269,8 +269,8 @@ bool LibraryScanner::lookAtFolders(Run& run) {
 void LibraryScanner::keepSongsOfGoneFolders(Run& run) {
     if (!run.request.completeRebuild() || run.missing.GetSize() + run.vacant.GetSize() == 0)
         return;
-    if (options_.withoutWindow && lib_.library.files.getSize() == 0)
-        lib_.library.read();
+    if (options_.withoutWindow && lib_.library().files.getSize() == 0)
+        lib_.library().read();
     for (int f = 0; f < run.missing.GetSize(); ++f)
         logger.write("Music folder not found, its songs are kept:", run.missing[f]);
     CStringArray gone;
@@ -280,7 +280,7 @@ void LibraryScanner::keepSongsOfGoneFolders(Run& run) {
 }
 
 void LibraryScanner::readyLibrary(Run& run) {
-    MDatabase& library = lib_.library;
+    MDatabase& library = lib_.library();
     if (run.request.completeRebuild()) {
         library.clear(TRUE);
         // Room mapped ahead (its pages cost nothing until written): the store then grows
@@ -305,7 +305,7 @@ bool LibraryScanner::walkFolders(Run& run, TagReaders& readers, ScanFiling& fili
     FolderWalk::Setup setup;
     setup.dialog = run.dialog;
     setup.exclusions = &run.exclusions;
-    setup.known = &lib_.library.files;
+    setup.known = &lib_.library().files;
     setup.skipKnown = !run.request.completeRebuild();
     setup.lastScan = run.lastScan;
     setup.extensions = &lib_.extensions;
@@ -368,15 +368,15 @@ void LibraryScanner::save(Run& run, int total, const ScanFiling& filing) {
         keepSavedSongsOfUnreadableFolders();
     const int found = total - filing.passedOver;
     if (completeRebuild)
-        lib_.songTotal = found;
+        lib_.songTotal_ = found;
     else
-        lib_.songTotal += found;
+        lib_.songTotal_ += found;
     if (run.removed > 0)
         lib_.garbageCollect(run.dialog, 0);
     // A search that found nothing new and nothing gone leaves the files as they are (unless
     // they already missed a change): writing the same bytes again would cost more than the
     // whole walk.
-    if (completeRebuild || total > 0 || run.removed > 0 || lib_.library.dirty)
+    if (completeRebuild || total > 0 || run.removed > 0 || lib_.library().dirty)
         lib_.writeDb();
     if (!run.request.addOnly()) {
         if (!lib_.lastSaveFailed() && FileUtil::Move(run.pendingMarker, run.marker) != 0)
@@ -434,8 +434,8 @@ CStringArray LibraryScanner::vacantAmong(const CStringArray& folders,
     }
     // Whether they held songs needs the library, which a rebuild without a window has not
     // read yet.
-    if (candidates.GetSize() > 0 && options_.withoutWindow && lib_.library.files.getSize() == 0)
-        lib_.library.read();
+    if (candidates.GetSize() > 0 && options_.withoutWindow && lib_.library().files.getSize() == 0)
+        lib_.library().read();
     CStringArray vacant;
     for (int i = 0; i < candidates.GetSize(); ++i) {
         if (songsUnder(candidates[i]) > 0)
@@ -447,7 +447,7 @@ CStringArray LibraryScanner::vacantAmong(const CStringArray& folders,
 int LibraryScanner::songsUnder(const CString& folder) const {
     const CString prefix = folder.Right(1) == "/" ? folder : folder + "/";
     int index = 0;
-    const MFiles& files = lib_.library.files;
+    const MFiles& files = lib_.library().files;
     files.find(prefix, index);
     const CStringArray& paths = files.getPaths();
     int count = 0;
@@ -458,7 +458,7 @@ int LibraryScanner::songsUnder(const CString& folder) const {
 }
 
 void LibraryScanner::keepSongsOfMissingFolders(const CStringArray& missingFolders, SongList& kept) {
-    forEachOwnTitle(lib_.library, [&](const MRecord& title) {
+    forEachOwnTitle(lib_.library(), [&](const MRecord& title) {
         const CString path = title.childValue("FILE");
         for (int f = 0; f < missingFolders.GetSize(); ++f) {
             if (FileUtil::IsParentPath(path, missingFolders[f])) {
@@ -473,7 +473,7 @@ int LibraryScanner::keepSavedSongsOfUnreadableFolders() {
     // The rebuild has emptied the library; the files on disk still hold the one it replaces
     // (a rebuild without a window never loaded it), and only they know these songs now.
     MDatabase saved;
-    saved.setDir(lib_.library.getDir());
+    saved.setDir(lib_.library().getDir());
     saved.read();
     int added = 0;
     forEachOwnTitle(saved, [&](const MRecord& title) {
@@ -491,7 +491,7 @@ int LibraryScanner::keepSavedSongsOfUnreadableFolders() {
 int LibraryScanner::songsOfUnreadableFolders() const {
     if (last_.unreadable.empty())
         return 0;
-    const CStringArray& paths = lib_.library.files.getPaths();
+    const CStringArray& paths = lib_.library().files.getPaths();
     int count = 0;
     for (int i = 0; i < paths.GetSize(); ++i) count += last_.unreadable.covers(paths[i]) ? 1 : 0;
     return count;
@@ -505,7 +505,7 @@ int LibraryScanner::removeMissingFiles(const CStringArray& folders, const CStrin
         // A music folder that is not there (an unmounted disk) says nothing about its files.
         if (String::CStringArrayContains(exclusions, folder) || !FileUtil::IsDirectory(folder))
             continue;
-        const CStringArray& paths = lib_.library.files.getPaths();
+        const CStringArray& paths = lib_.library().files.getPaths();
         for (int i = 0; i < paths.GetSize(); ++i) {
             const CString& path = paths[i];
             if (!walk.seen(i) && FileUtil::IsParentPath(path, folder) && path != folder &&
@@ -524,7 +524,7 @@ int LibraryScanner::removeMissingFiles(const CStringArray& folders, const CStrin
 
 void LibraryScanner::reloadAfterAbort() {
     logger.write("The rebuild did not finish; the library is read again from its files");
-    MDatabase& library = lib_.library;
+    MDatabase& library = lib_.library();
     library.clear(TRUE);
     library.read();
     lib_.statistics.Empty();

@@ -194,7 +194,7 @@ MusicLib::~MusicLib() {
     ScopeTrace trace("mdb::~MusicLib");
     // A dirty library saves itself when destroyed: let that be the whole library.
     if (searching && narrowed)
-        library.takeView(wholeLibrary);
+        library_.takeView(wholeLibrary);
 }
 
 void MusicLib::setProgressDialogs(ProgressDialogFactory factory) {
@@ -205,7 +205,7 @@ void MusicLib::readDbLocation() {
     if (!runDbLocation.IsEmpty()) {
         logger.log("setDbLocation:", runDbLocation);
         dbLocation = runDbLocation;
-        library.setDir(runDbLocation);
+        library_.setDir(runDbLocation);
         logger.log("readDbLocation:", runDbLocation);
         return;
     }
@@ -230,7 +230,7 @@ void MusicLib::readDbLocation() {
         if (!FileUtil::IsDirectory(fallback) && !platform::makeFolders(fallback))
             logger.write("Cannot create the data folder", fallback);
         dbLocation = fallback;
-        library.setDir(fallback);
+        library_.setDir(fallback);
     }
     if (problem.IsEmpty() || reportedDbLocation == value)
         return;
@@ -250,7 +250,7 @@ CString MusicLib::dataFolderProblem(const CString& folder) {
 void MusicLib::setDbLocation(const CString& folder) {
     logger.log("setDbLocation:", folder);
     dbLocation = folder;
-    library.setDir(folder);
+    library_.setDir(folder);
     Settings::setText(settings::kDbLocation, folder);
 }
 
@@ -266,44 +266,44 @@ int MusicLib::init(int noRead) {
     if (!noRead)
         DataFolderLeftovers::removeAll(dbLocation);
     loadGenreTable();
-    library.clear(TRUE);
+    library_.clear(TRUE);
     if (!noRead) {
         readDb();
-        recoverInterruptedEdit();
+        tagEdit.recoverInterrupted();
     }
     statistics.Empty();
     // A search set up before stays set up, over the library as it is now.
     narrowed = false;
     if (searching)
-        wholeLibrary.takeView(library);
+        wholeLibrary.takeView(library_);
     return 0;
 }
 
 BOOL MusicLib::checkReReadDb() {
     ScopeTrace trace("mdb::checkReReadDb");
-    return library.changedOnDisk();
+    return library_.changedOnDisk();
 }
 
 int MusicLib::readDb() {
     ScopeTrace trace("mdb::readDb");
-    library.read();
+    library_.read();
     return 0;
 }
 
 int MusicLib::writeDb() {
     ScopeTrace trace("mdb::writeDb");
-    saveFailed = library.write() == 0 ? 0 : 1;
+    saveFailed = library_.write() == 0 ? 0 : 1;
     return 0;
 }
 
 int MusicLib::deleteSongFromPlaylist(SongListNode* node) {
     ScopeTrace trace("mdb::deleteSongFromPlaylist");
-    return playlist.remove(node);
+    return playlist_.remove(node);
 }
 
 void MusicLib::followWholeLibrary() {
     if (searching && !narrowed)
-        wholeLibrary.takeView(library);
+        wholeLibrary.takeView(library_);
 }
 
 void MusicLib::showWholeLibrary() {
@@ -318,15 +318,15 @@ int MusicLib::onWholeLibrary(Change change) {
         followWholeLibrary();
         return result;
     }
-    // `library` keeps the whole file list; lend it the whole store for the change, then give
+    // `library()` keeps the whole file list; lend it the whole store for the change, then give
     // the search result back.
-    const RefPtr<MMemory> found = library.store;
-    const int foundCount = library.songCount;
-    library.takeView(wholeLibrary);
+    const RefPtr<MMemory> found = library_.store;
+    const int foundCount = library_.songCount;
+    library_.takeView(wholeLibrary);
     const int result = change();
-    wholeLibrary.takeView(library);
-    library.store = found;
-    library.songCount = foundCount;
+    wholeLibrary.takeView(library_);
+    library_.store = found;
+    library_.songCount = foundCount;
     return result;
 }
 
@@ -346,7 +346,7 @@ void MusicLib::workThroughSongs(ProgressDialog* dialog, const char* title, SongL
         dialog->setTitle(title);
         dialog->setRange(0, songs->count);
     }
-    const MDatabase::Batch batch(library);
+    const MDatabase::Batch batch(library_);
     int taken = 0;
     for (SongListNode* node = songs->first; node; node = node->next) {
         const CString path = node->song->get("FILE", TRUE);
@@ -371,12 +371,12 @@ int MusicLib::addSongToDb(ProgressDialog* dialog, const SongPtr& song, const CSt
             dialog->setLine2(folder);
         }
     }
-    return onWholeLibrary([&] { return library.addSong(song); });
+    return onWholeLibrary([&] { return library_.addSong(song); });
 }
 
 int MusicLib::removeSongFromDb(const CString& path) {
     return onWholeLibrary([&] {
-        library.removeSong(library.songByFile(path));
+        library_.removeSong(library_.songByFile(path));
         return 1;
     });
 }
@@ -395,29 +395,29 @@ CString MusicLib::getStatistics() {
 CString MusicLib::countStatistics() {
     // A store just counted, unchanged since (the search that found nothing, a search put
     // back), gives the same figures without a walk through every song.
-    const MMemory& store = *library.store;
+    const MMemory& store = *library_.store;
     if (counted.store == store.serial() && counted.changes == store.changeCount()) {
         statistics = counted.statistics;
-        songTotal = counted.songs;
+        songTotal_ = counted.songs;
         return statistics;
     }
     int genres = 0;
     int artists = 0;
     int albums = 0;
     int songs = 0;
-    if (library.filedCounts(genres, artists, albums, songs)) {
+    if (library_.filedCounts(genres, artists, albums, songs)) {
         statistics.Format("%d Genres, %d Artists, %d Albums, %d Songs", genres, artists, albums,
                           songs);
-        songTotal = songs;
+        songTotal_ = songs;
         counted = Counted{store.serial(), store.changeCount(), statistics, songs};
         return statistics;
     }
     // Read-only lookups: counting never adds an empty " all" to the tree.
-    MList root = library.genres();
+    MList root = library_.genres();
     forEachLabel(root, [&](const MRecord&) { ++genres; });
     const int allGenres = root.find(MDatabase::kAll);
     if (allGenres > 0) {
-        forEachLabel(MList(MRecord(&library.store, allGenres)), [&](const MRecord& artist) {
+        forEachLabel(MList(MRecord(&library_.store, allGenres)), [&](const MRecord& artist) {
             ++artists;
             forEachLabel(MList(artist), [&](const MRecord& album) {
                 ++albums;
@@ -426,7 +426,7 @@ CString MusicLib::countStatistics() {
         });
     }
     statistics.Format("%d Genres, %d Artists, %d Albums, %d Songs", genres, artists, albums, songs);
-    songTotal = songs;
+    songTotal_ = songs;
     // The walk may have written (an empty child list marked as such): taken after it.
     counted = Counted{store.serial(), store.changeCount(), statistics, songs};
     return statistics;
@@ -438,14 +438,14 @@ void MusicLib::SearchSetup() {
         return;
     searching = 1;
     narrowed = false;
-    wholeLibrary.takeView(library);
+    wholeLibrary.takeView(library_);
     // The first search's store would otherwise meet every page fresh, and on a large
     // library those faults cost as much as the search; the person is still typing here.
     // Up to 32 MB is made ready: a match of a third of 100,000 songs takes about 19 MB.
     constexpr int kReadyBytes = 32 << 20;
     if (searchMemory.joinable())
         searchMemory.join();
-    const int size = library.store ? library.store->getUsed() : 0;
+    const int size = library_.store ? library_.store->getUsed() : 0;
     const int touch = std::min(size, kReadyBytes);
     if (size > 0)
         searchMemory = std::jthread([size, touch] { MMemory::prepareSpare(size, touch); });
@@ -458,11 +458,11 @@ int MusicLib::Search(CString text) {
 }
 
 MusicLib::Found MusicLib::findSongs(const CString& text) {
-    return findSongsIn(library, text);
+    return findSongsIn(library_, text);
 }
 
 MusicLib::Found MusicLib::findInWholeLibrary(const CString& text) {
-    return findSongsIn(searching ? wholeLibrary : library, text);
+    return findSongsIn(searching ? wholeLibrary : library_, text);
 }
 
 MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& text) {
@@ -530,10 +530,10 @@ MusicLib::Found MusicLib::nothingFound() {
 
 int MusicLib::showFound(Found& found) {
     if (found.everySongOf == &wholeLibrary && searching && narrowed) {
-        library.takeView(wholeLibrary);
+        library_.takeView(wholeLibrary);
         narrowed = false;
     } else if (found.songs) {
-        library.takeView(*found.songs);
+        library_.takeView(*found.songs);
         found.songs.reset();
         narrowed = true;
     }
@@ -553,7 +553,7 @@ void MusicLib::SearchClear() {
     ScopeTrace trace("mdb::SearchClear");
     if (!searching)
         return;
-    library.takeView(wholeLibrary);
+    library_.takeView(wholeLibrary);
     narrowed = false;
     countStatistics();
 }
@@ -562,7 +562,7 @@ void MusicLib::SearchCancel() {
     ScopeTrace trace("mdb::SearchCancel");
     // Only a search that was set up has a whole library to bring back.
     if (searching)
-        library.takeView(wholeLibrary);
+        library_.takeView(wholeLibrary);
     searching = 0;
     narrowed = false;
     countStatistics();
@@ -572,26 +572,26 @@ BOOL MusicLib::garbageCollect(ProgressDialog* dialog, int force) {
     ScopeTrace trace("mdb::garbageCollect");
     if (searching)
         SearchClear();
-    if (library.deletedSongs < kGarbageThreshold && !force) {
+    if (library_.deletedSongs < kGarbageThreshold && !force) {
         logger.log("garbageCollect not done");
         return 0;
     }
     logger.writeStrings("garbageCollect being done");
-    library.deletedSongs = 0;
+    library_.deletedSongs = 0;
     if (dialog) {
         dialog->setTitle("Performing database maintenance");
-        dialog->setRange(0, library.songCount);
+        dialog->setRange(0, library_.songCount);
         dialog->setLine2("");
         dialog->setLine3("");
     }
     {
         MDatabase compact;
         compact.clear(TRUE);
-        compact.setDir(library.getDir());
+        compact.setDir(library_.getDir());
         // Ends before compact goes, which saves it.
         const MDatabase::Batch batch(compact);
         int copied = 0;
-        forEachLabel(library.genres(), [&](const MRecord& genre) {
+        forEachLabel(library_.genres(), [&](const MRecord& genre) {
             forEachLabel(MList(genre), [&](const MRecord& artist) {
                 for (MListIter albums{MList(artist)}; albums.more();) {
                     const MRecord album = albums.next();
@@ -606,7 +606,7 @@ BOOL MusicLib::garbageCollect(ProgressDialog* dialog, int force) {
                 }
             });
         });
-        library.takeView(compact);
+        library_.takeView(compact);
         // Leaving the scope saves the compacted store with its file list.
     }
     followWholeLibrary();

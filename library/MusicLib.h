@@ -2,13 +2,13 @@
 // holds the current playlist, the library view and the whole library kept aside during a
 // search, the data folder (registry value DbLocation), the file extensions the tag library
 // reads, the statistics line and the picture cache. Every list, playlist, scan, search,
-// delete, tag edit and export operation is one of its members; the scans run in the
-// LibraryScanner it owns.
+// delete, tag edit and export operation is one of its members; the work is done behind it by
+// the LibraryScanner, TagEdit and PlaylistFiles it owns and a LibraryExport for each export.
 //
 // Threads: the user-interface thread, or the worker task of one long operation (scan,
 // delete, tag edit, export) while the user-interface thread waits in the progress dialog;
 // never both at once, with one exception: the play goes on during a task, so the
-// user-interface thread reads `playlist` and its songs meanwhile (the play loop, the remote's
+// user-interface thread reads `playlist()` and its songs meanwhile (the play loop, the remote's
 // transport keys), and no task touches them. The long operations get their progress dialog
 // from the factory given to setProgressDialogs (a window-less one until the program gives
 // its own).
@@ -29,8 +29,10 @@
 #include "library/MDatabase.h"
 #include "library/MFiles.h"
 #include "library/PicCache.h"
+#include "library/PlaylistFiles.h"
 #include "library/ScanRequest.h"
 #include "library/SongList.h"
+#include "library/TagEdit.h"
 #include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
@@ -92,12 +94,12 @@ public:
     CString getStatistics();
     CString countStatistics();
 
-    // The search narrows `library`; `wholeLibrary` keeps the whole library meanwhile.
+    // The search narrows `library()`; `wholeLibrary` keeps the whole library meanwhile.
     void SearchSetup();
     int Search(CString text);
     // Search in two steps, so that the finding can run off the user-interface thread:
-    // findSongs only reads `library` (nothing may change it meanwhile) and may run on any
-    // thread; showFound narrows `library` to what was found, on the library's own thread.
+    // findSongs only reads `library()` (nothing may change it meanwhile) and may run on any
+    // thread; showFound narrows `library()` to what was found, on the library's own thread.
     struct Found {
         std::unique_ptr<MDatabase> songs;
         int count = 0;
@@ -105,10 +107,10 @@ public:
         const MDatabase* everySongOf = nullptr;
     };
     Found findSongs(const CString& text);
-    // The same over the whole library, however `library` is narrowed now.
+    // The same over the whole library, however `library()` is narrowed now.
     Found findInWholeLibrary(const CString& text);
     int showFound(Found& found);
-    // A result of no song, which showFound narrows `library` to (a search's words may have
+    // A result of no song, which showFound narrows `library()` to (a search's words may have
     // found nothing where the trees of words before them found songs).
     static Found nothingFound();
     int iSearch(CString word, MDatabase* source, MDatabase* target);
@@ -165,9 +167,9 @@ public:
     void updatePlaylist(SongPtr oldSong, SongPtr newSong);
     void movePlaylistUp(int index);
 
-    // Playlist files: m3u files in the folder "playlists" of the data folder. A name that is
-    // empty, holds '/' or starts with '.' is refused (logged), so no operation reaches
-    // outside that folder.
+    // Playlist files (library/PlaylistFiles.h): m3u files in the folder "playlists" of the
+    // data folder. A name that is empty, holds '/' or starts with '.' is refused (logged), so
+    // no operation reaches outside that folder.
     int getPlaylistNames(CStringArray& names);
     int getPlaylistNames(ListRows& rows);
     // 0, or -1 when the playlist cannot be read ("alert" box).
@@ -180,8 +182,8 @@ public:
     // but a regular file is refused. -1 when it is missing (unreadable stays empty) or cannot
     // be read (the reason in unreadable).
     int loadOwnPlaylist(const CString& name, CString& errors, CString& unreadable);
-    // Each save replaces the file as a whole (PlaylistFileSave). Saving "Last" keeps the
-    // "Last" it replaces as "Previous", unless that was empty. 1 saved, 0 not.
+    // Each save replaces the file as a whole (PlaylistFileSave). Saving songs as "Last" keeps
+    // the "Last" it replaces as "Previous", unless that was empty. 1 saved, 0 not.
     int savePlaylist(SongList& songs, const CString& name);
     int savePlaylist(const CString& name);
     int savePlaylist(const CStringArray& paths, const CString& name);
@@ -189,12 +191,7 @@ public:
     // 1, -1 when it failed (no such playlist, bad name, the rename itself failed).
     int renamePlaylist(const CString& oldName, const CString& newName, int overwrite);
     void deletePlaylist(const CString& name);
-    // 1, or 0 when the old playlist cannot be read.
-    int loadOldPlaylist(const CString& name, CStringList& paths);
     void MovePlaylistsToDir();
-    CString playlistPath(const CString& name) const;
-    // The folder of the playlist files; relative lines of a playlist name files from there.
-    CString playlistFolder() const;
     static bool isPlaylistName(const CString& name);
 
     // The songs a selection covers, each once, from the library view.
@@ -206,20 +203,15 @@ public:
     void RandomizePlaylist();
     void shufflePlaylist();
 
-    // Tag edits: selection names the songs, edited holds only the changed fields. 1 when
-    // the edit ran, 0 refused or cancelled.
+    // Tag edits (library/TagEdit.h): selection names the songs, edited holds only the
+    // changed fields. 1 when the edit ran, 0 refused or cancelled. A tag edit that a kill or
+    // a crash cut short is set right by init once the library is loaded.
     BOOL preModifyID3(const SongPtr& selection, const SongPtr& edited);
     // The edit itself, on the task's thread. It leaves the playlist alone: the songs it
     // wrote go into rewritten (when given), which the caller hands to updatePlaylist once
     // the task has ended.
-    // A tag edit that a kill or a crash cut short (library/EditJournal.h): removes the copies
-    // its writes left beside its files, reads the tags of those files again into the library
-    // (saved when any changed), and says so in the log. Run by init after the library loads.
-    void recoverInterruptedEdit();
     int modifyID3(ProgressDialog* dialog, SongList* songs, const SongPtr& edited, CString* errors,
                   SongList* rewritten = nullptr);
-    // Writes the fields of changes into song's file; "" or the reason it failed.
-    CString writeSongToFile(const SongPtr& song, const SongPtr& changes);
 
     // Deletes from the library (never from disk). paths gets the files of the selection.
     BOOL preDeleteSong(const SongPtr& selection, CStringArray* paths);
@@ -233,12 +225,14 @@ public:
     // since the last time, or when forced. 1 when it rebuilt.
     BOOL garbageCollect(ProgressDialog* dialog, int force);
 
-    // The current playlist and the library view, which most of the program reads and
-    // changes through the facade's members and directly.
-    SongList playlist;
-    MDatabase library;
+    // The current playlist and the library view (a search result while one is shown), which
+    // most of the program reads and changes through the facade's members and directly.
+    SongList& playlist() { return playlist_; }
+    const SongList& playlist() const { return playlist_; }
+    MDatabase& library() { return library_; }
+    const MDatabase& library() const { return library_; }
     // The songs of the library as last counted (getStatistics), for progress ranges.
-    int songTotal = 0;
+    int songTotal() const { return songTotal_; }
 
     // Whether the latest writeDb could not save the library (the files on disk are
     // unchanged).
@@ -248,6 +242,7 @@ public:
 
 private:
     friend class LibraryScanner;
+    friend class TagEdit;
 
     // The songs under a selection, each once; met holds the paths already taken.
     void searchForArtists(SongList& result, MList artists, MFiles& met);
@@ -255,15 +250,15 @@ private:
     void searchForSongs(SongList& result, MList titles, const CString& file, MFiles& met);
 
     Found findSongsIn(const MDatabase& source, const CString& text);
-    // While a search is set up and `library` shows the whole library again, `wholeLibrary`
+    // While a search is set up and `library()` shows the whole library again, `wholeLibrary`
     // follows every change, so that clearing or cancelling the search never brings back an
     // outdated count or store.
     void followWholeLibrary();
-    // Puts the whole library back in `library` before a change (the search stays set up).
+    // Puts the whole library back in `library()` before a change (the search stays set up).
     void showWholeLibrary();
     // Adds the entries of a playlist file's bytes to the playlist; loadPlaylist's result.
     int addEntries(const std::string& bytes, CString& errors);
-    // Runs a change on the whole library, also while `library` shows a search result.
+    // Runs a change on the whole library, also while `library()` shows a search result.
     template <typename Change>
     int onWholeLibrary(Change change);
     bool isAborted(ProgressDialog* dialog) const;
@@ -277,17 +272,22 @@ private:
     static void runTask(std::unique_ptr<ProgressDialog> dialog, WorkerThread& task,
                         const CString& errors);
 
+    SongList playlist_;
+    MDatabase library_;
+    int songTotal_ = 0;
     int searching = 0;
     MDatabase wholeLibrary;
     PicCache picCache{1000};
     CString dbLocation;
+    // Follows dbLocation.
+    PlaylistFiles playlistFiles{dbLocation};
     CStringList extensions;
     CString statistics;
     ProgressDialogFactory progressDialogs;
     CString runDbLocation;
     // The unusable DbLocation the user was last told about.
     CString reportedDbLocation;
-    bool narrowed = false;  // `library` holds a search result
+    bool narrowed = false;  // `library()` holds a search result
     // Makes the first narrowed store's memory ready while the search row is open (it only
     // maps and writes memory of its own; joined before the library goes).
     std::jthread searchMemory;
@@ -301,6 +301,7 @@ private:
     Counted counted;
     int saveFailed = 0;
     LibraryScanner scanner{*this};
+    TagEdit tagEdit{*this};
 };
 
 }  // namespace mdb

@@ -36,7 +36,7 @@ BOOL MusicLib::preDeleteSong(const SongPtr& selection, CStringArray* paths) {
 
     // The whole library is decided from the library as it is now, never from a count taken
     // before the last change.
-    const bool everything = songs.count >= library.songCount;
+    const bool everything = songs.count >= library_.songCount;
     CString question = "Are you sure you want to delete\r\n\r\n";
     if (!everything) {
         question += "Genre:\t\"" + shown(genre) + "\"\r\n";
@@ -76,7 +76,7 @@ void MusicLib::DeleteDb() {
     for (const char* name : {"/Jukovant.jv", "/Jukovant.jvfls", "/Jukovant.jvtgs"})
         FileUtil::Delete(dbLocation + name);
     showWholeLibrary();
-    library.clear(TRUE);
+    library_.clear(TRUE);
     followWholeLibrary();
 }
 

@@ -6,9 +6,9 @@ namespace mdb {
 
 void MusicLib::preExport(const ExportOptions& options) {
     ScopeTrace trace("mdb::preExport");
-    LibraryExport(library, options).run(progressDialogs, [this] {
+    LibraryExport(library_, options).run(progressDialogs, [this] {
         countStatistics();
-        return songTotal;
+        return songTotal_;
     });
 }
 

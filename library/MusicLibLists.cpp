@@ -34,13 +34,13 @@ MList existingList(MDatabase& db, std::initializer_list<CString> labels) {
 }  // namespace
 
 int MusicLib::getGenres(ListRows& rows) {
-    for (MListIter it(library.genres()); it.more();) rows.push_back({it.next().label(), 0});
+    for (MListIter it(library_.genres()); it.more();) rows.push_back({it.next().label(), 0});
     return 0;
 }
 
 int MusicLib::getGenresForEdit(CStringArray& names) {
     CMapStringToString merged(10);
-    for (MListIter it(library.genres()); it.more();) merged.SetAt(it.next().label(), "");
+    for (MListIter it(library_.genres()); it.more();) merged.SetAt(it.next().label(), "");
     CStringArray standard;
     getGenreNames(standard);
     for (int i = 0; i < standard.GetSize(); ++i) merged.SetAt(standard[i], "");
@@ -54,7 +54,7 @@ int MusicLib::getGenresForEdit(CStringArray& names) {
 }
 
 int MusicLib::getArtists(const CString& genre, ListRows& rows) {
-    const MList artists = existingList(library, {genre});
+    const MList artists = existingList(library_, {genre});
     const bool withAll = artists.count() > 2;
     for (MListIter it(artists); it.more();) {
         const CString label = it.next().label();
@@ -67,12 +67,12 @@ int MusicLib::getArtists(const CString& genre, ListRows& rows) {
 int MusicLib::getAlbums(const CString& genre, const CString& artist, ListRows& rows,
                         int alphabetical) {
     std::vector<SortEntry> entries;
-    for (MListIter it(existingList(library, {genre, artist})); it.more();) {
+    for (MListIter it(existingList(library_, {genre, artist})); it.more();) {
         const MRecord album = it.next();
         const MList titles(album);
         if (titles.head() <= 0)
             continue;
-        const MRecord newest(&library.store, titles.head());
+        const MRecord newest(&library_.store, titles.head());
         const CString label = album.label();
         const int year = isAll(label) ? 0 : std::atoi(newest.childValue("TYER"));
         entries.push_back({label, year, newest.offset});
@@ -99,7 +99,7 @@ int MusicLib::getAlbums(const CString& genre, const CString& artist, ListRows& r
 int MusicLib::getSongs(const CString& genre, const CString& artist, const CString& album,
                        ListRows& rows) {
     std::vector<SortEntry> entries;
-    for (MListIter it(existingList(library, {genre, artist, album})); it.more();) {
+    for (MListIter it(existingList(library_, {genre, artist, album})); it.more();) {
         const MRecord title = it.next();
         entries.push_back({CSong::shownTitle(title.label(), title.childValue("FILE")),
                            std::atoi(title.childValue("TRCK")), title.offset});
@@ -114,7 +114,7 @@ int MusicLib::getSongs(const CString& genre, const CString& artist, const CStrin
 
 SongPtr MusicLib::findSong(const CString& genre, const CString& artist, const CString& album,
                            const CString& title) {
-    const MRecord record = library.titleRecord(genre, artist, album, title);
+    const MRecord record = library_.titleRecord(genre, artist, album, title);
     SongPtr song(new CSong);
     song->set("TCON", genre);
     song->set("TPE1", artist);
@@ -133,7 +133,7 @@ SongPtr MusicLib::findSong(const CString& genre, const CString& artist, const CS
 }
 
 CString MusicLib::getFileAt(int index) {
-    return library.files.getAt(index);
+    return library_.files.getAt(index);
 }
 
 int MusicLib::readPicture(const CString& path, BYTE** data, int* len, const CString& name) {

@@ -22,7 +22,7 @@ struct TrackEntry {
 }  // namespace
 
 int MusicLib::displayPlaylist(ListRows& rows) {
-    for (SongListNode* node = playlist.first; node; node = node->next) {
+    for (SongListNode* node = playlist_.first; node; node = node->next) {
         const SongPtr& s = node->song;
         rows.push_back({s->description(), reinterpret_cast<intptr_t>(node)});
     }
@@ -30,7 +30,7 @@ int MusicLib::displayPlaylist(ListRows& rows) {
 }
 
 int MusicLib::addSongToPlaylist(const SongPtr& song) {
-    playlist.append(song);
+    playlist_.append(song);
     return 1;
 }
 
@@ -63,7 +63,7 @@ int MusicLib::addAlbumToPlaylist(const CString& genre, const CString& artist,
                                  const CString& album) {
     ScopeTrace trace("mdb::addAlbumToPlaylist:" + album);
     std::vector<TrackEntry> entries;
-    for (MListIter it(library.titles(genre, artist, album)); it.more();) {
+    for (MListIter it(library_.titles(genre, artist, album)); it.more();) {
         SongPtr song = it.next().toSong();
         const CString title = song->get("TIT2", TRUE);
         const int track = std::atoi(song->get("TRCK", TRUE));
@@ -85,13 +85,13 @@ int MusicLib::addAlbumToPlaylist(const CString& genre, const CString& artist,
 int MusicLib::addArtistToPlaylist(const CString& genre, const CString& artist) {
     ScopeTrace trace("mdb::addArtistToPlaylist:" + artist);
     std::vector<SortEntry> entries;
-    for (MListIter it(library.albums(genre, artist)); it.more();) {
+    for (MListIter it(library_.albums(genre, artist)); it.more();) {
         const MRecord album = it.next();
         const CString label = album.label();
         const MList titles(album);
         if (label == MDatabase::kAll || titles.head() <= 0)
             continue;
-        const MRecord newest(&library.store, titles.head());
+        const MRecord newest(&library_.store, titles.head());
         entries.push_back({label, std::atoi(newest.childValue("TYER")), 0});
     }
     SortEntry::sortByKey(entries);
@@ -102,7 +102,7 @@ int MusicLib::addArtistToPlaylist(const CString& genre, const CString& artist) {
 int MusicLib::addGenreToPlaylist(const CString& genre) {
     ScopeTrace trace("mdb::addGenreToPlaylist:" + genre);
     CStringArray artists;
-    for (MListIter it(library.artists(genre)); it.more();) {
+    for (MListIter it(library_.artists(genre)); it.more();) {
         const CString label = it.next().label();
         if (label != MDatabase::kAll)
             artists.Add(label);
@@ -114,17 +114,17 @@ int MusicLib::addGenreToPlaylist(const CString& genre) {
 void MusicLib::updatePlaylist(SongPtr oldSong, SongPtr newSong) {
     ScopeTrace trace("mdb::updatePlaylist");
     const CString file = oldSong->get("FILE", TRUE);
-    for (SongListNode* node = playlist.first; node; node = node->next) {
+    for (SongListNode* node = playlist_.first; node; node = node->next) {
         if (node->song->get("FILE", TRUE) == file)
-            playlist.replace(node, newSong);
+            playlist_.replace(node, newSong);
     }
 }
 
 void MusicLib::movePlaylistUp(int index) {
     ScopeTrace trace("mdb::movePlaylistUp");
-    if (index < 1 || index >= playlist.count)
+    if (index < 1 || index >= playlist_.count)
         return;
-    SongListNode* node = playlist.first;
+    SongListNode* node = playlist_.first;
     for (int i = 0; i < index; ++i) node = node->next;
     SongListNode* before = node->prev;
     SongListNode* outer = before->prev;
@@ -136,11 +136,11 @@ void MusicLib::movePlaylistUp(int index) {
     if (outer)
         outer->next = node;
     else
-        playlist.first = node;
+        playlist_.first = node;
     if (after)
         after->prev = before;
     else
-        playlist.last = before;
+        playlist_.last = before;
 }
 
 }  // namespace mdb

@@ -11,7 +11,7 @@ namespace mdb {
 int MusicLib::countSongsInGenre(const CString& genre, std::vector<DWORD>& offsets) {
     ScopeTrace trace("mdb::countSongsInGenre");
     offsets.clear();
-    for (MListIter artists(library.artists(genre)); artists.more();) {
+    for (MListIter artists(library_.artists(genre)); artists.more();) {
         const MRecord artist = artists.next();
         if (artist.labelView() == MDatabase::kAll)
             continue;
@@ -39,7 +39,7 @@ void MusicLib::getRandomPlaylist(const CString& genre) {
         const int left = static_cast<int>(offsets.size());
         // Scaled by left - 1: the offset standing last is drawn only when it is alone.
         const int b = RandomInt(left - 1);
-        const SongPtr song = library.getSongAtRecord(static_cast<int>(offsets[b]));
+        const SongPtr song = library_.getSongAtRecord(static_cast<int>(offsets[b]));
         offsets.erase(offsets.begin() + b);
         addSongToPlaylist(song);
     }
@@ -49,20 +49,20 @@ void MusicLib::RandomizePlaylist() {
     ScopeTrace trace("mdb::RandomizePlaylist");
     shufflePlaylist();
     SongList scratch;
-    while (playlist.count > 0) {
-        const int a = RandomInt(playlist.count);
-        SongListNode* node = playlist.first;
+    while (playlist_.count > 0) {
+        const int a = RandomInt(playlist_.count);
+        SongListNode* node = playlist_.first;
         for (int i = 0; i < a; ++i) node = node->next;
         scratch.append(node->song);
-        playlist.remove(node);
+        playlist_.remove(node);
     }
-    for (SongListNode* node = scratch.first; node; node = node->next) playlist.append(node->song);
+    for (SongListNode* node = scratch.first; node; node = node->next) playlist_.append(node->song);
 }
 
 void MusicLib::shufflePlaylist() {
     ScopeTrace trace("mdb::shufflePlaylist");
     std::vector<SongListNode*> positions;
-    for (SongListNode* node = playlist.first; node; node = node->next) positions.push_back(node);
+    for (SongListNode* node = playlist_.first; node; node = node->next) positions.push_back(node);
     // Album -> its positions in playlist order; the map's walk order decides the albums'
     // order in every pass.
     CMapStringToPtr groups(10);
@@ -93,8 +93,8 @@ void MusicLib::shufflePlaylist() {
             scratch.append(positions[at]->song);
         }
     }
-    playlist.removeAll();
-    for (SongListNode* node = scratch.first; node; node = node->next) playlist.append(node->song);
+    playlist_.removeAll();
+    for (SongListNode* node = scratch.first; node; node = node->next) playlist_.append(node->song);
 }
 
 }  // namespace mdb

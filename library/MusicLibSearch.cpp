@@ -17,11 +17,11 @@ void MusicLib::searchForMp3s(SongList& result, const SongPtr& selection) {
     MFiles met;
     const CString g = genreName(genre);
     if (artist.IsEmpty())
-        searchForArtists(result, library.artists(g), met);
+        searchForArtists(result, library_.artists(g), met);
     else if (album.IsEmpty())
-        searchForAlbums(result, library.albums(g, artist), met);
+        searchForAlbums(result, library_.albums(g, artist), met);
     else
-        searchForSongs(result, library.titles(g, artist, album), file, met);
+        searchForSongs(result, library_.titles(g, artist, album), file, met);
 }
 
 void MusicLib::searchForArtists(SongList& result, MList artists, MFiles& met) {

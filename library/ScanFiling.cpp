@@ -98,7 +98,7 @@ void ScanFiling::fileNext(int newOnly) {
         dialog->setPos(i + 1);
         dialog->setLine3(line3);
     }
-    if (newOnly && lib.library.files.contains(path)) {
+    if (newOnly && lib.library().files.contains(path)) {
         lib.removeSongFromDb(path);
         ++modified;
         --added;

@@ -95,7 +95,7 @@ long residentKb(const char* field = "VmRSS:") {
 int phases(const CString& music, const CString& data) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
-    lib.library.clear(TRUE);
+    lib.library().clear(TRUE);
     CStringArray folders;
     folders.Add(music);
     CStringArray exclusions;
@@ -115,13 +115,13 @@ int phases(const CString& music, const CString& data) {
 
     start = Clock::now();
     const double addCpuStart = threadCpuMs();
-    lib.library.beginBatch();
+    lib.library().beginBatch();
     for (int i = 0; i < found.GetSize(); ++i) {
         if (songs[static_cast<size_t>(i)]->get("FILE", FALSE).IsEmpty())
             songs[static_cast<size_t>(i)]->set("FILE", found[i]);
         lib.addSongToDb(nullptr, songs[static_cast<size_t>(i)], found[i]);
     }
-    lib.library.endBatch();
+    lib.library().endBatch();
     const double add = msSince(start);
     const double addCpu = threadCpuMs() - addCpuStart;
 
@@ -135,8 +135,8 @@ int phases(const CString& music, const CString& data) {
                 found.GetSize() ? 1000.0 * tags / found.GetSize() : 0.0);
     std::printf("adding to library %8.1f ms  (%.1f ms CPU)\n", add, addCpu);
     std::printf("writing the files %8.1f ms\n", write);
-    std::printf("store             %d bytes, file list %d entries\n", lib.library.store->getUsed(),
-                lib.library.files.getSize());
+    std::printf("store             %d bytes, file list %d entries\n",
+                lib.library().store->getUsed(), lib.library().files.getSize());
     return 0;
 }
 
@@ -146,7 +146,7 @@ int load(const CString& data) {
     lib.setDbLocation(data);
     const Clock::time_point start = Clock::now();
     const double cpuStart = threadCpuMs();
-    lib.library.clear(TRUE);
+    lib.library().clear(TRUE);
     lib.readDb();
     const double read = msSince(start);
     const double readCpu = threadCpuMs() - cpuStart;
@@ -154,11 +154,11 @@ int load(const CString& data) {
     const CString statistics = lib.countStatistics();
     const double count = msSince(counted);
     const long after = residentKb();
-    const int songs = lib.library.songCount;
+    const int songs = lib.library().songCount;
     std::printf("load              %8.1f ms  (%.1f ms CPU; %d songs)\n", read, readCpu, songs);
     std::printf("statistics        %8.1f ms  %s\n", count, statistics.c_str());
-    std::printf("store             %d bytes (%.0f a song)\n", lib.library.store->getUsed(),
-                songs ? double(lib.library.store->getUsed()) / songs : 0.0);
+    std::printf("store             %d bytes (%.0f a song)\n", lib.library().store->getUsed(),
+                songs ? double(lib.library().store->getUsed()) / songs : 0.0);
     std::printf("resident memory   +%ld kB after loading (%.0f bytes a song), peak +%ld kB\n",
                 after - before, songs ? 1024.0 * double(after - before) / songs : 0.0,
                 residentKb("VmHWM:") - before);
@@ -199,7 +199,7 @@ bool saved(mdb::MusicLib& lib, const CString& data) {
     if (!lib.lastSaveFailed())
         return true;
     std::fprintf(stderr, "library-bench: the library was not saved in %s: %s\n", data.c_str(),
-                 lib.library.lastError.c_str());
+                 lib.library().lastError.c_str());
     return false;
 }
 
@@ -210,16 +210,16 @@ int synth(const CString& data, int n) {
     }
     mdb::MusicLib lib;
     lib.setDbLocation(data);
-    lib.library.clear(TRUE);
+    lib.library().clear(TRUE);
     const Clock::time_point start = Clock::now();
-    lib.library.beginBatch();
-    for (int i = 0; i < n; ++i) lib.library.addSong(madeUpSong(i));
-    lib.library.endBatch();
+    lib.library().beginBatch();
+    for (int i = 0; i < n; ++i) lib.library().addSong(madeUpSong(i));
+    lib.library().endBatch();
     const double add = msSince(start);
     const Clock::time_point saving = Clock::now();
     if (!saved(lib, data))
         return 1;
-    std::printf("saved %d songs in %s  (adding %.1f ms, saving %.1f ms)\n", lib.library.songCount,
+    std::printf("saved %d songs in %s  (adding %.1f ms, saving %.1f ms)\n", lib.library().songCount,
                 data.c_str(), add, msSince(saving));
     return 0;
 }
@@ -227,9 +227,9 @@ int synth(const CString& data, int n) {
 int grow(const CString& data, int n) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
-    lib.library.clear(TRUE);
+    lib.library().clear(TRUE);
     lib.readDb();
-    const int before = lib.library.songCount;
+    const int before = lib.library().songCount;
     if (before == 0) {
         std::fprintf(stderr, "library-bench: no library to grow in %s\n", data.c_str());
         return 1;
@@ -242,15 +242,15 @@ int grow(const CString& data, int n) {
     });
     const Clock::time_point start = Clock::now();
     {
-        const MDatabase::Batch batch(lib.library);
-        for (const SongPtr& song : songs) lib.library.addSong(song);
+        const MDatabase::Batch batch(lib.library());
+        for (const SongPtr& song : songs) lib.library().addSong(song);
     }
     const double add = msSince(start);
     const Clock::time_point saving = Clock::now();
     if (!saved(lib, data))
         return 1;
     std::printf("added %d songs to %d in %s  (adding %.1f ms, saving %.1f ms)\n",
-                lib.library.songCount - before, before, data.c_str(), add, msSince(saving));
+                lib.library().songCount - before, before, data.c_str(), add, msSince(saving));
     return 0;
 }
 
@@ -263,7 +263,7 @@ void searchSteps(mdb::MusicLib& lib) {
         return runs[runs.size() / 2];
     };
     MDatabase whole;
-    whole.takeView(lib.library);
+    whole.takeView(lib.library());
     for (const char* text : {"night", "blue 17", "zzz"}) {
         const int words = String::fieldCount(text, " ");
         std::vector<std::vector<double>> narrowing(static_cast<size_t>(words));
@@ -283,8 +283,8 @@ void searchSteps(mdb::MusicLib& lib) {
             }
             // Counted by a walk: an address handed out for writing voids what was counted.
             mdb::MusicLib counter;
-            counter.library.takeView(view);
-            counter.library.store->ptr(0);
+            counter.library().takeView(view);
+            counter.library().store->ptr(0);
             const Clock::time_point start = Clock::now();
             counter.countStatistics();
             statistics.push_back(msSince(start));
@@ -302,7 +302,7 @@ void searchSteps(mdb::MusicLib& lib) {
 int query(const CString& data) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
-    lib.library.clear(TRUE);
+    lib.library().clear(TRUE);
     lib.readDb();
     lib.countStatistics();
     // Each search seven times: the median and the fastest, since the machine may be busy.
@@ -350,7 +350,7 @@ int query(const CString& data) {
             msSince(start), g.size(), a.size(), b.size(), t.size(), pick[0].c_str(),
             pick[1].c_str(), pick[2].c_str());
     }
-    lib.library.dirty = 0;
+    lib.library().dirty = 0;
     return 0;
 }
 
@@ -359,7 +359,7 @@ int query(const CString& data) {
 int rebuild(const CString& music, const CString& data, int threads) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
-    lib.library.clear(TRUE);
+    lib.library().clear(TRUE);
     lib.scanOptions().threads = threads;
     lib.scanOptions().withoutWindow = true;
     CStringArray folders;
@@ -368,7 +368,7 @@ int rebuild(const CString& music, const CString& data, int threads) {
     const Clock::time_point start = Clock::now();
     scanned(lib, folders, exclusions, mdb::ScanKind::kCompleteRebuild);
     std::printf("rebuild, %2d threads %8.1f ms  (%d songs)\n", threads, msSince(start),
-                lib.library.songCount);
+                lib.library().songCount);
     return 0;
 }
 
@@ -376,7 +376,7 @@ int rebuild(const CString& music, const CString& data, int threads) {
 int search(const CString& data, const CString& text, int count) {
     mdb::MusicLib lib;
     lib.setDbLocation(data);
-    lib.library.clear(TRUE);
+    lib.library().clear(TRUE);
     lib.readDb();
     for (int run = 0; run < count; ++run) {
         const long faults = minorFaults();
@@ -389,7 +389,7 @@ int search(const CString& data, const CString& text, int count) {
                     found);
         lib.SearchCancel();
     }
-    lib.library.dirty = 0;
+    lib.library().dirty = 0;
     return 0;
 }
 
@@ -404,7 +404,7 @@ int newscan(const CString& music, const CString& data) {
     }
     mdb::MusicLib lib;
     lib.setDbLocation(data);
-    lib.library.clear(TRUE);
+    lib.library().clear(TRUE);
     lib.readDb();
     CStringArray folders;
     folders.Add(music);

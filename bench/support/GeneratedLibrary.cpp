@@ -9,7 +9,7 @@ void makeGeneratedLibrary(int songs) {
     mdb::MusicLib lib;
     lib.readDbLocation();
     platform::makeFolders(lib.getDbLocation());
-    lib.library.beginBatch();
+    lib.library().beginBatch();
     for (int i = 0; i < songs; i++) {
         const int album = i / 10;
         const int artist = album / 5;
@@ -29,6 +29,6 @@ void makeGeneratedLibrary(int songs) {
         song->set("FILE", text);
         lib.addSongToDb(nullptr, song, text);
     }
-    lib.library.endBatch();
+    lib.library().endBatch();
     lib.writeDb();
 }

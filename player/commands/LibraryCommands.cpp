@@ -121,7 +121,7 @@ SongPtr LibraryCommands::songFor(ListKind list) {
         SongPtr found;
         if (row >= 0)
             found =
-                parts_.library.library.getSongAtRecord(static_cast<int>(songs->GetItemData(row)));
+                parts_.library.library().getSongAtRecord(static_cast<int>(songs->GetItemData(row)));
         if (!found)
             return SongPtr();
         const CString file = found->get("FILE", FALSE);
@@ -138,7 +138,7 @@ SongPtr LibraryCommands::songFor(ListKind list) {
         CSkinListBox* songs = parts_.controls.songList();
         const int row = songs->GetCurSel();
         if (row >= 0) {
-            if (const SongPtr found = parts_.library.library.getSongAtRecord(
+            if (const SongPtr found = parts_.library.library().getSongAtRecord(
                     static_cast<int>(songs->GetItemData(row))))
                 song->set("TYER", found->get("TYER", FALSE));
         }

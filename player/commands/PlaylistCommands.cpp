@@ -95,7 +95,7 @@ void PlaylistCommands::storeLast() {
 
 void PlaylistCommands::OnMenuClearplaylist() {
     ScopeTrace trace("OnMenuClearplaylist");
-    parts_.library.playlist.removeAll();
+    parts_.library.playlist().removeAll();
     if (loop())
         loop()->playlistCleared();
     updatePlaylist(1);
@@ -124,7 +124,7 @@ void PlaylistCommands::OnMenuShuffleplaylist() {
 void PlaylistCommands::OnMenuRandomizePlaylist() {
     ScopeTrace trace("OnMenuRandomizePlaylist");
     const WaitCursor wait;
-    if (parts_.library.playlist.count > 0)
+    if (parts_.library.playlist().count > 0)
         parts_.library.RandomizePlaylist();
     else
         parts_.library.getRandomPlaylist(parts_.lists.curGenre);
@@ -209,7 +209,7 @@ void PlaylistCommands::OnMenuSaveplaylist(bool askName) {
 
 void PlaylistCommands::movePlaylistUp(int row) {
     ScopeTrace trace("movePlaylistUp");
-    if (row <= 0 || row >= parts_.library.playlist.count)
+    if (row <= 0 || row >= parts_.library.playlist().count)
         return;
     parts_.library.movePlaylistUp(row);
     keepLast_ = false;
@@ -278,7 +278,7 @@ void PlaylistCommands::OnQuickPlay(ListKind kind) {
         if (row < 0)
             return;
         const SongPtr song =
-            parts_.library.library.getSongAtRecord(static_cast<int>(songs->GetItemData(row)));
+            parts_.library.library().getSongAtRecord(static_cast<int>(songs->GetItemData(row)));
         const CString file = song ? song->get("FILE", FALSE) : CString();
         if (!file.IsEmpty() && FileUtil::Exists(file))
             loop()->quickPlay(file, song->description(), song);
@@ -286,7 +286,7 @@ void PlaylistCommands::OnQuickPlay(ListKind kind) {
         const int row = parts_.controls.playlistList()->GetCurSel();
         if (row < 0)
             return;
-        const SongPtr entry = parts_.library.playlist.songAt(row);
+        const SongPtr entry = parts_.library.playlist().songAt(row);
         const CString file = entry ? entry->get("FILE", FALSE) : CString();
         if (file.IsEmpty())
             return;

@@ -45,7 +45,7 @@ WindowMprisPort::WindowMprisPort(CPlayerDlg& window, const CString& artFolder,
     if (!player || player->playState() == WmpPlayer::kUndefined || player->fileName().IsEmpty())
         return;
     PlayingSong song;
-    const SongList& playlist = window_.musicLib().playlist;
+    const SongList& playlist = window_.musicLib().playlist();
     const int index = loop->playlistIndex();
     if (index >= 0 && index < playlist.count)
         if (const SongPtr entry = playlist.songAt(index);
@@ -172,7 +172,7 @@ void WindowMprisPort::setVolume(int volume) {
 }
 
 int WindowMprisPort::entryCount() {
-    return window_.musicLib().playlist.count;
+    return window_.musicLib().playlist().count;
 }
 
 void WindowMprisPort::run(MainCommand command) {

@@ -24,7 +24,7 @@ public:
     }
     CString statistics() override { return library_.getStatistics(); }
     SongPtr songAtRecord(intptr_t record) override {
-        return library_.library.getSongAtRecord(static_cast<int>(record));
+        return library_.library().getSongAtRecord(static_cast<int>(record));
     }
     void addSong(const SongPtr& song) override { library_.addSongToPlaylist(song); }
     void addAlbum(const CString& genre, const CString& artist, const CString& album) override {

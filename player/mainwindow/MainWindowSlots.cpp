@@ -74,7 +74,7 @@ void slotShowSongHint(CString text, DWORD record) {
     CString hint = text;
     if (record != 0 && window->lists().curArtist == LibraryLists::kAll) {
         if (const SongPtr song =
-                window->musicLib().library.getSongAtRecord(static_cast<int>(record)))
+                window->musicLib().library().getSongAtRecord(static_cast<int>(record)))
             hint += " by " + song->get("TPE1", TRUE) + " in " + song->get("TCON", TRUE);
     }
     window->showSelection(hint);

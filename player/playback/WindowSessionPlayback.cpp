@@ -4,7 +4,7 @@
 #include "util/Logger.h"
 
 int WindowSessionPlayback::loadPlaylist(const CString& name, CString& problems) {
-    library_.playlist.removeAll();
+    library_.playlist().removeAll();
     int result = -1;
     {
         const WaitCursor wait;

@@ -84,7 +84,7 @@ BOOL MainStartup::leadFirstStart() {
     CStringArray folders, exclusions;
     settings_.getFolders(folders, exclusions, library_.getDbLocation());
     // A library that holds songs has music, listed folders or not.
-    if (folders.GetSize() > 0 || library_.library.songCount > 0)
+    if (folders.GetSize() > 0 || library_.library().songCount > 0)
         return FALSE;
     host_.setStatus(CPlayerDlg::kFirstStartLead);
     return TRUE;

@@ -79,6 +79,6 @@ int runRebuildOnly(const CString& rebuildFolder) {
                      musicLib.getDbLocation().c_str());
     else
         std::fprintf(stderr, "jukovant: the library could not be saved in %s: %s\n",
-                     musicLib.getDbLocation().c_str(), musicLib.library.lastError.c_str());
+                     musicLib.getDbLocation().c_str(), musicLib.library().lastError.c_str());
     return kRebuildFailed;
 }

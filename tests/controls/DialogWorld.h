@@ -42,7 +42,7 @@ protected:
         callbacks_.getMusicLib = [] { return current()->lib_.get(); };
     }
     ~DialogWorld() override {
-        lib_->library.dirty = 0;
+        lib_->library().dirty = 0;
         current() = nullptr;
     }
 

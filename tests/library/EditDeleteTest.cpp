@@ -76,9 +76,9 @@ TEST_F(EditDeleteTest, AGenreEditIsWrittenIntoTheFilesAndTheLibraryFollows) {
     const CString ogg = addFile("a.ogg", "untagged.ogg", "Rock", "Band", "First", "Song A");
     const CString flac = addFile("b.flac", "untagged.flac", "Rock", "Band", "First", "");
     const CString other = addFile("c.ogg", "untagged.ogg", "Jazz", "Else", "Other", "Song C");
-    lib.addSongToPlaylist(lib.library.songByFile(flac));
-    lib.addSongToPlaylist(lib.library.songByFile(other));
-    ASSERT_EQ(lib.library.songByFile(flac)->get("TIT2", FALSE), flac);  // stand-in title
+    lib.addSongToPlaylist(lib.library().songByFile(flac));
+    lib.addSongToPlaylist(lib.library().songByFile(other));
+    ASSERT_EQ(lib.library().songByFile(flac)->get("TIT2", FALSE), flac);  // stand-in title
     lib.writeDb();
 
     ASSERT_EQ(lib.preModifyID3(song("Rock", "", "", "", ""), edits("TCON", "Pop")), 1);
@@ -100,14 +100,14 @@ TEST_F(EditDeleteTest, AGenreEditIsWrittenIntoTheFilesAndTheLibraryFollows) {
     // The library, the playlist and the statistics follow, also after a reload.
     // The emptied genre is gone from the lists.
     EXPECT_EQ(genreRows(), (Texts{"Pop", "Jazz", " all"}));
-    EXPECT_EQ(lib.playlist.first->song->get("TCON", FALSE), "Pop");
-    EXPECT_EQ(lib.playlist.last->song->get("TCON", FALSE), "Jazz");
+    EXPECT_EQ(lib.playlist().first->song->get("TCON", FALSE), "Pop");
+    EXPECT_EQ(lib.playlist().last->song->get("TCON", FALSE), "Jazz");
     EXPECT_EQ(lib.getStatistics(), "2 Genres, 2 Artists, 2 Albums, 3 Songs");
     EXPECT_TRUE(logHas("modifyID3: updated " + ogg.str()));
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songByFile(ogg)->get("TCON", FALSE), "Pop");
-    EXPECT_EQ(reloaded.library.songCount, 3);
+    EXPECT_EQ(reloaded.library().songByFile(ogg)->get("TCON", FALSE), "Pop");
+    EXPECT_EQ(reloaded.library().songCount, 3);
 }
 
 TEST_F(EditDeleteTest, QuestionsRefuseOrCancelAndNothingIsWritten) {
@@ -133,7 +133,7 @@ TEST_F(EditDeleteTest, QuestionsRefuseOrCancelAndNothingIsWritten) {
     // " unknown" as a new value is no change; nothing is written.
     EXPECT_EQ(lib.preModifyID3(song("Rock", "", "", "", ""), edits("TPE1", " unknown")), 1);
     EXPECT_EQ(TempDir::read(a), before);
-    EXPECT_EQ(lib.library.songByFile(a)->get("TPE1", FALSE), "Band");
+    EXPECT_EQ(lib.library().songByFile(a)->get("TPE1", FALSE), "Band");
 }
 
 TEST_F(EditDeleteTest, AFileGoneBeforeItsWriteIsReportedAndTheOthersAreWritten) {
@@ -145,8 +145,8 @@ TEST_F(EditDeleteTest, AFileGoneBeforeItsWriteIsReportedAndTheOthersAreWritten) 
     CString errors;
     lib.modifyID3(nullptr, &songs, edits("TALB", "Second"), &errors);
     EXPECT_EQ(errors, b + " is unreadable\r\n");
-    EXPECT_EQ(lib.library.songByFile(a)->get("TALB", FALSE), "Second");
-    EXPECT_EQ(lib.library.songByFile(b)->get("TALB", FALSE), "First");
+    EXPECT_EQ(lib.library().songByFile(a)->get("TALB", FALSE), "Second");
+    EXPECT_EQ(lib.library().songByFile(b)->get("TALB", FALSE), "First");
 }
 
 TEST_F(EditDeleteTest, ASearchIsPutBackBeforeAnEditAndTheSavedFilesAgree) {
@@ -156,21 +156,22 @@ TEST_F(EditDeleteTest, ASearchIsPutBackBeforeAnEditAndTheSavedFilesAgree) {
     lib.SearchSetup();
     ASSERT_EQ(lib.Search("alpha"), 1);
     ASSERT_EQ(lib.preModifyID3(song("Jazz", "", "", "", ""), edits("TIT2", "Gamma")), 1);
-    EXPECT_EQ(lib.library.songByFile(b)->get("TIT2", FALSE), "Gamma");
+    EXPECT_EQ(lib.library().songByFile(b)->get("TIT2", FALSE), "Gamma");
     lib.SearchCancel();
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 2);
+    EXPECT_EQ(reloaded.library().songCount, 2);
     EXPECT_EQ(reloaded.getStatistics(), "2 Genres, 2 Artists, 2 Albums, 2 Songs");
 }
 
 TEST_F(EditDeleteTest, DeletingAGenreAsksNamesItAndKeepsTheFiles) {
     const CString a = addFile("a.ogg", "untagged.ogg", "Rock", "Band", "First", "A");
+    // A count taken long ago must not make one genre "the whole library".
+    lib.countStatistics();
+    ASSERT_EQ(lib.songTotal(), 1);
     addFile("b.ogg", "untagged.ogg", "Jazz", "Else", "Other", "B");
     addFile("c.ogg", "untagged.ogg", "Jazz", "Else", "Other", "C");
     lib.writeDb();
-    // A count taken long ago must not make one genre "the whole library".
-    lib.songTotal = 1;
     CStringArray paths;
     prompter_.addAnswer(0);
     EXPECT_EQ(lib.preDeleteSong(song("Rock", "", "", "", ""), &paths), 0);
@@ -186,13 +187,13 @@ TEST_F(EditDeleteTest, DeletingAGenreAsksNamesItAndKeepsTheFiles) {
     EXPECT_EQ(lib.getStatistics(), "1 Genres, 1 Artists, 1 Albums, 2 Songs");
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 2);
-    EXPECT_TRUE(reloaded.library.songByFile(a)->pairs().IsEmpty());
+    EXPECT_EQ(reloaded.library().songCount, 2);
+    EXPECT_TRUE(reloaded.library().songByFile(a)->pairs().IsEmpty());
 
     // What is left is recognised as everything: the database files go.
     EXPECT_EQ(lib.preDeleteSong(song("Jazz", "", "", "", ""), &paths), 1);
     EXPECT_NE(prompter_.last().text.Find("delete\r\n\r\nall (2 files) from the library?"), -1);
     EXPECT_FALSE(fs::exists(dataFile("Jukovant.jv").str()));
     EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvfls").str()));
-    EXPECT_EQ(lib.library.songCount, 0);
+    EXPECT_EQ(lib.library().songCount, 0);
 }

@@ -46,13 +46,13 @@ protected:
         options.fileName = "lib";
         options.templatePath = root_.path() + "/t.htm";
     }
-    ~ExportTest() override { lib.library.dirty = 0; }
+    ~ExportTest() override { lib.library().dirty = 0; }
 
     void add(const char* genre, const char* artist, const char* album, const char* title,
              const char* file, const char* track, const char* length) {
         SongPtr s = song(genre, artist, album, title, file, track, "1999");
         s->set("TLEN", length);
-        lib.library.addSong(s);
+        lib.library().addSong(s);
     }
     std::string out(const char* ext) const {
         return TempDir::read(root_.path() + "/out/lib." + ext);

@@ -37,7 +37,7 @@ protected:
         // The folders an ordinary user needs to reach.
         chmod(root_.path(), 0755);
     }
-    ~HostileSavesTest() override { lib.library.dirty = 0; }
+    ~HostileSavesTest() override { lib.library().dirty = 0; }
 
     CString music() const { return root_.path() + "/music"; }
     // Where a planted link leads: a file of someone else's.
@@ -70,7 +70,7 @@ protected:
 // nothing. Each save sets the link aside (it names the link in the log) and makes its own file,
 // 0600, where the program reads it; what the link led to keeps its contents and permissions.
 TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
-    lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    lib.library().addSong(song("G", "A", "B", "T", "/m/t.ogg"));
     ASSERT_EQ(lib.writeDb(), 0);
     fs::create_directories((dataDir() + "/playlists").str());
     fs::copy_file(fixture("untagged.ogg"), (music() + "/a.ogg").str());
@@ -85,12 +85,12 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
     CStringArray folders;
     folders.Add(music());
     CStringArray exclusions;
-    auto saveLibrary = [&] { lib.library.dirty = 1, lib.writeDb(); };
+    auto saveLibrary = [&] { lib.library().dirty = 1, lib.writeDb(); };
     auto rebuild = [&] { EXPECT_EQ(lib.RebuildOnly(folders, exclusions), 0); };
     // After the rebuild the library holds a.ogg.
     auto editTags = [&] {
         SongList songs;
-        songs.append(lib.library.songByFile(music() + "/a.ogg"));
+        songs.append(lib.library().songByFile(music() + "/a.ogg"));
         SongPtr edit(new CSong);
         edit->set("TIT2", "New");
         CString errors;
@@ -107,7 +107,7 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
         // aside, and a link in place of "Last" is not kept.
         {"last", dataDir() + "/playlists/Last.m3u",
          [&] {
-             lib.addSongToPlaylist(lib.library.songByFile("/m/t.ogg"));
+             lib.addSongToPlaylist(lib.library().songByFile("/m/t.ogg"));
              EXPECT_EQ(lib.savePlaylist("Last"), 1);
              EXPECT_FALSE(
                  fs::exists(fs::symlink_status((dataDir() + "/playlists/Previous.m3u").str())));
@@ -135,7 +135,7 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
     }
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 1);
+    EXPECT_EQ(reloaded.library().songCount, 1);
     EXPECT_EQ(prompter_.count(), 0u);
 }
 
@@ -143,7 +143,7 @@ TEST_F(HostileSavesTest, ALinkInTheDataFolderIsSetAsideAndItsTargetIsKept) {
 // reason and both the link and the file it leads to stay as they were. (A link to a
 // character device such as /dev/full is still written through: a device has no contents.)
 TEST_F(HostileSavesTest, AnExportRefusesALinkAtItsOutputName) {
-    lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    lib.library().addSong(song("G", "A", "B", "T", "/m/t.ogg"));
     TempDir::write(root_.path() + "/t.htm",
                    "<html><JV-HEAD-END-ALBUM-BEGIN>[<JV-ALBUM>]<JV-SONGS>[end]"
                    "<JV-ALBUM-END-SONG-BEGIN><JV-SONG><JV-SONG-END></html>");
@@ -183,7 +183,7 @@ TEST_F(HostileSavesTest, AnExportRefusesALinkAtItsOutputName) {
 // With the data folder (and its playlists folder) not writable for the user, saves fail with
 // the system's reason, the old files stay as they were, and the program carries on.
 TEST_F(HostileSavesTest, AReadOnlyDataFolderKeepsTheOldFilesAndSaysWhy) {
-    lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    lib.library().addSong(song("G", "A", "B", "T", "/m/t.ogg"));
     ASSERT_EQ(lib.writeDb(), 0);
     CStringArray paths;
     paths.Add("/m/t.ogg");
@@ -192,7 +192,7 @@ TEST_F(HostileSavesTest, AReadOnlyDataFolderKeepsTheOldFilesAndSaysWhy) {
     const std::vector<CString> names = {dataFile("Jukovant.jv"), dataFile("Jukovant.jvfls"),
                                         dataFile("Jukovant.jvtgs"), dataDir() + "/playlists/P.m3u"};
     for (const CString& name : names) before.push_back(TempDir::read(name));
-    lib.library.addSong(song("G", "A", "B", "U", "/m/u.ogg"));
+    lib.library().addSong(song("G", "A", "B", "U", "/m/u.ogg"));
     paths.Add("/m/u.ogg");
     {
         ASSERT_EQ(chmod(dataDir(), 0555), 0);
@@ -217,14 +217,14 @@ TEST_F(HostileSavesTest, AReadOnlyDataFolderKeepsTheOldFilesAndSaysWhy) {
     }
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 1);
+    EXPECT_EQ(reloaded.library().songCount, 1);
 }
 
 // Another user's library in a shared data folder, kept 0600 by its owner: this user may write
 // the folder but not read the files. They are whole as far as anyone knows, so they are
 // neither set aside as damaged nor saved over; the library starts empty and says why.
 TEST_F(HostileSavesTest, ALibraryThisUserMayNotReadIsLeftAsItIs) {
-    lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    lib.library().addSong(song("G", "A", "B", "T", "/m/t.ogg"));
     ASSERT_EQ(lib.writeDb(), 0);
     const std::vector<CString> names = {dataFile("Jukovant.jv"), dataFile("Jukovant.jvfls"),
                                         dataFile("Jukovant.jvtgs")};
@@ -239,15 +239,15 @@ TEST_F(HostileSavesTest, ALibraryThisUserMayNotReadIsLeftAsItIs) {
         mdb::MusicLib other;
         other.setRunDbLocation(dataDir());
         other.init(0);
-        EXPECT_EQ(other.library.songCount, 0);
-        other.library.addSong(song("G", "A", "B", "U", "/m/u.ogg"));
+        EXPECT_EQ(other.library().songCount, 0);
+        other.library().addSong(song("G", "A", "B", "U", "/m/u.ogg"));
         other.writeDb();
         EXPECT_TRUE(other.lastSaveFailed());
-        EXPECT_NE(other.library.lastError.Find("cannot be read: Permission denied; it is not "
-                                               "replaced"),
+        EXPECT_NE(other.library().lastError.Find("cannot be read: Permission denied; it is not "
+                                                 "replaced"),
                   -1)
-            << other.library.lastError.str();
-        other.library.dirty = 0;
+            << other.library().lastError.str();
+        other.library().dirty = 0;
     }
     chmod(dataDir(), 0755);
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(TempDir::read(names[i]), before[i]);
@@ -277,7 +277,7 @@ TEST_F(HostileSavesTest, ATagEditOfAReadOnlyFileSaysWhyAndLeavesItWhole) {
         ASSERT_EQ(chmod(music(), 0777), 0);
         ASSERT_EQ(chmod(path, 0444), 0);
         SongList songs;
-        songs.append(lib.library.songByFile(path));
+        songs.append(lib.library().songByFile(path));
         CString errors;
         {
             AsUnprivilegedUser user;
@@ -285,9 +285,9 @@ TEST_F(HostileSavesTest, ATagEditOfAReadOnlyFileSaysWhyAndLeavesItWhole) {
         }
         EXPECT_NE(errors.Find(path), -1) << errors;
         EXPECT_EQ(TempDir::read(path), bytes);
-        EXPECT_EQ(lib.library.songByFile(path)->get("TIT2", FALSE), "Old");
+        EXPECT_EQ(lib.library().songByFile(path)->get("TIT2", FALSE), "Old");
         fs::remove(path.str());
-        lib.library.removeSong(lib.library.songByFile(path));
+        lib.library().removeSong(lib.library().songByFile(path));
     }
 }
 
@@ -316,7 +316,7 @@ TEST_F(HostileSavesTest, EditingTheFlacFileThatPlaysKeepsBothReadersWhole) {
         EXPECT_TRUE(flacIsWhole(copy));
         EXPECT_TRUE(flacIsWhole(path));
         EXPECT_TRUE(flacTag(path, "TITLE") == "TITLE=" + title.str() + "\n");
-        EXPECT_TRUE(lib.library.songByFile(path)->get("TIT2", FALSE) == title);
+        EXPECT_TRUE(lib.library().songByFile(path)->get("TIT2", FALSE) == title);
     }
 }
 
@@ -334,7 +334,7 @@ TEST_F(HostileSavesTest, ATagEditWithAReadOnlyDataFolderKeepsTheSavedLibraryWhol
         ASSERT_EQ(chmod(dataFile(name), 0644), 0);
     ASSERT_EQ(chmod(dataDir(), 0555), 0);
     SongList songs;
-    songs.append(lib.library.songByFile(path));
+    songs.append(lib.library().songByFile(path));
     CString errors;
     {
         AsUnprivilegedUser user;
@@ -359,6 +359,6 @@ TEST_F(HostileSavesTest, ATagEditWithAReadOnlyDataFolderKeepsTheSavedLibraryWhol
     const size_t boxes = prompter_.count();
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 1);
+    EXPECT_EQ(reloaded.library().songCount, 1);
     EXPECT_EQ(prompter_.count(), boxes);
 }

@@ -100,7 +100,7 @@ protected:
         lib.init(1);
         fs::create_directories(music().str());
     }
-    ~KillDuringWorkTest() override { lib.library.dirty = 0; }
+    ~KillDuringWorkTest() override { lib.library().dirty = 0; }
 
     CString music() const { return root_.path() + "/music"; }
     CString addFile(const char* name, const char* from) {
@@ -114,8 +114,8 @@ protected:
         EXPECT_EQ(prompter_.count(), boxes) << prompter_.last().text;
         EXPECT_EQ(temporariesIn(dataDir()), std::vector<std::string>{});
         EXPECT_EQ(temporariesIn(dataDir() + "/playlists"), std::vector<std::string>{});
-        const int count = next.library.songCount;
-        next.library.dirty = 0;
+        const int count = next.library().songCount;
+        next.library().dirty = 0;
         return count;
     }
 
@@ -129,9 +129,9 @@ protected:
         EXPECT_EQ(errors, "");
         EXPECT_EQ(unreadable, "");
         std::string entries;
-        for (SongListNode* node = next.playlist.first; node; node = node->next)
+        for (SongListNode* node = next.playlist().first; node; node = node->next)
             entries += node->song->get("FILE", TRUE).str() + "\r\n";
-        next.library.dirty = 0;
+        next.library().dirty = 0;
         return entries;
     }
 
@@ -160,7 +160,7 @@ void killAfterStep(const CString& folder, PlaylistFileSave::Step step, const std
 }  // namespace
 
 TEST_F(KillDuringWorkTest, APlaylistSaveLeavesTheOldOrTheNewPlaylist) {
-    lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+    lib.library().addSong(song("G", "A", "B", "T", "/m/t.ogg"));
     ASSERT_EQ(lib.writeDb(), 0);
     CStringArray lists[2];
     for (int i = 0; i < 4000; ++i) {
@@ -188,7 +188,7 @@ TEST_F(KillDuringWorkTest, APlaylistSaveLeavesTheOldOrTheNewPlaylist) {
 // "Previous" holds its own old list or, once the old "Last" was kept, that one.
 TEST_F(KillDuringWorkTest, ASaveOfLastKilledAfterAnyStepLeavesTheOldListWhole) {
     for (const char* file : {"/m/older.ogg", "/m/old.ogg", "/m/new-1.ogg", "/m/new-2.ogg"})
-        lib.library.addSong(song("G", "A", "B", file, file));
+        lib.library().addSong(song("G", "A", "B", file, file));
     ASSERT_EQ(lib.writeDb(), 0);
     const CString folder = dataDir() + "/playlists";
     const std::string older = "/m/older.ogg\r\n";
@@ -244,7 +244,7 @@ TEST_F(KillDuringWorkTest, ATagEditLeavesEveryFileWholeWithTheOldOrTheNewTags) {
         killDuring(
             [&](int round) {
                 SongList songs;
-                for (const auto& file : files) songs.append(lib.library.songByFile(file.first));
+                for (const auto& file : files) songs.append(lib.library().songByFile(file.first));
                 SongPtr edit(new CSong);
                 edit->set("TIT2", titles[round % 2]);
                 CString errors;
@@ -271,11 +271,11 @@ TEST_F(KillDuringWorkTest, ATagEditLeavesEveryFileWholeWithTheOldOrTheNewTags) {
         for (const auto& file : files) {
             JVTag tag;
             ASSERT_EQ(tag.read(file.first, 1), 1);
-            const SongPtr song = next.library.songByFile(file.first);
+            const SongPtr song = next.library().songByFile(file.first);
             ASSERT_TRUE(song) << file.first.str();
             EXPECT_EQ(song->get("TIT2", FALSE), tag.get("TIT2")) << file.first.str();
         }
-        next.library.dirty = 0;
+        next.library().dirty = 0;
         lib.init(0);
     }
     EXPECT_TRUE(logHas("A tag edit of 3 files was cut short"));
@@ -299,12 +299,12 @@ TEST_F(KillDuringWorkTest, TheCopiesKilledTagWritesLeaveGoWithTheNextScanOrEdit)
     EXPECT_EQ(temporariesIn(music()), std::vector<std::string>{});
     EXPECT_TRUE(logHas("Removed the temporary file of an interrupted write: " + left.str()));
     EXPECT_EQ(TempDir::read(mp3), song);
-    EXPECT_EQ(lib.library.songCount, 2);
+    EXPECT_EQ(lib.library().songCount, 2);
 
     ASSERT_FALSE(testsupport::leftoverOfKilledWrite(ogg).IsEmpty());
     ASSERT_FALSE(testsupport::leftoverOfKilledWrite(ogg).IsEmpty());
     SongList songs;
-    songs.append(lib.library.songByFile(ogg));
+    songs.append(lib.library().songByFile(ogg));
     SongPtr edit(new CSong);
     edit->set("TIT2", "New");
     CString errors;
@@ -321,7 +321,7 @@ TEST_F(KillDuringWorkTest, ADeleteLeavesTheLibraryBeforeOrAfterIt) {
         CString title, path;
         title.Format("T%03d", i);
         path.Format("/m/%03d.ogg", i);
-        lib.library.addSong(song(i % 2 ? "Odd" : "Even", "A", "B", title, path));
+        lib.library().addSong(song(i % 2 ? "Odd" : "Even", "A", "B", title, path));
     }
     ASSERT_EQ(lib.writeDb(), 0);
     for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -334,7 +334,7 @@ TEST_F(KillDuringWorkTest, ADeleteLeavesTheLibraryBeforeOrAfterIt) {
                         CString title, path;
                         title.Format("T%03d", i);
                         path.Format("/m/%03d.ogg", i);
-                        lib.library.addSong(song("Odd", "A", "B", title, path));
+                        lib.library().addSong(song("Odd", "A", "B", title, path));
                     }
                     lib.writeDb();
                     return;

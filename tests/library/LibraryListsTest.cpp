@@ -22,11 +22,11 @@ protected:
         setRegString("DbLocation", dataDir());
         lib.init(1);
     }
-    ~LibraryListsTest() override { lib.library.dirty = 0; }
+    ~LibraryListsTest() override { lib.library().dirty = 0; }
 
     void add(const char* genre, const char* artist, const char* album, const char* title,
              const char* file, const char* track = "", const char* year = "") {
-        lib.library.addSong(song(genre, artist, album, title, file, track, year));
+        lib.library().addSong(song(genre, artist, album, title, file, track, year));
     }
     static Texts texts(const ListRows& rows) {
         Texts out;
@@ -40,7 +40,7 @@ protected:
     }
     Texts playlistFiles() {
         Texts out;
-        for (SongListNode* n = lib.playlist.first; n; n = n->next)
+        for (SongListNode* n = lib.playlist().first; n; n = n->next)
             out.push_back(n->song->get("FILE", FALSE).str());
         return out;
     }
@@ -124,7 +124,7 @@ TEST_F(LibraryListsTest, SongsByTrackWithOffsetsAndByTitleForAllAlbums) {
     // Store order first, NoTrack, First, Third; equal tracks are exchanged.
     EXPECT_EQ(texts(rows), (Texts{"NoTrack", "First", "first", "Third"}));
     for (const ListRow& r : rows)
-        EXPECT_EQ(lib.library.getSongAtRecord(static_cast<int>(r.data))->get("TIT2", FALSE),
+        EXPECT_EQ(lib.library().getSongAtRecord(static_cast<int>(r.data))->get("TIT2", FALSE),
                   r.text);
     rows.clear();
     lib.getSongs("G", "X", " all", rows);
@@ -139,7 +139,7 @@ TEST_F(LibraryListsTest, UntitledSongsShowTheirFileNames) {
     ListRows rows;
     lib.getSongs("G", "X", "A", rows);
     EXPECT_EQ(texts(rows), (Texts{"Intro", "Outro"}));
-    EXPECT_EQ(lib.library.getSongAtRecord(static_cast<int>(rows[1].data))->get("TIT2", FALSE),
+    EXPECT_EQ(lib.library().getSongAtRecord(static_cast<int>(rows[1].data))->get("TIT2", FALSE),
               "/music/x/Outro.ogg");
     lib.addAlbumToPlaylist("G", "X", "A");
     EXPECT_EQ(playlistTexts(), (Texts{"Intro by X on A in G", "Outro by X on A in G"}));
@@ -174,13 +174,13 @@ TEST_F(LibraryListsTest, AlbumArtistAndGenreGoToThePlaylistInTheirOrders) {
     add("G", "X", "A", "Two", "/m/two", "2");
     lib.addAlbumToPlaylist("G", "X", "A");
     EXPECT_EQ(playlistFiles(), (Texts{"/m/abc", "/m/abd", "/m/two"}));
-    lib.playlist.removeAll();
+    lib.playlist().removeAll();
     add("G", "Y", "Y1999", "a", "/m/y99", "", "1999");
     add("G", "Y", "Y1995", "b", "/m/y95", "", "1995");
     add("G", "Y", "Undated", "c", "/m/y0");
     lib.addArtistToPlaylist("G", "Y");
     EXPECT_EQ(playlistFiles(), (Texts{"/m/y0", "/m/y95", "/m/y99"}));
-    lib.playlist.removeAll();
+    lib.playlist().removeAll();
     lib.addGenreToPlaylist("G");
     // Artists in store order: Y entered last, so it comes first.
     EXPECT_EQ(playlistFiles(), (Texts{"/m/y0", "/m/y95", "/m/y99", "/m/abc", "/m/abd", "/m/two"}));
@@ -190,7 +190,7 @@ TEST_F(LibraryListsTest, AlbumArtistAndGenreGoToThePlaylistInTheirOrders) {
 TEST_F(LibraryListsTest, MoveUpAndUpdateKeepTheNodes) {
     for (const char* f : {"/m/1", "/m/2", "/m/3"}) add("G", "X", "A", f, f);
     for (const char* f : {"/m/1", "/m/2", "/m/3", "/m/2"})
-        lib.addSongToPlaylist(lib.library.songByFile(f));
+        lib.addSongToPlaylist(lib.library().songByFile(f));
     ListRows before;
     lib.displayPlaylist(before);
     lib.movePlaylistUp(0);
@@ -200,15 +200,15 @@ TEST_F(LibraryListsTest, MoveUpAndUpdateKeepTheNodes) {
     EXPECT_EQ(playlistFiles(), (Texts{"/m/2", "/m/1", "/m/3", "/m/2"}));
     lib.movePlaylistUp(3);
     EXPECT_EQ(playlistFiles(), (Texts{"/m/2", "/m/1", "/m/2", "/m/3"}));
-    EXPECT_EQ(lib.playlist.last->song->get("FILE", FALSE), "/m/3");
-    EXPECT_EQ(lib.playlist.first->prev, nullptr);
-    EXPECT_EQ(lib.playlist.last->next, nullptr);
+    EXPECT_EQ(lib.playlist().last->song->get("FILE", FALSE), "/m/3");
+    EXPECT_EQ(lib.playlist().first->prev, nullptr);
+    EXPECT_EQ(lib.playlist().last->next, nullptr);
     // The row data still points at the same nodes.
-    EXPECT_EQ(reinterpret_cast<SongListNode*>(before[0].data), lib.playlist.first->next);
+    EXPECT_EQ(reinterpret_cast<SongListNode*>(before[0].data), lib.playlist().first->next);
 
-    SongPtr renamed(new CSong(lib.library.songByFile("/m/2")));
+    SongPtr renamed(new CSong(lib.library().songByFile("/m/2")));
     renamed->set("TIT2", "New");
-    lib.updatePlaylist(lib.library.songByFile("/m/2"), renamed);
+    lib.updatePlaylist(lib.library().songByFile("/m/2"), renamed);
     // The others have their paths for titles and show their file names.
     EXPECT_EQ(playlistTexts(), (Texts{"New by X on A in G", "1 by X on A in G",
                                       "New by X on A in G", "3 by X on A in G"}));
@@ -250,10 +250,10 @@ TEST_F(LibraryListsTest, ShuffleInterleavesAlbumsInTheMapsWalkOrder) {
     add("G", "X", "B", "b1", "/m/b1");
     add("G", "X", "", "u1", "/m/u1");
     for (const char* f : {"/m/b1", "/m/a1", "/m/a2", "/m/a3"})
-        lib.addSongToPlaylist(lib.library.songByFile(f));
+        lib.addSongToPlaylist(lib.library().songByFile(f));
     lib.shufflePlaylist();
     EXPECT_EQ(playlistFiles(), (Texts{"/m/a1", "/m/b1", "/m/a2", "/m/a3"}));
-    lib.addSongToPlaylist(lib.library.songByFile("/m/u1"));
+    lib.addSongToPlaylist(lib.library().songByFile("/m/u1"));
     lib.shufflePlaylist();
     // " unknown" is one more album; its bucket decides where it stands in each pass.
     const unsigned unknownBucket = CMapStringToPtr::HashKey(" unknown") % 17;
@@ -262,9 +262,9 @@ TEST_F(LibraryListsTest, ShuffleInterleavesAlbumsInTheMapsWalkOrder) {
                                ? Texts{"/m/u1", "/m/a1", "/m/b1", "/m/a2", "/m/a3"}
                                : Texts{"/m/a1", "/m/b1", "/m/u1", "/m/a2", "/m/a3"};
     EXPECT_EQ(playlistFiles(), expected);
-    lib.playlist.removeAll();
+    lib.playlist().removeAll();
     lib.shufflePlaylist();
-    EXPECT_EQ(lib.playlist.count, 0);
+    EXPECT_EQ(lib.playlist().count, 0);
 }
 
 TEST_F(LibraryListsTest, RandomPlaylistsFollowTheGeneratorsDraws) {
@@ -283,7 +283,7 @@ TEST_F(LibraryListsTest, RandomPlaylistsFollowTheGeneratorsDraws) {
 
     std::vector<DWORD> offsets;
     ASSERT_EQ(lib.countSongsInGenre("Many", offsets), 150);
-    const CString lastStored = lib.library.getSongAtRecord(offsets.back())->get("FILE", FALSE);
+    const CString lastStored = lib.library().getSongAtRecord(offsets.back())->get("FILE", FALSE);
     // The same draws by hand: index(m) scaled by the count left minus one.
     platform::jv_srand(7);
     std::vector<DWORD> left = offsets;
@@ -291,7 +291,7 @@ TEST_F(LibraryListsTest, RandomPlaylistsFollowTheGeneratorsDraws) {
     for (int i = 0; i < 100; ++i) {
         const int b = static_cast<int>(platform::jv_rand() * (1.0f / 32767.0f) *
                                        static_cast<double>(left.size() - 1));
-        expected.push_back(lib.library.getSongAtRecord(left[b])->get("FILE", FALSE).str());
+        expected.push_back(lib.library().getSongAtRecord(left[b])->get("FILE", FALSE).str());
         left.erase(left.begin() + b);
     }
     platform::jv_srand(7);
@@ -301,14 +301,14 @@ TEST_F(LibraryListsTest, RandomPlaylistsFollowTheGeneratorsDraws) {
     EXPECT_EQ(std::set<std::string>(many.begin(), many.end()).size(), 100u);
     EXPECT_EQ(std::count(many.begin(), many.end(), lastStored.str()), 0);
 
-    lib.playlist.removeAll();
+    lib.playlist().removeAll();
     ASSERT_EQ(lib.countSongsInGenre("Hundred", offsets), 100);
-    const CString onlyLeft = lib.library.getSongAtRecord(offsets.back())->get("FILE", FALSE);
+    const CString onlyLeft = lib.library().getSongAtRecord(offsets.back())->get("FILE", FALSE);
     lib.getRandomPlaylist("Hundred");
-    EXPECT_EQ(lib.playlist.count, 100);
-    EXPECT_EQ(lib.playlist.last->song->get("FILE", FALSE), onlyLeft);
+    EXPECT_EQ(lib.playlist().count, 100);
+    EXPECT_EQ(lib.playlist().last->song->get("FILE", FALSE), onlyLeft);
 
-    lib.playlist.removeAll();
+    lib.playlist().removeAll();
     lib.getRandomPlaylist("Few");
     const Texts few = playlistFiles();
     EXPECT_EQ(few.size(), 7u);

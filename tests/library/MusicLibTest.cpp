@@ -25,7 +25,7 @@ protected:
             album.Format("B%d", i % 5);
             title.Format("T%d", i);
             file.Format("/m/%05d.ogg", i);
-            lib.library.addSong(song(genre, artist, album, title, file));
+            lib.library().addSong(song(genre, artist, album, title, file));
         }
     }
 };
@@ -37,7 +37,7 @@ TEST_F(MusicLibTest, TheDataFolderComesFromTheRegistryAndIsWrittenBack) {
     EXPECT_EQ(lib.audioExtensions().GetCount() >= 2, true);  // at least ogg and flac
     lib.readDbLocation();
     EXPECT_EQ(lib.getDbLocation(), dataDir());
-    EXPECT_EQ(lib.library.store->getPath(), dataFile("Jukovant.jv"));
+    EXPECT_EQ(lib.library().store->getPath(), dataFile("Jukovant.jv"));
     lib.setDbLocation(root_.path());
     EXPECT_EQ(regString("DbLocation"), root_.path());
     EXPECT_TRUE(logHas("setDbLocation: " + root_.path().str()));
@@ -56,12 +56,12 @@ TEST_F(MusicLibTest, InitWithoutReadingLeavesTheLibraryEmpty) {
     }
     mdb::MusicLib lib;
     lib.init(1);
-    EXPECT_EQ(lib.library.songCount, 0);
+    EXPECT_EQ(lib.library().songCount, 0);
     EXPECT_EQ(regString("DbLocation"), dataDir());
     lib.init(0);
-    EXPECT_EQ(lib.library.songCount, 4);
+    EXPECT_EQ(lib.library().songCount, 4);
     EXPECT_EQ(lib.getStatistics(), "3 Genres, 4 Artists, 4 Albums, 4 Songs");
-    EXPECT_EQ(lib.songTotal, 4);
+    EXPECT_EQ(lib.songTotal(), 4);
     EXPECT_EQ(lib.checkReReadDb(), 0);
     lib.writeDb();
     EXPECT_EQ(lib.checkReReadDb(), 1);
@@ -70,9 +70,13 @@ TEST_F(MusicLibTest, InitWithoutReadingLeavesTheLibraryEmpty) {
 TEST_F(MusicLibTest, StatisticsOfAnEmptyLibraryAddNothingToIt) {
     mdb::MusicLib lib;
     lib.init(0);
-    lib.songTotal = 7;
+    // The count of a library that is gone (never saved: the one on disk is empty) is not kept.
+    fill(lib, 7);
+    lib.countStatistics();
+    ASSERT_EQ(lib.songTotal(), 7);
+    lib.init(0);
     EXPECT_EQ(lib.getStatistics(), "0 Genres, 0 Artists, 0 Albums, 0 Songs");
-    EXPECT_EQ(lib.songTotal, 0);
+    EXPECT_EQ(lib.songTotal(), 0);
     lib.writeDb();
     EXPECT_EQ(readData("Jukovant.jv").size(), 100u);
 }
@@ -98,26 +102,26 @@ TEST_F(MusicLibTest, MaintenanceRunsFromTheThresholdOnOrWhenForced) {
         file.Format("/m/%05d.ogg", i);
         lib.removeSongFromDb(file);
     }
-    const int used = lib.library.store->getUsed();
+    const int used = lib.library().store->getUsed();
     EXPECT_EQ(lib.garbageCollect(nullptr, 0), 0);
     EXPECT_TRUE(logHas("garbageCollect not done"));
-    EXPECT_EQ(lib.library.store->getUsed(), used);
+    EXPECT_EQ(lib.library().store->getUsed(), used);
 
     lib.removeSongFromDb("/m/01427.ogg");
     ASSERT_EQ(lib.garbageCollect(nullptr, 0), 1);
     EXPECT_TRUE(logHas("garbageCollect being done"));
-    EXPECT_EQ(lib.library.deletedSongs, 0);
-    EXPECT_EQ(lib.library.songCount, 72);
-    EXPECT_LT(lib.library.store->getUsed(), used / 10);
+    EXPECT_EQ(lib.library().deletedSongs, 0);
+    EXPECT_EQ(lib.library().songCount, 72);
+    EXPECT_LT(lib.library().store->getUsed(), used / 10);
     // The compacted library was saved; a reload shows the same lists.
     mdb::MusicLib reloaded;
     reloaded.init(0);
     EXPECT_EQ(prompter_.count(), 0u);
-    EXPECT_EQ(reloaded.library.songCount, 72);
-    EXPECT_EQ(reloaded.library.deletedSongs, 0);
+    EXPECT_EQ(reloaded.library().songCount, 72);
+    EXPECT_EQ(reloaded.library().deletedSongs, 0);
     EXPECT_EQ(reloaded.getStatistics(), lib.countStatistics());
-    EXPECT_EQ(files(reloaded.library.titles("G0", "A3", "B3")).size(),
-              files(lib.library.titles("G0", "A3", "B3")).size());
+    EXPECT_EQ(files(reloaded.library().titles("G0", "A3", "B3")).size(),
+              files(lib.library().titles("G0", "A3", "B3")).size());
     // Forced, it runs with nothing removed as well.
     EXPECT_EQ(lib.garbageCollect(nullptr, 1), 1);
 }
@@ -127,18 +131,18 @@ TEST_F(MusicLibTest, ASearchNarrowsTheViewButNeverWhatIsSaved) {
         mdb::MusicLib lib;
         lib.init(0);
         fill(lib, 10);
-        lib.library.addSong(song("Pop", "Beat Band", "Hits", "Beat It", "/m/beat.ogg"));
+        lib.library().addSong(song("Pop", "Beat Band", "Hits", "Beat It", "/m/beat.ogg"));
         lib.writeDb();
         lib.SearchSetup();
         EXPECT_EQ(lib.Search("beat"), 1);
-        EXPECT_EQ(lib.library.songCount, 1);
-        EXPECT_EQ(lib.library.files.getSize(), 11);  // the file list is never narrowed
+        EXPECT_EQ(lib.library().songCount, 1);
+        EXPECT_EQ(lib.library().files.getSize(), 11);  // the file list is never narrowed
         // A change made during the search goes to the whole library...
         lib.addSongToDb(nullptr, song("Pop", "New", "Album", "Fresh", "/m/fresh.ogg"),
                         "/m/fresh.ogg");
-        EXPECT_EQ(lib.library.songCount, 1);
+        EXPECT_EQ(lib.library().songCount, 1);
         lib.SearchClear();
-        EXPECT_EQ(lib.library.songCount, 12);
+        EXPECT_EQ(lib.library().songCount, 12);
         // ...and one made after clearing is kept when the search ends.
         lib.removeSongFromDb("/m/00001.ogg");
         EXPECT_EQ(lib.Search("fresh"), 1);
@@ -148,27 +152,27 @@ TEST_F(MusicLibTest, ASearchNarrowsTheViewButNeverWhatIsSaved) {
     mdb::MusicLib lib;
     lib.init(0);
     EXPECT_EQ(prompter_.count(), 0u);
-    EXPECT_EQ(lib.library.songCount, 11);
-    EXPECT_EQ(lib.library.files.getSize(), 11);
+    EXPECT_EQ(lib.library().songCount, 11);
+    EXPECT_EQ(lib.library().files.getSize(), 11);
     lib.SearchSetup();
     lib.SearchCancel();
-    EXPECT_EQ(lib.library.songCount, 11);
+    EXPECT_EQ(lib.library().songCount, 11);
     // Cancelling without a search keeps the library.
     lib.SearchCancel();
-    EXPECT_EQ(lib.library.songCount, 11);
+    EXPECT_EQ(lib.library().songCount, 11);
 }
 
 TEST_F(MusicLibTest, SearchWordsNarrowInTurn) {
     mdb::MusicLib lib;
     lib.init(0);
-    lib.library.addSong(song("Pop", "Beat Band", "Hits", "Beat It", "/m/1.ogg"));
-    lib.library.addSong(song("Pop", "BEAT", "Other", "Slow", "/m/2.ogg"));
-    lib.library.addSong(song("Rock", "X", "Y", "Beat goes on", "/m/3.ogg", "", "beat"));
+    lib.library().addSong(song("Pop", "Beat Band", "Hits", "Beat It", "/m/1.ogg"));
+    lib.library().addSong(song("Pop", "BEAT", "Other", "Slow", "/m/2.ogg"));
+    lib.library().addSong(song("Rock", "X", "Y", "Beat goes on", "/m/3.ogg", "", "beat"));
     lib.SearchSetup();
     EXPECT_EQ(lib.Search("beat  pop"), 2);
     EXPECT_EQ(lib.Search("slow"), 1);
     EXPECT_EQ(lib.Search("nothing"), 0);  // keeps what the words before it left
-    EXPECT_EQ(lib.library.songCount, 1);
+    EXPECT_EQ(lib.library().songCount, 1);
     lib.SearchClear();
     EXPECT_EQ(lib.Search("rock"), 1);
 }
@@ -178,16 +182,16 @@ TEST_F(MusicLibTest, SearchWordsNarrowInTurn) {
 TEST_F(MusicLibTest, SearchesOfTheWholeLibraryAndWordsInEverySong) {
     mdb::MusicLib lib;
     lib.init(0);
-    lib.library.addSong(song("Pop", "Beat Band", "Hits", "Beat It", "/m/1.ogg"));
-    lib.library.addSong(song("Pop", "Slow Band", "Other", "Slow", "/m/2.ogg"));
-    lib.library.addSong(song("Rock", "X", "Y", "Beat goes on", "/m/3.ogg"));
-    const RefPtr<MMemory> whole = lib.library.store;
+    lib.library().addSong(song("Pop", "Beat Band", "Hits", "Beat It", "/m/1.ogg"));
+    lib.library().addSong(song("Pop", "Slow Band", "Other", "Slow", "/m/2.ogg"));
+    lib.library().addSong(song("Rock", "X", "Y", "Beat goes on", "/m/3.ogg"));
+    const RefPtr<MMemory> whole = lib.library().store;
     lib.SearchSetup();
     mdb::MusicLib::Found found = lib.findInWholeLibrary("slow");
     EXPECT_EQ(lib.showFound(found), 1);
     found = lib.findInWholeLibrary("beat");
     EXPECT_EQ(lib.showFound(found), 2) << "not only inside the last result";
-    EXPECT_EQ(lib.library.songCount, 2);
+    EXPECT_EQ(lib.library().songCount, 2);
 
     struct Case {
         const char* text;
@@ -198,14 +202,15 @@ TEST_F(MusicLibTest, SearchesOfTheWholeLibraryAndWordsInEverySong) {
         found = lib.findInWholeLibrary(c.text);
         EXPECT_EQ(found.everySongOf != nullptr, c.everySong) << c.text;
         EXPECT_EQ(lib.showFound(found), c.found) << c.text;
-        EXPECT_EQ(lib.library.songCount, c.found) << c.text;
+        EXPECT_EQ(lib.library().songCount, c.found) << c.text;
         if (c.everySong) {
-            EXPECT_EQ(lib.library.store.get(), whole.get()) << c.text << ": not the library itself";
+            EXPECT_EQ(lib.library().store.get(), whole.get())
+                << c.text << ": not the library itself";
         }
     }
     lib.SearchCancel();
-    EXPECT_EQ(lib.library.songCount, 3);
-    lib.library.dirty = 0;
+    EXPECT_EQ(lib.library().songCount, 3);
+    lib.library().dirty = 0;
 }
 
 namespace {
@@ -261,7 +266,7 @@ TEST_F(MusicLibTest, AnUnusableDataFolderGivesABoxAndTheSystemsDataFolder) {
         lib.init(0);
         lib.readDbLocation();  // told once per value, not at every look
         EXPECT_EQ(lib.getDbLocation(), fallback);
-        EXPECT_EQ(lib.library.store->getPath(), fallback + "/Jukovant.jv");
+        EXPECT_EQ(lib.library().store->getPath(), fallback + "/Jukovant.jv");
         ASSERT_EQ(prompter_.count(), 1u);
         EXPECT_EQ(prompter_.last().caption, "Warning");
         EXPECT_EQ(prompter_.last().text, "The library's data folder \"" + c.value + "\" " +
@@ -269,7 +274,7 @@ TEST_F(MusicLibTest, AnUnusableDataFolderGivesABoxAndTheSystemsDataFolder) {
                                              " for this run.\r\nChoose the data folder in the "
                                              "settings.");
         EXPECT_EQ(regString("DbLocation"), c.value);
-        lib.library.addSong(song("G", "A", "B", "T", "/m/t.ogg"));
+        lib.library().addSong(song("G", "A", "B", "T", "/m/t.ogg"));
         lib.writeDb();
         EXPECT_FALSE(lib.lastSaveFailed());
         EXPECT_TRUE(fs::exists((fallback + "/Jukovant.jv").str()));

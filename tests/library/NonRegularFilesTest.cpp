@@ -85,7 +85,7 @@ TEST_F(NonRegularFilesTest, AFifoNamedLikeAPlaylistIsAPlaylistThatCannotBeRead) 
     EXPECT_EQ(prompter_.last().caption, "alert");
     EXPECT_EQ(prompter_.last().text,
               "Unable to read playlist " + dataDir() + "/playlists/Radio.m3u");
-    EXPECT_EQ(lib.playlist.count, 0);
+    EXPECT_EQ(lib.playlist().count, 0);
 }
 
 // The start's own playlist ("Last") is only ever replaced by a rename: what else stands in its
@@ -125,7 +125,7 @@ TEST_F(NonRegularFilesTest, TheOwnPlaylistRefusesAnythingButItsOwnRegularFileQui
         EXPECT_EQ(lib.loadOwnPlaylist("Last", errors, unreadable), -1);
         EXPECT_EQ(unreadable, *c.reason ? path + c.reason : CString());
         EXPECT_EQ(errors, "");
-        EXPECT_EQ(lib.playlist.count, 0);
+        EXPECT_EQ(lib.playlist().count, 0);
         std::filesystem::remove(path.str());
     }
     EXPECT_EQ(prompter_.count(), 0u) << prompter_.last().text;

@@ -27,7 +27,7 @@ protected:
         std::filesystem::create_directories(data.str());
         mdb::MusicLib lib;
         lib.setDbLocation(data);
-        lib.library.clear(TRUE);
+        lib.library().clear(TRUE);
         lib.scanOptions().threads = threads;
         CStringArray folders;
         if (musicFolders.empty())

@@ -32,10 +32,10 @@ protected:
         for (const char* name : {"one", "two", "three"}) {
             const CString path = music() + "/" + name + ".ogg";
             TempDir::write(path, "not audio");
-            lib.library.addSong(song("G", "Art", "Alb", name, path, "", ""));
+            lib.library().addSong(song("G", "Art", "Alb", name, path, "", ""));
         }
     }
-    ~PlaylistFilesTest() override { lib.library.dirty = 0; }
+    ~PlaylistFilesTest() override { lib.library().dirty = 0; }
 
     CString music() const { return root_.path() + "/music"; }
     CString file(const char* name) const { return music() + "/" + name + ".ogg"; }
@@ -48,7 +48,7 @@ protected:
     }
     Texts playlistFiles() {
         Texts out;
-        for (SongListNode* n = lib.playlist.first; n; n = n->next)
+        for (SongListNode* n = lib.playlist().first; n; n = n->next)
             out.push_back(n->song->get("FILE", FALSE).str());
         return out;
     }
@@ -66,9 +66,9 @@ protected:
 }  // namespace
 
 TEST_F(PlaylistFilesTest, SavedPlaylistsAreFullPathsWithCrLf) {
-    lib.addSongToPlaylist(lib.library.songByFile(file("two")));
-    lib.addSongToPlaylist(lib.library.songByFile(file("one")));
-    lib.addSongToPlaylist(lib.library.songByFile(file("two")));
+    lib.addSongToPlaylist(lib.library().songByFile(file("two")));
+    lib.addSongToPlaylist(lib.library().songByFile(file("one")));
+    lib.addSongToPlaylist(lib.library().songByFile(file("two")));
     ASSERT_EQ(lib.savePlaylist("Mix"), 1);
     EXPECT_EQ(playlistBytes("Mix"),
               (file("two") + "\r\n" + file("one") + "\r\n" + file("two") + "\r\n").str());
@@ -90,11 +90,11 @@ TEST_F(PlaylistFilesTest, LastRotatesIntoPreviousOnlyWhenThereIsALast) {
     CStringArray first;
     first.Add("/p/first");
     ASSERT_EQ(lib.savePlaylist(first, "Previous"), 1);
-    lib.addSongToPlaylist(lib.library.songByFile(file("one")));
+    lib.addSongToPlaylist(lib.library().songByFile(file("one")));
     ASSERT_EQ(lib.savePlaylist("Last"), 1);
     // No Last file before: Previous is kept.
     EXPECT_EQ(playlistBytes("Previous"), "/p/first\r\n");
-    lib.addSongToPlaylist(lib.library.songByFile(file("two")));
+    lib.addSongToPlaylist(lib.library().songByFile(file("two")));
     ASSERT_EQ(lib.savePlaylist("Last"), 1);
     EXPECT_EQ(playlistBytes("Previous"), (file("one") + "\r\n").str());
     EXPECT_EQ(playlistBytes("Last"), (file("one") + "\r\n" + file("two") + "\r\n").str());
@@ -107,18 +107,18 @@ TEST_F(PlaylistFilesTest, LastRotatesIntoPreviousOnlyWhenThereIsALast) {
 // "Previous"; saving the empty list again (the close after the clear) keeps that "Previous",
 // and the empty "Last" loads as an empty playlist without a word.
 TEST_F(PlaylistFilesTest, AnEmptyLastIsSavedAndLoadsEmptyAndPreviousKeepsTheListBefore) {
-    lib.addSongToPlaylist(lib.library.songByFile(file("one")));
-    lib.addSongToPlaylist(lib.library.songByFile(file("two")));
+    lib.addSongToPlaylist(lib.library().songByFile(file("one")));
+    lib.addSongToPlaylist(lib.library().songByFile(file("two")));
     ASSERT_EQ(lib.savePlaylist("Last"), 1);
     const std::string list = playlistBytes("Last");
-    lib.playlist.removeAll();
+    lib.playlist().removeAll();
     for (int save = 0; save < 2; ++save) {
         SCOPED_TRACE(save);
         ASSERT_EQ(lib.savePlaylist("Last"), 1);
         EXPECT_EQ(playlistBytes("Last"), "");
         EXPECT_EQ(playlistBytes("Previous"), list);
     }
-    lib.addSongToPlaylist(lib.library.songByFile(file("three")));
+    lib.addSongToPlaylist(lib.library().songByFile(file("three")));
     CString errors;
     CString unreadable;
     EXPECT_EQ(lib.loadOwnPlaylist("Last", errors, unreadable), 0);
@@ -147,7 +147,7 @@ TEST_F(PlaylistFilesTest, AnUnreadableLastIsKeptAsPreviousByTheNextSave) {
         CString unreadable;
         EXPECT_EQ(lib.loadOwnPlaylist("Last", errors, unreadable), -1);
         EXPECT_EQ(unreadable, "cannot open " + last + ": Permission denied");
-        EXPECT_EQ(lib.playlist.count, 0);
+        EXPECT_EQ(lib.playlist().count, 0);
         EXPECT_EQ(lib.savePlaylist("Last"), 1);
     }
     EXPECT_EQ(playlistBytes("Last"), "");
@@ -165,6 +165,20 @@ TEST_F(PlaylistFilesTest, NamesComeLastPreviousThenByteOrder) {
     EXPECT_EQ(rows[2].text, "Zed");
 }
 
+TEST_F(PlaylistFilesTest, PlaylistsFollowTheDataFolderWhenItChanges) {
+    writePlaylist("Old", file("one").str() + "\r\n");
+    const CString moved = root_.path() + "/moved";
+    fs::create_directories(moved.str());
+    lib.setRunDbLocation(moved);
+    EXPECT_EQ(names(), Texts{});
+    lib.addSongToPlaylist(lib.library().songByFile(file("two")));
+    ASSERT_EQ(lib.savePlaylist("New"), 1);
+    EXPECT_EQ(TempDir::read(moved + "/playlists/New.m3u"), (file("two") + "\r\n").str());
+    EXPECT_FALSE(fs::exists((dataDir() + "/playlists/New.m3u").str()));
+    lib.setRunDbLocation("");
+    EXPECT_EQ(names(), Texts{"Old"});
+}
+
 TEST_F(PlaylistFilesTest, LoadingReadsAnyLineEndsAndReportsWhatIsMissing) {
     const std::string ogg = (music() + "/real.ogg").str();
     fs::copy_file(fixture("tagged.ogg"), ogg);
@@ -177,7 +191,7 @@ TEST_F(PlaylistFilesTest, LoadingReadsAnyLineEndsAndReportsWhatIsMissing) {
     EXPECT_EQ(playlistFiles(), (Texts{file("one").str(), file("two").str(), ogg}));
     EXPECT_EQ(errors, "not found: /gone/x.mp3\r\nnot found: " + file("three") + " \r\n");
     // The readable file went into the library as well.
-    EXPECT_FALSE(lib.library.songByFile(ogg.c_str())->pairs().IsEmpty());
+    EXPECT_FALSE(lib.library().songByFile(ogg.c_str())->pairs().IsEmpty());
 
     CStringArray descriptions;
     CStringArray paths;
@@ -205,7 +219,7 @@ TEST_F(PlaylistFilesTest, ANulByteRefusesItsLineAndNoMore) {
     EXPECT_EQ(playlistFiles(), (Texts{file("one").str(), file("three").str()}));
     EXPECT_EQ(errors.str(), shown);
 
-    lib.playlist.removeAll();
+    lib.playlist().removeAll();
     CString unreadable;
     errors.Empty();
     EXPECT_EQ(lib.loadOwnPlaylist("Last", errors, unreadable), 1);
@@ -228,8 +242,8 @@ TEST_F(PlaylistFilesTest, UnreadablePlaylistsSayWhyAndChangeNothing) {
     garbage += "\n\xff\xfe\x01\n/dev/null\n" + music().str() + "\n";
     writePlaylist("Garbage", garbage);
     EXPECT_EQ(lib.loadPlaylist("Garbage", errors), 1);
-    EXPECT_EQ(lib.playlist.count, 0);
-    EXPECT_EQ(lib.library.songCount, 3);
+    EXPECT_EQ(lib.playlist().count, 0);
+    EXPECT_EQ(lib.library().songCount, 3);
 }
 
 TEST_F(PlaylistFilesTest, NamesCannotLeaveThePlaylistFolder) {
@@ -375,11 +389,11 @@ TEST_F(PlaylistFilesTest, OddFileNamesSurviveASaveAndALoad) {
     for (const char* name : oddNames) expected.push_back(music().str() + "/" + name);
     expected.push_back(music().str() + "/" + std::string(255, 'L'));
     expected.push_back(deep + "/deep.ogg");
-    lib.playlist.removeAll();
+    lib.playlist().removeAll();
     for (const std::string& path : expected) {
         TempDir::write(path.c_str(), "not audio");
-        ASSERT_EQ(lib.library.addSong(song("G", "Odd", "Names", "T", path.c_str())), 1) << path;
-        lib.addSongToPlaylist(lib.library.songByFile(path.c_str()));
+        ASSERT_EQ(lib.library().addSong(song("G", "Odd", "Names", "T", path.c_str())), 1) << path;
+        lib.addSongToPlaylist(lib.library().songByFile(path.c_str()));
     }
     ASSERT_EQ(lib.savePlaylist("Last"), 1);
 
@@ -403,7 +417,7 @@ TEST_F(PlaylistFilesTest, OddFileNamesSurviveASaveAndALoad) {
     EXPECT_EQ(lines[9], expected[9]);
     EXPECT_EQ(lines[0], "file://" + music().str() + "/new%0Aline.ogg");
 
-    lib.playlist.removeAll();
+    lib.playlist().removeAll();
     CString errors;
     EXPECT_EQ(lib.loadPlaylist("Last", errors), 0) << errors;
     EXPECT_EQ(playlistFiles(), expected);
@@ -459,8 +473,8 @@ TEST_F(PlaylistFilesTest, RelativeLinesAreTakenFromThePlaylistsFolder) {
     EXPECT_TRUE(
         logHas("Playlist line names no file (not a local file): "
                "http://radio.example/stream"));
-    for (int i = 0; i < lib.library.files.getSize(); ++i)
-        EXPECT_EQ(lib.library.files.getAt(i)[0], '/') << lib.library.files.getAt(i);
+    for (int i = 0; i < lib.library().files.getSize(); ++i)
+        EXPECT_EQ(lib.library().files.getAt(i)[0], '/') << lib.library().files.getAt(i);
 
     CStringArray descriptions;
     CStringArray paths;

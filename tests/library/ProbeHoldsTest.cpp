@@ -226,7 +226,7 @@ TEST_F(ProbeHoldsTest, BadPlaylistsLoadWhatTheyNameAndNothingElse) {
     for (const char* name : {"one", "two"}) {
         paths.push_back(music + "/" + name + ".ogg");
         TempDir::write(paths.back(), "not audio");
-        lib.library.addSong(song("G", "Art", "Alb", name, paths.back()));
+        lib.library().addSong(song("G", "Art", "Alb", name, paths.back()));
     }
     std::string binary;
     for (int i = 0; i < 5000; ++i) binary += static_cast<char>((i * 131) & 0xFF);
@@ -246,12 +246,12 @@ TEST_F(ProbeHoldsTest, BadPlaylistsLoadWhatTheyNameAndNothingElse) {
         SCOPED_TRACE(c.name);
         TempDir::write(dataDir() + "/playlists/" + c.name + ".m3u", c.bytes);
         CString errors;
-        const int before = lib.playlist.count;  // loading adds to the playlist
+        const int before = lib.playlist().count;  // loading adds to the playlist
         EXPECT_GE(lib.loadPlaylist(c.name, errors), 0);
-        EXPECT_EQ(lib.playlist.count - before, c.songs) << errors;
+        EXPECT_EQ(lib.playlist().count - before, c.songs) << errors;
     }
-    EXPECT_EQ(lib.library.songCount, 2);
-    lib.library.dirty = 0;
+    EXPECT_EQ(lib.library().songCount, 2);
+    lib.library().dirty = 0;
 }
 
 // Odd names and tags through a Complete Rebuild: the scan ends, and the library and its title
@@ -301,19 +301,19 @@ TEST_F(ProbeHoldsTest, OddNamesAndTagsAreScannedAndListed) {
     prompter_.addAnswer(1);
     ASSERT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 1);
     const int count = static_cast<int>(std::size(entries));
-    EXPECT_EQ(lib.library.songCount, count);
-    EXPECT_EQ(lib.library.files.getSize(), count);
-    EXPECT_EQ(labels(lib.library.titles("G", "A", "B")).size(), static_cast<size_t>(count));
+    EXPECT_EQ(lib.library().songCount, count);
+    EXPECT_EQ(lib.library().files.getSize(), count);
+    EXPECT_EQ(labels(lib.library().titles("G", "A", "B")).size(), static_cast<size_t>(count));
     for (const auto& e : entries) {
         const CString path = music + "/" + e.name.c_str();
-        const SongPtr found = lib.library.songByFile(path);
+        const SongPtr found = lib.library().songByFile(path);
         ASSERT_TRUE(found && !found->pairs().IsEmpty()) << e.name;
         EXPECT_EQ(found->get("FILE", FALSE), path);
     }
     // And the saved library loads back with them.
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, count);
+    EXPECT_EQ(reloaded.library().songCount, count);
 }
 
 // A full disk while the music folder list is saved keeps the old list byte for byte. (The

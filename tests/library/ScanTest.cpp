@@ -118,9 +118,9 @@ protected:
     // The titles of every song, each once, in byte order of their files.
     Labels songs() {
         Labels out;
-        for (int i = 0; i < lib.library.files.getSize(); ++i)
+        for (int i = 0; i < lib.library().files.getSize(); ++i)
             out.push_back(
-                lib.library.songByFile(lib.library.files.getAt(i))->get("TIT2", FALSE).str());
+                lib.library().songByFile(lib.library().files.getAt(i))->get("TIT2", FALSE).str());
         return out;
     }
     Labels boxCaptions() const {
@@ -174,11 +174,11 @@ TEST_F(ScanTest, CompleteRebuildReadsEveryAudioFileOfTheTree) {
     EXPECT_EQ(shown.pos, 5);
 
     // Files are added in byte order of their paths; lists keep the newest first.
-    EXPECT_EQ(labels(lib.library.genres()), (Labels{" unknown", "Rock", " all", "Jazz"}));
-    EXPECT_EQ(labels(lib.library.titles("Rock", "Sine Artist", "Album")), (Labels{"Two", "One"}));
-    EXPECT_EQ(labels(lib.library.titles(" all", " all", "Ælbum")), (Labels{"Þrjú"}));
+    EXPECT_EQ(labels(lib.library().genres()), (Labels{" unknown", "Rock", " all", "Jazz"}));
+    EXPECT_EQ(labels(lib.library().titles("Rock", "Sine Artist", "Album")), (Labels{"Two", "One"}));
+    EXPECT_EQ(labels(lib.library().titles(" all", " all", "Ælbum")), (Labels{"Þrjú"}));
     // A file whose tag cannot be read keeps its path, under " unknown".
-    EXPECT_EQ(lib.library.songByFile(musicFile("loose/broken.flac"))->get("TCON", FALSE),
+    EXPECT_EQ(lib.library().songByFile(musicFile("loose/broken.flac"))->get("TCON", FALSE),
               " unknown");
     EXPECT_TRUE(logHas("Cannot read the audio tag of " + musicFile("loose/broken.flac").str()));
     EXPECT_TRUE(logHas(
@@ -188,7 +188,7 @@ TEST_F(ScanTest, CompleteRebuildReadsEveryAudioFileOfTheTree) {
 
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 5);
+    EXPECT_EQ(reloaded.library().songCount, 5);
     EXPECT_EQ(reloaded.getStatistics(), lib.getStatistics());
     EXPECT_TRUE(fs::exists(dataFile("Jukovant.jvlastsearch").str()));
     EXPECT_FALSE(fs::exists(dataFile("Jukovant.jvlastsearch.new").str()));
@@ -232,13 +232,13 @@ TEST_F(ScanTest, ASongWithoutATitleIsNamedByItsFileInEveryFormat) {
                              "vorbis", "windows"}));
 
     // The playlist and the status line show the song's description, MPRIS its shown title.
-    const SongPtr song = lib.library.songByFile(musicFile("artist only.mp3"));
+    const SongPtr song = lib.library().songByFile(musicFile("artist only.mp3"));
     ASSERT_TRUE(song);
     EXPECT_EQ(song->shownTitle(), "artist only");
     EXPECT_EQ(song->description(), "artist only by Someone on  unknown in  unknown");
     for (const char* name : {"plain.mp3", "vorbis.ogg", "windows.wma", "lossless.flac"}) {
         SCOPED_TRACE(name);
-        const SongPtr untitled = lib.library.songByFile(musicFile(name));
+        const SongPtr untitled = lib.library().songByFile(musicFile(name));
         ASSERT_TRUE(untitled);
         // The library keeps the path as the title, as it always has for FLAC.
         EXPECT_EQ(untitled->get("TIT2", FALSE), musicFile(name));
@@ -289,7 +289,7 @@ TEST_F(ScanTest, OverlappingFoldersFindAFileTwiceButAddItOnce) {
               "Searched for audio files - complete database build.\r\n1 new files added.\r\n"
               "\r\nAll 2 audio files found with good/complete audio tags\r\n");
     EXPECT_EQ(songs(), (Labels{"Once"}));
-    EXPECT_EQ(lib.library.songCount, 1);
+    EXPECT_EQ(lib.library().songCount, 1);
 }
 
 TEST_F(ScanTest, SearchForNewFilesAddsChangedAndNewAndDropsRemovedOnes) {
@@ -312,11 +312,11 @@ TEST_F(ScanTest, SearchForNewFilesAddsChangedAndNewAndDropsRemovedOnes) {
               "1 modified files and re-added.\r\n1 missing files removed.\r\n"
               "\r\nAll 2 audio files found with good/complete audio tags\r\n");
     EXPECT_EQ(songs(), (Labels{"Kept", "After", "New"}));
-    EXPECT_EQ(files(lib.library.titles(" all", " all", "B")).size(), 3u);
+    EXPECT_EQ(files(lib.library().titles(" all", " all", "B")).size(), 3u);
     mdb::MusicLib reloaded;
     reloaded.init(0);
     EXPECT_EQ(prompter_.count(), 0u);
-    EXPECT_EQ(reloaded.library.songCount, 3);
+    EXPECT_EQ(reloaded.library().songCount, 3);
     // The marker now holds this scan's start.
     struct stat st {};
     ASSERT_EQ(stat(dataFile("Jukovant.jvlastsearch"), &st), 0);
@@ -346,7 +346,7 @@ TEST_F(ScanTest, SearchForNewFilesLooksOnlyAtKnownFilesTheWalkDidNotMeet) {
     EXPECT_EQ(after.st_ino, before.st_ino);  // a save replaces the file
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 2);
+    EXPECT_EQ(reloaded.library().songCount, 2);
 }
 
 TEST_F(ScanTest, SearchForNewFilesWithoutAMarkerOnlyAddsNewFiles) {
@@ -421,8 +421,8 @@ TEST_F(ScanTest, AnAbortedRebuildKeepsTheLibraryOnDisk) {
         EXPECT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 0)
             << c.name;
         EXPECT_EQ(boxCaptions(), (Labels{"Confirmation"})) << c.name;  // no result box
-        EXPECT_EQ(lib.library.songCount, 6) << c.name;                 // as on disk again
-        EXPECT_EQ(lib.library.dirty, 0) << c.name;
+        EXPECT_EQ(lib.library().songCount, 6) << c.name;               // as on disk again
+        EXPECT_EQ(lib.library().dirty, 0) << c.name;
         EXPECT_EQ(readData("Jukovant.jv"), jv) << c.name;
         struct stat st {};
         ASSERT_EQ(stat(dataFile("Jukovant.jvlastsearch"), &st), 0);
@@ -451,7 +451,7 @@ TEST_F(ScanTest, RebuildWithoutAWindowLogsItsProgress) {
                              "Rebuild 90/100 89% done", "Rebuild 100/100 99% done"}));
     EXPECT_TRUE(logHas("RebuildOnly: " + dataDir().str()));
     EXPECT_TRUE(logHas("RebuildOnly completed"));
-    EXPECT_EQ(lib.library.songCount, 100);
+    EXPECT_EQ(lib.library().songCount, 100);
 }
 
 TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
@@ -478,7 +478,7 @@ TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
     ASSERT_EQ(ScanCommand(lib).run(folders, exclusions, mdb::ScanKind::kCompleteRebuild), 1);
     // The FIFO and the device link are no songs, and no file with an incomplete tag either.
     EXPECT_EQ(songs(), (Labels{"Fine", "Odd name"}));
-    EXPECT_EQ(lib.library.songByFile(odd)->get("TIT2", FALSE), "Odd name");
+    EXPECT_EQ(lib.library().songByFile(odd)->get("TIT2", FALSE), "Odd name");
     EXPECT_TRUE(logHas("Gone before its tag could be read: " + vanishing.str()));
     EXPECT_TRUE(logHas("Not a regular file, not added: " + musicFile("ok/fifo.mp3").str()));
     EXPECT_TRUE(logHas("Not a regular file, not added: " + musicFile("ok/zero.flac").str()));
@@ -494,7 +494,7 @@ TEST_F(ScanTest, BadInputIsPassedOverAndReported) {
     EXPECT_TRUE(logHas("Not found: " + root_.path().str() + "/not-there"));
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songByFile(odd)->get("FILE", FALSE), odd);
+    EXPECT_EQ(reloaded.library().songByFile(odd)->get("FILE", FALSE), odd);
 }
 
 TEST_F(ScanTest, AnUnreadableFolderIsReportedAndTheScanGoesOn) {
@@ -534,14 +534,14 @@ TEST_F(ScanTest, AReadOnlyDataFolderKeepsTheLibraryItHolds) {
     const CString said = "Unable to save Jukovant database " + dataFile("Jukovant.jv");
     EXPECT_EQ(prompter_.last().text.Left(said.GetLength()), said);
     EXPECT_EQ(readData("Jukovant.jv"), jv);
-    lib.library.dirty = 0;
+    lib.library().dirty = 0;
 }
 
 TEST_F(ScanTest, ARebuildKeepsTheSongsOfAMissingMusicFolder) {
     addFile("a.ogg", "untagged.ogg", "G", "A", "B", "Here");
     const CString gone = root_.path() + "/unmounted";
     SongPtr away = song("Far", "Away", "Disk", "Kept", (gone + "/k.ogg").c_str(), "7", "1999");
-    lib.library.addSong(away);
+    lib.library().addSong(away);
     lib.writeDb();
     folders.Add(gone);
     ASSERT_EQ(lib.RebuildOnly(folders, exclusions), 0);
@@ -663,8 +663,8 @@ TEST_F(VacantFolderTest, TheScansKeepTheSongsOfAnEmptiedMusicFolder) {
     mdb::MusicLib reloaded;
     reloaded.init(0);
     Labels files;
-    for (int i = 0; i < reloaded.library.files.getSize(); ++i)
-        files.push_back(reloaded.library.files.getAt(i).str());
+    for (int i = 0; i < reloaded.library().files.getSize(); ++i)
+        files.push_back(reloaded.library().files.getAt(i).str());
     EXPECT_EQ(files, (Labels{disk().str() + "/d1.ogg", disk().str() + "/d2.ogg",
                              music().str() + "/a.ogg", music().str() + "/b.ogg"}));
     EXPECT_EQ(reloaded.findSong(" unknown", " unknown", " unknown", "d2")->get("FILE", FALSE),
@@ -872,7 +872,7 @@ TEST_F(UnreadableFolderTest, EveryScanKeepsTheSongsOfAFolderItCannotListAndSaysW
     }
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 3);
+    EXPECT_EQ(reloaded.library().songCount, 3);
 
     // Once the folder can be read again, the next search knows what is gone.
     lib.scanOptions().folderListFault = nullptr;
@@ -897,7 +897,7 @@ TEST_F(UnreadableFolderTest, TheRebuildWithoutAWindowSavesAndTellsItsCaller) {
                        "/deeper: Input/output error\r\n"));
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 3);
+    EXPECT_EQ(reloaded.library().songCount, 3);
     EXPECT_EQ(reloaded.findSong("G", "A", "B", "Deeper")->get("TRCK", FALSE), "3");
 
     // A music folder that cannot be listed at all is no missing folder: the rest is saved.
@@ -910,7 +910,7 @@ TEST_F(UnreadableFolderTest, TheRebuildWithoutAWindowSavesAndTellsItsCaller) {
     EXPECT_EQ(run.RebuildOnly(folders, exclusions), 1);
     EXPECT_NE(run.lastScan().outcome, mdb::ScanResult::Outcome::kNoFolder);
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 4);
+    EXPECT_EQ(reloaded.library().songCount, 4);
 
     // Nothing to report: 0 again.
     run.scanOptions().folderListFault = nullptr;
@@ -989,7 +989,7 @@ TEST_F(UnreadableFolderTest, AFolderClosedAfterTheWalkKeepsItsSongs) {
     EXPECT_NE(summary.find(keptPart(2)), std::string::npos) << summary;
     mdb::MusicLib reloaded;
     reloaded.init(0);
-    EXPECT_EQ(reloaded.library.songCount, 3);
+    EXPECT_EQ(reloaded.library().songCount, 3);
 }
 
 // A music folder behind a folder that cannot be searched is there, only out of reach: it is

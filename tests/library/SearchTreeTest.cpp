@@ -40,10 +40,10 @@ protected:
                 s->set("TLEN", "187000");
             if (i % 5 == 0)
                 s->set("COMM", "night owl");
-            lib.library.addSong(s);
+            lib.library().addSong(s);
         }
-        lib.library.addSong(song("Genre 1", "Night Band 0", CString('n', 10010) + "ight", "Long",
-                                 "/music/long.ogg"));
+        lib.library().addSong(song("Genre 1", "Night Band 0", CString('n', 10010) + "ight", "Long",
+                                   "/music/long.ogg"));
     }
 
     // The narrowing as filing a song of every match does it, words in turn, for comparison:
@@ -94,11 +94,11 @@ protected:
         for (const char* text : texts) {
             SCOPED_TRACE(text);
             int songs = 0;
-            const std::string expected = narrowedTheOldWay(lib.library, text, songs);
+            const std::string expected = narrowedTheOldWay(lib.library(), text, songs);
             lib.SearchSetup();
             lib.Search(text);
-            EXPECT_EQ(lib.library.songCount, songs);
-            EXPECT_TRUE(std::string(lib.library.store->bytes()) == expected);
+            EXPECT_EQ(lib.library().songCount, songs);
+            EXPECT_TRUE(std::string(lib.library().store->bytes()) == expected);
             expectFreshStatistics(lib);
             lib.SearchCancel();
         }
@@ -107,11 +107,11 @@ protected:
     // The statistics of the library as a walk through it counts them now.
     static void expectFreshStatistics(mdb::MusicLib& lib) {
         mdb::MusicLib counter;
-        counter.library.takeView(lib.library);
+        counter.library().takeView(lib.library());
         // An address handed out for writing: nothing counted before holds any more.
-        counter.library.store->ptr(0);
+        counter.library().store->ptr(0);
         EXPECT_EQ(lib.getStatistics(), counter.countStatistics());
-        EXPECT_EQ(lib.songTotal, counter.songTotal);
+        EXPECT_EQ(lib.songTotal(), counter.songTotal());
     }
 
     // The own title record (the one under its genre, artist and album) of the song of file.
@@ -155,7 +155,7 @@ TEST_F(SearchTreeTest, NarrowingYieldsTheSameTreeAsFilingEachMatchingSong) {
     // A title record whose chain repeats a key: a song made of it keeps the key's first place
     // and its last value.
     const MRecord title =
-        lib.library.titleRecord("Genre 0", "Night Band 0", "Night 0", "blue Dream 1");
+        lib.library().titleRecord("Genre 0", "Night Band 0", "Night 0", "blue Dream 1");
     ASSERT_GT(title.offset, 0);
     ASSERT_EQ(title.childValue("TYER"), "1970");
     MList(title).prependKV("TYER", "1999");
@@ -167,16 +167,16 @@ TEST_F(SearchTreeTest, ALoadedLibraryWithRemovedSongsNarrowsTheSameWay) {
     {
         mdb::MusicLib lib;
         lib.init(0);
-        lib.library.beginBatch();
+        lib.library().beginBatch();
         fill(lib, 400);
-        lib.library.endBatch();
+        lib.library().endBatch();
         for (const char* file : {"/music/0/00003.ogg", "/music/2/00070.ogg", "/music/long.ogg"})
             lib.removeSongFromDb(file);
         lib.writeDb();
     }
     mdb::MusicLib lib;
     lib.init(0);
-    ASSERT_EQ(lib.library.songCount, 398);
+    ASSERT_EQ(lib.library().songCount, 398);
     expectSameNarrowing(lib);
     EXPECT_EQ(prompter_.count(), 0u);
 }
@@ -199,7 +199,7 @@ TEST_F(SearchTreeTest, SeveralWordsNarrowAsTheTreesBetweenThemWould) {
         {"/music/2/00062.ogg", "TPE1", "Band 7"},  {"/music/2/00063.ogg", "TCON", ""},
         {"/music/4/00125.ogg", "TALB", "Night 0"}, {"/music/4/00126.ogg", "TPE1", "blue Band 1"},
     };
-    for (const auto& r : rewrites) rewriteStored(lib.library, r.file, r.key, r.value);
+    for (const auto& r : rewrites) rewriteStored(lib.library(), r.file, r.key, r.value);
     // More words than a song carries marks for (64 after the first): the last ones are
     // tested on the store.
     std::string many;
@@ -219,20 +219,20 @@ TEST_F(SearchTreeTest, ASecondSearchNarrowsTheFirstAndClearStartsOver) {
     lib.init(0);
     fill(lib, 300);
     int songs = 0;
-    const std::string both = narrowedTheOldWay(lib.library, "night blue", songs);
+    const std::string both = narrowedTheOldWay(lib.library(), "night blue", songs);
     int blueSongs = 0;
-    const std::string blue = narrowedTheOldWay(lib.library, "blue", blueSongs);
+    const std::string blue = narrowedTheOldWay(lib.library(), "blue", blueSongs);
     lib.SearchSetup();
     ASSERT_GT(lib.Search("night"), 0);
     EXPECT_GT(lib.Search("blue"), 0);
-    EXPECT_EQ(lib.library.songCount, songs);
-    EXPECT_TRUE(std::string(lib.library.store->bytes()) == both);
+    EXPECT_EQ(lib.library().songCount, songs);
+    EXPECT_TRUE(std::string(lib.library().store->bytes()) == both);
     expectFreshStatistics(lib);
     lib.SearchClear();
     expectFreshStatistics(lib);
     EXPECT_GT(lib.Search("blue"), 0);
-    EXPECT_EQ(lib.library.songCount, blueSongs);
-    EXPECT_TRUE(std::string(lib.library.store->bytes()) == blue);
+    EXPECT_EQ(lib.library().songCount, blueSongs);
+    EXPECT_TRUE(std::string(lib.library().store->bytes()) == blue);
     lib.SearchCancel();
     expectFreshStatistics(lib);
 }

@@ -202,7 +202,7 @@ protected:
     void add(const char* genre, const char* artist, const char* album, const char* title,
              const char* file, const char* track, const char* length) {
         SongPtr s = song({genre, artist, album, title, file, track, "1999", length});
-        lib_->library.addSong(s);
+        lib_->library().addSong(s);
     }
     ExportOptions optionsFor(const CString& folder) {
         setRegString("ExpDir", folder);

@@ -175,7 +175,7 @@ protected:
         text.Format("%d", length);
         const CString file = music(name);
         SongPtr s = song({"Rock", artist, "Album", name, file.c_str(), "", "", text.c_str()});
-        lib_->library.addSong(s);
+        lib_->library().addSong(s);
     }
     std::string m3u(std::initializer_list<const char*> names) const {
         std::string text;

@@ -248,7 +248,7 @@ protected:
                 rows.push_back({music + "/" + f[0], f[3], f[4], f[5], f[6], f[8]});
         }
         for (const Row& row : rows)
-            lib_->library.addSong(lib_->createSongFromFile(row.path.c_str()));
+            lib_->library().addSong(lib_->createSongFromFile(row.path.c_str()));
         return rows;
     }
 };

@@ -212,9 +212,9 @@ TEST(MainWindowIndexRules, SwapAndQuickPlayKeepThePlayingEntry) {
 TEST_F(MainWindowCommandsTest, MovingAnEntryKeepsThePlayIndexOnIt) {
     queueTwoSongs();
     window->loop()->playRow(1);
-    const CString second = window->musicLib().playlist.songAt(1)->get("FILE", FALSE);
+    const CString second = window->musicLib().playlist().songAt(1)->get("FILE", FALSE);
     window->playlist().movePlaylistUp(1);
-    EXPECT_EQ(window->musicLib().playlist.songAt(0)->get("FILE", FALSE), second);
+    EXPECT_EQ(window->musicLib().playlist().songAt(0)->get("FILE", FALSE), second);
     EXPECT_EQ(window->loop()->playlistIndex(), 0);
     window->playlist().movePlaylistUp(2);  // beyond the entries: nothing moves
     EXPECT_EQ(window->loop()->playlistIndex(), 0);

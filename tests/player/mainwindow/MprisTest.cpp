@@ -695,7 +695,7 @@ TEST(MprisWindowTest, TheDesktopDrivesTheWindow) {
         ASSERT_EQ(window.musicLib().addFileToPlaylist(file.c_str()), 1);
     }
     // Songs of 200 s, as the fake engine plays them.
-    for (SongListNode* node = window.musicLib().playlist.first; node; node = node->next)
+    for (SongListNode* node = window.musicLib().playlist().first; node; node = node->next)
         node->song->set("TLEN", "200000");
     window.playlist().updatePlaylist(0);
     FakeEngine& engine = *home.engine;
@@ -832,7 +832,7 @@ TEST(MprisWindowTest, TheSongIsToldAsTheLibraryHasIt) {
     // The song is described on the port's thread: its description is waited for.
     auto playAndWait = [&](int row) {
         window.loop()->playRow(row);
-        const CString file = window.musicLib().playlist.songAt(row)->get("FILE", FALSE);
+        const CString file = window.musicLib().playlist().songAt(row)->get("FILE", FALSE);
         EXPECT_TRUE(QTest::qWaitFor([&] { return port.track().file == file; }, kWaitMs))
             << file.str();
     };

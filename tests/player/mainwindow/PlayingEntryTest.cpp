@@ -42,7 +42,7 @@ protected:
         }
         window->initDb();
         window->playlist().updatePlaylist(0);
-        ASSERT_EQ(playlist()->GetCount(), static_cast<int>(window->musicLib().playlist.count));
+        ASSERT_EQ(playlist()->GetCount(), static_cast<int>(window->musicLib().playlist().count));
     }
 
     // Every song of the library selected in turn, each list painted as a person's walk would.

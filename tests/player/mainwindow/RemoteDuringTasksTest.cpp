@@ -277,7 +277,7 @@ TEST_F(RemoteDuringTasksTest, TransportKeysRunBesideATagEditWhichLeavesThePlayli
     // What the playlist holds before the edit: its songs and their albums.
     auto entries = [&lib] {
         std::vector<std::pair<const CSong*, std::string>> held;
-        for (SongListNode* node = lib.playlist.first; node; node = node->next)
+        for (SongListNode* node = lib.playlist().first; node; node = node->next)
             held.emplace_back(node->song.get(), node->song->get("TALB", FALSE).str());
         return held;
     };
@@ -354,8 +354,8 @@ TEST_F(RemoteDuringTasksTest, TransportKeysRunBesideATagEditWhichLeavesThePlayli
     EXPECT_EQ(logCount("OnMenuClearplaylist begin"), 0);
     EXPECT_EQ(logCount("modifyID3: updated"), 7);
     // The task has ended: the playlist's Jazz songs read the new album, the other its own.
-    ASSERT_EQ(lib.playlist.count, 8);
-    for (SongListNode* node = lib.playlist.first; node; node = node->next) {
+    ASSERT_EQ(lib.playlist().count, 8);
+    for (SongListNode* node = lib.playlist().first; node; node = node->next) {
         const bool jazz = node->song->get("TCON", FALSE) == "Jazz";
         EXPECT_EQ(node->song->get("TALB", FALSE), jazz ? "Edited Album" : "Flac Album")
             << node->song->get("FILE", FALSE);

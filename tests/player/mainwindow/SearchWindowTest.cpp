@@ -176,13 +176,13 @@ TEST_F(SearchWindowTest, NoHitsShowNoSongAndAnEmptyTextShowsEverything) {
         EXPECT_EQ(label(), std::string("0 songs found with '") + none + "' ");
         EXPECT_EQ(rows(c.songList()), std::vector<std::string>{}) << none;
         EXPECT_EQ(rows(c.albumList()), std::vector<std::string>{}) << none;
-        EXPECT_EQ(window->musicLib().library.songCount, 0) << none;
+        EXPECT_EQ(window->musicLib().library().songCount, 0) << none;
     }
 
     search("");
     EXPECT_EQ(label(), "");
     EXPECT_EQ(rows(c.genreList()), allGenres);
-    EXPECT_EQ(window->musicLib().library.songCount, static_cast<int>(std::size(kLibrary)));
+    EXPECT_EQ(window->musicLib().library().songCount, static_cast<int>(std::size(kLibrary)));
 }
 
 // Esc in the search row closes it and gives the focus back to the lists, which show the
@@ -202,7 +202,7 @@ TEST_F(SearchWindowTest, EscClosesTheRowAndTheListsTakeTheFocus) {
     EXPECT_FALSE(window->search().shown());
     EXPECT_FALSE(c.searchEdit()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), c.genreList());
-    EXPECT_EQ(window->musicLib().library.songCount, static_cast<int>(std::size(kLibrary)));
+    EXPECT_EQ(window->musicLib().library().songCount, static_cast<int>(std::size(kLibrary)));
 }
 
 // Typing searches by itself once the keys pause; Enter does not wait.
@@ -226,7 +226,7 @@ TEST_F(SearchWindowTest, TypingSearchesWhenTheKeysPause) {
     // Clear empties the text and brings the whole library back; typing starts over.
     window->search().OnSearchClear();
     EXPECT_EQ(c.searchEdit()->text(), QString());
-    EXPECT_EQ(window->musicLib().library.songCount, static_cast<int>(std::size(kLibrary)));
+    EXPECT_EQ(window->musicLib().library().songCount, static_cast<int>(std::size(kLibrary)));
     QTest::keyClicks(c.searchEdit(), "small");
     const std::vector<std::string> small{"Small Hours"};
     EXPECT_TRUE(QTest::qWaitFor([&] { return rows(c.songList()) == small; }, 30000)) << label();
