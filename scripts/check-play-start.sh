@@ -69,11 +69,11 @@ extra_pids="$extra_pids $!"
 recorder_connected() { [[ -n "$(pactl list short source-outputs)" ]]; }
 expect "parec did not connect" recorder_connected
 
-# analyze onset|silence|start ...: scripts/play-start-analyze.py on the recording and the song
+# analyze onset|end|start ...: scripts/play-start-analyze.py on the recording and the song
 # (it says what each mode reads).
 analyze() { "$python" scripts/play-start-analyze.py "$recording" "$work/noise.raw" "$@"; }
 heard_from() { analyze onset "$1" >/dev/null; }
-quiet_from() { analyze silence "$1" >/dev/null; }
+gone_quiet() { analyze end >/dev/null; }
 # measured WHAT FROM SAMPLE: waits for the first sound after frame FROM and checks that it is
 # the song from SAMPLE on (within 5 ms); the sound's frame in $onset. 1 with the reason in $why
 # when it is not.
@@ -118,10 +118,12 @@ starts_at() {
     done
     fail "$1: $why (a dropout spoilt each of three tries)"
 }
-# The frame where the sound heard from frame $onset on stops, once it has.
-silence_after_onset() {
-    expect "the sound went on" quiet_from $((onset + 8820))
-    analyze silence $((onset + 8820))
+# The frame after the last sound recorded, once half a second of quiet follows it: where the
+# next start is looked for. (A dropout amid a song may be as long as that; the end of the
+# recording is past the whole song.)
+quiet_end() {
+    expect "the sound went on" gone_quiet
+    analyze end
 }
 # A listener's moment before Play, on the sound server's clock (the recording grows as the
 # sink plays): three seconds.
@@ -132,8 +134,8 @@ listener_waits() { expect "the recording stopped growing" grown_to $(($(frames) 
 # Play from Stopped: Stop, and once the recording has gone quiet and a moment has passed, Play.
 play_after_stop() {
     key_runs alt+s OnMenuStop
-    from=$(silence_after_onset)
     listener_waits
+    from=$(quiet_end)
     mark_log
     press "$window" alt+p
     expect_log "WMP playstate: 3" "Alt+P after Stop did not play"
@@ -147,11 +149,11 @@ play_after_restart() {
     stood=$(sed -n 's/^"ResumeMilliseconds"=dword:\([0-9a-f]*\).*/\1/p' "$registry" | tail -1)
     [[ -n $stood ]] || fail "no position stored at the close"
     stood=$((16#$stood))
-    from=$(silence_after_onset)
     mark_log
     start_app second
     expect_log "Resume: row 0 .* waiting for Play" "the second start did not resume the song"
     listener_waits
+    from=$(quiet_end)
     press "$window" alt+p
     expect_log "WMP playstate: 3" "Alt+P after the new start did not play"
     sample=$((stood * 441 / 10))

@@ -2,14 +2,14 @@
 """Reads check-play-start.sh's recording of the sound server's sink against the song it played.
 
 Usage: play-start-analyze.py RECORDING SONG onset FROM
-       play-start-analyze.py RECORDING SONG silence FROM
+       play-start-analyze.py RECORDING SONG end
        play-start-analyze.py RECORDING SONG start ONSET EXPECTED
        play-start-analyze.py --self-test
 
 RECORDING and SONG are raw 16-bit stereo at 44,100 frames a second; only the left channel is
 read. onset: the first sound at or after frame FROM, once 1.2 s of it are recorded (exit 1
-until then). silence: the first half second of silence at or after frame FROM (exit 1 until
-there is one). start: where in the song (looked for 100 ms either side of frame EXPECTED) the
+until then). end: the frame after the last sound, once half a second of silence follows it
+(exit 1 until it does; 0 when nothing was heard). start: where in the song (looked for 100 ms either side of frame EXPECTED) the
 sound from frame ONSET comes from, how well it matches there (1 for the same samples at any
 volume), how well the sound half a second later matches the song half a second on, and how
 many frames of silence the server played amid the sound meanwhile.
@@ -45,13 +45,9 @@ def onset(rec, start):
     return found
 
 
-def silence(rec, start):
-    run = 0
-    for i in range(start, len(rec)):
-        run = 0 if abs(rec[i]) > QUIET else run + 1
-        if run == HALF:
-            return i + 1 - run
-    return None
+def end(rec):
+    last = next((i for i in range(len(rec) - 1, -1, -1) if abs(rec[i]) > QUIET), -1)
+    return last + 1 if len(rec) - (last + 1) >= HALF else None
 
 
 def start(rec, song, at, expected):
@@ -88,6 +84,15 @@ def self_test():
     }
     wanted = {"clean": True, "silence amid": True, "made twice": False, "quieter": True}
     failures = 0
+    # The end of the last sound, with a dropout amid it and once the quiet after it is long
+    # enough to tell.
+    quiet = array.array("h", [0] * HALF)
+    played = lead + song[:10000] + array.array("h", [0] * (HALF + 10)) + song[10000:20000]
+    for rec, wanted_end in ((played + quiet, len(played)), (played + quiet[:HALF - 1], None),
+                            (quiet, 0)):
+        if end(rec) != wanted_end:
+            print("self-test: the end read as %s, not %s" % (end(rec), wanted_end))
+            failures += 1
     for name, rec in cases.items():
         at = onset(rec, 0)
         best, first, later, gap = start(rec, song, at, 500)
@@ -106,8 +111,8 @@ def main(argv):
     mode = argv[3]
     if mode == "onset":
         found = onset(rec, int(argv[4]))
-    elif mode == "silence":
-        found = silence(rec, int(argv[4]))
+    elif mode == "end":
+        found = end(rec)
     elif mode == "start":
         print(*start(rec, left(argv[2]), int(argv[4]), int(argv[5])))
         return 0

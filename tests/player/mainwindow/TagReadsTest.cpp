@@ -89,9 +89,10 @@ TEST(TagReadsWindowTest, ASongsCommentsAndAQuickPlaysTagsAreReadOffTheWindowsThr
     ASSERT_TRUE(statusBecomes("Fresh Title by Fresh Artist on Fresh Album in Jazz"));
     EXPECT_TRUE(window.loop()->quickPlayActive());
 
-    // A comments read, a picture read and a quick play's read at the least.
+    // A comments read, a picture read and a quick play's read at the least. (The picture is
+    // read once the status line shows the song, and may still be on its way.)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reader.readThreads().size() >= 3; }, kWaitMs));
     const std::vector<std::thread::id> threads = reader.readThreads();
-    EXPECT_GE(threads.size(), 3u);
     for (const std::thread::id& thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
     window.close();
 }
