@@ -30,6 +30,7 @@
 #include "library/MFiles.h"
 #include "library/PicCache.h"
 #include "library/ScanRequest.h"
+#include "library/SearchTexts.h"
 #include "library/SongList.h"
 #include "platform/CFile.h"
 #include "platform/CString.h"
@@ -291,6 +292,8 @@ private:
     // Makes the first narrowed store's memory ready while the search row is open (it only
     // maps and writes memory of its own; joined before the library goes).
     std::jthread searchMemory;
+    // The folded texts of the store searched last, kept for the next search of it.
+    SearchTexts searchTexts;
     // What countStatistics counted last, and in which store as it was then.
     struct Counted {
         uint64_t store = 0;
