@@ -7,7 +7,8 @@
 //   - a floor: a plain substring scan of every song's four texts, folded and laid out
 //     beforehand, one string a song.
 // Each figure is the median of RUNS (default 5) runs, with the fastest and the median's CPU
-// time of this thread beside it.
+// time of this thread beside it (Enter to painted searches on a thread of its own, so its CPU
+// figure is the painting's).
 //
 //   search-bench WORK_FOLDER [TEXT...]   (the library in WORK_FOLDER/data/jukovant)
 #include <time.h>
@@ -182,28 +183,29 @@ int main(int argc, char** argv) {
         std::printf("'%s': %s\n", text.c_str(), shown.c_str());
         print("Enter to the lists painted", painted);
         int found = 0;
-        print("the library's search alone",
-              timed(runs, [&] { found = lib.findInWholeLibrary(text.c_str()).count; }));
+        const Figure alone =
+            timed(runs, [&] { found = lib.findInWholeLibrary(text.c_str()).count; });
+        print("the library's search alone", alone);
         int before = 0;
-        print("before: walk, then file one by one",
-              timed(runs, [&] { before = searchTheOldWay(whole, titles, text.c_str()); }),
+        const Figure old =
+            timed(runs, [&] { before = searchTheOldWay(whole, titles, text.c_str()); });
+        print("before: walk, then file one by one", old,
               "  (" + std::to_string(before) + " songs)");
         std::vector<std::string> words;
         for (int i = 1; i <= String::fieldCount(text.c_str(), " "); ++i)
             words.push_back(TextFold::fold(String::field(text.c_str(), " ", i).c_str()));
         int scanned = 0;
+        const Figure floor = timed(runs, [&] {
+            scanned = 0;
+            for (const std::string& song : folded) {
+                bool every = true;
+                for (const std::string& w : words)
+                    every = every && song.find(w) != std::string::npos;
+                scanned += every;
+            }
+        });
         print(
-            "floor: a plain scan of folded texts",
-            timed(runs,
-                  [&] {
-                      scanned = 0;
-                      for (const std::string& song : folded) {
-                          bool every = true;
-                          for (const std::string& w : words)
-                              every = every && song.find(w) != std::string::npos;
-                          scanned += every;
-                      }
-                  }),
+            "floor: a plain scan of folded texts", floor,
             "  (" + std::to_string(scanned) + " songs; the search " + std::to_string(found) + ")");
         settle();
     }
