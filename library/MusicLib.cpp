@@ -473,12 +473,23 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
     std::vector<std::string> folded;
     for (int i = 1; i <= words; ++i)
         folded.push_back(TextFold::fold(String::field(text, " ", i).c_str()));
+    const size_t marked = std::min<size_t>(folded.size() - 1, 64);
+    // A word in every song (a single letter, "the") would file the whole library again
+    // only to show what is already there: that is known from the texts alone, before any
+    // room is taken for the songs found.
+    const size_t songCount = searchTexts.songs().size();
+    size_t holding = 0;
+    searchTexts.forEachHolding(folded[0], [&holding](size_t) { ++holding; });
+    bool every = holding == songCount;
+    for (size_t k = 1; every && k < folded.size(); ++k) {
+        for (size_t i = 0; every && i < songCount; ++i) every = searchTexts.holds(i, folded[k]);
+    }
+    if (every)
+        return Found{nullptr, source.songCount, &source};
     // The songs that hold the first word, each marked with the later words it holds too (bit
     // k for word k + 2), in the order of the tree's walk.
-    const size_t marked = std::min<size_t>(folded.size() - 1, 64);
-    const uint64_t everyMark = marked == 64 ? ~uint64_t{0} : (uint64_t{1} << marked) - 1;
     std::vector<FilingOrder::Song> first;
-    bool every = true;
+    first.reserve(holding);
     searchTexts.forEachHolding(folded[0], [&](size_t i) {
         const SearchTexts::Song& s = searchTexts.songs()[i];
         FilingOrder::Song song{s.title, MDatabase::labelOfValue(SearchTexts::value(store, s, 0)),
@@ -488,18 +499,8 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
             if (searchTexts.holds(i, folded[k + 1]))
                 song.marks |= uint64_t{1} << k;
         }
-        every = every && song.marks == everyMark;
         first.push_back(song);
     });
-    every = every && first.size() == searchTexts.songs().size();
-    for (size_t k = 65; every && k < folded.size(); ++k) {
-        for (size_t i = 0; every && i < searchTexts.songs().size(); ++i)
-            every = searchTexts.holds(i, folded[k]);
-    }
-    // A word in every song (a single letter, "the") would file the whole library again
-    // only to show what is already there.
-    if (every)
-        return Found{nullptr, source.songCount, &source};
     // Each word narrows what the words before it left. The trees in between are never shown,
     // so none is built: a word walks the songs of the tree before it in the order that
     // tree's walk would meet them, and only the narrowest tree with hits is built.
