@@ -488,7 +488,8 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
         return Found{nullptr, source.songCount, &source};
     // The songs that hold the first word, each marked with the later words it holds too (bit
     // k for word k + 2), in the order of the tree's walk.
-    std::vector<FilingOrder::Song> first;
+    std::vector<FilingOrder::Song>& first = searchFound;
+    first.clear();
     first.reserve(holding);
     searchTexts.forEachHolding(folded[0], [&](size_t i) {
         const SearchTexts::Song& s = searchTexts.songs()[i];
@@ -510,21 +511,25 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
     SongFiler filer(source, result);
     std::vector<SearchWord> later;
     for (int i = 2; i <= words; ++i) later.emplace_back(String::field(text, " ", i));
-    std::vector<FilingOrder::Song> kept = std::move(first);
-    int found = static_cast<int>(kept.size());
+    // The songs the words so far left: first, then those of the narrowing after it.
+    const std::vector<FilingOrder::Song>* kept = &first;
+    std::vector<FilingOrder::Song> narrowed;
+    int found = static_cast<int>(first.size());
     for (int i = 2; i <= words && found > 0; ++i) {
         ScopeTrace wordTrace("mdb::iSearch");
         const uint64_t mark = i - 2 < 64 ? uint64_t{1} << (i - 2) : 0;
         std::vector<FilingOrder::Song> matches;
-        matches.reserve(kept.size());
-        songsHolding(later[static_cast<size_t>(i - 2)], mark, store, kept,
+        matches.reserve(kept->size());
+        songsHolding(later[static_cast<size_t>(i - 2)], mark, store, *kept,
                      [&matches](const FilingOrder::Song& song) { matches.push_back(song); });
         found = static_cast<int>(matches.size());
         // A word that finds nothing leaves the tree of the words before it.
-        if (found > 0)
-            kept = std::move(matches);
+        if (found > 0) {
+            narrowed = std::move(matches);
+            kept = &narrowed;
+        }
     }
-    filer.fileAll(kept);
+    filer.fileAll(*kept);
     if (filer.filed == 0)
         songs.reset();
     return Found{std::move(songs), found};
