@@ -23,6 +23,7 @@
 #include "util/Settings.h"
 #include "util/SettingsNames.h"
 #include "util/String.h"
+#include "util/TextFold.h"
 #include "util/WindowlessProgressDialog.h"
 
 namespace mdb {
@@ -69,56 +70,21 @@ FilingOrder::Song songOf(int title, const std::string_view* texts) {
 
 // Hands each song of the store's tree that holds the word to found, in the order of the
 // tree's walk: every genre, artist and album other than " all", in store order, then every
-// title record of the album. Each song found is marked with the later words it holds too
-// (bit k for later[k]), tested while its texts are at hand.
+// title record of the album.
 template <typename Found>
-void songsHolding(const SearchWord& word, const MMemory& store, Found found,
-                  const std::vector<SearchWord>& later = {}) {
+void songsHolding(const SearchWord& word, const MMemory& store, Found found) {
     std::string_view texts[4];
-    const size_t marked = std::min<size_t>(later.size(), 64);
     forEachNonAll(store, 0, [&](int genre) {
         forEachNonAll(store, genre + MRecord::kPtrField, [&](int artist) {
             forEachNonAll(store, artist + MRecord::kPtrField, [&](int album) {
                 for (int title = store.getInt(album + MRecord::kPtrField); title > 0;
                      title = store.getInt(title + MRecord::kNextField)) {
-                    if (!word.foundIn(store, title, texts))
-                        continue;
-                    FilingOrder::Song song = songOf(title, texts);
-                    for (size_t k = 0; k < marked; ++k) {
-                        if (later[k].foundInTexts(texts))
-                            song.marks |= uint64_t{1} << k;
-                    }
-                    found(song);
+                    if (word.foundIn(store, title, texts))
+                        found(songOf(title, texts));
                 }
             });
         });
     });
-}
-
-// Whether every song of the store's tree holds every word, when then a search of them finds
-// the tree itself. Stops looking at the first song that lacks one.
-bool everySongHolds(const std::vector<SearchWord>& words, const MMemory& store) {
-    std::string_view texts[4];
-    bool every = true;
-    auto holds = [&](int title) {
-        if (!words[0].foundIn(store, title, texts))
-            return false;
-        for (size_t k = 1; k < words.size(); ++k) {
-            if (!words[k].foundInTexts(texts))
-                return false;
-        }
-        return true;
-    };
-    forEachNonAll(store, 0, [&](int genre) {
-        forEachNonAll(store, genre + MRecord::kPtrField, [&](int artist) {
-            forEachNonAll(store, artist + MRecord::kPtrField, [&](int album) {
-                for (int title = store.getInt(album + MRecord::kPtrField); every && title > 0;
-                     title = store.getInt(title + MRecord::kNextField))
-                    every = holds(title);
-            });
-        });
-    });
-    return every;
 }
 
 // The same for the tree that filing filed (songs of the store) would make: the songs that
@@ -149,6 +115,30 @@ public:
         reserved = true;
         target.addTitleToTree(MRecord(&source.store, song.title));
         ++filed;
+    }
+
+    // Files the songs in their order. Their records lie far apart in the source store, and
+    // reading each as it is filed would wait on memory at every song: the records of the
+    // songs a few places ahead are asked for meanwhile.
+    void fileAll(const std::vector<FilingOrder::Song>& songs) {
+        constexpr size_t kTitleAhead = 16;
+        constexpr size_t kPairsAhead = 8;
+        // A song's key/value records lie just below where its chain starts.
+        constexpr int kPairsBelow = 448;
+        const MMemory& store = *source.store;
+        const char* const bytes = store.bytes().data();
+        const int used = store.getUsed();
+        for (size_t i = 0; i < songs.size(); ++i) {
+            if (i + kTitleAhead < songs.size())
+                __builtin_prefetch(bytes + songs[i + kTitleAhead].title);
+            if (i + kPairsAhead < songs.size()) {
+                const int chain = store.getInt(songs[i + kPairsAhead].title + MRecord::kPtrField);
+                for (int at = std::max(chain - kPairsBelow, 0);
+                     chain > 0 && at < used && at <= chain + 64; at += 64)
+                    __builtin_prefetch(bytes + at);
+            }
+            (*this)(songs[i]);
+        }
     }
 
     int filed = 0;
@@ -439,6 +429,12 @@ void MusicLib::SearchSetup() {
     searching = 1;
     narrowed = false;
     wholeLibrary.takeView(library_);
+    // The songs' texts are laid out for the searches to come while the person types; a
+    // search of a store changed since lays them out again first.
+    if (library_.store && !searchTexts.current(*library_.store)) {
+        ScopeTrace textsTrace("mdb::SearchTexts::make");
+        searchTexts.make(*library_.store, library_.songCount);
+    }
     // The first search's store would otherwise meet every page fresh, and on a large
     // library those faults cost as much as the search; the person is still typing here.
     // Up to 32 MB is made ready: a match of a third of 100,000 songs takes about 19 MB.
@@ -467,56 +463,73 @@ MusicLib::Found MusicLib::findInWholeLibrary(const CString& text) {
 
 MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& text) {
     const int words = String::fieldCount(text, " ");
-    if (words > 0 && source.store) {
-        // A word in every song (a single letter, "the") would file the whole library again
-        // only to show what is already there.
-        std::vector<SearchWord> all;
-        for (int i = 1; i <= words; ++i) all.emplace_back(String::field(text, " ", i));
-        if (everySongHolds(all, *source.store))
-            return Found{nullptr, source.songCount, &source};
+    if (words <= 0 || !source.store)
+        return Found{nullptr, 0};
+    const MMemory& store = *source.store;
+    if (!searchTexts.current(store)) {
+        ScopeTrace textsTrace("mdb::SearchTexts::make");
+        searchTexts.make(store, source.songCount);
     }
+    std::vector<std::string> folded;
+    for (int i = 1; i <= words; ++i)
+        folded.push_back(TextFold::fold(String::field(text, " ", i).c_str()));
+    const size_t marked = std::min<size_t>(folded.size() - 1, 64);
+    // A word in every song (a single letter, "the") would file the whole library again
+    // only to show what is already there: that is known from the texts alone, before any
+    // room is taken for the songs found.
+    const size_t songCount = searchTexts.songs().size();
+    size_t holding = 0;
+    searchTexts.forEachHolding(folded[0], [&holding](size_t) { ++holding; });
+    bool every = holding == songCount;
+    for (size_t k = 1; every && k < folded.size(); ++k) {
+        for (size_t i = 0; every && i < songCount; ++i) every = searchTexts.holds(i, folded[k]);
+    }
+    if (every)
+        return Found{nullptr, source.songCount, &source};
+    // The songs that hold the first word, each marked with the later words it holds too (bit
+    // k for word k + 2), in the order of the tree's walk.
+    std::vector<FilingOrder::Song>& first = searchFound;
+    first.clear();
+    first.reserve(holding);
+    searchTexts.forEachHolding(folded[0], [&](size_t i) {
+        const SearchTexts::Song& s = searchTexts.songs()[i];
+        FilingOrder::Song song{s.title, MDatabase::labelOfValue(SearchTexts::value(store, s, 0)),
+                               MDatabase::labelOfValue(SearchTexts::value(store, s, 1)),
+                               MDatabase::labelOfValue(SearchTexts::value(store, s, 2))};
+        for (size_t k = 0; k < marked; ++k) {
+            if (searchTexts.holds(i, folded[k + 1]))
+                song.marks |= uint64_t{1} << k;
+        }
+        first.push_back(song);
+    });
     // Each word narrows what the words before it left. The trees in between are never shown,
     // so none is built: a word walks the songs of the tree before it in the order that
-    // tree's walk would meet them, and only the narrowest tree with hits is built. The last
-    // word files its songs as it meets them, while their records are at hand.
+    // tree's walk would meet them, and only the narrowest tree with hits is built.
     auto songs = std::make_unique<MDatabase>();
     MDatabase& result = *songs;
     result.clear(TRUE);
     SongFiler filer(source, result);
     std::vector<SearchWord> later;
     for (int i = 2; i <= words; ++i) later.emplace_back(String::field(text, " ", i));
-    std::vector<FilingOrder::Song> kept;
-    int found = 0;
-    for (int i = 1; i <= words; ++i) {
+    // The songs the words so far left: first, then those of the narrowing after it.
+    const std::vector<FilingOrder::Song>* kept = &first;
+    std::vector<FilingOrder::Song> narrowed;
+    int found = static_cast<int>(first.size());
+    for (int i = 2; i <= words && found > 0; ++i) {
         ScopeTrace wordTrace("mdb::iSearch");
-        const MMemory& store = *source.store;
-        auto scan = [&](const auto& keep) {
-            if (i == 1) {
-                songsHolding(SearchWord(String::field(text, " ", 1)), store, keep, later);
-            } else {
-                const uint64_t mark = i - 2 < 64 ? uint64_t{1} << (i - 2) : 0;
-                songsHolding(later[static_cast<size_t>(i - 2)], mark, store, kept, keep);
-            }
-        };
+        const uint64_t mark = i - 2 < 64 ? uint64_t{1} << (i - 2) : 0;
         std::vector<FilingOrder::Song> matches;
-        // Room for every song the word may keep: pages never written cost nothing, and a
-        // word found in most songs no longer copies its list as it grows.
-        if (i == words) {
-            fileAsFound(scan, filer);
-        } else {
-            matches.reserve(i == 1 ? static_cast<size_t>(std::max(source.songCount, 0))
-                                   : kept.size());
-            scan([&matches](const FilingOrder::Song& song) { matches.push_back(song); });
+        matches.reserve(kept->size());
+        songsHolding(later[static_cast<size_t>(i - 2)], mark, store, *kept,
+                     [&matches](const FilingOrder::Song& song) { matches.push_back(song); });
+        found = static_cast<int>(matches.size());
+        // A word that finds nothing leaves the tree of the words before it.
+        if (found > 0) {
+            narrowed = std::move(matches);
+            kept = &narrowed;
         }
-        found = i == words ? filer.filed : static_cast<int>(matches.size());
-        if (found == 0)
-            break;
-        kept = std::move(matches);
     }
-    if (filer.filed == 0 && !kept.empty()) {
-        // A word found nothing: the tree of the words before it stays.
-        for (const FilingOrder::Song& song : kept) filer(song);
-    }
+    filer.fileAll(*kept);
     if (filer.filed == 0)
         songs.reset();
     return Found{std::move(songs), found};

@@ -24,6 +24,7 @@
 
 #include "library/CSong.h"
 #include "library/ExportOptions.h"
+#include "library/FilingOrder.h"
 #include "library/LibraryScanner.h"
 #include "library/ListRow.h"
 #include "library/MDatabase.h"
@@ -31,6 +32,7 @@
 #include "library/PicCache.h"
 #include "library/PlaylistFiles.h"
 #include "library/ScanRequest.h"
+#include "library/SearchTexts.h"
 #include "library/SongList.h"
 #include "library/TagEdit.h"
 #include "platform/CFile.h"
@@ -291,6 +293,11 @@ private:
     // Makes the first narrowed store's memory ready while the search row is open (it only
     // maps and writes memory of its own; joined before the library goes).
     std::jthread searchMemory;
+    // The folded texts of the store searched last, kept for the next search of it.
+    SearchTexts searchTexts;
+    // The songs a search found, its room kept for the next: fresh memory costs a large
+    // search more than finding them.
+    std::vector<FilingOrder::Song> searchFound;
     // What countStatistics counted last, and in which store as it was then.
     struct Counted {
         uint64_t store = 0;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/BenchWindow.h"
 #include "bench/support/GeneratedLibrary.h"
 #include "library/MusicLib.h"
 #include "player/mainwindow/CPlayerDlg.h"
@@ -64,11 +65,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     ScriptedPrompter prompter({}, 1);
     ScopedPrompter installed(prompter);
-    CPlayerDlg::Options options;
-    options.showSplash = false;
-    options.playStartupSound = false;
-    options.sessionLockPath = (work + "/machine.lock").c_str();
-    options.privateLockPath = (work + "/user.lock").c_str();
+    const CPlayerDlg::Options options = benchWindowOptions(work);
 
     // The first start of a data folder also installs the shipped skins into it; the figure
     // that counts is a start like every later one.

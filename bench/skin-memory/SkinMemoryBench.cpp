@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/BenchWindow.h"
 #include "config/CConfigDisplay.h"
 #include "player/mainwindow/CPlayerDlg.h"
 #include "util/AppMessageBox.h"
@@ -91,11 +92,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     ScriptedPrompter prompter({}, 1);
     ScopedPrompter installed(prompter);
-    CPlayerDlg::Options options;
-    options.showSplash = false;
-    options.playStartupSound = false;
-    options.sessionLockPath = (work + "/machine.lock").c_str();
-    options.privateLockPath = (work + "/user.lock").c_str();
+    const CPlayerDlg::Options options = benchWindowOptions(work);
 
     const long before = statusKb("VmRSS");
     resetPeak();

@@ -89,8 +89,8 @@ protected:
 
     void expectSameNarrowing(mdb::MusicLib& lib,
                              std::initializer_list<const char*> texts = {
-                                 "night", "NIGHT blue", "café", "owl", "ight", "1987", "zzz",
-                                 "unknown", "dream rain 5", "night zzz"}) {
+                                 "night", "NIGHT blue", "café", "CAFE", "owl", "ight", "1987",
+                                 "zzz", "unknown", "dream rain 5", "night zzz"}) {
         for (const char* text : texts) {
             SCOPED_TRACE(text);
             int songs = 0;
@@ -235,4 +235,28 @@ TEST_F(SearchTreeTest, ASecondSearchNarrowsTheFirstAndClearStartsOver) {
     EXPECT_TRUE(std::string(lib.library().store->bytes()) == blue);
     lib.SearchCancel();
     expectFreshStatistics(lib);
+}
+
+// The songs' texts a search reads are laid out once for the store as it is: every change to
+// the library after that (a song added, a value written over in place, a song removed) is
+// seen by the next search.
+TEST_F(SearchTreeTest, ASearchSeesTheLibraryAsChangedSinceTheSearchBefore) {
+    mdb::MusicLib lib;
+    lib.init(0);
+    fill(lib, 200);
+    lib.SearchSetup();
+    EXPECT_EQ(lib.Search("zebra"), 0);
+    lib.SearchClear();
+    lib.addSongToDb(nullptr, song("Genre 1", "Zebra Band", "Stripes", "Crossing", "/music/z.ogg"),
+                    "/music/z.ogg");
+    EXPECT_EQ(lib.Search("zebra"), 1);
+    lib.SearchClear();
+    rewriteStored(lib.library, "/music/0/00001.ogg", "TIT2", "ZÉBRA");
+    EXPECT_EQ(lib.Search("zebra"), 2);
+    lib.SearchClear();
+    lib.removeSongFromDb("/music/z.ogg");
+    EXPECT_EQ(lib.Search("zebra"), 1);
+    lib.SearchCancel();
+    expectSameNarrowing(lib, {"zebra", "zebra night", "night"});
+    EXPECT_EQ(prompter_.count(), 0u);
 }
