@@ -141,13 +141,13 @@ int main(int argc, char** argv) {
     settle();
     mdb::MusicLib& lib = window.musicLib();
     double load[1] = {0};
-    std::printf("%d songs, %u cores, load average %.1f\n", lib.library.songCount,
+    std::printf("%d songs, %u cores, load average %.1f\n", lib.library().songCount,
                 std::thread::hardware_concurrency(), getloadavg(load, 1) == 1 ? load[0] : 0.0);
-    if (lib.library.songCount == 0)
+    if (lib.library().songCount == 0)
         return 1;
     // The whole library, kept while the shown one is narrowed.
     MDatabase whole;
-    whole.takeView(lib.library);
+    whole.takeView(lib.library());
     const std::vector<int> titles = walkedTitles(whole);
     std::vector<std::string> folded;
     folded.reserve(titles.size());
@@ -212,6 +212,6 @@ int main(int argc, char** argv) {
     window.search().OnNoSearchDlg();
     settle();
     whole.dirty = 0;
-    lib.library.dirty = 0;
+    lib.library().dirty = 0;
     return 0;
 }

@@ -251,7 +251,7 @@ TEST_F(SearchTreeTest, ASearchSeesTheLibraryAsChangedSinceTheSearchBefore) {
                     "/music/z.ogg");
     EXPECT_EQ(lib.Search("zebra"), 1);
     lib.SearchClear();
-    rewriteStored(lib.library, "/music/0/00001.ogg", "TIT2", "ZÉBRA");
+    rewriteStored(lib.library(), "/music/0/00001.ogg", "TIT2", "ZÉBRA");
     EXPECT_EQ(lib.Search("zebra"), 2);
     lib.SearchClear();
     lib.removeSongFromDb("/music/z.ogg");
