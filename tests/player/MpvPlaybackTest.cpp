@@ -646,9 +646,12 @@ TEST_F(MpvPlaybackTest, NoAudioDeviceIsAnEntryThatCannotPlay) {
     CString other = dir.file("other.ogg");
     ASSERT_TRUE(makeTone(other, 1.0, "Other", "libvorbis"));
     addSong(other);
-    // An output that cannot open, on every machine: a file output into a missing folder.
+    // An output that cannot open, on every machine: a file output into a missing folder,
+    // whose name holds a line of the log's own; mpv names it in its messages, which reach the
+    // log only inside lines of their own ("mpv: ...").
     auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
-        {"ao", "pcm"}, {"ao-pcm-file", (dir.path() + "/absent/out.pcm").c_str()}});
+        {"ao", "pcm"},
+        {"ao-pcm-file", (dir.path() + "/absent\nInputOpen: forged/out.pcm").c_str()}});
     ASSERT_EQ(engine->start(window.wakeFunction()), 1);
     WmpPlayer player(std::move(engine));
     PlaybackLoop loop(player, playlist, view, window, seconds, settings, tags);
@@ -661,8 +664,9 @@ TEST_F(MpvPlaybackTest, NoAudioDeviceIsAnEntryThatCannotPlay) {
     // mpv's own account of it reaches the log too.
     bool named = false;
     for (const std::string& line : log.linesStarting("mpv: "))
-        named = named || line.find("absent/out.pcm") != std::string::npos;
+        named = named || line.find("/absent") != std::string::npos;
     EXPECT_TRUE(named);
+    EXPECT_TRUE(log.linesStarting("InputOpen: forged").empty());
     EXPECT_TRUE(log.has("Unable to play " + std::string(path.c_str())));
     EXPECT_TRUE(log.has("Unable to play " + std::string(other.c_str())));
     EXPECT_EQ(opened(), (Calls{path.c_str(), other.c_str(), path.c_str()}));
