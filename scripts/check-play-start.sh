@@ -159,6 +159,12 @@ play_after_restart() {
     sample=$((stood * 441 / 10))
 }
 
+# The server hands the recorder its first sound two seconds after it connects. Should the
+# player open its stream before then, as a quick machine lets it, the server takes the song's
+# first moment out of the recording when it mixes anew for the first Play: the recording has
+# begun before anything is played.
+listener_waits
+
 # The noise song, found by the search and queued; Alt+P opens it and plays it.
 search_library "Start Noise" "1 song"
 queue_first_song "Start Noise" 40
