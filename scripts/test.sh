@@ -25,7 +25,12 @@ background_log=
 start_background_build() {
     background_log=$1
     shift
-    setsid nice -n 19 "$@" >"$background_log" 2>&1 &
+    # A session of its own, so that it can be stopped whole; where the kernel groups the
+    # processes of a session for scheduling, the group gets the lowest priority too (a nice
+    # value alone counts only inside its group, and the new group would weigh as much as the
+    # tests).
+    setsid bash -c 'echo 19 2>/dev/null >/proc/self/autogroup; exec nice -n 19 "$@"' _ "$@" \
+        >"$background_log" 2>&1 &
     background=$!
 }
 finish_background_build() {
@@ -48,9 +53,10 @@ print_selfcheck_counts() {
     done
 }
 
-scripts/build.sh -DJV_LINE_TABLES=ON -DJV_PCH=$pch
+scripts/build.sh -DJV_LINE_TABLES=ON -DJV_PCH=$pch -DJV_UNITY=ON
 start_background_build "$build/asan-build.log" \
-    env JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON -DJV_BUILD_BENCH=OFF -DJV_PCH=$pch
+    env JV_BUILD_DIR=build-asan scripts/build.sh -DJV_SANITIZE=ON -DJV_BUILD_BENCH=OFF \
+    -DJV_PCH=$pch -DJV_UNITY=ON
 (cd "$build" && ctest --output-on-failure --parallel "$jobs")
 print_selfcheck_counts "$build"
 
@@ -67,7 +73,7 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
 # would add little and take long.
 start_background_build build-asan/tsan-build.log bash -c '
     cmake -S . -B build-tsan -G Ninja -DJV_WERROR=ON -DJV_TSAN=ON -DJV_BUILD_BENCH=OFF \
-        -DJV_PCH="$2" >/dev/null &&
+        -DJV_PCH="$2" -DJV_UNITY=ON >/dev/null &&
     cmake --build build-tsan --parallel "$1" --target threaded_tests threaded_window_tests' \
     _ "$jobs" "$pch"
 # Under the sanitizers run the readers' tests of every layer; those of the window layers are
