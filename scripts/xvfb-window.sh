@@ -209,12 +209,23 @@ pause_setup() {
     exec {pause_fd}<>"$work/pause.fifo"
 }
 # until_true CMD...: 0 as soon as CMD succeeds, 1 when the wait runs out.
+# Most waits end within a moment: it looks often at first. A look that takes long (a
+# screenshot measured, a program asked) is followed by a pause as long as it took, up to a
+# second: on a machine of few processors the looks then take at most about half of one from
+# the program they wait for, and a busy machine, on which each look takes longer, is looked at
+# less often.
 until_true() {
-    local end=$((SECONDS + wait_seconds)) tries=0
-    until "$@"; do
+    local end=$((SECONDS + wait_seconds)) tries=0 began took least seconds
+    while :; do
+        began=${EPOCHREALTIME//[!0-9]/}
+        "$@" && return 0
         ((SECONDS < end)) || return 1
-        # Most waits end within a moment: look often at first.
-        if ((tries++ < 20)); then pause 0.02; else pause 0.1; fi
+        took=$((${EPOCHREALTIME//[!0-9]/} - began))
+        if ((tries++ < 20)); then least=20000; else least=100000; fi
+        ((took > least)) || took=$least
+        ((took < 1000000)) || took=1000000
+        printf -v seconds '%d.%06d' $((took / 1000000)) $((took % 1000000))
+        pause "$seconds"
     done
 }
 # expect WHAT CMD...: until_true, or a failure that names WHAT.

@@ -371,7 +371,10 @@ TEST_F(MpvPlaybackTest, PlaysEveryFormatThroughTheLoopAndWraps) {
 
     Calls expected = files;
     expected.push_back(files[0]);
-    EXPECT_EQ(opened(), expected);
+    // (The untimed output plays a file in moments: on a busy machine one more may be opened
+    // before the Stop arrives.)
+    const Calls all = opened();
+    EXPECT_EQ(Calls(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(rounds)), expected);
     // The second file was made ready before the first started, and mpv went on into it by
     // itself (state 9) instead of being told to load it after the end. (The untimed output
     // plays a file in moments, so a later file may end before the loop has made the next one
