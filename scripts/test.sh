@@ -34,6 +34,10 @@ start_background_build() {
     background=$!
 }
 finish_background_build() {
+    # The tests are done: what is left of the build takes its share of the machine again, which
+    # others may load (a priority raised back takes root; for another user it stays low).
+    renice -n 0 -g "$background" >/dev/null 2>&1 || true
+    echo 0 2>/dev/null >"/proc/$background/autogroup" || true
     if ! wait "$background"; then
         background=
         cat "$background_log"
