@@ -54,7 +54,7 @@ PlaybackLoop::PlaybackLoop(WmpPlayer& player, PlaylistModel& playlist, PlayerVie
 void PlaybackLoop::PlayLoop() {
     ScopeTrace trace("PlayLoop");
     // An entry is about to start with the comments being read for it.
-    if (startPending_)
+    if (pendingStart_)
         return;
     int count = playlist_.entryCount();
     // The player went on into the prepared entry by itself: the loop follows it.
@@ -106,17 +106,18 @@ void PlaybackLoop::advance(int entryCount, double from, bool start) {
     // The tags are read away from this thread; the entry starts with the answer, unless the
     // user stopped or another start began meanwhile.
     const uint64_t ticket = ++startTicket_;
-    startPending_ = true;
-    comments_.fetch(file, [this, ticket, entry](const CString& comments, double gain) {
-        if (ticket != startTicket_ || !startPending_)
+    pendingStart_ = std::move(entry);
+    comments_.fetch(file, [this, ticket](const CString& comments, double gain) {
+        if (ticket != startTicket_ || !pendingStart_)
             return;
-        startPending_ = false;
-        startEntry(entry, comments, gain);
+        Start waiting = std::move(*pendingStart_);
+        pendingStart_.reset();
+        startEntry(std::move(waiting), comments, gain);
     });
 }
 
 void PlaybackLoop::dropPendingStart() {
-    startPending_ = false;
+    pendingStart_.reset();
     ++startTicket_;
 }
 
@@ -273,7 +274,7 @@ void PlaybackLoop::resetPosition() {
 void PlaybackLoop::OnPlayButton() {
     waitingForPlay_ = false;
     ScopeTrace trace("OnPlayButton");
-    if (player_.isPlaying() || startPending_)
+    if (player_.isPlaying() || pendingStart_)
         return;
     // Nothing is open (a start that resumed nothing, a resumed file that was gone, a song that
     // could not be played): Play starts the selected entry, else the first, as a double-click

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -212,7 +213,9 @@ private:
     PlayerEvents::Subscription statusListens_;
     PlayerEvents::Subscription artListens_;
     uint64_t startTicket_ = 0;  // the start whose comments are awaited
-    bool startPending_ = false;
+    // The entry whose tags are being read; it stays on this thread, since its song's count of
+    // references is not shared with the reading thread.
+    std::optional<Start> pendingStart_;
     UINT_PTR playTimer = 0;
     UINT_PTR positionTimer = 0;
     bool firstPlayLoop = true;
