@@ -10,6 +10,7 @@
 
 #include "JVTag/JVTag.h"
 #include "JVTag/OggCommentRewriter.h"
+#include "JVTag/OggHeaders.h"
 #include "JVTag/OggPageScan.h"
 #include "JVTag/TextConvert.h"
 #include "JVTag/VorbisCommentValues.h"
@@ -205,9 +206,19 @@ OggTag::OggTag() {
 
 int OggTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     platform::FileView file;
-    VorbisFile vorbis(file);
     if (!openView(tag, path, file))
         return 0;
+    // Plainly laid out files are read without setting up a decoder; the rest as vorbisfile
+    // reads them.
+    {
+        OggHeaders headers;
+        if (headers.read(file)) {
+            storeComments(tag, headers.comments(), convertKeys);
+            tag.set("TLEN", milliseconds(headers.seconds()));
+            return 1;
+        }
+    }
+    VorbisFile vorbis(file);
     if (!vorbis.open())
         return readScanned(tag, path, file, convertKeys);
     if (const vorbis_comment* vc = ov_comment(vorbis.get(), -1))

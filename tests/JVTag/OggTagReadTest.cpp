@@ -8,6 +8,7 @@
 
 #include "JVTag/JVTag.h"
 #include "tests/JVTag/MutagenOracle.h"
+#include "tests/JVTag/OggTestPages.h"
 #include "tests/JVTag/VorbisValueReads.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
@@ -41,22 +42,6 @@ void makeOgg(const CString& path, const std::vector<std::string>& comments,
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
-// Where each page of an Ogg stream starts and how long it is.
-struct Page {
-    size_t offset, size;
-};
-std::vector<Page> pagesOf(const std::string& bytes) {
-    std::vector<Page> pages;
-    for (size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
-        const auto segments = static_cast<unsigned char>(bytes[at + 26]);
-        size_t size = 27 + segments;
-        for (unsigned i = 0; i < segments; ++i)
-            size += static_cast<unsigned char>(bytes[at + 27 + i]);
-        pages.push_back({at, size});
-        at += size;
-    }
-    return pages;
-}
 
 }  // namespace
 
@@ -70,9 +55,11 @@ TEST(OggTagReadTest, DamagedFilesWithWholeHeadersAreReadAndNeverWritten) {
     ASSERT_NO_FATAL_FAILURE(
         makeOgg(whole, {"title=Hello", "artist=Someone", "album=Disc", "artist=Guest"}, 8000 * 30));
     const std::string bytes = TempDir::read(whole);
-    const std::vector<Page> pages = pagesOf(bytes);
+    const std::vector<OggTestPage> pages = oggPagesOf(bytes);
     ASSERT_GE(pages.size(), 8u) << "the damage below needs audio pages";
-    const auto flipChecksum = [](std::string& b, const Page& p) { b[p.offset + 22] ^= 0x5A; };
+    const auto flipChecksum = [](std::string& b, const OggTestPage& p) {
+        b[p.offset + 22] ^= 0x5A;
+    };
     struct Row {
         const char* name;
         std::string bytes;
@@ -80,7 +67,7 @@ TEST(OggTagReadTest, DamagedFilesWithWholeHeadersAreReadAndNeverWritten) {
     };
     std::vector<Row> rows;
     std::string b = bytes;
-    for (const Page& p : pages) b.replace(p.offset + 22, 4, 4, '\0');
+    for (const OggTestPage& p : pages) b.replace(p.offset + 22, 4, 4, '\0');
     rows.push_back({"every checksum zero", b, true});
     b = bytes;
     flipChecksum(b, pages[0]);
