@@ -7,6 +7,7 @@
 
 #include "JVTag/OggPages.h"
 #include "JVTag/VorbisModes.h"
+#include "JVTag/VorbisSetupWalk.h"
 #include "platform/FileView.h"
 
 namespace {
@@ -83,6 +84,45 @@ struct Link {
     int64_t lastGranule = -1;
 };
 
+// Where a link's samples start, as libvorbisfile counts it: the granule position of the
+// first page that states one, less the samples of the audio packets up to it by their block
+// sizes. The start is worked out by each count of modes that fits the setup header's end;
+// where they differ, the walk over the whole header tells the count.
+bool startOffset(const std::vector<std::string>& packets, int64_t granule,
+                 const VorbisModes& modes, const std::string& setup, vorbis_info& info,
+                 int64_t& start) {
+    const long shortBlock = vorbis_info_blocksize(&info, 0);
+    const long longBlock = vorbis_info_blocksize(&info, 1);
+    std::vector<int64_t> starts;
+    for (size_t choice = 0; choice < modes.choices(); ++choice) {
+        int64_t samples = 0;
+        long last = -1;
+        for (const std::string& packet : packets) {
+            const long block = modes.blockSize(choice, packet, shortBlock, longBlock);
+            if (block < 0)
+                continue;
+            if (last != -1)
+                samples += (last + block) >> 2;
+            last = block;
+        }
+        starts.push_back(std::max<int64_t>(granule - samples, 0));
+    }
+    if (std::equal(starts.begin() + 1, starts.end(), starts.begin())) {
+        start = starts[0];
+        return true;
+    }
+    size_t count = 0;
+    if (!VorbisSetupWalk::countModes(setup, info.channels, count))
+        return false;
+    for (size_t choice = 0; choice < modes.choices(); ++choice) {
+        if (modes.modesOf(choice) == count) {
+            start = starts[choice];
+            return true;
+        }
+    }
+    return false;
+}
+
 // The link whose first page is at `at`: its headers into `headers`, and where its samples
 // start, as libvorbisfile counts them from the block sizes of the first audio page.
 bool readLink(OggPages& pages, uint64_t at, HeaderState& headers, Link& link) {
@@ -104,8 +144,9 @@ bool readLink(OggPages& pages, uint64_t at, HeaderState& headers, Link& link) {
     // The setup header ends its page; audio sharing the page would count in the start.
     if (packets.size() != 3 || joiner.pending() || !headers.take(packets[1], 1))
         return false;
+    const std::string setup = std::move(packets[2]);
     VorbisModes modes;
-    if (!modes.parse(packets[2]))
+    if (!modes.parse(setup))
         return false;
     link.rate = headers.info.rate;
     link.headersEnd = page.end();
@@ -121,26 +162,7 @@ bool readLink(OggPages& pages, uint64_t at, HeaderState& headers, Link& link) {
     } while (page.granule == -1);
     link.firstAudioEnd = page.end();
 
-    // Every count of modes that fits must give the same start.
-    const long shortBlock = vorbis_info_blocksize(&headers.info, 0);
-    const long longBlock = vorbis_info_blocksize(&headers.info, 1);
-    for (size_t choice = 0; choice < modes.choices(); ++choice) {
-        int64_t samples = 0;
-        long last = -1;
-        for (const std::string& packet : packets) {
-            const long block = modes.blockSize(choice, packet, shortBlock, longBlock);
-            if (block < 0)
-                continue;
-            if (last != -1)
-                samples += (last + block) >> 2;
-            last = block;
-        }
-        const int64_t start = std::max<int64_t>(page.granule - samples, 0);
-        if (choice > 0 && start != link.startOffset)
-            return false;
-        link.startOffset = start;
-    }
-    return true;
+    return startOffset(packets, page.granule, modes, setup, headers.info, link.startOffset);
 }
 
 // libvorbisfile's search back from `from` for the last page, preferring the last of stream

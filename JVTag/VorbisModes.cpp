@@ -23,8 +23,9 @@ unsigned field(const std::string& packet, int64_t at, int width) {
 
 bool VorbisModes::parse(const std::string& setup) {
     blockFlags_.clear();
-    if (setup.size() < 8 || static_cast<unsigned char>(setup[0]) != 5 ||
-        setup.compare(1, 6, "vorbis") != 0)
+    // The header's type and name, then the first codebook's sync pattern.
+    if (setup.size() < 12 || static_cast<unsigned char>(setup[0]) != 5 ||
+        setup.compare(1, 6, "vorbis") != 0 || setup.compare(8, 3, "BCV") != 0)
         return false;
     // The framing bit is the last bit set, in the last byte: anything after it would leave
     // its place in doubt.

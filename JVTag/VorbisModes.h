@@ -19,6 +19,7 @@ public:
 
     // The counts of modes that fit the header's end.
     size_t choices() const { return blockFlags_.size(); }
+    size_t modesOf(size_t choice) const { return blockFlags_[choice].size(); }
     // The block size of a packet by the modes of choice `choice`, as libvorbis tells it for
     // packets counted in a stream's first page: -1 for a packet that holds no audio.
     long blockSize(size_t choice, const std::string& packetStart, long shortBlock,
