@@ -78,9 +78,9 @@ struct HeaderState {
 struct Link {
     uint32_t serial = 0;
     long rate = 0;
-    uint64_t headersEnd = 0;   // where the audio pages begin
+    uint64_t headersEnd = 0;     // where the audio pages begin
     uint64_t firstAudioEnd = 0;  // past the first page stating a granule position
-    int64_t startOffset = 0;   // the samples before the first audio page's packets
+    int64_t startOffset = 0;     // the samples before the first audio page's packets
     int64_t lastGranule = -1;
 };
 
@@ -88,9 +88,8 @@ struct Link {
 // first page that states one, less the samples of the audio packets up to it by their block
 // sizes. The start is worked out by each count of modes that fits the setup header's end;
 // where they differ, the walk over the whole header tells the count.
-bool startOffset(const std::vector<std::string>& packets, int64_t granule,
-                 const VorbisModes& modes, const std::string& setup, vorbis_info& info,
-                 int64_t& start) {
+bool startOffset(const std::vector<std::string>& packets, int64_t granule, const VorbisModes& modes,
+                 const std::string& setup, vorbis_info& info, int64_t& start) {
     const long shortBlock = vorbis_info_blocksize(&info, 0);
     const long longBlock = vorbis_info_blocksize(&info, 1);
     std::vector<int64_t> starts;
@@ -275,7 +274,8 @@ bool OggHeaders::read(platform::FileView& file) {
     uint64_t searched = links[0].headersEnd;
     while (links.back().serial != endSerial) {
         uint64_t next = 0;
-        if (links.size() >= kMaxLinks || !linkEnd(pages, searched, end, links.back().serial, next) ||
+        if (links.size() >= kMaxLinks ||
+            !linkEnd(pages, searched, end, links.back().serial, next) ||
             !linkGranule(pages, next, links.back().serial, links.back().lastGranule))
             return false;
         vorbis_info info;

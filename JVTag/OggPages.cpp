@@ -8,7 +8,11 @@
 
 namespace {
 
+// The reading window: a file up to its size is read at once; a longer one first in a smaller
+// window, which holds the headers of most files, and then in the larger one that the search
+// back from the end covers.
 constexpr size_t kWindow = 64u << 10;
+constexpr size_t kFirstWindow = 16u << 10;
 constexpr size_t kHeaderSize = 27;
 
 // Tables of the page checksum (polynomial 0x04c11db7, most significant bit first, no
@@ -19,13 +23,11 @@ Tables makeTables() {
     Tables t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t r = i << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+        for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
         t[0][i] = r;
     }
     for (size_t k = 1; k < t.size(); ++k)
-        for (uint32_t i = 0; i < 256; ++i)
-            t[k][i] = (t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 24];
+        for (uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 24];
     return t;
 }
 
@@ -55,8 +57,7 @@ uint32_t OggPages::checksum(uint32_t crc, const unsigned char* p, size_t n) {
         crc = t[7][a >> 24] ^ t[6][(a >> 16) & 0xFF] ^ t[5][(a >> 8) & 0xFF] ^ t[4][a & 0xFF] ^
               t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
     }
-    for (; n > 0; --n, ++p)
-        crc = (crc << 8) ^ t[0][(crc >> 24) ^ *p];
+    for (; n > 0; --n, ++p) crc = (crc << 8) ^ t[0][(crc >> 24) ^ *p];
     return crc;
 }
 
@@ -70,16 +71,21 @@ bool OggPages::checksumMatches(const unsigned char* page, size_t headerSize, siz
 
 const unsigned char* OggPages::bytes(uint64_t offset, size_t n) {
     if (offset >= windowStart_ && offset + n <= windowStart_ + windowSize_)
-        return window_.data() + (offset - windowStart_);
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, kWindow), size_ - offset));
-    window_.resize(want);
+        return window_.get() + (offset - windowStart_);
+    const size_t step = capacity_ == 0 && size_ > kWindow ? kFirstWindow : kWindow;
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(std::max(n, step), size_ - offset));
+    if (want > capacity_) {
+        window_.reset(new unsigned char[want]);
+        capacity_ = want;
+    }
     windowSize_ = 0;
-    const ssize_t got = file_.readAt(offset, window_.data(), want);
+    const ssize_t got = file_.readAt(offset, window_.get(), want);
     if (got < 0 || static_cast<size_t>(got) < n)
         return nullptr;
     windowStart_ = offset;
     windowSize_ = static_cast<size_t>(got);
-    return window_.data();
+    return window_.get();
 }
 
 int64_t OggPages::nextCapture(uint64_t from, uint64_t limit) {
@@ -112,8 +118,7 @@ OggPages::Found OggPages::find(uint64_t from, uint64_t limit, Page& page) {
             if (!(p = bytes(at, headerSize)))
                 return kReadFailed;
             size_t bodySize = 0;
-            for (size_t i = kHeaderSize; i < headerSize; ++i)
-                bodySize += p[i];
+            for (size_t i = kHeaderSize; i < headerSize; ++i) bodySize += p[i];
             if (size_ - at < headerSize + bodySize)
                 return kNone;
             if (!(p = bytes(at, headerSize + bodySize)))
@@ -124,8 +129,7 @@ OggPages::Found OggPages::find(uint64_t from, uint64_t limit, Page& page) {
                 page.version = p[4];
                 page.flags = p[5];
                 uint64_t granule = 0;
-                for (int i = 7; i >= 0; --i)
-                    granule = granule << 8 | p[6 + i];
+                for (int i = 7; i >= 0; --i) granule = granule << 8 | p[6 + i];
                 page.granule = static_cast<int64_t>(granule);
                 page.serial = littleEndian32(p + 14);
                 page.sequence = littleEndian32(p + 18);

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace platform {
 class FileView;
@@ -52,7 +52,8 @@ private:
 
     platform::FileView& file_;
     uint64_t size_;
-    std::vector<unsigned char> window_;
+    std::unique_ptr<unsigned char[]> window_;
+    size_t capacity_ = 0;
     uint64_t windowStart_ = 0;
     size_t windowSize_ = 0;
 };

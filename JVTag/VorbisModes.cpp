@@ -33,8 +33,7 @@ bool VorbisModes::parse(const std::string& setup) {
     if (last == 0)
         return false;
     int top = 7;
-    while (!((last >> top) & 1))
-        --top;
+    while (!((last >> top) & 1)) --top;
     const int64_t framing = 8 * static_cast<int64_t>(setup.size() - 1) + top;
 
     for (int count = 1; count <= kMaxModes; ++count) {
@@ -61,12 +60,12 @@ long VorbisModes::blockSize(size_t choice, const std::string& packetStart, long 
     // The bits of the mode number are those of the count of modes rounded down to a power
     // of two, as libvorbis reads them here.
     int modeBits = 0;
-    for (size_t v = flags.size(); v > 1; v >>= 1)
-        ++modeBits;
+    for (size_t v = flags.size(); v > 1; v >>= 1) ++modeBits;
     // An empty packet or one whose first bit is set (a header) holds no audio; one byte
     // always holds the type bit and at most six bits of mode number.
     if (packetStart.empty() || (static_cast<unsigned char>(packetStart[0]) & 1))
         return -1;
-    const unsigned mode = (static_cast<unsigned char>(packetStart[0]) >> 1) & ((1u << modeBits) - 1);
+    const unsigned mode =
+        (static_cast<unsigned char>(packetStart[0]) >> 1) & ((1u << modeBits) - 1);
     return flags[mode] ? longBlock : shortBlock;
 }

@@ -45,8 +45,7 @@ private:
 
 int bitsFor(uint32_t v) {
     int n = 0;
-    for (; v; v >>= 1)
-        ++n;
+    for (; v; v >>= 1) ++n;
     return n;
 }
 
@@ -64,8 +63,7 @@ uint64_t lookupValues(uint32_t entries, uint32_t dimensions) {
         return true;
     };
     uint64_t r = 0;
-    while (fits(r + 1))
-        ++r;
+    while (fits(r + 1)) ++r;
     return r;
 }
 
@@ -125,8 +123,7 @@ bool skipFloor(Bits& bits) {
     }
     bits.skip(2);
     const uint32_t rangeBits = bits.read(4);
-    for (uint32_t c : partitions)
-        bits.skip(static_cast<uint64_t>(rangeBits) * dimensions[c]);
+    for (uint32_t c : partitions) bits.skip(static_cast<uint64_t>(rangeBits) * dimensions[c]);
     return !bits.spent();
 }
 
@@ -141,8 +138,7 @@ bool skipResidue(Bits& bits) {
         uint32_t cascade = bits.read(3);
         if (bits.read(1))
             cascade |= bits.read(5) << 3;
-        for (; cascade; cascade &= cascade - 1)
-            ++books;
+        for (; cascade; cascade &= cascade - 1) ++books;
     }
     bits.skip(8 * books);
     return !bits.spent();

@@ -64,8 +64,7 @@ Reading readWithVorbisfile(const std::string& bytes) {
         return r;
     r.ok = true;
     const vorbis_comment* vc = ov_comment(&vf, -1);
-    for (int i = 0; i < vc->comments; ++i)
-        r.comments.emplace_back(vc->user_comments[i]);
+    for (int i = 0; i < vc->comments; ++i) r.comments.emplace_back(vc->user_comments[i]);
     r.length = milliseconds(ov_time_total(&vf, -1));
     ov_clear(&vf);
     return r;
@@ -120,11 +119,9 @@ uint32_t pageChecksum(const std::string& page) {
     return crc;
 }
 
-
 int64_t granuleOf(const std::string& b, const OggTestPage& p) {
     uint64_t g = 0;
-    for (int i = 7; i >= 0; --i)
-        g = g << 8 | static_cast<unsigned char>(b[p.offset + 6 + i]);
+    for (int i = 7; i >= 0; --i) g = g << 8 | static_cast<unsigned char>(b[p.offset + 6 + i]);
     return static_cast<int64_t>(g);
 }
 
@@ -135,8 +132,7 @@ void setGranule(std::string& b, const OggTestPage& p, int64_t granule) {
 
 void resum(std::string& b, const OggTestPage& p) {
     const uint32_t crc = pageChecksum(b.substr(p.offset, p.size));
-    for (int i = 0; i < 4; ++i)
-        b[p.offset + 22 + i] = static_cast<char>(crc >> (8 * i));
+    for (int i = 0; i < 4; ++i) b[p.offset + 22 + i] = static_cast<char>(crc >> (8 * i));
 }
 
 // The audio pages' granule positions moved by `shift` (a stream cut from a longer one, or
@@ -158,20 +154,16 @@ std::string shiftedGranules(std::string b, int64_t shift) {
 std::string pictureComment(size_t size) {
     std::string block;
     const auto be32 = [&block](uint32_t v) {
-        for (int i = 3; i >= 0; --i)
-            block += static_cast<char>(v >> (8 * i));
+        for (int i = 3; i >= 0; --i) block += static_cast<char>(v >> (8 * i));
     };
     be32(3);
     be32(10);
     block += "image/jpeg";
     be32(0);
-    for (uint32_t v : {500u, 500u, 24u, 0u})
-        be32(v);
+    for (uint32_t v : {500u, 500u, 24u, 0u}) be32(v);
     be32(static_cast<uint32_t>(size));
-    for (size_t i = 0; i < size; ++i)
-        block += static_cast<char>((i * 7919u) >> 3);
-    static const char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < size; ++i) block += static_cast<char>((i * 7919u) >> 3);
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out = "METADATA_BLOCK_PICTURE=";
     for (size_t i = 0; i < block.size(); i += 3) {
         uint32_t v = static_cast<unsigned char>(block[i]) << 16;
@@ -209,9 +201,8 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
     ASSERT_NO_FATAL_FAILURE(makeOgg(e, 32000, 1, "2", 15, {"TITLE=Cover", pictureComment(90000)}));
     ASSERT_NO_FATAL_FAILURE(makeOgg(h, 11025, 1, "40", 16, {"TITLE=Middle"}));
     ASSERT_NO_FATAL_FAILURE(makeWav(wav, 48000, 2, "2.5"));
-    ASSERT_NO_FATAL_FAILURE(run({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", wav.str(),
-                                 "-c:a", "libvorbis", "-metadata", "title=From ffmpeg",
-                                 f.str()}));
+    ASSERT_NO_FATAL_FAILURE(run({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", wav.str(), "-c:a",
+                                 "libvorbis", "-metadata", "title=From ffmpeg", f.str()}));
     ASSERT_NO_FATAL_FAILURE(run({"/usr/bin/sox", wav.str(), "-C", "3", g.str()}));
 
     const std::string sa = TempDir::read(a), sb = TempDir::read(b), sc = TempDir::read(c),
@@ -225,9 +216,9 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
 
     ASSERT_NO_FATAL_FAILURE(makeWav(wav2, 44100, 1, "1"));
     const CString twoStreams = dir.file("two.ogg");
-    ASSERT_NO_FATAL_FAILURE(run({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", wav.str(), "-i",
-                                 wav2.str(), "-map", "0", "-map", "1", "-c:a", "libvorbis",
-                                 twoStreams.str()}));
+    ASSERT_NO_FATAL_FAILURE(
+        run({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", wav.str(), "-i", wav2.str(), "-map", "0",
+             "-map", "1", "-c:a", "libvorbis", twoStreams.str()}));
     std::string badComment = sb;
     badComment[pages[1].offset + 40] ^= 0x20;
 

@@ -42,7 +42,6 @@ void makeOgg(const CString& path, const std::vector<std::string>& comments,
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
-
 }  // namespace
 
 // Damaged Ogg Vorbis files whose headers are whole read as mutagen reads them: their comments
