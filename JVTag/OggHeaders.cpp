@@ -7,7 +7,6 @@
 
 #include "JVTag/OggPages.h"
 #include "JVTag/VorbisModes.h"
-#include "JVTag/VorbisSetupWalk.h"
 #include "platform/FileView.h"
 
 namespace {
@@ -86,40 +85,22 @@ struct Link {
 
 // Where a link's samples start, as libvorbisfile counts it: the granule position of the
 // first page that states one, less the samples of the audio packets up to it by their block
-// sizes. The start is worked out by each count of modes that fits the setup header's end;
-// where they differ, the walk over the whole header tells the count.
-bool startOffset(const std::vector<std::string>& packets, int64_t granule, const VorbisModes& modes,
-                 const std::string& setup, vorbis_info& info, int64_t& start) {
+// sizes.
+int64_t startOffset(const std::vector<std::string>& packets, int64_t granule,
+                    const VorbisModes& modes, vorbis_info& info) {
     const long shortBlock = vorbis_info_blocksize(&info, 0);
     const long longBlock = vorbis_info_blocksize(&info, 1);
-    std::vector<int64_t> starts;
-    for (size_t choice = 0; choice < modes.choices(); ++choice) {
-        int64_t samples = 0;
-        long last = -1;
-        for (const std::string& packet : packets) {
-            const long block = modes.blockSize(choice, packet, shortBlock, longBlock);
-            if (block < 0)
-                continue;
-            if (last != -1)
-                samples += (last + block) >> 2;
-            last = block;
-        }
-        starts.push_back(std::max<int64_t>(granule - samples, 0));
+    int64_t samples = 0;
+    long last = -1;
+    for (const std::string& packet : packets) {
+        const long block = modes.blockSize(packet, shortBlock, longBlock);
+        if (block < 0)
+            continue;
+        if (last != -1)
+            samples += (last + block) >> 2;
+        last = block;
     }
-    if (std::equal(starts.begin() + 1, starts.end(), starts.begin())) {
-        start = starts[0];
-        return true;
-    }
-    size_t count = 0;
-    if (!VorbisSetupWalk::countModes(setup, info.channels, count))
-        return false;
-    for (size_t choice = 0; choice < modes.choices(); ++choice) {
-        if (modes.modesOf(choice) == count) {
-            start = starts[choice];
-            return true;
-        }
-    }
-    return false;
+    return std::max<int64_t>(granule - samples, 0);
 }
 
 // The link whose first page is at `at`: its headers into `headers`, and where its samples
@@ -143,9 +124,8 @@ bool readLink(OggPages& pages, uint64_t at, HeaderState& headers, Link& link) {
     // The setup header ends its page; audio sharing the page would count in the start.
     if (packets.size() != 3 || joiner.pending() || !headers.take(packets[1], 1))
         return false;
-    const std::string setup = std::move(packets[2]);
     VorbisModes modes;
-    if (!modes.parse(setup))
+    if (!modes.parse(packets[2], headers.info.channels))
         return false;
     link.rate = headers.info.rate;
     link.headersEnd = page.end();
@@ -161,7 +141,8 @@ bool readLink(OggPages& pages, uint64_t at, HeaderState& headers, Link& link) {
     } while (page.granule == -1);
     link.firstAudioEnd = page.end();
 
-    return startOffset(packets, page.granule, modes, setup, headers.info, link.startOffset);
+    link.startOffset = startOffset(packets, page.granule, modes, headers.info);
+    return true;
 }
 
 // libvorbisfile's search back from `from` for the last page, preferring the last of stream

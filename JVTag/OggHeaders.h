@@ -1,14 +1,13 @@
 // The comments and the length of an Ogg Vorbis file read without setting up a decoder: the
 // identification and comment headers of each link are parsed by libvorbis, the setup header
-// only has its modes read from its end, and the length comes from the granule positions
-// where libvorbisfile finds them (the first audio page of each link, the link's last page,
-// found by the same search back from the end and the same bisection between links), so the
-// length is the one ov_time_total gives to the millisecond.
+// is only walked over for its modes, and the length comes from the granule positions where
+// libvorbisfile finds them (the first audio page of each link, the link's last page, found by
+// the same search back from the end and the same bisection between links), so the length is
+// the one ov_time_total gives to the millisecond.
 //
 // Only files laid out plainly are read: each link one logical stream whose pages follow one
 // another without gaps, bad checksums or other streams, headers that end a page. Anything
-// else, or a count of modes the setup header leaves in doubt where it matters, makes read()
-// answer false, and the caller asks libvorbisfile.
+// else makes read() answer false, and the caller asks libvorbisfile.
 #pragma once
 
 #include <vorbis/codec.h>

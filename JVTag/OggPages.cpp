@@ -73,8 +73,7 @@ const unsigned char* OggPages::bytes(uint64_t offset, size_t n) {
     if (offset >= windowStart_ && offset + n <= windowStart_ + windowSize_)
         return window_.get() + (offset - windowStart_);
     const size_t step = capacity_ == 0 && size_ > kWindow ? kFirstWindow : kWindow;
-    const size_t want =
-        static_cast<size_t>(std::min<uint64_t>(std::max(n, step), size_ - offset));
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, step), size_ - offset));
     if (want > capacity_) {
         window_.reset(new unsigned char[want]);
         capacity_ = want;

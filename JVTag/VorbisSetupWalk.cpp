@@ -144,7 +144,7 @@ bool skipResidue(Bits& bits) {
     return !bits.spent();
 }
 
-bool skipMapping(Bits& bits, int channels) {
+bool skipMapping(Bits& bits, int channels, uint32_t floors, uint32_t residues) {
     if (bits.read(16) != 0)
         return false;
     const uint32_t submaps = bits.read(1) ? bits.read(4) + 1 : 1;
@@ -156,14 +156,20 @@ bool skipMapping(Bits& bits, int channels) {
         return false;
     if (submaps > 1)
         bits.skip(4 * static_cast<uint64_t>(channels));
-    bits.skip(24 * submaps);
+    for (uint32_t i = 0; i < submaps; ++i) {
+        bits.skip(8);
+        if (bits.read(8) >= floors || bits.read(8) >= residues)
+            return false;
+    }
     return !bits.spent();
 }
 
 }  // namespace
 
-bool VorbisSetupWalk::countModes(const std::string& setup, int channels, size_t& count) {
-    if (channels < 1)
+bool VorbisSetupWalk::modes(const std::string& setup, int channels, std::vector<bool>& blockFlags) {
+    blockFlags.clear();
+    if (channels < 1 || setup.size() < 7 || static_cast<unsigned char>(setup[0]) != 5 ||
+        setup.compare(1, 6, "vorbis") != 0)
         return false;
     Bits bits(setup);
     bits.skip(7 * 8);
@@ -173,16 +179,23 @@ bool VorbisSetupWalk::countModes(const std::string& setup, int channels, size_t&
     for (uint32_t n = bits.read(6) + 1; n > 0; --n)
         if (bits.read(16) != 0)
             return false;
-    for (uint32_t n = bits.read(6) + 1; n > 0; --n)
+    const uint32_t floors = bits.read(6) + 1;
+    for (uint32_t n = floors; n > 0; --n)
         if (!skipFloor(bits))
             return false;
-    for (uint32_t n = bits.read(6) + 1; n > 0; --n)
+    const uint32_t residues = bits.read(6) + 1;
+    for (uint32_t n = residues; n > 0; --n)
         if (!skipResidue(bits))
             return false;
-    for (uint32_t n = bits.read(6) + 1; n > 0; --n)
-        if (!skipMapping(bits, channels))
+    const uint32_t mappings = bits.read(6) + 1;
+    for (uint32_t n = mappings; n > 0; --n)
+        if (!skipMapping(bits, channels, floors, residues))
             return false;
-    count = bits.read(6) + 1;
-    bits.skip(41 * count);
+    for (uint32_t n = bits.read(6) + 1; n > 0; --n) {
+        blockFlags.push_back(bits.read(1) != 0);
+        // Window and transform types are always 0.
+        if (bits.read(16) != 0 || bits.read(16) != 0 || bits.read(8) >= mappings)
+            return false;
+    }
     return bits.read(1) == 1 && !bits.spent();
 }

@@ -187,7 +187,8 @@ std::string pictureComment(size_t size) {
 // file twice over (one link to vorbisfile), streams cut from longer ones or with samples to
 // drop at the start, files whose last page is not the stream's end, bytes after the last
 // page. Files it cannot be sure of (several streams at once, bytes before the first page,
-// damaged headers) are left to vorbisfile, and the tag read gives vorbisfile's answer.
+// damaged headers) are left to vorbisfile, and the tag read gives vorbisfile's answer or
+// reads the damaged file as before.
 TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
     TempDir dir;
     const CString a = dir.file("a.ogg"), b = dir.file("b.ogg"), c = dir.file("c.ogg"),
@@ -219,6 +220,13 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
     ASSERT_NO_FATAL_FAILURE(
         run({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", wav.str(), "-i", wav2.str(), "-map", "0",
              "-map", "1", "-c:a", "libvorbis", twoStreams.str()}));
+    // A setup header whose first codebook lost its sync pattern, in a page whose checksum
+    // is right.
+    std::string badSetup = sb;
+    const size_t setupAt = badSetup.find("\x05vorbis", pages[1].offset);
+    ASSERT_NE(setupAt, std::string::npos);
+    badSetup[setupAt + 8] ^= 0x01;
+    resum(badSetup, pages[setupAt < pages[2].offset ? 1 : 2]);
     std::string badComment = sb;
     badComment[pages[1].offset + 40] ^= 0x20;
 
@@ -249,6 +257,7 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
         {"two streams at once", TempDir::read(twoStreams), false},
         {"bytes before the first page", "ID3" + sb, false},
         {"a comment page's checksum", badComment, false},
+        {"a broken setup header", badSetup, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -262,11 +271,14 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
             EXPECT_EQ(quick.comments, expected.comments);
             EXPECT_EQ(quick.length, expected.length);
         }
+        JVTag tag;
         if (expected.ok) {
-            JVTag tag;
             ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
             EXPECT_EQ(tag.get("TLEN"), CString(expected.length.c_str()));
             EXPECT_EQ(tag.damage, "");
+        } else {
+            // Read as the pages stand, the damage noted, or refused.
+            EXPECT_TRUE(tag.read(path, 1) == 0 || tag.damage != "");
         }
     }
 }
