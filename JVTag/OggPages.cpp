@@ -14,6 +14,8 @@ namespace {
 constexpr size_t kWindow = 64u << 10;
 constexpr size_t kFirstWindow = 16u << 10;
 constexpr size_t kHeaderSize = 27;
+// The first pages checked are remembered (the headers and the first audio pages).
+constexpr size_t kRemembered = 8;
 
 // Tables of the page checksum (polynomial 0x04c11db7, most significant bit first, no
 // reflection) for eight bytes a step: table k is the checksum of a byte followed by k zeros.
@@ -122,7 +124,11 @@ OggPages::Found OggPages::find(uint64_t from, uint64_t limit, Page& page) {
                 return kNone;
             if (!(p = bytes(at, headerSize + bodySize)))
                 return kReadFailed;
-            if (checksumMatches(p, headerSize, bodySize)) {
+            const std::pair<uint64_t, size_t> key(at, headerSize + bodySize);
+            const bool checked = std::find(checked_.begin(), checked_.end(), key) != checked_.end();
+            if (checked || checksumMatches(p, headerSize, bodySize)) {
+                if (!checked && checked_.size() < kRemembered)
+                    checked_.push_back(key);
                 page.offset = at;
                 page.size = static_cast<uint32_t>(headerSize + bodySize);
                 page.version = p[4];

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class FileView;
@@ -52,6 +54,9 @@ private:
 
     platform::FileView& file_;
     uint64_t size_;
+    // Pages whose checksums matched, by offset and size: the search back from the end of a
+    // short file walks over the header pages again.
+    std::vector<std::pair<uint64_t, size_t>> checked_;
     std::unique_ptr<unsigned char[]> window_;
     size_t capacity_ = 0;
     uint64_t windowStart_ = 0;

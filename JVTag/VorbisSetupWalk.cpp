@@ -1,6 +1,7 @@
 #include "JVTag/VorbisSetupWalk.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -17,14 +18,15 @@ public:
             spent_ = true;
             return 0;
         }
-        uint32_t value = 0;
-        for (int done = 0; done < n;) {
-            const int offset = static_cast<int>(position_ & 7);
-            const int take = std::min(8 - offset, n - done);
-            value |= ((data_[position_ >> 3] >> offset) & ((1u << take) - 1)) << done;
-            done += take;
-            position_ += static_cast<uint64_t>(take);
-        }
+        // The bytes the bits lie in, at most five.
+        const uint64_t byte = position_ >> 3;
+        const uint64_t need = ((position_ & 7) + static_cast<uint64_t>(n) + 7) >> 3;
+        uint64_t word = 0;
+        for (uint64_t i = 0; i < need; ++i)
+            word |= static_cast<uint64_t>(data_[byte + i]) << (8 * i);
+        const uint32_t value =
+            static_cast<uint32_t>((word >> (position_ & 7)) & ((uint64_t{1} << n) - 1));
+        position_ += static_cast<uint64_t>(n);
         return value;
     }
     void skip(uint64_t n) {
@@ -62,7 +64,9 @@ uint64_t lookupValues(uint32_t entries, uint32_t dimensions) {
         }
         return true;
     };
-    uint64_t r = 0;
+    // From the floating-point root, set right where rounding put it off by one.
+    auto r = static_cast<uint64_t>(std::pow(static_cast<double>(entries), 1.0 / dimensions));
+    while (r > 0 && !fits(r)) --r;
     while (fits(r + 1)) ++r;
     return r;
 }
@@ -79,10 +83,14 @@ bool skipCodebook(Bits& bits) {
                 return false;
         }
     } else {
-        const bool sparse = bits.read(1);
-        for (uint32_t entry = 0; entry < entries && !bits.spent(); ++entry)
-            if (!sparse || bits.read(1))
-                bits.skip(5);
+        // Five bits of length for each entry, or for each entry flagged as used.
+        if (!bits.read(1)) {
+            bits.skip(5 * static_cast<uint64_t>(entries));
+        } else {
+            for (uint32_t entry = 0; entry < entries && !bits.spent(); ++entry)
+                if (bits.read(1))
+                    bits.skip(5);
+        }
     }
     const uint32_t lookup = bits.read(4);
     if (lookup == 1 || lookup == 2) {

@@ -12,6 +12,8 @@
 //   library-bench rebuild MUSIC_FOLDER DATA_FOLDER THREADS   a Complete Rebuild
 //   library-bench newscan MUSIC_FOLDER DATA_FOLDER  "Search for new/modified files" with
 //                                                   nothing changed, beside the walk alone
+//   library-bench tags MUSIC_FOLDER EXT ROUNDS      the tag reads alone of the files named
+//                                                   *.EXT, on this thread, ROUNDS times over
 //
 // Settings and log stay where the environment puts them (the run script points them into
 // its work folder).
@@ -416,6 +418,33 @@ int newscan(const CString& music, const CString& data) {
     return 0;
 }
 
+// The cost of the tag reads of one format: every file read ROUNDS times, on this thread.
+int tags(const CString& music, const CString& ext, int rounds) {
+    CStringArray found, chosen;
+    walkAlone(music, CStringArray(), found);
+    const CString suffix = "." + ext;
+    for (int i = 0; i < found.GetSize(); ++i) {
+        if (found[i].GetLength() > suffix.GetLength() &&
+            found[i].Right(suffix.GetLength()).CompareNoCase(suffix) == 0)
+            chosen.Add(found[i]);
+    }
+    int failed = 0;
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuMs();
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < chosen.GetSize(); ++i) {
+            JVTag tag;
+            failed += tag.read(chosen[i], 1) ? 0 : 1;
+        }
+    }
+    const double wall = msSince(start), cpu = threadCpuMs() - cpuStart;
+    const double reads = std::max(1.0, static_cast<double>(chosen.GetSize()) * rounds);
+    std::printf("tags %-4s %6d files x %d  %8.1f ms  (%.1f us a read, %.1f us CPU), %d failed\n",
+                ext.c_str(), chosen.GetSize(), rounds, wall, 1000 * wall / reads,
+                1000 * cpu / reads, failed);
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -437,10 +466,12 @@ int main(int argc, char** argv) {
         return rebuild(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "newscan" && argc == 4)
         return newscan(argv[2], argv[3]);
+    if (mode == "tags" && argc == 5)
+        return tags(argv[2], argv[3], std::max(1, std::atoi(argv[4])));
     std::fprintf(
         stderr,
         "usage: library-bench phases MUSIC DATA | load DATA | synth DATA N | grow DATA N | "
         "query DATA | search DATA TEXT COUNT | rebuild MUSIC DATA THREADS | newscan MUSIC "
-        "DATA\n");
+        "DATA | tags MUSIC EXT ROUNDS\n");
     return 2;
 }
