@@ -56,7 +56,7 @@ private:
     std::string partial_;
 };
 
-// A vorbis_info and vorbis_comment pair that clears itself.
+// The header packets of a link handed to libvorbis, into the info and comments given.
 struct HeaderState {
     HeaderState(vorbis_info& i, vorbis_comment& c) : info(i), comments(c) {}
     vorbis_info& info;
