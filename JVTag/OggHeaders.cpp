@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "JVTag/OggPages.h"
-#include "JVTag/VorbisModes.h"
 #include "platform/FileView.h"
 
 namespace {
@@ -87,13 +86,14 @@ struct Link {
 // first page that states one, less the samples of the audio packets up to it by their block
 // sizes.
 int64_t startOffset(const std::vector<std::string>& packets, int64_t granule,
-                    const VorbisModes& modes, vorbis_info& info) {
-    const long shortBlock = vorbis_info_blocksize(&info, 0);
-    const long longBlock = vorbis_info_blocksize(&info, 1);
+                    vorbis_info& info) {
     int64_t samples = 0;
     long last = -1;
     for (const std::string& packet : packets) {
-        const long block = modes.blockSize(packet, shortBlock, longBlock);
+        ogg_packet p{};
+        p.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packet.data()));
+        p.bytes = static_cast<long>(packet.size());
+        const long block = vorbis_packet_blocksize(&info, &p);
         if (block < 0)
             continue;
         if (last != -1)
@@ -124,8 +124,7 @@ bool readLink(OggPages& pages, uint64_t at, HeaderState& headers, Link& link) {
     // The setup header ends its page; audio sharing the page would count in the start.
     if (packets.size() != 3 || joiner.pending() || !headers.take(packets[1], 1))
         return false;
-    VorbisModes modes;
-    if (!modes.parse(packets[2], headers.info.channels))
+    if (!headers.take(packets[2], 2))
         return false;
     link.rate = headers.info.rate;
     link.headersEnd = page.end();
@@ -133,15 +132,22 @@ bool readLink(OggPages& pages, uint64_t at, HeaderState& headers, Link& link) {
     // The audio packets up to the first page that states a granule position, by their
     // first byte.
     packets.clear();
+    size_t before = 0;
     do {
         const uint64_t next = page.end();
+        before = packets.size();
         if (pages.find(next, kNoLimit, page) != OggPages::kFound || page.offset != next ||
             !joiner.add(page, 1, packets))
             return false;
     } while (page.granule == -1);
+    // A position past the signed range is no position vorbisfile counts with. A page that
+    // states a position but ends no packet would make vorbisfile's first seek look on for
+    // one, into the next link, whose comments it would then give.
+    if (page.granule < 0 || packets.size() == before)
+        return false;
     link.firstAudioEnd = page.end();
 
-    link.startOffset = startOffset(packets, page.granule, modes, headers.info);
+    link.startOffset = startOffset(packets, page.granule, headers.info);
     return true;
 }
 
@@ -275,9 +281,12 @@ bool OggHeaders::read(platform::FileView& file) {
     }
     links.back().lastGranule = endGranule;
 
-    // Summed link by link in seconds, as ov_time_total sums them.
+    // Summed link by link in seconds, as ov_time_total sums them. A link's last position
+    // may be -1 (the file ends inside a packet), never another negative one.
     seconds_ = 0;
     for (const Link& link : links) {
+        if (link.lastGranule < -1)
+            return false;
         const int64_t samples = std::max<int64_t>(link.lastGranule - link.startOffset, 0);
         seconds_ += static_cast<double>(samples) / link.rate;
     }

@@ -14,6 +14,9 @@ namespace {
 constexpr size_t kWindow = 64u << 10;
 constexpr size_t kFirstWindow = 16u << 10;
 constexpr size_t kHeaderSize = 27;
+// What may be read beyond eight times the file: the search back from the end of a short
+// file reads its pages again.
+constexpr uint64_t kAllowanceBase = 4u << 20;
 // The first pages checked are remembered (the headers and the first audio pages).
 constexpr size_t kRemembered = 8;
 
@@ -50,7 +53,8 @@ uint32_t littleEndian32(const unsigned char* p) {
 
 }  // namespace
 
-OggPages::OggPages(platform::FileView& file) : file_(file), size_(file.size()) {}
+OggPages::OggPages(platform::FileView& file)
+    : file_(file), size_(file.size()), allowance_(size_ * 8 + kAllowanceBase) {}
 
 uint32_t OggPages::checksum(uint32_t crc, const unsigned char* p, size_t n) {
     const Tables& t = tables();
@@ -81,6 +85,9 @@ const unsigned char* OggPages::bytes(uint64_t offset, size_t n) {
         capacity_ = want;
     }
     windowSize_ = 0;
+    if (want > allowance_)
+        return nullptr;
+    allowance_ -= want;
     const ssize_t got = file_.readAt(offset, window_.get(), want);
     if (got < 0 || static_cast<size_t>(got) < n)
         return nullptr;
@@ -92,7 +99,10 @@ const unsigned char* OggPages::bytes(uint64_t offset, size_t n) {
 int64_t OggPages::nextCapture(uint64_t from, uint64_t limit) {
     limit = std::min(limit, size_);
     while (from < limit) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(limit - from, kWindow));
+        // What the window holds from `from` is searched before anything is read again.
+        const bool inWindow = from >= windowStart_ && from < windowStart_ + windowSize_;
+        const uint64_t held = inWindow ? windowStart_ + windowSize_ - from : kWindow;
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(limit - from, held));
         const unsigned char* p = bytes(from, n);
         if (!p)
             return -1;

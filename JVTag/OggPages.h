@@ -2,7 +2,9 @@
 // the first place holding "OggS", a whole page and a matching checksum; every other byte is
 // passed over one capture pattern at a time, and a page that the file cuts short ends the
 // search. The bytes come from one reading window that moves as the search does, so a file's
-// start and its end cost a read each. One object serves one file on one thread.
+// start and its end cost a read each. The reads of one object stop at an allowance of a few
+// times the file, so that a file of junk between pages, searched again from each step back,
+// costs a bounded time. One object serves one file on one thread.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +48,8 @@ public:
     static uint32_t checksum(uint32_t crc, const unsigned char* bytes, size_t n);
 
 private:
-    // `n` bytes at `offset`, all within the file; nullptr when reading fails.
+    // `n` bytes at `offset`, all within the file; nullptr when reading fails or the
+    // allowance is spent.
     const unsigned char* bytes(uint64_t offset, size_t n);
     // The next 'O' at or after `from` and before `limit`; `limit` when none, -1 on failure.
     int64_t nextCapture(uint64_t from, uint64_t limit);
@@ -58,6 +61,7 @@ private:
     // short file walks over the header pages again.
     std::vector<std::pair<uint64_t, size_t>> checked_;
     std::unique_ptr<unsigned char[]> window_;
+    uint64_t allowance_;
     size_t capacity_ = 0;
     uint64_t windowStart_ = 0;
     size_t windowSize_ = 0;

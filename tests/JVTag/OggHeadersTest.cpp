@@ -227,6 +227,17 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
     ASSERT_NE(setupAt, std::string::npos);
     badSetup[setupAt + 8] ^= 0x01;
     resum(badSetup, pages[setupAt < pages[2].offset ? 1 : 2]);
+    // Granule positions with the top bit set: at the end of a chain, and on a first audio
+    // page.
+    std::string endPastRange = sc + sh;
+    const std::vector<OggTestPage> chainPages = oggPagesOf(endPastRange);
+    setGranule(endPastRange, chainPages.back(), INT64_MIN + 6615);
+    resum(endPastRange, chainPages.back());
+    std::string firstPastRange = sb;
+    size_t firstAudio = 0;
+    while (granuleOf(sb, pages[firstAudio]) <= 0) ++firstAudio;
+    setGranule(firstPastRange, pages[firstAudio], INT64_MIN + 5);
+    resum(firstPastRange, pages[firstAudio]);
     std::string badComment = sb;
     badComment[pages[1].offset + 40] ^= 0x20;
 
@@ -258,6 +269,8 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
         {"bytes before the first page", "ID3" + sb, false},
         {"a comment page's checksum", badComment, false},
         {"a broken setup header", badSetup, false},
+        {"a last position past the signed range", endPastRange, false},
+        {"a first position past the signed range", firstPastRange, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -281,4 +294,21 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
             EXPECT_TRUE(tag.read(path, 1) == 0 || tag.damage != "");
         }
     }
+}
+
+// A link followed by megabytes of bytes that hold no page: the search back from the end
+// starts again from each step back, and its reads stop at the allowance instead of going over
+// the junk some hundred times; the file is then read as vorbisfile and the damaged-file
+// reader read it before.
+TEST(OggHeadersTest, JunkAfterALinkIsSearchedWithinAnAllowance) {
+    TempDir dir;
+    const CString a = dir.file("a.ogg"), junk = dir.file("junk.ogg");
+    ASSERT_NO_FATAL_FAILURE(makeOgg(a, 8000, 1, "0.5", 21));
+    TempDir::write(junk, TempDir::read(a) + std::string(8u << 20, 'x'));
+
+    EXPECT_FALSE(readQuickly(junk).ok);
+    JVTag tag;
+    ASSERT_EQ(tag.read(junk, 1), 1) << tag.lastError();
+    EXPECT_EQ(tag.get("TIT2"), "Song");
+    EXPECT_NE(tag.damage, "");
 }

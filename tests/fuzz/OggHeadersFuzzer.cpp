@@ -1,0 +1,128 @@
+// Any bytes through the Ogg Vorbis header reader that works without a decoder, checked against
+// libvorbisfile over the same bytes: whenever the reader takes a file, vorbisfile must take it
+// too and give the same comments and the same length, since the tag handler then keeps the
+// reader's answer and never asks vorbisfile. Every page's checksum is set right before the
+// read, so that a change to a page is not simply passed over as a bad page.
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "JVTag/OggHeaders.h"
+#include "JVTag/OggPages.h"
+#include "platform/FileView.h"
+#include "util/String.h"
+
+namespace {
+
+struct Memory {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+size_t memoryRead(void* buffer, size_t size, size_t count, void* source) {
+    auto* m = static_cast<Memory*>(source);
+    if (size == 0)
+        return 0;
+    const size_t n = std::min(size * count, m->size - m->position) / size;
+    std::memcpy(buffer, m->data + m->position, n * size);
+    m->position += n * size;
+    return n;
+}
+
+int memorySeek(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<Memory*>(source);
+    const int64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<int64_t>(m->position)
+                                              : static_cast<int64_t>(m->size);
+    if (base + offset < 0 || base + offset > static_cast<int64_t>(m->size))
+        return -1;
+    m->position = static_cast<size_t>(base + offset);
+    return 0;
+}
+
+long memoryTell(void* source) { return static_cast<long>(static_cast<Memory*>(source)->position); }
+
+// Each page found from the start, one after another, given the checksum of its bytes.
+void setChecksums(std::vector<uint8_t>& bytes) {
+    constexpr size_t kHeader = 27;
+    size_t at = 0;
+    while (at + kHeader <= bytes.size()) {
+        uint8_t* page = bytes.data() + at;
+        if (std::memcmp(page, "OggS", 4) != 0) {
+            ++at;
+            continue;
+        }
+        const size_t headerSize = kHeader + page[26];
+        if (at + headerSize > bytes.size())
+            return;
+        size_t bodySize = 0;
+        for (size_t i = kHeader; i < headerSize; ++i) bodySize += page[i];
+        if (at + headerSize + bodySize > bytes.size())
+            return;
+        std::memset(page + 22, 0, 4);
+        const uint32_t crc = OggPages::checksum(0, page, headerSize + bodySize);
+        for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        at += headerSize + bodySize;
+    }
+}
+
+[[noreturn]] void differ(const char* what) {
+    std::fprintf(stderr, "OggHeaders and vorbisfile differ: %s\n", what);
+    std::abort();
+}
+
+void compare(const OggHeaders& headers, const uint8_t* data, size_t size) {
+    Memory memory{data, size, 0};
+    const ov_callbacks callbacks{memoryRead, memorySeek, nullptr, memoryTell};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks) != 0)
+        differ("vorbisfile refuses a file the reader takes");
+    const vorbis_comment* vc = ov_comment(&vf, -1);
+    const vorbis_comment& ours = headers.comments();
+    if (!vc || vc->comments != ours.comments)
+        differ("the number of comments");
+    for (int i = 0; i < ours.comments; ++i) {
+        if (vc->comment_lengths[i] != ours.comment_lengths[i] ||
+            std::memcmp(vc->user_comments[i], ours.user_comments[i],
+                        static_cast<size_t>(ours.comment_lengths[i])) != 0) {
+            differ("a comment");
+        }
+    }
+    if (ov_time_total(&vf, -1) != headers.seconds()) {
+        std::fprintf(stderr, "vorbisfile %.17g s, the reader %.17g s\n", ov_time_total(&vf, -1),
+                     headers.seconds());
+        differ("the length");
+    }
+    ov_clear(&vf);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+    std::vector<uint8_t> bytes(input, input + size);
+    setChecksums(bytes);
+    const uint8_t* data = bytes.data();
+    static const int fd = memfd_create("ogg-headers-fuzz", 0);
+    if (fd < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
+        return 0;
+    }
+    CString path;
+    path.Format("/proc/self/fd/%d", fd);
+    platform::FileView file;
+    if (!file.open(path))
+        return 0;
+    OggHeaders headers;
+    if (headers.read(file))
+        compare(headers, data, size);
+    return 0;
+}
