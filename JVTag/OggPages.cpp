@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kWindow = 64u << 10;
 constexpr size_t kFirstWindow = 16u << 10;
 constexpr size_t kHeaderSize = 27;
-// What may be read beyond eight times the file: the search back from the end of a short
+// What may be read beyond twice the file: the search back from the end of a short
 // file reads its pages again.
 constexpr uint64_t kAllowanceBase = 4u << 20;
 // The first pages checked are remembered (the headers and the first audio pages).
@@ -54,7 +54,7 @@ uint32_t littleEndian32(const unsigned char* p) {
 }  // namespace
 
 OggPages::OggPages(platform::FileView& file)
-    : file_(file), size_(file.size()), allowance_(size_ * 8 + kAllowanceBase) {}
+    : file_(file), size_(file.size()), allowance_(size_ * 2 + kAllowanceBase) {}
 
 uint32_t OggPages::checksum(uint32_t crc, const unsigned char* p, size_t n) {
     const Tables& t = tables();

@@ -2,9 +2,9 @@
 // the first place holding "OggS", a whole page and a matching checksum; every other byte is
 // passed over one capture pattern at a time, and a page that the file cuts short ends the
 // search. The bytes come from one reading window that moves as the search does, so a file's
-// start and its end cost a read each. The reads of one object stop at an allowance of a few
-// times the file, so that a file of junk between pages, searched again from each step back,
-// costs a bounded time. One object serves one file on one thread.
+// start and its end cost a read each. The reads of one object stop at an allowance of twice
+// the file and a few megabytes (a chain of six links reads a seventh of itself), so that a
+// file of junk between pages, searched again from each step back, costs a bounded time. One object serves one file on one thread.
 #pragma once
 
 #include <cstddef>
