@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JVTag/OggPages.h"
+#include "JVTag/VorbisSetupMemo.h"
 #include "platform/FileView.h"
 
 namespace {
@@ -86,14 +87,11 @@ struct Link {
 // first page that states one, less the samples of the audio packets up to it by their block
 // sizes.
 int64_t startOffset(const std::vector<std::string>& packets, int64_t granule,
-                    vorbis_info& info) {
+                    const VorbisSetupMemo::Sizes& sizes) {
     int64_t samples = 0;
     long last = -1;
     for (const std::string& packet : packets) {
-        ogg_packet p{};
-        p.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packet.data()));
-        p.bytes = static_cast<long>(packet.size());
-        const long block = vorbis_packet_blocksize(&info, &p);
+        const long block = packet.empty() ? -1 : sizes[static_cast<unsigned char>(packet[0])];
         if (block < 0)
             continue;
         if (last != -1)
@@ -124,8 +122,14 @@ bool readLink(OggPages& pages, uint64_t at, HeaderState& headers, Link& link) {
     // The setup header ends its page; audio sharing the page would count in the start.
     if (packets.size() != 3 || joiner.pending() || !headers.take(packets[1], 1))
         return false;
-    if (!headers.take(packets[2], 2))
-        return false;
+    // Headers libvorbis took before for another file are not unpacked again.
+    VorbisSetupMemo::Sizes sizes;
+    VorbisSetupMemo& memo = VorbisSetupMemo::shared();
+    if (!memo.find(packets[0], packets[2], sizes)) {
+        if (!headers.take(packets[2], 2))
+            return false;
+        memo.remember(packets[0], packets[2], headers.info, sizes);
+    }
     link.rate = headers.info.rate;
     link.headersEnd = page.end();
 
@@ -147,7 +151,7 @@ bool readLink(OggPages& pages, uint64_t at, HeaderState& headers, Link& link) {
         return false;
     link.firstAudioEnd = page.end();
 
-    link.startOffset = startOffset(packets, page.granule, headers.info);
+    link.startOffset = startOffset(packets, page.granule, sizes);
     return true;
 }
 

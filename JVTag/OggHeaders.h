@@ -1,9 +1,10 @@
 // The comments and the length of an Ogg Vorbis file, read without setting up a decoder: the
 // three header packets of each link are unpacked by libvorbis, which checks them as it does
-// when vorbisfile opens the file, and the length comes from the granule positions where
-// libvorbisfile finds them (the first audio page of each link, the link's last page, found by
-// the same search back from the end and the same bisection between links), so the length is
-// the one ov_time_total gives to the millisecond.
+// when vorbisfile opens the file (a setup header it took before for the same identification
+// header is not unpacked again: VorbisSetupMemo), and the length comes from the granule
+// positions where libvorbisfile finds them (the first audio page of each link, the link's last
+// page, found by the same search back from the end and the same bisection between links), so
+// the length is the one ov_time_total gives to the millisecond.
 //
 // Only files laid out plainly are read: each link one logical stream whose pages follow one
 // another without gaps, bad checksums or other streams, headers that end a page, granule

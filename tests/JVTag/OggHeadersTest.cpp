@@ -12,6 +12,7 @@
 
 #include "JVTag/JVTag.h"
 #include "JVTag/OggHeaders.h"
+#include "JVTag/VorbisSetupMemo.h"
 #include "platform/FileView.h"
 #include "tests/JVTag/OggTestPages.h"
 #include "tests/support/Process.h"
@@ -284,6 +285,11 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
             EXPECT_EQ(quick.comments, expected.comments);
             EXPECT_EQ(quick.length, expected.length);
         }
+        // Read again, its setup headers now remembered: the same answer.
+        const Reading again = readQuickly(path);
+        EXPECT_EQ(again.ok, quick.ok);
+        EXPECT_EQ(again.comments, quick.comments);
+        EXPECT_EQ(again.length, quick.length);
         JVTag tag;
         if (expected.ok) {
             ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
@@ -311,4 +317,51 @@ TEST(OggHeadersTest, JunkAfterALinkIsSearchedWithinAnAllowance) {
     ASSERT_EQ(tag.read(junk, 1), 1) << tag.lastError();
     EXPECT_EQ(tag.get("TIT2"), "Song");
     EXPECT_NE(tag.damage, "");
+}
+
+// The block sizes remembered by the headers they came from: found again only for the same two
+// headers, as libvorbis gives them, and never more headers than the memo's room.
+TEST(OggHeadersTest, SetupSizesComeBackForTheSameHeadersOnly) {
+    TempDir dir;
+    const CString a = dir.file("a.ogg");
+    ASSERT_NO_FATAL_FAILURE(makeOgg(a, 44100, 2, "0.5", 31));
+    Memory m{TempDir::read(a)};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks = {memoryRead, memorySeek, nullptr, memoryTell};
+    ASSERT_EQ(ov_open_callbacks(&m, &vf, nullptr, 0, callbacks), 0);
+    vorbis_info* info = ov_info(&vf, -1);
+    ASSERT_NE(info, nullptr);
+
+    VorbisSetupMemo memo;
+    VorbisSetupMemo::Sizes sizes{};
+    memo.remember("id-a", "setup-a", *info, sizes);
+    // An audio packet's first bit is 0, a header's 1.
+    const long shortBlock = vorbis_info_blocksize(info, 0);
+    const long longBlock = vorbis_info_blocksize(info, 1);
+    bool both[2] = {false, false};
+    for (size_t b = 0; b < sizes.size(); ++b) {
+        SCOPED_TRACE(b);
+        if (b & 1) {
+            EXPECT_EQ(sizes[b], -1);
+        } else {
+            EXPECT_TRUE(sizes[b] == shortBlock || sizes[b] == longBlock);
+            both[sizes[b] == longBlock] = true;
+        }
+    }
+    EXPECT_TRUE(both[0] && both[1]);
+    VorbisSetupMemo::Sizes found{};
+    EXPECT_TRUE(memo.find("id-a", "setup-a", found));
+    EXPECT_EQ(found, sizes);
+    // Another identification header, another setup header, or the two split elsewhere.
+    EXPECT_FALSE(memo.find("id-b", "setup-a", found));
+    EXPECT_FALSE(memo.find("id-a", "setup-b", found));
+    EXPECT_FALSE(memo.find("id-as", "etup-a", found));
+
+    // Headers past the memo's room are not kept; those kept stay.
+    for (size_t i = 1; i <= VorbisSetupMemo::kMaxHeaders; ++i)
+        memo.remember("id-" + std::to_string(i), "setup", *info, sizes);
+    EXPECT_TRUE(memo.find("id-a", "setup-a", found));
+    EXPECT_TRUE(memo.find("id-31", "setup", found));
+    EXPECT_FALSE(memo.find("id-32", "setup", found));
+    ov_clear(&vf);
 }
