@@ -13,43 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "JVTag/OggHeaders.h"
 #include "JVTag/OggPages.h"
 #include "platform/FileView.h"
+#include "tests/support/MemoryStream.h"
 #include "util/String.h"
 
 namespace {
-
-struct Memory {
-    const uint8_t* data;
-    size_t size;
-    size_t position;
-};
-
-size_t memoryRead(void* buffer, size_t size, size_t count, void* source) {
-    auto* m = static_cast<Memory*>(source);
-    if (size == 0)
-        return 0;
-    const size_t n = std::min(size * count, m->size - m->position) / size;
-    std::memcpy(buffer, m->data + m->position, n * size);
-    m->position += n * size;
-    return n;
-}
-
-int memorySeek(void* source, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<Memory*>(source);
-    const int64_t base = whence == SEEK_SET   ? 0
-                         : whence == SEEK_CUR ? static_cast<int64_t>(m->position)
-                                              : static_cast<int64_t>(m->size);
-    if (base + offset < 0 || base + offset > static_cast<int64_t>(m->size))
-        return -1;
-    m->position = static_cast<size_t>(base + offset);
-    return 0;
-}
-
-long memoryTell(void* source) { return static_cast<long>(static_cast<Memory*>(source)->position); }
 
 // Each page found from the start, one after another, given the checksum of its bytes.
 void setChecksums(std::vector<uint8_t>& bytes) {
@@ -81,8 +54,9 @@ void setChecksums(std::vector<uint8_t>& bytes) {
 }
 
 void compare(const OggHeaders& headers, const uint8_t* data, size_t size) {
-    Memory memory{data, size, 0};
-    const ov_callbacks callbacks{memoryRead, memorySeek, nullptr, memoryTell};
+    MemoryStream memory{std::string_view(reinterpret_cast<const char*>(data), size)};
+    const ov_callbacks callbacks{MemoryStream::read, MemoryStream::seek, nullptr,
+                                 MemoryStream::tell};
     OggVorbis_File vf;
     if (ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks) != 0)
         differ("vorbisfile refuses a file the reader takes");
