@@ -100,15 +100,9 @@ CString statusText(FLAC::Metadata::SimpleIterator& it) {
 }
 
 // false with the reason when the metadata cannot be read. Every block must lie wholly in
-// the file: the iterator reads only a block's header until it is asked for the block, so a
-// file cut inside its last block (usually padding) would otherwise pass.
-bool readMetadata(const CString& name, FlacMetadata& out, CString& reason) {
-    struct stat status {};
-    if (stat(name, &status) != 0) {
-        reason = "cannot open the file";
-        return false;
-    }
-    const auto size = static_cast<uint64_t>(status.st_size);
+// the file of size bytes: the iterator reads only a block's header until it is asked for the
+// block, so a file cut inside its last block (usually padding) would otherwise pass.
+bool readMetadata(const CString& name, uint64_t size, FlacMetadata& out, CString& reason) {
     FLAC::Metadata::SimpleIterator it;
     if (!it.is_valid()) {
         reason = "out of memory";
@@ -143,6 +137,22 @@ bool readMetadata(const CString& name, FlacMetadata& out, CString& reason) {
     return true;
 }
 
+// The same for the file at name, its size looked up.
+bool readMetadata(const CString& name, FlacMetadata& out, CString& reason) {
+    struct stat status {};
+    if (stat(name, &status) != 0) {
+        reason = "cannot open the file";
+        return false;
+    }
+    return readMetadata(name, static_cast<uint64_t>(status.st_size), out, reason);
+}
+
+// Whether this process sees its open files under /proc/self/fd, looked at once.
+bool procFdsReadable() {
+    static const bool readable = access("/proc/self/fd", R_OK | X_OK) == 0;
+    return readable;
+}
+
 // The play time in milliseconds as decimal text, cut to whole milliseconds as the MP3 time
 // is; "" when the stream does not say how many samples it holds.
 CString lengthText(unsigned sampleRate, uint64_t totalSamples) {
@@ -164,8 +174,9 @@ public:
         lock_.release();
         if (!view_.open(path))
             return tag.fail("FlacTag: " + view_.error());
-        name_.Format("/proc/self/fd/%d", view_.fd());
-        if (access(name_, R_OK) != 0)
+        if (procFdsReadable())
+            name_.Format("/proc/self/fd/%d", view_.fd());
+        else
             name_ = path;
         return true;
     }
@@ -228,7 +239,7 @@ int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
         return 0;
     FlacMetadata metadata;
     CString reason;
-    if (!readMetadata(file.name(), metadata, reason))
+    if (!readMetadata(file.name(), file.view().size(), metadata, reason))
         return readMended(tag, path, file.view(), convertKeys, reason);
     tag.set("FILE", path);
     if (const FLAC::Metadata::VorbisComment* comments = metadata.vorbisComment())
