@@ -128,12 +128,4 @@ void ScanFiling::progress(int i) {
     threshold += 0.1;
 }
 
-void ReaderFeed::folderListed() {
-    readers.publish();
-    const int busy = 2 * readers.threadCount();
-    while (filing.filed() < readers.count() && readers.ready(filing.filed()) &&
-           readers.waiting() >= busy)
-        filing.fileNext(0);
-}
-
 }  // namespace mdb

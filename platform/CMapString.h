@@ -102,6 +102,14 @@ public:
         count_ = 0;
     }
 
+    // Calls visit(key, value) with each entry, in the order of GetNextAssoc, without copies.
+    // visit must not add or remove entries.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const Assoc* a = firstFrom(0); a; a = a->next ? a->next : firstFrom(a->hash % hashSize_ + 1))
+            visit(a->key, static_cast<const VALUE&>(a->value));
+    }
+
     // The first GetNextAssoc finds the first entry when it runs, so entries removed between
     // the two calls are never visited. GetNextAssoc computes the following position before
     // it returns, so removing the entry just returned does not disturb the walk.
