@@ -69,9 +69,8 @@ bool FlacQuickRead::read(platform::FileView& file) {
         if (type > kLastKnownType || content + length > file.size())
             return false;
         if (type == kStreamInfo && !haveInfo) {
-            const unsigned char* info = length == kStreamInfoLength
-                                            ? bytesAt(file, content, length, info_)
-                                            : nullptr;
+            const unsigned char* info =
+                length == kStreamInfoLength ? bytesAt(file, content, length, info_) : nullptr;
             if (!info || !readStreamInfo(info))
                 return false;
             haveInfo = true;
@@ -92,9 +91,8 @@ bool FlacQuickRead::readStreamInfo(const unsigned char* b) {
     // After the block and frame sizes (10 bytes): 20 bits of sample rate, 3 of channels, 5
     // of bits per sample, 36 of total samples.
     sampleRate_ = static_cast<unsigned>(b[10]) << 12 | b[11] << 4 | b[12] >> 4;
-    totalSamples_ = static_cast<uint64_t>(b[13] & 0x0F) << 32 |
-                    static_cast<uint64_t>(b[14]) << 24 | static_cast<uint64_t>(b[15]) << 16 |
-                    static_cast<uint64_t>(b[16]) << 8 | b[17];
+    totalSamples_ = static_cast<uint64_t>(b[13] & 0x0F) << 32 | static_cast<uint64_t>(b[14]) << 24 |
+                    static_cast<uint64_t>(b[15]) << 16 | static_cast<uint64_t>(b[16]) << 8 | b[17];
     return true;
 }
 

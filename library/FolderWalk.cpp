@@ -217,9 +217,8 @@ bool FolderWalk::isAudioName(const CStringList& extensions, std::string_view nam
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     for (POSITION pos = extensions.GetHeadPosition(); pos;) {
         const std::string& known = extensions.GetNext(pos).str();
-        if (known.size() == ext.size() &&
-            std::equal(ext.begin(), ext.end(), known.begin(),
-                       [&](char a, char b) { return lower(a) == b; }))
+        if (known.size() == ext.size() && std::equal(ext.begin(), ext.end(), known.begin(),
+                                                     [&](char a, char b) { return lower(a) == b; }))
             return true;
     }
     return false;

@@ -90,7 +90,8 @@ void ScanFiling::fileNext(int newOnly) {
         incomplete.Add(line);
     }
     const CString line3 =
-        dialog ? genre + ", " + artist + ", " + album + ", " + song->value("TRCK", FALSE) : CString();
+        dialog ? genre + ", " + artist + ", " + album + ", " + song->value("TRCK", FALSE)
+               : CString();
     if (total < 0) {
         pending.push_back(i);
         pendingLine3 = line3;

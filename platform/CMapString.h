@@ -106,7 +106,8 @@ public:
     // visit must not add or remove entries.
     template <typename Visit>
     void ForEach(Visit visit) const {
-        for (const Assoc* a = firstFrom(0); a; a = a->next ? a->next : firstFrom(a->hash % hashSize_ + 1))
+        for (const Assoc* a = firstFrom(0); a;
+             a = a->next ? a->next : firstFrom(a->hash % hashSize_ + 1))
             visit(a->key, static_cast<const VALUE&>(a->value));
     }
 

@@ -74,8 +74,8 @@ TEST(FlacQuickReadTest, TakesOnlyFilesWhoseBlocksAreAsTheyState) {
         {"ID3v2 before the stream",
          "ID3\x03" + std::string(6, '\0') + "fLaC" + streamInfo() + tagged + kPadding, false,
          false},
-        {"reserved block type", "fLaC" + streamInfo() + block(9, "xx") + tagged + kPadding,
-         false, false},
+        {"reserved block type", "fLaC" + streamInfo() + block(9, "xx") + tagged + kPadding, false,
+         false},
         {"stream information not 34 bytes", "fLaC" + block(0, std::string(30, '\0')) + kPadding,
          false, false},
         {"no stream information", "fLaC" + tagged + kPadding, false, false},
@@ -110,9 +110,8 @@ TEST(FlacQuickReadTest, TheRecordKeepsOnlyTheEntriesLibFlacTakes) {
     TempDir dir;
     const std::vector<std::string> entries{"TITLE=Song", "ART~IST=Bad Name", "ALBUM=\xff\xfe",
                                            "GENRE", "ARTIST=Band"};
-    for (const std::string& bytes :
-         {"fLaC" + streamInfo() + comments(entries) + kPadding,
-          "fLaC" + streamInfo() + comments(entries, 5, 2) + kPadding}) {
+    for (const std::string& bytes : {"fLaC" + streamInfo() + comments(entries) + kPadding,
+                                     "fLaC" + streamInfo() + comments(entries, 5, 2) + kPadding}) {
         const CString path = dir.file("t.flac");
         TempDir::write(path, bytes);
         JVTag tag;
