@@ -27,10 +27,10 @@ bool endsAtZero(const CString& text) {
 int CSong::set(const CString& key, const CString& value) {
     if (key.IsEmpty() || value.IsEmpty() || key[0] == '\0' || value[0] == '\0')
         return 0;
-    if (endsAtZero(value))
-        map[key] = value;
-    else
-        map[key] = CString(value.c_str());
+    // Both end at their first zero, as record texts do; a key holding one more would not
+    // fit its record.
+    CString& stored = endsAtZero(key) ? map[key] : map[CString(key.c_str())];
+    stored = endsAtZero(value) ? value : CString(value.c_str());
     return 0;
 }
 
