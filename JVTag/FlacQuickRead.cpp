@@ -66,7 +66,9 @@ bool FlacQuickRead::read(platform::FileView& file) {
         const unsigned type = h[0] & 0x7F;
         const uint32_t length = static_cast<uint32_t>(h[1]) << 16 | h[2] << 8 | h[3];
         const uint64_t content = offset + 4;
-        if (type > kLastKnownType || content + length > file.size())
+        // libFLAC refuses a stream whose first block is not its stream information.
+        if (type > kLastKnownType || content + length > file.size() ||
+            (offset == 4 && type != kStreamInfo))
             return false;
         if (type == kStreamInfo && !haveInfo) {
             const unsigned char* info =

@@ -1,10 +1,10 @@
 // What a read of a FLAC file takes from its metadata -- the stream's sample rate and length
 // and the entries of its first comment block -- from one read of the file's start (and a
 // few more where the blocks run past it), for a file whose blocks are all as they state.
-// Anything out of the ordinary gives up: an ID3v2 tag before the stream, a block of a
-// reserved or the invalid type, a block running past the file, stream information not 34
-// bytes long, a comment block whose lengths do not add up to its own, more than 100,000
-// comments. Such a file is read by libFLAC instead, as every file was, which takes each of
+// Anything out of the ordinary gives up: an ID3v2 tag before the stream, a first block that
+// is not the stream information, a block of a reserved or the invalid type, a block running
+// past the file, stream information not 34 bytes long, a comment block whose lengths do not
+// add up to its own, more than 100,000 comments. Such a file is read by libFLAC instead, as every file was, which takes each of
 // those cases in its own way; the files taken here read the same either way.
 //
 // One object serves one thread at a time; the file view stays the caller's.

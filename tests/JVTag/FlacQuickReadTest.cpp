@@ -79,6 +79,8 @@ TEST(FlacQuickReadTest, TakesOnlyFilesWhoseBlocksAreAsTheyState) {
         {"stream information not 34 bytes", "fLaC" + block(0, std::string(30, '\0')) + kPadding,
          false, false},
         {"no stream information", "fLaC" + tagged + kPadding, false, false},
+        {"stream information after another block",
+         "fLaC" + block(1, "") + streamInfo() + tagged + kPadding, false, false},
         {"no last block", "fLaC" + streamInfo() + tagged, false, false},
         {"last block past the end",
          "fLaC" + streamInfo() + tagged + kPadding.substr(0, kPadding.size() - 1), false, false},
