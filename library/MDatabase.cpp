@@ -24,14 +24,10 @@ constexpr int kVersionWord = 12;
 
 // The song's key/value pairs, prepended in the map's own walk order.
 void prependPairsOf(const SongPtr& song, MList& pairs) {
-    CString key;
-    CString value;
-    const CMapStringToString& map = song->pairs();
-    for (POSITION pos = map.GetStartPosition(); pos;) {
-        map.GetNextAssoc(pos, key, value);
+    song->pairs().ForEach([&pairs](const CString& key, const CString& value) {
         if (!value.IsEmpty())
             pairs.prependKV(key, value);
-    }
+    });
 }
 
 // The bucket of a song's map that holds key; the key's text ends with a zero in its store.
@@ -157,7 +153,7 @@ void MDatabase::setDir(const CString& folder) {
 }
 
 CString MDatabase::labelOf(const SongPtr& song, const char* key) {
-    return MTags::fit(song->get(key, TRUE));
+    return MTags::fit(song->value(key, TRUE));
 }
 
 unsigned MDatabase::BucketCache::of(uint32_t code, std::string_view key) {
