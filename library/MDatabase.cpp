@@ -765,10 +765,14 @@ CString MDatabase::refusal() {
     const auto wellShaped = [bytes, used](int at, int length) {
         if (length < MRecord::kHeaderSize + 1 || length > used - at || bytes[at + length - 1] != 0)
             return false;
-        int zeros = 0;
-        for (const char* p = bytes + at + MRecord::kHeaderSize; p < bytes + at + length - 1; ++p)
-            zeros += *p == 0;
-        return zeros <= 1;
+        // memchr finds the zeros many bytes at a time: the walk spends most of its time here.
+        const char* const end = bytes + at + length - 1;
+        const char* const text = bytes + at + MRecord::kHeaderSize;
+        const void* first = std::memchr(text, 0, static_cast<size_t>(end - text));
+        if (!first)
+            return true;
+        const char* after = static_cast<const char*>(first) + 1;
+        return std::memchr(after, 0, static_cast<size_t>(end - after)) == nullptr;
     };
     for (int at = MMemory::kHeaderSize; problem.IsEmpty() && at < used;) {
         if (used - at <= MRecord::kHeaderSize) {

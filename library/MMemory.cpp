@@ -222,9 +222,10 @@ std::string_view MMemory::bytes() const {
 
 char* MMemory::newBlock(int size) {
     // A large store is read into huge pages where the system offers them on request: one
-    // page fault in 512 instead of one a page, which is much of the cost of a load.
+    // page fault in 512 instead of one a page, which is much of the cost of a load. From one
+    // huge page up (some 5,000 songs) the faults saved outweigh the last page's unused part.
     constexpr size_t kHuge = size_t{2} << 20;
-    if (static_cast<size_t>(size) < 4 * kHuge)
+    if (static_cast<size_t>(size) < kHuge)
         return static_cast<char*>(std::malloc(static_cast<size_t>(size)));
     const size_t rounded = (static_cast<size_t>(size) + kHuge - 1) / kHuge * kHuge;
     void* block = std::aligned_alloc(kHuge, rounded);
