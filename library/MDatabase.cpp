@@ -12,6 +12,7 @@
 
 #include "library/DbFileSet.h"
 #include "library/MTags.h"
+#include "library/OffsetBits.h"
 #include "platform/FileOpen.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
@@ -744,7 +745,7 @@ CString MDatabase::refusal() {
     if (used < MMemory::kHeaderSize)
         problem = "shorter than its header";
     // One bit a byte of the store: where records start.
-    std::vector<bool> isStart(static_cast<size_t>(std::max(used, 0)) + 1, false);
+    OffsetBits isStart(static_cast<size_t>(std::max(used, 0)) + 1);
     // The walk reads the bytes directly: every read below lies inside a record header that
     // was first checked to end within the used bytes.
     const char* const bytes = store->bytes().data();
@@ -794,15 +795,14 @@ CString MDatabase::refusal() {
             problem.Format("bad record at %d", at);
             break;
         }
-        isStart[static_cast<size_t>(at)] = true;
+        isStart.set(static_cast<size_t>(at));
         at += length;
     }
     // Links may only lead to the start of a record, and no list may run in a circle: list
     // walks trust both.
     auto linkOk = [&isStart](int offset, int none) {
         return offset == 0 || offset == none ||
-               (offset > 0 && static_cast<size_t>(offset) < isStart.size() &&
-                isStart[static_cast<size_t>(offset)]);
+               (offset > 0 && isStart.test(static_cast<size_t>(offset)));
     };
     if (problem.IsEmpty() && used >= 4 && !linkOk(store->getInt(0), -1))
         problem = "bad root list";
@@ -822,23 +822,23 @@ CString MDatabase::refusal() {
         // Every record has one next link, so a walk from each record either reaches a list's
         // end, or a record known to reach it, or comes back to itself. Records on the walk
         // under way are marked in `onWalk`, those known to end well in `ends`.
-        std::vector<bool> onWalk(isStart.size(), false);
-        std::vector<bool> ends(isStart.size(), false);
+        OffsetBits onWalk(isStart.size());
+        OffsetBits ends(isStart.size());
         std::vector<int> walk;
         for (int start = MMemory::kHeaderSize; problem.IsEmpty() && start < used;
              start += intAt(start)) {
             walk.clear();
             int at = start;
-            while (at != 0 && !ends[static_cast<size_t>(at)]) {
-                if (onWalk[static_cast<size_t>(at)]) {
+            while (at != 0 && !ends.test(static_cast<size_t>(at))) {
+                if (onWalk.test(static_cast<size_t>(at))) {
                     problem.Format("the list through %d runs in a circle", at);
                     break;
                 }
-                onWalk[static_cast<size_t>(at)] = true;
+                onWalk.set(static_cast<size_t>(at));
                 walk.push_back(at);
                 at = store->getInt(at + MRecord::kNextField);
             }
-            for (int w : walk) ends[static_cast<size_t>(w)] = true;
+            for (int w : walk) ends.set(static_cast<size_t>(w));
         }
     }
     if (problem.IsEmpty())
