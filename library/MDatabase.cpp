@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "library/DbFileSet.h"
+#include "library/LoadAhead.h"
 #include "library/MTags.h"
 #include "library/OffsetBits.h"
 #include "platform/FileOpen.h"
@@ -697,13 +699,26 @@ void MDatabase::read() {
     const int countBefore = files.count;
     int filesRead = -1;
     std::jthread filesReader;
-    if (overlap)
-        filesReader = std::jthread([this, &filesRead] { filesRead = files.read(); });
-    const bool stored = store->read() == 0;
+    bool stored = false;
     CString refused;
-    if (stored) {
+    // What the start read ahead, when it holds the files as they are now (LoadAhead).
+    const std::unique_ptr<LoadAhead::Loaded> ahead =
+        overlap ? LoadAhead::take(store->getDir()) : nullptr;
+    if (ahead && ahead->stored) {
+        store->takeLoaded(*ahead->store);
+        files.takeLoaded(ahead->files);
+        filesRead = ahead->filesRead;
+        stored = true;
         version = store->getInt(kVersionWord);
-        refused = refusal();
+        refused = ahead->refused;
+    } else {
+        if (overlap)
+            filesReader = std::jthread([this, &filesRead] { filesRead = files.read(); });
+        stored = store->read() == 0;
+        if (stored) {
+            version = store->getInt(kVersionWord);
+            refused = refusal();
+        }
     }
     if (filesReader.joinable())
         filesReader.join();
@@ -736,11 +751,19 @@ int MDatabase::verify() {
 }
 
 CString MDatabase::refusal() {
+    return refusalOf(*store, version);
+}
+
+CString MDatabase::refusalOfLoaded(const MMemory& store) {
+    return refusalOf(store, store.getInt(kVersionWord));
+}
+
+CString MDatabase::refusalOf(const MMemory& store, int version) {
     if (version != kVersion) {
         return "The Jukovant database appears to be an\r\nolder incompatible version.\r\n"
                "You must do a Complete Rebuild.";
     }
-    const int used = store->getUsed();
+    const int used = store.getUsed();
     CString problem;
     if (used < MMemory::kHeaderSize)
         problem = "shorter than its header";
@@ -748,7 +771,7 @@ CString MDatabase::refusal() {
     OffsetBits isStart(static_cast<size_t>(std::max(used, 0)) + 1);
     // The walk reads the bytes directly: every read below lies inside a record header that
     // was first checked to end within the used bytes.
-    const char* const bytes = store->bytes().data();
+    const char* const bytes = store.bytes().data();
     const auto intAt = [bytes](int offset) {
         int32_t value = 0;
         std::memcpy(&value, bytes + offset, sizeof value);
@@ -804,7 +827,7 @@ CString MDatabase::refusal() {
         return offset == 0 || offset == none ||
                (offset > 0 && isStart.test(static_cast<size_t>(offset)));
     };
-    if (problem.IsEmpty() && used >= 4 && !linkOk(store->getInt(0), -1))
+    if (problem.IsEmpty() && used >= 4 && !linkOk(store.getInt(0), -1))
         problem = "bad root list";
     // The library only ever links a record to an older one (lower in the store): prepending
     // links the new record to the old head, and taking a record out links its neighbours.
@@ -836,7 +859,7 @@ CString MDatabase::refusal() {
                 }
                 onWalk.set(static_cast<size_t>(at));
                 walk.push_back(at);
-                at = store->getInt(at + MRecord::kNextField);
+                at = store.getInt(at + MRecord::kNextField);
             }
             for (int w : walk) ends.set(static_cast<size_t>(w));
         }

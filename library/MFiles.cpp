@@ -266,6 +266,17 @@ int MFiles::read() {
     return 0;
 }
 
+void MFiles::takeLoaded(MFiles& other) {
+    merge();
+    other.merge();
+    paths = std::move(other.paths);
+    tagLines = std::move(other.tagLines);
+    count = std::exchange(other.count, 0);
+    removed.clear();
+    removedCount = 0;
+    other.clear();
+}
+
 // Self-check of the file list: paths added out of order are held sorted, and both list files
 // are written to "../testdata" (and left there) and read back.
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "library/DbFileSet.h"
 #include "platform/AtomicFile.h"
@@ -281,6 +282,22 @@ int MMemory::read() {
     loadedStamp = stamp;
     damageReported = false;
     return 0;
+}
+
+void MMemory::takeLoaded(MMemory& other) {
+    if (&other == this)
+        return;
+    freeBlock();
+    buffer = std::exchange(other.buffer, nullptr);
+    capacity = std::exchange(other.capacity, 0);
+    allocated = std::exchange(other.allocated, 0);
+    used = std::exchange(other.used, -1);
+    mapped = std::exchange(other.mapped, false);
+    written = std::exchange(other.written, 0);
+    loadedStamp = other.loadedStamp;
+    damageReported = false;
+    ++changes;
+    other.reset();
 }
 
 bool MMemory::stage(DbFileSet& set) const {
