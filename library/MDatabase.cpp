@@ -701,10 +701,10 @@ void MDatabase::read() {
     std::jthread filesReader;
     bool stored = false;
     CString refused;
-    // What the start read ahead, when it holds the files as they are now (LoadAhead).
-    const std::unique_ptr<LoadAhead::Loaded> ahead =
-        overlap ? LoadAhead::take(store->getDir()) : nullptr;
-    if (ahead && ahead->stored) {
+    // What the start read ahead, when it holds the files as they are now (LoadAhead). It is
+    // taken in any case, so that a read ahead not used is not kept for the rest of the run.
+    const std::unique_ptr<LoadAhead::Loaded> ahead = LoadAhead::take(store->getDir());
+    if (overlap && ahead && ahead->stored) {
         store->takeLoaded(*ahead->store);
         files.takeLoaded(ahead->files);
         filesRead = ahead->filesRead;
