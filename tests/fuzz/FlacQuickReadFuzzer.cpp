@@ -3,9 +3,6 @@
 // libFLAC must read it whole too (every block inside the file, stream information present)
 // and give the same first stream information and the same entries of the first comment
 // block, since the tag reader then keeps the quick read's answer and never asks libFLAC.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <FLAC++/metadata.h>
 
 #include <cstddef>
@@ -20,6 +17,7 @@
 #include "JVTag/FlacQuickRead.h"
 #include "platform/CString.h"
 #include "platform/FileView.h"
+#include "tests/support/FuzzInputFile.h"
 
 namespace {
 
@@ -77,13 +75,9 @@ void compare(const FlacQuickRead& quick, const CString& path, uint64_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const int fd = memfd_create("flac-quick-read-fuzz", 0);
-    if (fd < 0 || ftruncate(fd, 0) != 0 ||
-        pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
+    const CString path = fuzzInputFile("flac-quick-read-fuzz", data, size);
+    if (path.IsEmpty())
         return 0;
-    }
-    CString path;
-    path.Format("/proc/self/fd/%d", fd);
     platform::FileView file;
     if (!file.open(path))
         return 0;

@@ -3,8 +3,6 @@
 // too and give the same comments and the same length, since the tag handler then keeps the
 // reader's answer and never asks vorbisfile. Every page's checksum is set right before the
 // read, so that a change to a page is not simply passed over as a bad page.
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "platform/FileView.h"
 #include "tests/support/MemoryStream.h"
 #include "util/String.h"
+#include "tests/support/FuzzInputFile.h"
 
 namespace {
 
@@ -85,13 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     std::vector<uint8_t> bytes(input, input + size);
     setChecksums(bytes);
     const uint8_t* data = bytes.data();
-    static const int fd = memfd_create("ogg-headers-fuzz", 0);
-    if (fd < 0 || ftruncate(fd, 0) != 0 ||
-        pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
+    const CString path = fuzzInputFile("ogg-headers-fuzz", data, size);
+    if (path.IsEmpty())
         return 0;
-    }
-    CString path;
-    path.Format("/proc/self/fd/%d", fd);
     platform::FileView file;
     if (!file.open(path))
         return 0;
