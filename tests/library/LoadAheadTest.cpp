@@ -1,5 +1,5 @@
 // The library's files read ahead at the start: the load takes them only while they are what
-// is on disk, and judges them as it judges files it reads itself.
+// is on disk (damaged files read ahead are refused as the load's own: MDatabaseTest).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,51 +100,4 @@ TEST_F(LoadAheadTest, FilesThatChangedSinceTheReadAheadAreReadAgain) {
     MDatabase loaded;
     load(loaded);
     EXPECT_EQ(loaded.songCount, 1);
-}
-
-// Every damage a load refuses is refused the same when the files were read ahead: the box,
-// and the library empty.
-TEST_F(LoadAheadTest, DamagedFilesReadAheadAreRefusedWithTheLoadsMessages) {
-    db.addSong(song("G", "A", "B", "T", "/m/1.ogg"));
-    db.addSong(song("G", "A", "B", "U", "/m/2.ogg"));
-    ASSERT_EQ(db.write(), 0);
-    const std::string good = readData("Jukovant.jv");
-    const std::string goodList = readData("Jukovant.jvfls");
-    auto patched = [&](int at, int value) {
-        std::string bytes = good;
-        for (int i = 0; i < 4; ++i)
-            bytes[static_cast<size_t>(at + i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-        return bytes;
-    };
-    const int first = 100;
-    struct Damage {
-        const char* name;
-        std::string jv;
-        std::string list;
-        const char* message;
-    };
-    const char* corrupted = "Jukovant database corrupted.\r\nPerform a Complete Rebuild.";
-    const char* mismatch = "Database corrupted.\r\nYou must perform a Complete Rebuild.";
-    const Damage damages[] = {
-        {"version 5", patched(12, 5), goodList,
-         "The Jukovant database appears to be an\r\nolder incompatible version.\r\nYou must do a "
-         "Complete Rebuild."},
-        {"a list in a circle", patched(first + 8, first), goodList, corrupted},
-        {"last record cut short", good.substr(0, good.size() - 3), goodList, corrupted},
-        {"song count 10 beside 2 files", patched(4, 10), goodList, mismatch},
-        {"file list not an archive", good, std::string("\x05\x00\x01", 3), mismatch},
-    };
-    for (const Damage& d : damages) {
-        prompter_.clear();
-        TempDir::write(dataFile("Jukovant.jv"), d.jv);
-        TempDir::write(dataFile("Jukovant.jvfls"), d.list);
-        readAhead(dataDir());
-        MDatabase loaded;
-        load(loaded);
-        ASSERT_EQ(prompter_.count(), 1u) << d.name;
-        EXPECT_EQ(prompter_.last().text, d.message) << d.name;
-        EXPECT_EQ(loaded.songCount, 0) << d.name;
-        EXPECT_EQ(loaded.files.getSize(), 0) << d.name;
-        EXPECT_EQ(loaded.genres().count(), 0) << d.name;
-    }
 }
