@@ -34,7 +34,17 @@ CString allocatorName() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef JV_MIMALLOC
+    // The pages a thread leaves free when it ends go back to the system at once: the start's
+    // short-lived threads (the library's read ahead, Qt's picture conversions) would otherwise
+    // keep theirs until another thread happened to take their memory over.
+    mi_option_set(mi_option_abandoned_page_decommit, 1);
+#endif
     CPlayerApp app(argc, argv);
     app.allocator = allocatorName();
+#ifdef JV_MIMALLOC
+    // What the start allocated and freed on the window's own thread goes back too.
+    app.releaseMemory = [] { mi_collect(true); };
+#endif
     return app.InitInstance();
 }

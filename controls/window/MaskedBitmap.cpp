@@ -11,7 +11,10 @@ int MaskedBitmap::set(const QImage& bitmap, COLORREF key) {
     QImage copy = bitmap.convertToFormat(QImage::Format_RGB32);
     if (copy.isNull())
         return kCannotDescribe;
-    QImage mask = CreateTransparencyMask(copy, copy.width(), copy.height(), key);
+    // Held at a bit a pixel (a 32-bit mask of every button's three pictures took a MiB), and
+    // widened again for each draw.
+    QImage mask = CreateTransparencyMask(copy, copy.width(), copy.height(), key)
+                      .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     if (mask.isNull())
         return kNoMask;
     bitmap_ = std::move(copy);
@@ -31,7 +34,7 @@ void MaskedBitmap::draw(QPainter& painter, QPoint at) const {
         return;
     const QPainter::CompositionMode before = painter.compositionMode();
     painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter.drawImage(at, mask_);
+    painter.drawImage(at, wideMask());
     painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
     painter.drawImage(at, bitmap_);
     painter.setCompositionMode(before);
@@ -44,7 +47,11 @@ QImage MaskedBitmap::overWhite() const {
     if (scratch.isNull())
         return QImage();
     scratch.fill(Qt::white);
-    bitBlt(scratch, 0, 0, width(), height(), mask_, 0, 0, SRCAND);
+    bitBlt(scratch, 0, 0, width(), height(), wideMask(), 0, 0, SRCAND);
     bitBlt(scratch, 0, 0, width(), height(), bitmap_, 0, 0, SRCPAINT);
     return scratch;
+}
+
+QImage MaskedBitmap::wideMask() const {
+    return mask_.convertToFormat(QImage::Format_RGB32);
 }

@@ -28,6 +28,7 @@ public:
     int height() const { return bitmap_.height(); }
     COLORREF key() const { return key_; }
     const QImage& bitmap() const { return bitmap_; }
+    // White where the bitmap has the key colour, black elsewhere, at a bit a pixel.
     const QImage& mask() const { return mask_; }
 
     // Draws the picture at its own size with its top-left corner at `at`; nothing when empty.
@@ -36,6 +37,9 @@ public:
     QImage overWhite() const;
 
 private:
+    // The mask at 32 bits a pixel, as the block transfers take it.
+    QImage wideMask() const;
+
     QImage bitmap_;
     QImage mask_;
     COLORREF key_ = 0;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QTimer>
+#include <utility>
 
 #include "controls/dialogs/CAboutDlg.h"
 #include "controls/dialogs/CCommandMenuDlg.h"
@@ -304,6 +305,8 @@ void CPlayerDlg::engineStarted() {
     if (!working)
         AppMessageBox("Alert", kNoPlayer, TRUE, FALSE, 0);
     session_->engineStarted(working, settings_.getResumePlaying() != 0);
+    if (options_.startOver)
+        std::exchange(options_.startOver, nullptr)();
 }
 
 int CPlayerDlg::skinNumber(const char* key, int defaultValue) {

@@ -105,6 +105,8 @@ public:
         // Not owned, outlives the window; null: the tag library. Reads the playing file's
         // comments, picture and quick-play tags, on threads of the window's own.
         TrackReader* trackReader = nullptr;
+        // Runs once when the start is over (the engine has started, or failed to).
+        std::function<void()> startOver;
     };
 
     explicit CPlayerDlg(Options options);

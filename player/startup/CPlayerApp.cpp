@@ -63,7 +63,7 @@ int CPlayerApp::InitInstance() {
 
     // The library's files are read while the window is made; the load takes them (LoadAhead).
     LoadAhead::start(dbLocation);
-    const int status = runWindowed(arguments_);
+    const int status = runWindowed(arguments_, releaseMemory);
     LoadAhead::drop();
     logger.write("shutdown");
     return status;

@@ -4,6 +4,7 @@
 // windowed start follows (WindowedRun.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     CString rebuildFolder;  // named with "dir=" in a rebuild; "" when none
     CString commandLine;    // the program's path and arguments, joined by blanks
     CString allocator;      // the allocator serving the process, logged after the command line
+    // Gives the allocator's free memory back to the system; run once the window's start is
+    // over. Null: nothing to do.
+    std::function<void()> releaseMemory;
 
 private:
     std::vector<std::string> arguments_;  // argv as given, for the Qt application

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,9 @@
 
 namespace {
 
+// How long a thread of Qt's pool may wait idle before it ends.
+constexpr int kPoolThreadIdleMs = 1000;
+
 CString environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -52,7 +56,7 @@ bool displayAvailable() {
     return stat("/tmp/.X11-unix/X" + number, &st) == 0;
 }
 
-int runWindowed(const std::vector<std::string>& arguments) {
+int runWindowed(const std::vector<std::string>& arguments, std::function<void()> startOver) {
     if (!displayAvailable()) {
         std::fprintf(stderr,
                      "jukovant: there is no display to show the window on (DISPLAY is not set or "
@@ -67,6 +71,9 @@ int runWindowed(const std::vector<std::string>& arguments) {
     argv.push_back(nullptr);
     int argc = static_cast<int>(storage.size());
     QApplication app(argc, argv.data());
+    // Qt converts and scales the skin's large pictures on its pool's threads. Kept idle for
+    // Qt's 30 s each, the start's eight held their stacks and allocator pages until then.
+    QThreadPool::globalInstance()->setExpiryTimeout(kPoolThreadIdleMs);
     // Number formatting and libmpv need the C locale for numbers.
     std::setlocale(LC_NUMERIC, "C");
     QtPrompter prompter;
@@ -100,6 +107,7 @@ int runWindowed(const std::vector<std::string>& arguments) {
     options.sessionLockPath = InstanceLock::sessionLockPath();
     options.privateLockPath = InstanceLock::privateLockPath();
     options.progressDialogs = CProgressDlg::factory();
+    options.startOver = std::move(startOver);
 
     auto window = std::make_unique<CPlayerDlg>(std::move(options));
     const int status = window->OnInitDialog();

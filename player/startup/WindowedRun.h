@@ -4,13 +4,16 @@
 // a box), 1 when there is no display to show a window on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/CString.h"
 
-// arguments are the program's (argv[0] first).
-int runWindowed(const std::vector<std::string>& arguments);
+// arguments are the program's (argv[0] first). startOver, when given, runs once the start is
+// over (the audio engine has started), to give back what the start used and freed.
+int runWindowed(const std::vector<std::string>& arguments,
+                std::function<void()> startOver = nullptr);
 
 // TRUE when a window can be shown: a Qt platform was chosen, or a Wayland or X display is
 // named and, for a local X display, its socket exists.

@@ -100,6 +100,24 @@ TEST_F(MainWindowTest, WithoutAWorkingPlayerItSaysSoAndOpens) {
     window.runCommand(MainCommand::kPlay);  // nothing to play, nothing to crash
 }
 
+// Once the engine has started (or failed to), the window tells that the start is over, once:
+// the program gives its allocator's free memory back then.
+TEST_F(MainWindowTest, TheEndOfTheStartIsToldOnceTheEngineHasStarted) {
+    for (const bool engineStarts : {true, false}) {
+        int told = 0;
+        CPlayerDlg::Options o = options(engineStarts);
+        o.startOver = [&told] { ++told; };
+        CPlayerDlg window(std::move(o));
+        ASSERT_EQ(window.OnInitDialog(), -1);
+        EXPECT_EQ(told, 0) << engineStarts;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return told >= 1; }, 60000)) << engineStarts;
+        window.runCommand(MainCommand::kPlay);
+        QApplication::processEvents();
+        EXPECT_EQ(told, 1) << engineStarts;
+    }
+}
+
 TEST_F(MainWindowTest, EscNeverClosesTheWindow) {
     CPlayerDlg window(options());
     ASSERT_EQ(window.OnInitDialog(), -1);
