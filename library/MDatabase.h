@@ -24,6 +24,7 @@
 #include "library/MFiles.h"
 #include "library/MList.h"
 #include "library/MMemory.h"
+#include "library/TitlePairs.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -87,6 +88,28 @@ public:
     // The same as addSongToTree(title.toSong()), byte for byte, for a title record of another
     // store, copied from its key/value records without making a song. 1.
     int addTitleToTree(const MRecord& title);
+    // The same as addTitleToTree of each title record of source in turn, byte for byte, the
+    // songs' pairs read and copied on several threads. source stays unchanged meanwhile.
+    // The count of songs filed.
+    // Memory addTitlesToTree works in, for a caller that files songs again and again (a
+    // search): kept between filings, its pages are the process's already the next time.
+    class FilingRoom {
+        friend class MDatabase;
+        struct Song {
+            std::string_view labels[4];  // genre, artist, album, title
+            int bytes = 0;               // what its pairs' records take
+            int head = 0;                // the pairs' first record, from where they start
+            int at = -1;                 // where they start; -1: written as filed
+            bool sound = false;          // read without a fault
+        };
+        std::vector<Song> songs;
+        LabelIndex index;
+    };
+    int addTitlesToTree(const RefPtr<MMemory>& source, const std::vector<int>& titles,
+                        FilingRoom& room);
+    // Leaves the label index's memory to room for the next addTitlesToTree of another tree:
+    // for a tree that nothing is filed into any more.
+    void giveRoom(FilingRoom& room) { labelIndex.giveRoom(room.index); }
     // Takes a song, as the library stored it, out of its six paths and the file list.
     void removeSong(const SongPtr& song);
 
@@ -187,23 +210,9 @@ private:
         bool valid = false;
     };
     LastAlbum lastAlbum;
-    // The key/value pairs of the title record addTitleToTree copies, kept between calls so
-    // their room is reused.
-    struct Pair {
-        std::string_view key, value;
-        uint32_t code;  // keyCode of key
-        unsigned bucket;
-    };
-    std::vector<Pair> pairs;
-    std::vector<int> pairOrder;
-    std::vector<int> pairNext;
-    // The map bucket of the 4-byte keys met last: a library uses a handful of keys.
-    struct BucketCache {
-        uint32_t codes[16] = {};
-        unsigned buckets[16] = {};
-        unsigned of(uint32_t code, std::string_view key);
-    };
-    BucketCache buckets;
+    // The pairs of the title record addTitleToTree copies, kept between calls so their room
+    // is reused.
+    TitlePairs titlePairs;
     // What filing through the index made, counted as it went (see filedCounts); the store
     // (serial number and change count) they hold for.
     struct FiledCounts {
