@@ -1,6 +1,7 @@
 #include "library/ChunkThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -14,19 +15,20 @@ void ChunkThreads::run(size_t count, size_t minPerThread,
         return;
     const size_t cores = static_cast<size_t>(platform::usableCores());
     const size_t threads = std::clamp<size_t>(count / std::max<size_t>(minPerThread, 1), 1, cores);
-    const size_t step = (count + threads - 1) / threads;
+    // Runs of a sixteenth of a thread's share each, taken in turn by whichever thread is
+    // free: a thread that waits for its core (the machine is busy) holds up only the run it
+    // has.
+    const size_t step = std::max<size_t>(count / (threads * 16), 1);
+    std::atomic<size_t> next{0};
+    auto take = [&] {
+        for (size_t begin = next.fetch_add(step); begin < count; begin = next.fetch_add(step))
+            work(begin, std::min(begin + step, count));
+    };
     std::vector<std::jthread> helpers;
-    // The calling thread takes the first run; the others go to threads of their own, or to
-    // it as well when none is to be had.
-    size_t begin = step;
     try {
-        for (; begin < count; begin += step) {
-            const size_t end = std::min(begin + step, count);
-            helpers.emplace_back([&work, begin, end] { work(begin, end); });
-        }
+        for (size_t t = 1; t < threads; ++t) helpers.emplace_back(take);
     } catch (const std::system_error& e) {
         logger.log("ChunkThreads: no thread:", e.what());
     }
-    work(0, std::min(step, count));
-    for (; begin < count; begin += step) work(begin, std::min(begin + step, count));
+    take();
 }

@@ -1,6 +1,7 @@
-// Work on the items 0 to count - 1 split into one run of neighbouring items per thread, for
-// work whose items are independent of each other and that only reads what others read too.
-// Small counts (and a process that gets no thread) run on the calling thread alone.
+// Work on the items 0 to count - 1 split into runs of neighbouring items that several threads
+// take in turn, for work whose items are independent of each other and that only reads what
+// others read too. Small counts (and a process that gets no thread) run on the calling thread
+// alone.
 #pragma once
 
 #include <cstddef>

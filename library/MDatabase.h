@@ -108,8 +108,11 @@ public:
     int addTitlesToTree(const RefPtr<MMemory>& source, const std::vector<int>& titles,
                         FilingRoom& room);
     // Leaves the label index's memory to room for the next addTitlesToTree of another tree:
-    // for a tree that nothing is filed into any more.
-    void giveRoom(FilingRoom& room) { labelIndex.giveRoom(room.index); }
+    // for a tree that nothing is filed into any more (a search result, only shown).
+    void giveRoom(FilingRoom& room) {
+        labelIndex.giveRoom(room.index);
+        dropIndex();
+    }
     // Takes a song, as the library stored it, out of its six paths and the file list.
     void removeSong(const SongPtr& song);
 

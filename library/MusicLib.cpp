@@ -518,6 +518,8 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
         }
     }
     filer.fileAll(*kept, filingRoom);
+    // The result is only shown from here on: its index's memory is the next search's.
+    result.giveRoom(filingRoom);
     if (filer.filed == 0)
         songs.reset();
     return Found{std::move(songs), found};
@@ -535,7 +537,6 @@ int MusicLib::showFound(Found& found) {
         narrowed = false;
     } else if (found.songs) {
         library_.takeView(*found.songs);
-        found.songs->giveRoom(filingRoom);
         found.songs.reset();
         narrowed = true;
     }
