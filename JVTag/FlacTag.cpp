@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "JVTag/FlacMetadataWalk.h"
+#include "JVTag/FlacQuickRead.h"
 #include "JVTag/JVTag.h"
 #include "JVTag/PictureSize.h"
 #include "JVTag/TextConvert.h"
@@ -100,15 +101,9 @@ CString statusText(FLAC::Metadata::SimpleIterator& it) {
 }
 
 // false with the reason when the metadata cannot be read. Every block must lie wholly in
-// the file: the iterator reads only a block's header until it is asked for the block, so a
-// file cut inside its last block (usually padding) would otherwise pass.
-bool readMetadata(const CString& name, FlacMetadata& out, CString& reason) {
-    struct stat status {};
-    if (stat(name, &status) != 0) {
-        reason = "cannot open the file";
-        return false;
-    }
-    const auto size = static_cast<uint64_t>(status.st_size);
+// the file of size bytes: the iterator reads only a block's header until it is asked for the
+// block, so a file cut inside its last block (usually padding) would otherwise pass.
+bool readMetadata(const CString& name, uint64_t size, FlacMetadata& out, CString& reason) {
     FLAC::Metadata::SimpleIterator it;
     if (!it.is_valid()) {
         reason = "out of memory";
@@ -143,6 +138,22 @@ bool readMetadata(const CString& name, FlacMetadata& out, CString& reason) {
     return true;
 }
 
+// The same for the file at name, its size looked up.
+bool readMetadata(const CString& name, FlacMetadata& out, CString& reason) {
+    struct stat status {};
+    if (stat(name, &status) != 0) {
+        reason = "cannot open the file";
+        return false;
+    }
+    return readMetadata(name, static_cast<uint64_t>(status.st_size), out, reason);
+}
+
+// Whether this process sees its open files under /proc/self/fd, looked at once.
+bool procFdsReadable() {
+    static const bool readable = access("/proc/self/fd", R_OK | X_OK) == 0;
+    return readable;
+}
+
 // The play time in milliseconds as decimal text, cut to whole milliseconds as the MP3 time
 // is; "" when the stream does not say how many samples it holds.
 CString lengthText(unsigned sampleRate, uint64_t totalSamples) {
@@ -164,8 +175,9 @@ public:
         lock_.release();
         if (!view_.open(path))
             return tag.fail("FlacTag: " + view_.error());
-        name_.Format("/proc/self/fd/%d", view_.fd());
-        if (access(name_, R_OK) != 0)
+        if (procFdsReadable())
+            name_.Format("/proc/self/fd/%d", view_.fd());
+        else
             name_ = path;
         return true;
     }
@@ -226,15 +238,34 @@ int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     CheckedFile file;
     if (!file.open(tag, path))
         return 0;
-    FlacMetadata metadata;
-    CString reason;
-    if (!readMetadata(file.name(), metadata, reason))
-        return readMended(tag, path, file.view(), convertKeys, reason);
-    tag.set("FILE", path);
-    if (const FLAC::Metadata::VorbisComment* comments = metadata.vorbisComment())
-        storeComments(tag, *comments, convertKeys);
-    const FLAC::Metadata::StreamInfo& info = *metadata.streamInfo();
-    const CString length = lengthText(info.get_sample_rate(), info.get_total_samples());
+    // Most files need no libFLAC: their blocks are read from memory, and what libFLAC would
+    // take from them is taken the same way.
+    FlacQuickRead quick;
+    CString length;
+    if (quick.read(file.view())) {
+        tag.set("FILE", path);
+        if (quick.hasComments()) {
+            VorbisCommentValues values;
+            for (const std::string_view entry : quick.comments()) {
+                storeEntry(tag,
+                           FLAC::Metadata::VorbisComment::Entry(
+                               entry.data(), static_cast<uint32_t>(entry.size())),
+                           convertKeys, values);
+            }
+            values.store(tag);
+        }
+        length = lengthText(quick.sampleRate(), quick.totalSamples());
+    } else {
+        FlacMetadata metadata;
+        CString reason;
+        if (!readMetadata(file.name(), file.view().size(), metadata, reason))
+            return readMended(tag, path, file.view(), convertKeys, reason);
+        tag.set("FILE", path);
+        if (const FLAC::Metadata::VorbisComment* comments = metadata.vorbisComment())
+            storeComments(tag, *comments, convertKeys);
+        const FLAC::Metadata::StreamInfo& info = *metadata.streamInfo();
+        length = lengthText(info.get_sample_rate(), info.get_total_samples());
+    }
     if (!length.IsEmpty())
         tag.set("TLEN", length);
     if (tag.collectInfo) {
@@ -289,16 +320,17 @@ void FlacTag::storeComment(JVTag& tag, const CString& name, const CString& value
 void FlacTag::storeComments(JVTag& tag, const FLAC::Metadata::VorbisComment& comments,
                             int convertKeys) const {
     VorbisCommentValues values;
-    for (unsigned i = 0; i < comments.get_num_comments(); ++i) {
-        const FLAC::Metadata::VorbisComment::Entry entry = comments.get_comment(i);
-        CString name, value;
-        if (!entry.is_valid() || !convertText(entry.get_field_name(), name) ||
-            !convertText(entry.get_field_value(), value)) {
-            continue;
-        }
-        storeComment(tag, name, value, convertKeys, values);
-    }
+    for (unsigned i = 0; i < comments.get_num_comments(); ++i)
+        storeEntry(tag, comments.get_comment(i), convertKeys, values);
     values.store(tag);
+}
+
+void FlacTag::storeEntry(JVTag& tag, const FLAC::Metadata::VorbisComment::Entry& entry,
+                         int convertKeys, VorbisCommentValues& values) const {
+    CString name, value;
+    if (entry.is_valid() && convertText(entry.get_field_name(), name) &&
+        convertText(entry.get_field_value(), value))
+        storeComment(tag, name, value, convertKeys, values);
 }
 
 int FlacTag::readFlacComments(JVTag& tag, const CString& path, const CString& fileName,

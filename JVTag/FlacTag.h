@@ -41,6 +41,9 @@ private:
                        int convertKeys) const;
     void storeComment(JVTag& tag, const CString& name, const CString& value, int convertKeys,
                       VorbisCommentValues& values) const;
+    // One entry as libFLAC hands it over: one it finds not legal is left out.
+    void storeEntry(JVTag& tag, const FLAC::Metadata::VorbisComment::Entry& entry, int convertKeys,
+                    VorbisCommentValues& values) const;
     // The read of a file libFLAC refused (for reason), through FlacMetadataWalk: what it
     // takes is stored and what it mended noted as the record's damage.
     int readMended(JVTag& tag, const CString& path, platform::FileView& view, int convertKeys,

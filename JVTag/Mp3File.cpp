@@ -21,7 +21,16 @@ namespace {
 constexpr size_t kHeadSize = 16 * 1024;
 constexpr size_t kCopyChunk = 1 << 20;
 
+// The buffer of the first bytes of the last file this thread closed: a scan opens thousands
+// one after another, and a fresh buffer each time costs an allocation and zeroed pages.
+thread_local std::string spareHead;
+
 }  // namespace
+
+Mp3File::~Mp3File() {
+    if (head_.capacity() > spareHead.capacity())
+        spareHead.swap(head_);
+}
 
 bool Mp3File::fail(const char* what) {
     error_.Format("%s %s", what, path_.c_str());
@@ -36,6 +45,8 @@ bool Mp3File::open(const CString& path) {
     }
     size_ = file_.size();
 
+    if (head_.capacity() < spareHead.capacity())
+        head_.swap(spareHead);
     head_.resize(static_cast<size_t>(std::min<uint64_t>(size_, kHeadSize)));
     const ssize_t got = file_.readAt(0, head_.data(), head_.size());
     if (got != static_cast<ssize_t>(head_.size()))
@@ -50,9 +61,13 @@ bool Mp3File::open(const CString& path) {
             return fail("the ID3v2 tag runs past the end of");
         if (tagSize > INT_MAX)
             return fail("the ID3v2 tag is too large in");
-        v2_.resize(static_cast<size_t>(tagSize));
-        if (readAt(0, reinterpret_cast<uint8_t*>(v2_.data()), v2_.size()) != v2_.size())
-            return fail("cannot read the ID3v2 tag of");
+        if (tagSize <= head_.size()) {
+            v2_.assign(head_, 0, static_cast<size_t>(tagSize));
+        } else {
+            v2_.resize(static_cast<size_t>(tagSize));
+            if (readAt(0, reinterpret_cast<uint8_t*>(v2_.data()), v2_.size()) != v2_.size())
+                return fail("cannot read the ID3v2 tag of");
+        }
     }
     if (size_ >= v2_.size() + kV1Size) {
         std::string tail(kV1Size, '\0');

@@ -19,6 +19,8 @@ public:
     static constexpr size_t kV1Size = 128;
 
     Mp3File() = default;
+    // Leaves the buffer of the first bytes to the next file this thread opens.
+    ~Mp3File();
     Mp3File(const Mp3File&) = delete;
     Mp3File& operator=(const Mp3File&) = delete;
 

@@ -187,17 +187,8 @@ CString v2Year(const Id3v2Tag& v2, ID3_Tag* parsed) {
 
 // The basic fields as the library reads them: the ID3v1 tag's, each replaced by the ID3v2
 // tag's where that has one. Fields with several values give them all; year and track only
-// the first.
+// the first. The ID3v1 tag is only parsed when the ID3v2 tag leaves a field empty.
 void basicFields(Mp3Source& source, KVMap& out) {
-    Id3Tag v1;
-    source.parseV1(v1);
-    out.set("TCON", id3Genre(v1.get()));
-    out.set("TPE1", id3Artist(v1.get()));
-    out.set("TALB", id3Album(v1.get()));
-    out.set("TIT2", id3Title(v1.get()));
-    out.set("TYER", id3Year(v1.get()));
-    out.set("TRCK", id3Track(v1.get()));
-
     Id3Tag v2;
     source.parseV2(v2);
     const std::pair<const char*, CString> values[] = {
@@ -207,6 +198,18 @@ void basicFields(Mp3Source& source, KVMap& out) {
         {"TIT2", joinedValues(v2Values(source.v2, "TIT2"))},
         {"TYER", v2Year(source.v2, v2.get())},
         {"TRCK", v2Track(source.v2, v2.get())}};
+    const bool whole = std::all_of(std::begin(values), std::end(values),
+                                   [](const auto& value) { return !value.second.IsEmpty(); });
+    if (!whole) {
+        Id3Tag v1;
+        source.parseV1(v1);
+        out.set("TCON", id3Genre(v1.get()));
+        out.set("TPE1", id3Artist(v1.get()));
+        out.set("TALB", id3Album(v1.get()));
+        out.set("TIT2", id3Title(v1.get()));
+        out.set("TYER", id3Year(v1.get()));
+        out.set("TRCK", id3Track(v1.get()));
+    }
     for (const auto& [key, value] : values) {
         if (!value.IsEmpty())
             out.set(key, value);

@@ -1,5 +1,6 @@
 #include "library/CSong.h"
 
+#include <cstring>
 #include <string>
 
 #include "util/TextFold.h"
@@ -14,21 +15,38 @@ CSong::CSong(const SongPtr& other) {
     }
 }
 
+namespace {
+
+// A text up to its first zero byte: the text itself when it holds none.
+bool endsAtZero(const CString& text) {
+    return std::strlen(text.c_str()) == static_cast<size_t>(text.GetLength());
+}
+
+}  // namespace
+
 int CSong::set(const CString& key, const CString& value) {
-    const CString k(key.c_str());
-    const CString v(value.c_str());
-    if (!k.IsEmpty() && !v.IsEmpty())
-        map.SetAt(k, v);
+    if (key.IsEmpty() || value.IsEmpty() || key[0] == '\0' || value[0] == '\0')
+        return 0;
+    // Both end at their first zero, as record texts do; a key holding one more would not
+    // fit its record.
+    CString& stored = endsAtZero(key) ? map[key] : map[CString(key.c_str())];
+    stored = endsAtZero(value) ? value : CString(value.c_str());
     return 0;
 }
 
 CString CSong::get(const CString& key, BOOL unknownIfEmpty) const {
-    CString value;
-    map.Lookup(key, value);
-    if (unknownIfEmpty && value.IsEmpty() &&
-        (key == "TCON" || key == "TPE1" || key == "TALB" || key == "TIT2"))
-        value = kUnknown;
-    return value;
+    return value(key, unknownIfEmpty);
+}
+
+const CString& CSong::value(const char* key, BOOL unknownIfEmpty) const {
+    static const CString none;
+    static const CString unknown(kUnknown);
+    if (const CString* stored = map.PLookup(key))
+        return *stored;
+    if (unknownIfEmpty && (std::strcmp(key, "TCON") == 0 || std::strcmp(key, "TPE1") == 0 ||
+                           std::strcmp(key, "TALB") == 0 || std::strcmp(key, "TIT2") == 0))
+        return unknown;
+    return none;
 }
 
 CString CSong::shownTitle(const CString& title, const CString& file) {

@@ -31,6 +31,9 @@ public:
     // The value, "" when absent; with unknownIfEmpty an empty "TCON", "TPE1", "TALB" or
     // "TIT2" reads as " unknown".
     CString get(const CString& key, BOOL unknownIfEmpty) const;
+    // The same without a copy: the stored value, or a shared "" or " unknown", valid while
+    // the pair is neither replaced nor removed.
+    const CString& value(const char* key, BOOL unknownIfEmpty) const;
     // 0 when the key was there and is removed, -1 when it was absent.
     int remove(const CString& key);
     // The title as the lists show it: a song without a title has its path for one, and shows

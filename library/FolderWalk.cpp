@@ -11,7 +11,6 @@
 
 #include "library/ScanFiling.h"
 #include "platform/TempLeftovers.h"
-#include "util/FExtension.h"
 #include "util/Logger.h"
 #include "util/String.h"
 
@@ -208,8 +207,21 @@ bool FolderWalk::takesFile(int folderFd, const std::string& name, const CString&
 }
 
 bool FolderWalk::isAudioName(const CStringList& extensions, std::string_view name) {
-    const CString path(std::string(name).c_str());
-    return String::CStringListContains(extensions, String::toLower(FExtension(path).ext())) != 0;
+    // The name ends at a zero byte; its extension follows its last '.' after the first
+    // character, in ASCII lower case (FExtension, String::toLower), without a copy of the
+    // name.
+    name = name.substr(0, name.find('\0'));
+    const size_t dot = name.rfind('.');
+    const std::string_view ext =
+        dot == std::string_view::npos || dot < 1 ? std::string_view() : name.substr(dot + 1);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (POSITION pos = extensions.GetHeadPosition(); pos;) {
+        const std::string& known = extensions.GetNext(pos).str();
+        if (known.size() == ext.size() && std::equal(ext.begin(), ext.end(), known.begin(),
+                                                     [&](char a, char b) { return lower(a) == b; }))
+            return true;
+    }
+    return false;
 }
 
 void FolderWalk::addFound(FoundFiles& songsFound, const CString& path) const {

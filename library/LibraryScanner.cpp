@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "library/DataFolderLeftovers.h"
@@ -310,32 +311,55 @@ bool LibraryScanner::walkFolders(Run& run, TagReaders& readers, ScanFiling& fili
     setup.lastScan = run.lastScan;
     setup.extensions = &lib_.extensions;
     setup.listFault = options_.folderListFault;
-    FolderWalk walk(std::move(setup), run.result.unreadable);
     // A Complete Rebuild whose music folders' files come out of the walk in path order hands
-    // each to the tag readers as it is found, so that reading starts with the walk; between
-    // folders it files the songs already read while the readers have enough to do. Any other
+    // each to the tag readers as it is found, so that reading starts with the walk. Any other
     // scan walks first, then sorts what it found.
-    const bool streamed =
-        run.request.completeRebuild() && walksInPathOrder(run.walked, run.exclusions);
+    if (run.request.completeRebuild() && walksInPathOrder(run.walked, run.exclusions))
+        return walkWhileFiling(run, std::move(setup), readers, filing);
+    FolderWalk walk(std::move(setup), run.result.unreadable);
     CStringArray collected;
-    ReaderFeed feed(readers, filing);
     for (int i = 0; i < run.walked.GetSize(); ++i) {
         const CString& folder = run.walked[i];
         if (String::CStringArrayContains(run.exclusions, folder))
             logger.log("excluded", folder);
-        else if (streamed)
-            walk.walk(folder, feed);
         else
             walk.walk(folder, collected);
         if (isAborted(run.dialog))
             return false;
     }
-    if (!streamed)
-        sortPaths(collected);
+    sortPaths(collected);
     run.removed = run.request.newOnly() ? removeMissingFiles(run.walked, run.exclusions, walk) : 0;
     for (int i = 0; i < collected.GetSize(); ++i) readers.add(collected[i]);
     readers.close();
     return true;
+}
+
+bool LibraryScanner::walkWhileFiling(Run& run, FolderWalk::Setup setup, TagReaders& readers,
+                                     ScanFiling& filing) {
+    // The walk notes its unreadable folders apart, as the filing notes its own meanwhile.
+    UnreadableFolders unlisted;
+    {
+        FolderWalk walk(std::move(setup), unlisted);
+        std::jthread walker([&] {
+            ReaderFeed feed(readers);
+            for (int i = 0; i < run.walked.GetSize() && !isAborted(run.dialog); ++i) {
+                const CString& folder = run.walked[i];
+                if (String::CStringArrayContains(run.exclusions, folder))
+                    logger.log("excluded", folder);
+                else
+                    walk.walk(folder, feed);
+            }
+            readers.close();
+        });
+        // The songs read are filed while the walk goes on, keeping behind it by a few files
+        // for each reader (the progress waits for the number of files; a short walk leaves
+        // its songs to fileSongs, which shows each).
+        const int behind = 2 * std::max(1, readers.threadCount());
+        while (!isAborted(run.dialog) && readers.awaitPublished(filing.filed() + behind + 1))
+            filing.fileNext(0);
+    }
+    run.result.unreadable.add(unlisted);
+    return !isAborted(run.dialog);
 }
 
 bool LibraryScanner::fileSongs(Run& run, TagReaders& readers, ScanFiling& filing) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/CSong.h"
+#include "library/FolderWalk.h"
 #include "library/MusicFolderDevices.h"
 #include "library/ScanRequest.h"
 #include "platform/CString.h"
@@ -23,7 +24,6 @@ class TagReaders;
 
 namespace mdb {
 
-class FolderWalk;
 class MusicLib;
 class ScanFiling;
 
@@ -85,6 +85,10 @@ private:
     // Walks the folders, hands their files to the readers and takes out the songs whose files
     // are gone. false when aborted.
     bool walkFolders(Run& run, TagReaders& readers, ScanFiling& filing);
+    // The walk of a rebuild that hands the files over in path order, on a thread of its own
+    // while the songs read are filed. false when aborted.
+    bool walkWhileFiling(Run& run, FolderWalk::Setup setup, TagReaders& readers,
+                         ScanFiling& filing);
     // Files the songs read. false when aborted.
     bool fileSongs(Run& run, TagReaders& readers, ScanFiling& filing);
     // Saves the library and the marker of the last scan, records the folders' devices.

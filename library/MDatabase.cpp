@@ -7,12 +7,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "library/DbFileSet.h"
 #include "library/ChunkThreads.h"
+#include "library/LoadAhead.h"
 #include "library/MTags.h"
+#include "library/OffsetBits.h"
 #include "library/TitlePairs.h"
 #include "platform/FileOpen.h"
 #include "util/AppMessageBox.h"
@@ -26,14 +29,10 @@ constexpr int kVersionWord = 12;
 
 // The song's key/value pairs, prepended in the map's own walk order.
 void prependPairsOf(const SongPtr& song, MList& pairs) {
-    CString key;
-    CString value;
-    const CMapStringToString& map = song->pairs();
-    for (POSITION pos = map.GetStartPosition(); pos;) {
-        map.GetNextAssoc(pos, key, value);
+    song->pairs().ForEach([&pairs](const CString& key, const CString& value) {
         if (!value.IsEmpty())
             pairs.prependKV(key, value);
-    }
+    });
 }
 
 // The text of a label as a record holds it: up to its first zero byte.
@@ -141,7 +140,7 @@ void MDatabase::setDir(const CString& folder) {
 }
 
 CString MDatabase::labelOf(const SongPtr& song, const char* key) {
-    return MTags::fit(song->get(key, TRUE));
+    return MTags::fit(song->value(key, TRUE));
 }
 
 std::string_view MDatabase::labelOfValue(std::string_view value) {
@@ -693,13 +692,26 @@ void MDatabase::read() {
     const int countBefore = files.count;
     int filesRead = -1;
     std::jthread filesReader;
-    if (overlap)
-        filesReader = std::jthread([this, &filesRead] { filesRead = files.read(); });
-    const bool stored = store->read() == 0;
+    bool stored = false;
     CString refused;
-    if (stored) {
+    // What the start read ahead, when it holds the files as they are now (LoadAhead). It is
+    // taken in any case, so that a read ahead not used is not kept for the rest of the run.
+    const std::unique_ptr<LoadAhead::Loaded> ahead = LoadAhead::take(store->getDir());
+    if (overlap && ahead && ahead->stored) {
+        store->takeLoaded(*ahead->store);
+        files.takeLoaded(ahead->files);
+        filesRead = ahead->filesRead;
+        stored = true;
         version = store->getInt(kVersionWord);
-        refused = refusal();
+        refused = ahead->refused;
+    } else {
+        if (overlap)
+            filesReader = std::jthread([this, &filesRead] { filesRead = files.read(); });
+        stored = store->read() == 0;
+        if (stored) {
+            version = store->getInt(kVersionWord);
+            refused = refusal();
+        }
     }
     if (filesReader.joinable())
         filesReader.join();
@@ -732,19 +744,27 @@ int MDatabase::verify() {
 }
 
 CString MDatabase::refusal() {
+    return refusalOf(*store, version);
+}
+
+CString MDatabase::refusalOfLoaded(const MMemory& store) {
+    return refusalOf(store, store.getInt(kVersionWord));
+}
+
+CString MDatabase::refusalOf(const MMemory& store, int version) {
     if (version != kVersion) {
         return "The Jukovant database appears to be an\r\nolder incompatible version.\r\n"
                "You must do a Complete Rebuild.";
     }
-    const int used = store->getUsed();
+    const int used = store.getUsed();
     CString problem;
     if (used < MMemory::kHeaderSize)
         problem = "shorter than its header";
     // One bit a byte of the store: where records start.
-    std::vector<bool> isStart(static_cast<size_t>(std::max(used, 0)) + 1, false);
+    OffsetBits isStart(static_cast<size_t>(std::max(used, 0)) + 1);
     // The walk reads the bytes directly: every read below lies inside a record header that
     // was first checked to end within the used bytes.
-    const char* const bytes = store->bytes().data();
+    const char* const bytes = store.bytes().data();
     const auto intAt = [bytes](int offset) {
         int32_t value = 0;
         std::memcpy(&value, bytes + offset, sizeof value);
@@ -762,10 +782,14 @@ CString MDatabase::refusal() {
     const auto wellShaped = [bytes, used](int at, int length) {
         if (length < MRecord::kHeaderSize + 1 || length > used - at || bytes[at + length - 1] != 0)
             return false;
-        int zeros = 0;
-        for (const char* p = bytes + at + MRecord::kHeaderSize; p < bytes + at + length - 1; ++p)
-            zeros += *p == 0;
-        return zeros <= 1;
+        // memchr finds the zeros many bytes at a time: the walk spends most of its time here.
+        const char* const end = bytes + at + length - 1;
+        const char* const text = bytes + at + MRecord::kHeaderSize;
+        const void* first = std::memchr(text, 0, static_cast<size_t>(end - text));
+        if (!first)
+            return true;
+        const char* after = static_cast<const char*>(first) + 1;
+        return std::memchr(after, 0, static_cast<size_t>(end - after)) == nullptr;
     };
     for (int at = MMemory::kHeaderSize; problem.IsEmpty() && at < used;) {
         if (used - at <= MRecord::kHeaderSize) {
@@ -787,17 +811,16 @@ CString MDatabase::refusal() {
             problem.Format("bad record at %d", at);
             break;
         }
-        isStart[static_cast<size_t>(at)] = true;
+        isStart.set(static_cast<size_t>(at));
         at += length;
     }
     // Links may only lead to the start of a record, and no list may run in a circle: list
     // walks trust both.
     auto linkOk = [&isStart](int offset, int none) {
         return offset == 0 || offset == none ||
-               (offset > 0 && static_cast<size_t>(offset) < isStart.size() &&
-                isStart[static_cast<size_t>(offset)]);
+               (offset > 0 && isStart.test(static_cast<size_t>(offset)));
     };
-    if (problem.IsEmpty() && used >= 4 && !linkOk(store->getInt(0), -1))
+    if (problem.IsEmpty() && used >= 4 && !linkOk(store.getInt(0), -1))
         problem = "bad root list";
     // The library only ever links a record to an older one (lower in the store): prepending
     // links the new record to the old head, and taking a record out links its neighbours.
@@ -815,23 +838,23 @@ CString MDatabase::refusal() {
         // Every record has one next link, so a walk from each record either reaches a list's
         // end, or a record known to reach it, or comes back to itself. Records on the walk
         // under way are marked in `onWalk`, those known to end well in `ends`.
-        std::vector<bool> onWalk(isStart.size(), false);
-        std::vector<bool> ends(isStart.size(), false);
+        OffsetBits onWalk(isStart.size());
+        OffsetBits ends(isStart.size());
         std::vector<int> walk;
         for (int start = MMemory::kHeaderSize; problem.IsEmpty() && start < used;
              start += intAt(start)) {
             walk.clear();
             int at = start;
-            while (at != 0 && !ends[static_cast<size_t>(at)]) {
-                if (onWalk[static_cast<size_t>(at)]) {
+            while (at != 0 && !ends.test(static_cast<size_t>(at))) {
+                if (onWalk.test(static_cast<size_t>(at))) {
                     problem.Format("the list through %d runs in a circle", at);
                     break;
                 }
-                onWalk[static_cast<size_t>(at)] = true;
+                onWalk.set(static_cast<size_t>(at));
                 walk.push_back(at);
-                at = store->getInt(at + MRecord::kNextField);
+                at = store.getInt(at + MRecord::kNextField);
             }
-            for (int w : walk) ends[static_cast<size_t>(w)] = true;
+            for (int w : walk) ends.set(static_cast<size_t>(w));
         }
     }
     if (problem.IsEmpty())

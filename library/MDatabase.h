@@ -150,7 +150,12 @@ public:
     int dirty = 0;
     int version = kVersion;
 
+    // refusal() of a store just read, with the version it holds: for a thread that has the
+    // store alone (the read ahead of a start).
+    static CString refusalOfLoaded(const MMemory& store);
+
 private:
+    static CString refusalOf(const MMemory& store, int version);
     // Finishes a save cut short and removes the temporary files of one killed earlier.
     void recoverFiles();
     // The text a loaded store is refused with (caption "Error"), its fault logged; "" when

@@ -1,5 +1,6 @@
 #include "library/MFiles.h"
 
+#include <thread>
 #include <utility>
 
 #include "library/DbFileSet.h"
@@ -223,35 +224,57 @@ int MFiles::write() {
 int MFiles::read() {
     merge();
     count = 0;
-    // Each array changes only when its file was read whole.
-    const int pathsRead = String::CStringArrayFromFile(paths, fileListPath);
-    if (pathsRead != 1) {
-        if (pathsRead == 0)
-            logger.write("The library's file list is damaged:", fileListPath);
-        return -1;
+    // The tag lines are read and checked on a thread of their own while the paths are: the
+    // two files take about as long, and a large library waits for them at every start. Each
+    // array changes only when its file was read whole, and the paths are judged first.
+    CStringArray lines;
+    int linesRead = -1;
+    bool linesParse = true;
+    {
+        std::jthread linesReader([this, &lines, &linesRead, &linesParse] {
+            linesRead = String::CStringArrayFromFile(lines, tagLinesPath);
+            for (int i = 0; linesRead == 1 && linesParse && i < lines.GetSize(); ++i) {
+                const CString& line = lines[i];
+                linesParse = MTags::isTagLine(
+                    std::string_view(line.c_str(), static_cast<size_t>(line.GetLength())));
+            }
+        });
+        const int pathsRead = String::CStringArrayFromFile(paths, fileListPath);
+        if (pathsRead != 1) {
+            if (pathsRead == 0)
+                logger.write("The library's file list is damaged:", fileListPath);
+            return -1;
+        }
     }
-    const int linesRead = String::CStringArrayFromFile(tagLines, tagLinesPath);
     if (linesRead != 1) {
         if (linesRead == 0)
             logger.write("The library's tag lines are damaged:", tagLinesPath);
         return -1;
     }
+    tagLines = std::move(lines);
     for (int i = 1; i < paths.GetSize(); ++i) {
         if (jv_strcmp(paths[i - 1], paths[i]) >= 0) {
             logger.write("The library's file list is out of order:", fileListPath);
             return -1;
         }
     }
-    for (int i = 0; i < tagLines.GetSize(); ++i) {
-        const CString& line = tagLines[i];
-        if (!MTags::isTagLine(
-                std::string_view(line.c_str(), static_cast<size_t>(line.GetLength())))) {
-            logger.write("The library's tag lines are damaged:", tagLinesPath);
-            return -1;
-        }
+    if (!linesParse) {
+        logger.write("The library's tag lines are damaged:", tagLinesPath);
+        return -1;
     }
     count = paths.GetSize() == tagLines.GetSize() ? paths.GetSize() : -1;
     return 0;
+}
+
+void MFiles::takeLoaded(MFiles& other) {
+    merge();
+    other.merge();
+    paths = std::move(other.paths);
+    tagLines = std::move(other.tagLines);
+    count = std::exchange(other.count, 0);
+    removed.clear();
+    removedCount = 0;
+    other.clear();
 }
 
 // Self-check of the file list: paths added out of order are held sorted, and both list files

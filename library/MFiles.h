@@ -68,6 +68,9 @@ public:
     // different numbers of entries. -1 (count 0) when a file cannot be opened or is damaged:
     // not a whole archive, paths out of order or repeated, or a tag line that does not parse.
     int read();
+    // Takes over the lists other holds after its read(), with its count; other is left
+    // empty. For a list with no changes waiting.
+    void takeLoaded(MFiles& other);
 
     CString fileListPath;
     CString folder;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "library/DbFileSet.h"
 #include "platform/AtomicFile.h"
@@ -222,9 +223,10 @@ std::string_view MMemory::bytes() const {
 
 char* MMemory::newBlock(int size) {
     // A large store is read into huge pages where the system offers them on request: one
-    // page fault in 512 instead of one a page, which is much of the cost of a load.
+    // page fault in 512 instead of one a page, which is much of the cost of a load. From one
+    // huge page up (some 5,000 songs) the faults saved outweigh the last page's unused part.
     constexpr size_t kHuge = size_t{2} << 20;
-    if (static_cast<size_t>(size) < 4 * kHuge)
+    if (static_cast<size_t>(size) < kHuge)
         return static_cast<char*>(std::malloc(static_cast<size_t>(size)));
     const size_t rounded = (static_cast<size_t>(size) + kHuge - 1) / kHuge * kHuge;
     void* block = std::aligned_alloc(kHuge, rounded);
@@ -280,6 +282,22 @@ int MMemory::read() {
     loadedStamp = stamp;
     damageReported = false;
     return 0;
+}
+
+void MMemory::takeLoaded(MMemory& other) {
+    if (&other == this)
+        return;
+    freeBlock();
+    buffer = std::exchange(other.buffer, nullptr);
+    capacity = std::exchange(other.capacity, 0);
+    allocated = std::exchange(other.allocated, 0);
+    used = std::exchange(other.used, -1);
+    mapped = std::exchange(other.mapped, false);
+    written = std::exchange(other.written, 0);
+    loadedStamp = other.loadedStamp;
+    damageReported = false;
+    ++changes;
+    other.reset();
 }
 
 bool MMemory::stage(DbFileSet& set) const {

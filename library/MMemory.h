@@ -152,6 +152,9 @@ public:
     // Loads the whole file: 0, or -1 with the store unchanged when there is no path, the file
     // cannot be opened or read, is empty, or is too large for 32-bit offsets.
     int read();
+    // Takes over what other loaded with read() (its block, size and the stamp of the file it
+    // read), as if this store had read it; other is left empty.
+    void takeLoaded(MMemory& other);
     // Replaces the file with the used bytes (atomically): 0; -1 without a path or when empty;
     // -1 and the message "Unable to save Jukovant database <path>" when it cannot be written.
     int write();

@@ -40,7 +40,7 @@ void ScanFiling::fileNext(int newOnly) {
     const int i = next++;
     const CString& path = readers.path(i);
     SongPtr song = readers.take(i);
-    if (song->get("FILE", FALSE).IsEmpty()) {
+    if (song->value("FILE", FALSE).IsEmpty()) {
         struct stat st {};
         if (stat(path, &st) != 0) {
             const int error = errno;
@@ -75,12 +75,12 @@ void ScanFiling::fileNext(int newOnly) {
         JVTag none;
         song = MusicLib::songFromTagFacade(none, path);
     }
-    const CString genre = song->get("TCON", TRUE);
-    const CString artist = song->get("TPE1", TRUE);
-    const CString album = song->get("TALB", TRUE);
+    const CString& genre = song->value("TCON", TRUE);
+    const CString& artist = song->value("TPE1", TRUE);
+    const CString& album = song->value("TALB", TRUE);
     // A title that is the path stands for a missing one.
     if (genre != CSong::kUnknown && artist != CSong::kUnknown && album != CSong::kUnknown &&
-        song->get("TIT2", FALSE) != path) {
+        song->value("TIT2", FALSE) != path) {
         ++good;
     } else {
         CString line;
@@ -90,7 +90,8 @@ void ScanFiling::fileNext(int newOnly) {
         incomplete.Add(line);
     }
     const CString line3 =
-        dialog ? genre + ", " + artist + ", " + album + ", " + song->get("TRCK", FALSE) : CString();
+        dialog ? genre + ", " + artist + ", " + album + ", " + song->value("TRCK", FALSE)
+               : CString();
     if (total < 0) {
         pending.push_back(i);
         pendingLine3 = line3;
@@ -126,14 +127,6 @@ void ScanFiling::progress(int i) {
     line.Format("Rebuild %d/%d %d%% done", i + 2, total, static_cast<int>(threshold * 100));
     logger.write(line);
     threshold += 0.1;
-}
-
-void ReaderFeed::folderListed() {
-    readers.publish();
-    const int busy = 2 * readers.threadCount();
-    while (filing.filed() < readers.count() && readers.ready(filing.filed()) &&
-           readers.waiting() >= busy)
-        filing.fileNext(0);
 }
 
 }  // namespace mdb

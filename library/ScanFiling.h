@@ -1,6 +1,6 @@
 // The filing side of a scan: the songs the tag readers hand over are filed into the library
-// one by one in path order (ScanFiling), and a walk that hands its files to the readers as it
-// finds them files the songs already read between folders (ReaderFeed).
+// one by one in path order (ScanFiling), and a walk may hand its files to the readers as it
+// finds them (ReaderFeed), on a thread of its own while the songs are filed.
 #pragma once
 
 #include <vector>
@@ -68,18 +68,16 @@ private:
     CString pendingLine3;
 };
 
-// The walk's files handed to the tag readers as they are found. After each folder the songs
-// already read are filed, as long as the readers have enough paths waiting that the walk
-// need not hurry.
+// The walk's files handed to the tag readers as they are found, published after each
+// folder.
 class ReaderFeed : public FoundFiles {
 public:
-    ReaderFeed(TagReaders& readers, ScanFiling& filing) : readers(readers), filing(filing) {}
+    explicit ReaderFeed(TagReaders& readers) : readers(readers) {}
     void found(const CString& path) override { readers.add(path); }
-    void folderListed() override;
+    void folderListed() override { readers.publish(); }
 
 private:
     TagReaders& readers;
-    ScanFiling& filing;
 };
 
 }  // namespace mdb

@@ -54,16 +54,15 @@ void TagReaders::close() {
     published.notify_all();
 }
 
-bool TagReaders::ready(int index) const {
-    return !workers.empty() && index < added &&
-           slot(index).done.load(std::memory_order_acquire) != 0;
-}
-
-int TagReaders::waiting() const {
-    if (workers.empty())
-        return 0;
-    const int open = static_cast<int>(published.load(std::memory_order_relaxed) & (kClosed - 1));
-    return std::max(0, open - claimed.load(std::memory_order_relaxed));
+bool TagReaders::awaitPublished(int count) const {
+    for (int64_t seen = published.load(std::memory_order_acquire);;
+         seen = published.load(std::memory_order_acquire)) {
+        if ((seen & (kClosed - 1)) >= count)
+            return true;
+        if (seen & kClosed)
+            return false;
+        published.wait(seen, std::memory_order_acquire);
+    }
 }
 
 void TagReaders::stop() {

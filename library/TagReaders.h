@@ -5,10 +5,11 @@
 // never run more than a window of files ahead of the consumer, which bounds the songs held
 // at once.
 //
-// Threads: add(), publish(), close(), take(), ready(), the counts and the destructor belong
-// to one thread, the producer's, which is also the consumer's. A song is created on a worker
-// and handed over whole through its slot's flag; from then on it belongs to the consumer (its
-// count is a plain int, see RefPtr).
+// Threads: add(), publish(), close() and count() belong to the producer's thread; take(),
+// path(), awaitPublished() and the destructor to the consumer's, which may be the same one or
+// another (count() is the consumer's too once the producer has closed the list and ended). A
+// song is created on a worker and handed over whole through its slot's flag; from then on it
+// belongs to the consumer (its count is a plain int, see RefPtr).
 #pragma once
 
 #include <atomic>
@@ -45,10 +46,9 @@ public:
     void close();
     // The paths added so far.
     int count() const { return added; }
-    // Whether take(index) would return at once: the song of a path added is read.
-    bool ready(int index) const;
-    // The paths added that no worker has started on yet (0 without workers).
-    int waiting() const;
+    // Waits until at least count paths are published (true), or the list is closed with
+    // fewer (false).
+    bool awaitPublished(int count) const;
 
     // The song of the path at index, waiting until it is read. Indexes must be taken in order
     // 0, 1, 2, ... each once, and below count().

@@ -17,6 +17,10 @@ void UnreadableFolders::add(const CString& folder, int error) {
     reasons_.emplace(name, error);
 }
 
+void UnreadableFolders::add(const UnreadableFolders& other) {
+    for (const auto& [folder, error] : other.reasons_) add(CString(folder), error);
+}
+
 bool UnreadableFolders::covers(const CString& path) const {
     if (reasons_.empty())
         return false;

@@ -19,6 +19,8 @@ public:
     // a folder inside a noted one adds nothing, and a folder noted around others takes their
     // place.
     void add(const CString& folder, int error);
+    // Notes every folder of other, as add() does, in byte order.
+    void add(const UnreadableFolders& other);
     void clear() { reasons_.clear(); }
     bool empty() const { return reasons_.empty(); }
     int size() const { return static_cast<int>(reasons_.size()); }

@@ -3,6 +3,9 @@
 // bucket the most recently entered key first. The hash of a key is h = h * 33 + c over its
 // bytes taken as signed chars, in wrapping 32-bit arithmetic. Stored files and visible
 // lists depend on this order, so it must not change.
+//
+// The entries live in blocks of blockSize made at once (an entry removed is kept for the next
+// one entered), so a small map costs a few allocations however many keys it gets.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,7 @@ class CMapStringToValue {
 public:
     static constexpr UINT kDefaultHashSize = 17;
 
-    explicit CMapStringToValue(int blockSize = 10) { (void)blockSize; }
+    explicit CMapStringToValue(int blockSize = 10) : blockSize_(blockSize > 0 ? blockSize : 10) {}
     CMapStringToValue(const CMapStringToValue&) = delete;
     CMapStringToValue& operator=(const CMapStringToValue&) = delete;
     ~CMapStringToValue() { RemoveAll(); }
@@ -60,7 +63,9 @@ public:
         if (buckets_.empty())
             buckets_.assign(hashSize_, nullptr);
         const uint32_t h = HashKey(key);
-        auto* a = new Assoc{CString(key), VALUE(), h, nullptr};
+        Assoc* a = newAssoc();
+        a->key = key;
+        a->hash = h;
         Assoc*& head = buckets_[h % hashSize_];
         a->next = head;
         head = a;
@@ -77,7 +82,7 @@ public:
             if ((*link)->key == key) {
                 Assoc* dead = *link;
                 *link = dead->next;
-                delete dead;
+                freeAssoc(dead);
                 --count_;
                 return TRUE;
             }
@@ -86,15 +91,24 @@ public:
     }
 
     void RemoveAll() {
-        for (Assoc*& head : buckets_) {
-            while (head) {
-                Assoc* next = head->next;
-                delete head;
-                head = next;
-            }
-        }
         buckets_.clear();
+        while (blocks_) {
+            Assoc* before = blocks_->next;
+            delete[] blocks_;
+            blocks_ = before;
+        }
+        free_ = nullptr;
+        used_ = 0;
         count_ = 0;
+    }
+
+    // Calls visit(key, value) with each entry, in the order of GetNextAssoc, without copies.
+    // visit must not add or remove entries.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const Assoc* a = firstFrom(0); a;
+             a = a->next ? a->next : firstFrom(a->hash % hashSize_ + 1))
+            visit(a->key, static_cast<const VALUE&>(a->value));
     }
 
     // The first GetNextAssoc finds the first entry when it runs, so entries removed between
@@ -118,13 +132,34 @@ public:
 
 private:
     struct Assoc : __POSITION {
-        Assoc(CString k, VALUE v, uint32_t h, Assoc* n)
-            : key(std::move(k)), value(v), hash(h), next(n) {}
         CString key;
-        VALUE value;
-        uint32_t hash;
-        Assoc* next;
+        VALUE value{};
+        uint32_t hash = 0;
+        Assoc* next = nullptr;
     };
+    // An entry with an empty key and value: one removed before, else the next of the newest
+    // block.
+    Assoc* newAssoc() {
+        if (Assoc* a = free_) {
+            free_ = a->next;
+            a->next = nullptr;
+            return a;
+        }
+        if (!blocks_ || used_ == blockSize_) {
+            // Entry 0 of a block only links to the block made before it.
+            Assoc* block = new Assoc[static_cast<size_t>(blockSize_) + 1];
+            block->next = blocks_;
+            blocks_ = block;
+            used_ = 0;
+        }
+        return &blocks_[++used_];
+    }
+    void freeAssoc(Assoc* a) {
+        a->key.Empty();
+        a->value = VALUE();
+        a->next = free_;
+        free_ = a;
+    }
 
     static POSITION beforeStart() { return reinterpret_cast<POSITION>(static_cast<uintptr_t>(-1)); }
 
@@ -148,6 +183,12 @@ private:
     std::vector<Assoc*> buckets_;
     UINT hashSize_ = kDefaultHashSize;
     int count_ = 0;
+    int blockSize_;
+    // The newest block of entries (see newAssoc).
+    Assoc* blocks_ = nullptr;
+    // Entries of the blocks_ taken so far; removed entries waiting to be taken again.
+    int used_ = 0;
+    Assoc* free_ = nullptr;
 };
 
 class CMapStringToString : public CMapStringToValue<CString> {

@@ -47,9 +47,9 @@ void openFailed(const char* path, int err, bool linkRefused, CString& error) {
     errno = err;
 }
 
-// fd (opened with O_NONBLOCK) when it is a regular file, in blocking mode again, with its
-// status in st; else it is closed and -1 with errno and the reason in error.
-int keepRegularFile(int fd, const char* path, struct stat& st, CString& error) {
+// fd (opened with flags, O_NONBLOCK among them) when it is a regular file, in blocking mode
+// again, with its status in st; else it is closed and -1 with errno and the reason in error.
+int keepRegularFile(int fd, int flags, const char* path, struct stat& st, CString& error) {
     if (fstat(fd, &st) != 0) {
         const int err = errno;
         error.Format("cannot read the status of %s: %s", path, std::strerror(err));
@@ -64,10 +64,10 @@ int keepRegularFile(int fd, const char* path, struct stat& st, CString& error) {
         errno = EINVAL;
         return -1;
     }
-    // Regular files ignore the flag; clearing it keeps later reads plain blocking reads.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Regular files ignore the flag; clearing it keeps later reads plain blocking reads. The
+    // flags the file was opened with are its status flags (F_SETFL takes only those), so
+    // they need not be asked for.
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
@@ -77,12 +77,13 @@ int openRegularFile(const char* path, struct stat& st, CString& error, Links lin
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     st = {};
     const int noLink = links == Links::kRefuse ? O_NOFOLLOW : 0;
-    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink);
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noLink;
+    const int fd = openFile(path, flags);
     if (fd < 0) {
         openFailed(path, errno, noLink != 0, error);
         return -1;
     }
-    return keepRegularFile(fd, path, st, error);
+    return keepRegularFile(fd, flags, path, st, error);
 }
 
 int openOwnFile(const char* path, int flags, CString& error) {
@@ -104,7 +105,7 @@ int openOwnFile(const char* path, int flags, CString& error) {
         return -1;
     }
     struct stat st {};
-    return keepRegularFile(fd, path, st, error);
+    return keepRegularFile(fd, all, path, st, error);
 }
 
 bool canOpenForReading(const char* path, CString& reason) {

@@ -68,8 +68,8 @@ void CSkinDialog::dropLayers() {
         bitmaps_[i].reset();
     }
     layerCount_ = 0;
-    windowBitmap_ = QImage();
     clientBitmap_ = QImage();
+    windowBitmap_ = QImage();
     dragByClient_ = 1;
     hasBackground_ = 0;
 }
@@ -158,19 +158,40 @@ void CSkinDialog::composeBackground() {
     const int windowWidth = width();
     const int windowHeight = height();
     const int clientWidth = client_->width();
-    const int clientHeight = client_->height();
     borderWidth_ = (windowWidth - clientWidth) / 2;
 
+    // The view of the client area holds a share of the last picture: let go of it first,
+    // so that the picture is not held twice while the new one is made.
+    clientBitmap_ = QImage();
     windowBitmap_ =
         QImage(std::max(1, windowWidth), std::max(1, windowHeight), QImage::Format_RGB32);
     windowBitmap_.fill(Qt::black);
     for (int i = 0; i < layerCount_; ++i)
         BlitSkinBitmap(windowBitmap_, layers_[i].get(), i > 0, blitKey_, i == 0 ? 0 : borderWidth_);
-    clientBitmap_ = windowBitmap_.copy(borderWidth_, borderWidth_, std::max(1, clientWidth),
-                                       std::max(1, clientHeight));
+    clientBitmap_ = clientView();
     applyShape();
     update();
     client_->update();
+}
+
+QImage CSkinDialog::clientView() const {
+    // The client area lies inside the window picture, which is large enough for it whenever
+    // the window has a border; otherwise (or cut short) it is a copy, as far as the picture
+    // reaches.
+    const QRect area(borderWidth_, borderWidth_, std::max(1, client_->width()),
+                     std::max(1, client_->height()));
+    if (borderWidth_ < 0 || !windowBitmap_.rect().contains(area))
+        return windowBitmap_.copy(area);
+    // Read-only over the picture's pixels: writing to it detaches a copy of its own. The view
+    // holds a share of the picture, so that a view kept past the next composition still
+    // looks at the pixels it was made over.
+    const uchar* first = windowBitmap_.constBits() +
+                         static_cast<qsizetype>(area.top()) * windowBitmap_.bytesPerLine() +
+                         static_cast<qsizetype>(area.left()) * 4;
+    auto* share = new QImage(windowBitmap_);
+    return QImage(
+        first, area.width(), area.height(), windowBitmap_.bytesPerLine(), windowBitmap_.format(),
+        [](void* held) { delete static_cast<QImage*>(held); }, share);
 }
 
 int CSkinDialog::paintBorder() {

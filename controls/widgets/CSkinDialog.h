@@ -77,6 +77,7 @@ public:
     int borderWidth() const { return borderWidth_; }
     COLORREF blitKey() const { return blitKey_; }
     const QImage& windowBitmap() const { return windowBitmap_; }
+    // Looks into windowBitmap()'s pixels, which it keeps alive while any copy of it lives.
     const QImage& clientBitmap() const { return clientBitmap_; }
     // TRUE while the window is cut to the layered key's shape.
     bool isLayered() const { return layered_; }
@@ -99,6 +100,8 @@ private:
     void clientMouseRelease(class QMouseEvent* event);
     void placeClientArea();
     void applyShape();
+    // The client area's part of the window picture, without copying its pixels.
+    QImage clientView() const;
 
     std::array<std::unique_ptr<SkinLayer>, kMaxLayers> layers_;
     std::array<std::unique_ptr<QImage>, kMaxLayers> bitmaps_;
@@ -110,6 +113,8 @@ private:
     bool layered_ = false;
     int borderWidth_ = 0;
     int frameWidth_ = 0;
+    // The client picture shares the window picture's pixels (clientView()): the whole
+    // window's face is held once.
     QImage windowBitmap_;
     QImage clientBitmap_;
     SkinClientArea* client_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "library/LoadAhead.h"
 #include "platform/Paths.h"
 #include "player/startup/RebuildOnlyRun.h"
 #include "player/startup/WindowedRun.h"
@@ -60,7 +61,10 @@ int CPlayerApp::InitInstance() {
     if (rebuildOnly)
         return runRebuildOnly(rebuildFolder);
 
+    // The library's files are read while the window is made; the load takes them (LoadAhead).
+    LoadAhead::start(dbLocation);
     const int status = runWindowed(arguments_);
+    LoadAhead::drop();
     logger.write("shutdown");
     return status;
 }

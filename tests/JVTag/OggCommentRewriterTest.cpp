@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/MemoryStream.h"
 #include "tests/support/TempDir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,19 +35,6 @@ std::string fixtureBytes(const char* name) {
     const std::string bytes = TempDir::read(fixture(name).c_str());
     EXPECT_FALSE(bytes.empty()) << "missing test data " << name;
     return bytes;
-}
-
-struct MemoryInput {
-    std::string_view bytes;
-    size_t position = 0;
-};
-
-size_t readMemory(void* buffer, size_t size, size_t count, void* handle) {
-    auto* in = static_cast<MemoryInput*>(handle);
-    const size_t n = std::min(size * count, in->bytes.size() - in->position);
-    std::memcpy(buffer, in->bytes.data() + in->position, n);
-    in->position += n;
-    return n / size;
 }
 
 // Takes at most `limit` bytes, then reports short writes.
@@ -89,8 +77,8 @@ Rewrite rewrite(std::string_view input, const std::vector<std::string>& comments
                 size_t writeLimit = SIZE_MAX) {
     Rewrite r;
     oggcomment_state* state = oggcomment_new_state();
-    MemoryInput in{input};
-    r.open = oggcomment_open_callbacks(state, &in, readMemory, writeMemory);
+    MemoryStream in{input};
+    r.open = oggcomment_open_callbacks(state, &in, MemoryStream::read, writeMemory);
     if (r.open == 0) {
         r.oldComments = entries(oggcomment_comments(state));
         replaceComments(state, comments);
@@ -570,8 +558,8 @@ TEST(OggCommentRewriterTest, RefusesInputsItCannotRewrite) {
 
     // A failed open leaves nothing to write.
     oggcomment_state* state = oggcomment_new_state();
-    MemoryInput in{std::string_view("")};
-    ASSERT_EQ(oggcomment_open_callbacks(state, &in, readMemory, writeMemory), -1);
+    MemoryStream in{std::string_view("")};
+    ASSERT_EQ(oggcomment_open_callbacks(state, &in, MemoryStream::read, writeMemory), -1);
     MemoryOutput out;
     EXPECT_EQ(oggcomment_write(state, &out), -1);
     EXPECT_EQ(out.bytes, "");
@@ -699,8 +687,8 @@ TEST(OggCommentRewriterTest, ReadFailureDuringTheWriteGivesMinusOne) {
 TEST(OggCommentRewriterTest, WritesOncePerOpen) {
     const std::string input = fixtureBytes("tagged.ogg");
     oggcomment_state* state = oggcomment_new_state();
-    MemoryInput in{input};
-    ASSERT_EQ(oggcomment_open_callbacks(state, &in, readMemory, writeMemory), 0);
+    MemoryStream in{input};
+    ASSERT_EQ(oggcomment_open_callbacks(state, &in, MemoryStream::read, writeMemory), 0);
     MemoryOutput first;
     MemoryOutput second;
     EXPECT_EQ(oggcomment_write(state, &first), 0);

@@ -15,6 +15,7 @@
 #include "JVTag/VorbisSetupMemo.h"
 #include "platform/FileView.h"
 #include "tests/JVTag/OggTestPages.h"
+#include "tests/support/MemoryStream.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -30,37 +31,12 @@ std::string milliseconds(double seconds) {
     return std::to_string(seconds > 0 ? static_cast<long>(seconds * 1000) : 0);
 }
 
-// vorbisfile over the bytes in memory.
-struct Memory {
-    std::string bytes;
-    size_t at = 0;
-};
-size_t memoryRead(void* out, size_t size, size_t count, void* source) {
-    auto* m = static_cast<Memory*>(source);
-    const size_t n = std::min(size * count, m->bytes.size() - m->at);
-    std::memcpy(out, m->bytes.data() + m->at, n);
-    m->at += n;
-    return size ? n / size : 0;
-}
-int memorySeek(void* source, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<Memory*>(source);
-    const int64_t base = whence == SEEK_SET   ? 0
-                         : whence == SEEK_CUR ? static_cast<int64_t>(m->at)
-                                              : static_cast<int64_t>(m->bytes.size());
-    if (base + offset < 0 || base + offset > static_cast<int64_t>(m->bytes.size()))
-        return -1;
-    m->at = static_cast<size_t>(base + offset);
-    return 0;
-}
-long memoryTell(void* source) {
-    return static_cast<long>(static_cast<Memory*>(source)->at);
-}
-
 Reading readWithVorbisfile(const std::string& bytes) {
     Reading r;
-    Memory m{bytes};
+    MemoryStream m{bytes};
     OggVorbis_File vf;
-    const ov_callbacks callbacks = {memoryRead, memorySeek, nullptr, memoryTell};
+    const ov_callbacks callbacks = {MemoryStream::read, MemoryStream::seek, nullptr,
+                                    MemoryStream::tell};
     if (ov_open_callbacks(&m, &vf, nullptr, 0, callbacks) != 0)
         return r;
     r.ok = true;
@@ -325,9 +301,11 @@ TEST(OggHeadersTest, SetupSizesComeBackForTheSameHeadersOnly) {
     TempDir dir;
     const CString a = dir.file("a.ogg");
     ASSERT_NO_FATAL_FAILURE(makeOgg(a, 44100, 2, "0.5", 31));
-    Memory m{TempDir::read(a)};
+    const std::string bytes = TempDir::read(a);
+    MemoryStream m{bytes};
     OggVorbis_File vf;
-    const ov_callbacks callbacks = {memoryRead, memorySeek, nullptr, memoryTell};
+    const ov_callbacks callbacks = {MemoryStream::read, MemoryStream::seek, nullptr,
+                                    MemoryStream::tell};
     ASSERT_EQ(ov_open_callbacks(&m, &vf, nullptr, 0, callbacks), 0);
     vorbis_info* info = ov_info(&vf, -1);
     ASSERT_NE(info, nullptr);

@@ -1,9 +1,6 @@
 // ASF files of any bytes. The header model never reads outside its input; a header it takes
 // in, edited and rebuilt, reads back with the same attributes; and the editor and the WMA
 // tag handler take a whole file of any bytes (an in-memory file) without a crash.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +11,7 @@
 #include "JVTag/JVTag.h"
 #include "JVTag/WmaTag.h"
 #include "platform/AsfHeader.h"
+#include "tests/support/FuzzInputFile.h"
 
 namespace {
 
@@ -60,13 +58,9 @@ void editAndRebuild(std::string_view bytes) {
 }
 
 void readAsFile(const uint8_t* data, size_t size) {
-    static const int fd = memfd_create("asf-fuzz", 0);
-    if (fd < 0 || ftruncate(fd, 0) != 0 ||
-        pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
+    const CString path = fuzzInputFile("asf-fuzz", data, size);
+    if (path.IsEmpty())
         return;
-    }
-    CString path;
-    path.Format("/proc/self/fd/%d", fd);
     WmaTag handler;
     JVTag tag;
     handler.read(tag, path, 0);

@@ -2,9 +2,6 @@
 // FlacMetadataWalk) and the handlers that fall back on them, from an in-memory file: nothing
 // is read outside the file, nothing kept is larger than the readers' limits, and every refusal
 // says why.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include "JVTag/OggPageScan.h"
 #include "JVTag/OggTag.h"
 #include "platform/FileView.h"
+#include "tests/support/FuzzInputFile.h"
 
 namespace {
 
@@ -61,13 +59,9 @@ void readThroughHandlers(const CString& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const int fd = memfd_create("damaged-tag-fuzz", 0);
-    if (fd < 0 || ftruncate(fd, 0) != 0 ||
-        pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
+    const CString path = fuzzInputFile("damaged-tag-fuzz", data, size);
+    if (path.IsEmpty())
         return 0;
-    }
-    CString path;
-    path.Format("/proc/self/fd/%d", fd);
     walk(path, size);
     readThroughHandlers(path);
     return 0;

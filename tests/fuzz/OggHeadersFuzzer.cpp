@@ -3,8 +3,6 @@
 // too and give the same comments and the same length, since the tag handler then keeps the
 // reader's answer and never asks vorbisfile. Every page's checksum is set right before the
 // read, so that a change to a page is not simply passed over as a bad page.
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -13,43 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "JVTag/OggHeaders.h"
 #include "JVTag/OggPages.h"
 #include "platform/FileView.h"
+#include "tests/support/MemoryStream.h"
 #include "util/String.h"
+#include "tests/support/FuzzInputFile.h"
 
 namespace {
-
-struct Memory {
-    const uint8_t* data;
-    size_t size;
-    size_t position;
-};
-
-size_t memoryRead(void* buffer, size_t size, size_t count, void* source) {
-    auto* m = static_cast<Memory*>(source);
-    if (size == 0)
-        return 0;
-    const size_t n = std::min(size * count, m->size - m->position) / size;
-    std::memcpy(buffer, m->data + m->position, n * size);
-    m->position += n * size;
-    return n;
-}
-
-int memorySeek(void* source, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<Memory*>(source);
-    const int64_t base = whence == SEEK_SET   ? 0
-                         : whence == SEEK_CUR ? static_cast<int64_t>(m->position)
-                                              : static_cast<int64_t>(m->size);
-    if (base + offset < 0 || base + offset > static_cast<int64_t>(m->size))
-        return -1;
-    m->position = static_cast<size_t>(base + offset);
-    return 0;
-}
-
-long memoryTell(void* source) { return static_cast<long>(static_cast<Memory*>(source)->position); }
 
 // Each page found from the start, one after another, given the checksum of its bytes.
 void setChecksums(std::vector<uint8_t>& bytes) {
@@ -81,8 +53,9 @@ void setChecksums(std::vector<uint8_t>& bytes) {
 }
 
 void compare(const OggHeaders& headers, const uint8_t* data, size_t size) {
-    Memory memory{data, size, 0};
-    const ov_callbacks callbacks{memoryRead, memorySeek, nullptr, memoryTell};
+    MemoryStream memory{std::string_view(reinterpret_cast<const char*>(data), size)};
+    const ov_callbacks callbacks{MemoryStream::read, MemoryStream::seek, nullptr,
+                                 MemoryStream::tell};
     OggVorbis_File vf;
     if (ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks) != 0)
         differ("vorbisfile refuses a file the reader takes");
@@ -111,13 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     std::vector<uint8_t> bytes(input, input + size);
     setChecksums(bytes);
     const uint8_t* data = bytes.data();
-    static const int fd = memfd_create("ogg-headers-fuzz", 0);
-    if (fd < 0 || ftruncate(fd, 0) != 0 ||
-        pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
+    const CString path = fuzzInputFile("ogg-headers-fuzz", data, size);
+    if (path.IsEmpty())
         return 0;
-    }
-    CString path;
-    path.Format("/proc/self/fd/%d", fd);
     platform::FileView file;
     if (!file.open(path))
         return 0;

@@ -10,21 +10,9 @@
 #include <string_view>
 
 #include "JVTag/OggCommentRewriter.h"
+#include "tests/support/MemoryStream.h"
 
 namespace {
-
-struct Input {
-    std::string_view bytes;
-    size_t position = 0;
-};
-
-size_t readInput(void* buffer, size_t size, size_t count, void* handle) {
-    auto* in = static_cast<Input*>(handle);
-    const size_t n = std::min(size * count, in->bytes.size() - in->position);
-    std::memcpy(buffer, in->bytes.data() + in->position, n);
-    in->position += n;
-    return n / size;
-}
 
 size_t writeOutput(const void* buffer, size_t size, size_t count, void* handle) {
     static_cast<std::string*>(handle)->append(static_cast<const char*>(buffer), size * count);
@@ -37,9 +25,9 @@ int rewrite(std::string_view bytes, const char* comment, std::string& out) {
     oggcomment_state* state = oggcomment_new_state();
     if (!state)
         return -2;
-    Input in{bytes};
+    MemoryStream in{bytes};
     int result = -2;
-    if (oggcomment_open_callbacks(state, &in, readInput, writeOutput) == 0) {
+    if (oggcomment_open_callbacks(state, &in, MemoryStream::read, writeOutput) == 0) {
         vorbis_comment* vc = oggcomment_comments(state);
         vorbis_comment_clear(vc);
         vorbis_comment_init(vc);
@@ -64,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // What the rewriter wrote is an Ogg Vorbis stream it can rewrite again.
     oggcomment_state* state = oggcomment_new_state();
-    Input again{first};
-    if (!state || oggcomment_open_callbacks(state, &again, readInput, writeOutput) != 0)
+    MemoryStream again{first};
+    if (!state || oggcomment_open_callbacks(state, &again, MemoryStream::read, writeOutput) != 0)
         std::abort();
     const vorbis_comment* vc = oggcomment_comments(state);
     if (vc->comments != 1 || std::strcmp(vc->user_comments[0], "TITLE=fuzz") != 0)

@@ -17,6 +17,9 @@ TEST(CSongTest, SetStoresOnlyNonEmptyPairsAndReplaces) {
     // Texts end at their first zero byte, as record texts do.
     song->set("TALB", CString(std::string("Al\0bum", 6)));
     EXPECT_EQ(song->get("TALB", FALSE).GetLength(), 2);
+    song->set(CString(std::string("TPE1\0x", 6)), "Artist");
+    EXPECT_EQ(song->get("TPE1", FALSE), "Artist");
+    EXPECT_EQ(song->pairs().GetCount(), 3);
 }
 
 TEST(CSongTest, UnknownFlagAppliesToTheFourBrowseFieldsOnly) {

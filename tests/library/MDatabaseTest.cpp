@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "library/DbFileSet.h"
+#include "library/LoadAhead.h"
 #include "library/MDatabase.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/support/FileSizeLimit.h"
@@ -410,23 +411,32 @@ TEST_F(MDatabaseTest, DamagedFilesEmptyTheLibraryWithTheirMessages) {
         {"song count 10 beside 2 files", patched(4, 10), goodList, mismatch},
         {"file list not an archive", good, std::string("\x05\x00\x01", 3), mismatch},
     };
-    for (const Damage& d : damages) {
-        prompter_.clear();
-        TempDir::write(dataFile("Jukovant.jv"), d.jv);
-        TempDir::write(dataFile("Jukovant.jvfls"), d.list);
-        MDatabase loaded;
-        loaded.setDir(dataDir());
-        loaded.read();
-        ASSERT_EQ(prompter_.count(), 1u) << d.name;
-        EXPECT_EQ(prompter_.last().caption, "Error") << d.name;
-        EXPECT_EQ(prompter_.last().text, d.message) << d.name;
-        EXPECT_TRUE(prompter_.last().logText) << d.name;
-        EXPECT_EQ(loaded.songCount, 0) << d.name;
-        EXPECT_EQ(loaded.files.getSize(), 0) << d.name;
-        EXPECT_EQ(loaded.dirty, 0) << d.name;
-        EXPECT_EQ(loaded.genres().count(), 0) << d.name;
-        // The files on disk are left as they were.
-        EXPECT_EQ(readData("Jukovant.jv"), d.jv) << d.name;
+    // Each is refused the same whether the load reads the files itself or takes what the
+    // start read ahead of it.
+    for (const bool readAhead : {false, true}) {
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(std::string(d.name) + (readAhead ? ", read ahead" : ""));
+            prompter_.clear();
+            TempDir::write(dataFile("Jukovant.jv"), d.jv);
+            TempDir::write(dataFile("Jukovant.jvfls"), d.list);
+            if (readAhead) {
+                LoadAhead::start(dataDir());
+                LoadAhead::settle();
+            }
+            MDatabase loaded;
+            loaded.setDir(dataDir());
+            loaded.read();
+            ASSERT_EQ(prompter_.count(), 1u);
+            EXPECT_EQ(prompter_.last().caption, "Error");
+            EXPECT_EQ(prompter_.last().text, d.message);
+            EXPECT_TRUE(prompter_.last().logText);
+            EXPECT_EQ(loaded.songCount, 0);
+            EXPECT_EQ(loaded.files.getSize(), 0);
+            EXPECT_EQ(loaded.dirty, 0);
+            EXPECT_EQ(loaded.genres().count(), 0);
+            // The files on disk are left as they were.
+            EXPECT_EQ(readData("Jukovant.jv"), d.jv);
+        }
     }
 }
 

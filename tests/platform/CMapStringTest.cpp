@@ -76,3 +76,30 @@ TEST(CMapStringTest, HashTableSizeOnlyChangesWhileEmpty) {
     map.InitHashTable(7);
     EXPECT_EQ(map.GetHashTableSize(), 101u);
 }
+
+// Entries come in blocks and a removed one serves the next key entered: it must come back
+// empty, and the map must walk as one that never held the removed keys.
+TEST(CMapStringTest, RemovedEntriesServeNewKeysAfresh) {
+    CMapStringToString map(4);
+    CMapStringToString fresh(4);
+    for (int i = 0; i < 30; ++i) map[std::to_string(i).c_str()] = "old";
+    for (int i = 0; i < 30; i += 2) map.RemoveKey(std::to_string(i).c_str());
+    for (int i = 1; i < 30; i += 2) fresh[std::to_string(i).c_str()] = "old";
+    for (int i = 0; i < 20; ++i) {
+        const std::string key = "new" + std::to_string(i);
+        EXPECT_TRUE(map[key.c_str()].IsEmpty()) << key;
+        map[key.c_str()] = "new";
+        fresh[key.c_str()] = "new";
+    }
+    EXPECT_EQ(map.GetCount(), 35);
+    EXPECT_EQ(walk(map), walk(fresh));
+    std::vector<std::string> visited;
+    map.ForEach([&](const CString& key, const CString&) { visited.push_back(key.str()); });
+    EXPECT_EQ(visited, walk(map));
+
+    CMapStringToPtr pointers(2);
+    int target = 0;
+    pointers["a"] = &target;
+    pointers.RemoveKey("a");
+    EXPECT_EQ(pointers["b"], nullptr);
+}

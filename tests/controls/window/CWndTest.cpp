@@ -192,7 +192,9 @@ TEST(CWndTest, WindowDestroyedWhileAnotherThreadPostsToIt) {
         };
         waitForPosts(kStep);
         drainEvents();
-        waitForPosts(posted.load() + kStep);
+        // Counted from what was delivered: a post can be delivered before the poster has
+        // counted it.
+        waitForPosts(static_cast<int>(delivered.size()) + kStep);
         window.reset();
         gone.store(true);
         poster.join();
