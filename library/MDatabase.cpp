@@ -126,6 +126,7 @@ MDatabase::~MDatabase() {
 
 void MDatabase::clear(BOOL alsoFileList) {
     dropIndex();
+    indexBehind = false;
     store->reset();
     filed = FiledCounts{0, 0, 0, 0, store->serial(), store->changeCount(), true};
     songCount = 0;
@@ -169,6 +170,7 @@ MRecord MDatabase::titleRecord(const CString& genre, const CString& artist, cons
 
 void MDatabase::takeView(const MDatabase& other) {
     dropIndex();
+    indexBehind = other.indexBehind;
     songCount = other.songCount;
     store = other.store;
     filed = other.filed;
@@ -253,6 +255,19 @@ void MDatabase::dropIndex() {
     forgetLookups();
 }
 
+void MDatabase::catchUpIndex() {
+    if (!indexBehind)
+        return;
+    indexBehind = false;
+    if (indexCurrent())
+        return;
+    // A planned tree holds each label once in its list, so the index takes it whole.
+    forgetLookups();
+    labelIndex.clear();
+    labelIndex.fill(*store);
+    stampIndex();
+}
+
 void MDatabase::forgetLookups() {
     for (auto& path : levelMemo)
         for (LevelMemo& level : path) level = LevelMemo();
@@ -280,17 +295,17 @@ int MDatabase::addTitleToTree(const MRecord& title) {
 int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<int>& titles,
                                FilingRoom& room) {
     const MMemory& source = *from;
-    labelIndex.takeRoom(room.index);
     // What each song will take, read on several threads: its labels and the size of its
     // pairs' records.
-    std::vector<FilingRoom::Song>& plan = room.songs;
+    std::vector<PlannedFiling::Song>& plan = room.songs;
     plan.resize(titles.size());
     constexpr size_t kPerThread = 8192;
     ChunkThreads::run(titles.size(), kPerThread, [&](size_t begin, size_t end) {
         TitlePairs read;
         for (size_t i = begin; i < end; ++i) {
-            FilingRoom::Song& p = plan[i];
-            p = FilingRoom::Song();
+            PlannedFiling::Song& p = plan[i];
+            p = PlannedFiling::Song();
+            p.title = titles[i];
             p.sound = read.read(source, titles[i]);
             if (!p.sound)
                 continue;
@@ -302,6 +317,36 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
             p.head = read.headAt(0);
         }
     });
+    if (titles.empty())
+        return 0;
+    // Filing into an empty tree is planned as a whole when the plan can vouch for it.
+    const bool countsInStep = filed.valid && filed.store == store->serial() &&
+                              filed.changes == store->changeCount();
+    const bool indexInStep = indexCurrent();
+    if (store->getUsed() == -1)
+        MList root(store);
+    PlannedFiling::Counts counts;
+    if (room.planned.file(*store, source, plan, counts)) {
+        songCount += static_cast<int>(titles.size());
+        if (countsInStep) {
+            filed.genres += counts.genres;
+            filed.artists += counts.artists;
+            filed.albums += counts.albums;
+            filed.songs += counts.songs;
+            filed.changes = store->changeCount();
+        } else {
+            filed.valid = false;
+        }
+        dropIndex();
+        indexBehind = true;
+        return static_cast<int>(titles.size());
+    }
+    // Filing in turn, from the header on, as if it had been made by the first song.
+    if (countsInStep)
+        filed.changes = store->changeCount();
+    if (indexInStep)
+        stampIndex();
+    labelIndex.takeRoom(room.index);
     // The tree, one song after another, each song's pairs given their room; a song read with
     // a fault is filed as addTitleToTree files it, which reports the fault.
     constexpr size_t kAhead = 16;
@@ -312,7 +357,7 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
             for (const std::string_view& label : plan[i + kAhead].labels)
                 __builtin_prefetch(label.data());
         }
-        FilingRoom::Song& p = plan[i];
+        PlannedFiling::Song& p = plan[i];
         if (!p.sound) {
             addTitleToTree(MRecord(&from, titles[i]));
             continue;
@@ -335,7 +380,7 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
     }
     // The pairs' records, read again and written into their room on several threads.
     const bool filedInStep = filed.valid && filed.changes == store->changeCount();
-    const bool indexInStep = indexCurrent();
+    const bool indexWhole = indexCurrent();
     char* const base = store->ptr(0);
     ChunkThreads::run(titles.size(), kPerThread, [&](size_t begin, size_t end) {
         TitlePairs read;
@@ -346,7 +391,7 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
     });
     if (filedInStep)
         filed.changes = store->changeCount();
-    if (indexInStep)
+    if (indexWhole)
         stampIndex();
     return static_cast<int>(titles.size());
 }
@@ -399,6 +444,8 @@ template <typename WritePairs>
 void MDatabase::fileInTree(const WritePairs& writePairs, std::string_view genre,
                            std::string_view artist, std::string_view album, std::string_view title,
                            bool cached) {
+    if (cached)
+        catchUpIndex();
     // The counts go on only while filing like this is all that wrote to the store.
     if (!cached || filed.store != store->serial() || filed.changes != store->changeCount())
         filed.valid = false;

@@ -24,6 +24,7 @@
 #include "library/MFiles.h"
 #include "library/MList.h"
 #include "library/MMemory.h"
+#include "library/PlannedFiling.h"
 #include "library/TitlePairs.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -88,23 +89,19 @@ public:
     // The same as addSongToTree(title.toSong()), byte for byte, for a title record of another
     // store, copied from its key/value records without making a song. 1.
     int addTitleToTree(const MRecord& title);
-    // The same as addTitleToTree of each title record of source in turn, byte for byte, the
-    // songs' pairs read and copied on several threads. source stays unchanged meanwhile.
-    // The count of songs filed.
     // Memory addTitlesToTree works in, for a caller that files songs again and again (a
     // search): kept between filings, its pages are the process's already the next time.
     class FilingRoom {
         friend class MDatabase;
-        struct Song {
-            std::string_view labels[4];  // genre, artist, album, title
-            int bytes = 0;               // what its pairs' records take
-            int head = 0;                // the pairs' first record, from where they start
-            int at = -1;                 // where they start; -1: written as filed
-            bool sound = false;          // read without a fault
-        };
-        std::vector<Song> songs;
+        std::vector<PlannedFiling::Song> songs;
+        PlannedFiling planned;
         LabelIndex index;
     };
+    // The same as addTitleToTree of each title record of source in turn, byte for byte.
+    // source stays unchanged meanwhile. Into an empty tree, the whole filing is planned in
+    // one ordered pass and written on several threads (PlannedFiling); otherwise, or when
+    // the plan cannot vouch for a song, the songs are filed in turn, their pairs read and
+    // copied on several threads. The count of songs filed.
     int addTitlesToTree(const RefPtr<MMemory>& source, const std::vector<int>& titles,
                         FilingRoom& room);
     // Leaves the label index's memory to room for the next addTitlesToTree of another tree:
@@ -170,6 +167,8 @@ private:
     void stampIndex();
     // Forgets labelIndex and what was remembered through it.
     void dropIndex();
+    // Fills labelIndex from the tree when a planned filing left it out.
+    void catchUpIndex();
     void forgetLookups();
     // The child list of the label record of list (whose record is parent, 0 for the root)
     // labelled label, made when missing, as MList::sublist(label, 0) gives it; parent becomes
@@ -200,6 +199,9 @@ private:
         bool refused = false;
     };
     IndexStamp indexStamp;
+    // The tree was filed without labelIndex (PlannedFiling): filing more into it through the
+    // index first indexes the tree.
+    bool indexBehind = false;
     int batchDepth = 0;
     // The label record each level of each path found last, under which parent: songs filed
     // one after another mostly share their genre and artist. Cleared with labelIndex.
