@@ -54,10 +54,19 @@ void putRecord(char* base, int offset, std::string_view text, int prev, int next
 
 }  // namespace
 
+size_t PlannedFiling::slotOf(uint64_t key, size_t mask) {
+    return static_cast<size_t>(key ^ (key >> 29)) & mask;
+}
+
+uint64_t PlannedFiling::keyOf(uint64_t parent, uint64_t text) {
+    uint64_t x = (std::rotl(parent, 23) ^ text) * 0x9E3779B97F4A7C15ull;
+    return x ^ (x >> 31);
+}
+
 void PlannedFiling::clear() {
     std::vector<Label>().swap(labels);
     std::vector<ListHead>().swap(labelHeads);
-    std::vector<int>().swap(table);
+    std::vector<Slot>().swap(table);
     std::vector<int>().swap(starts);
     std::vector<int>().swap(pairsAt);
     std::vector<uint32_t>().swap(fresh);
@@ -81,38 +90,37 @@ bool PlannedFiling::file(MMemory& target, const MMemory& source, const std::vect
     return true;
 }
 
-int PlannedFiling::labelOf(int parent, std::string_view text, bool& made) {
+int PlannedFiling::labelOf(int parent, std::string_view text, uint64_t key, bool& made) {
     const size_t mask = table.size() - 1;
-    const size_t hash = std::hash<std::string_view>()(text) ^
-                        (static_cast<size_t>(parent + 1) * 0x9E3779B97F4A7C15ull);
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const int at = table[slot];
-        if (at == 0) {
-            labels.push_back(Label{text, parent});
+    const uint32_t tag = static_cast<uint32_t>(key >> 32);
+    for (size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
+        const Slot found = table[slot];
+        if (found.label == 0) {
+            labels.push_back(Label{text, key, parent});
             labelHeads.emplace_back();
-            table[slot] = static_cast<int>(labels.size());
+            table[slot] = Slot{tag, static_cast<int>(labels.size())};
             made = true;
             const int label = static_cast<int>(labels.size()) - 1;
             if (labels.size() * 2 > table.size())
                 growTable();
             return label;
         }
-        const Label& l = labels[static_cast<size_t>(at - 1)];
-        if (l.parent == parent && l.text == text)
-            return at - 1;
+        if (found.tag != tag)
+            continue;
+        const Label& l = labels[static_cast<size_t>(found.label - 1)];
+        if (l.key == key && l.parent == parent && l.text == text)
+            return found.label - 1;
     }
 }
 
 void PlannedFiling::growTable() {
-    table.assign(table.size() * 2, 0);
+    table.assign(table.size() * 2, Slot{});
     const size_t mask = table.size() - 1;
     for (size_t i = 0; i < labels.size(); ++i) {
-        const Label& l = labels[i];
-        const size_t hash = std::hash<std::string_view>()(l.text) ^
-                            (static_cast<size_t>(l.parent + 1) * 0x9E3779B97F4A7C15ull);
-        size_t slot = hash & mask;
-        while (table[slot] != 0) slot = (slot + 1) & mask;
-        table[slot] = static_cast<int>(i) + 1;
+        const uint64_t key = labels[i].key;
+        size_t slot = slotOf(key, mask);
+        while (table[slot].label != 0) slot = (slot + 1) & mask;
+        table[slot] = Slot{static_cast<uint32_t>(key >> 32), static_cast<int>(i) + 1};
     }
 }
 
@@ -127,31 +135,89 @@ int PlannedFiling::prepend(ListHead& head, int64_t ref, int offset) {
     return next;
 }
 
+void PlannedFiling::keyLabels(const std::vector<Song>& songs) {
+    keys.resize(songs.size());
+    constexpr size_t kPerThread = 4096;
+    ChunkThreads::run(songs.size(), kPerThread, [&](size_t begin, size_t end) {
+        const std::hash<std::string_view> hashOf;
+        for (size_t i = begin; i < end; ++i) {
+            const Song& song = songs[i];
+            Keys& k = keys[i];
+            for (int level = 0; level < 3; ++level) k.hash[level] = hashOf(song.labels[level]);
+            k.kept = 0;
+            k.anyAll = song.labels[0] == kAllLabel || song.labels[1] == kAllLabel ||
+                       song.labels[2] == kAllLabel;
+            if (i > 0) {
+                const Song& before = songs[i - 1];
+                while (k.kept < 3 && song.labels[k.kept] == before.labels[k.kept]) ++k.kept;
+            }
+        }
+    });
+}
+
 bool PlannedFiling::plan(int used, const std::vector<Song>& songs, Counts& counts) {
     const size_t n = songs.size();
-    labels.clear();
-    labelHeads.clear();
-    table.assign(std::max<size_t>(table.size(), 1024), 0);
-    starts.resize(n);
-    pairsAt.resize(n);
-    fresh.resize(n);
-    titleNext.resize(n * 6);
-    titlePrev.assign(n * 6, 0);
-    root = ListHead();
-    Memo memo[6][3];
-    // Past this the store could not grow by what the plan takes.
-    constexpr int64_t kLimit = INT_MAX - MMemory::kStep;
-    int64_t at = used;
-    std::string_view paths[6][3];
-    for (size_t s = 0; s < n; ++s) {
-        const Song& song = songs[s];
+    for (const Song& song : songs) {
         if (!song.sound)
             return false;
         for (const std::string_view label : song.labels) {
             if (label.empty())
                 return false;
         }
-        pathsOf(song, paths);
+    }
+    keyLabels(songs);
+    labels.clear();
+    labelHeads.clear();
+    table.assign(std::max<size_t>(table.size(), 1024), Slot{});
+    starts.resize(n);
+    pairsAt.resize(n);
+    fresh.resize(n);
+    titleNext.resize(n * 6);
+    titlePrev.assign(n * 6, 0);
+    root = ListHead();
+    // Which of the song's labels each level of each path is; -1: " all".
+    static constexpr int kFrom[6][3] = {{0, 1, 2},   {-1, 1, 2},   {0, -1, 2},
+                                        {0, 1, -1},  {-1, 1, -1},  {-1, -1, 2}};
+    const uint64_t allHash = std::hash<std::string_view>()(kAllLabel);
+    // The key of each level of each path of song s: its labels' hashes, from the genre on.
+    uint64_t pathKeys[6][3];
+    auto keysOf = [&](size_t s, uint64_t (&out)[6][3]) {
+        const Keys& k = keys[s];
+        for (int p = 0; p < 6; ++p) {
+            uint64_t key = 0;
+            for (int level = 0; level < 3; ++level) {
+                const int from = kFrom[p][level];
+                key = keyOf(key, from < 0 ? allHash : k.hash[from]);
+                out[p][level] = key;
+            }
+        }
+    };
+    // The table's slots of songs a little ahead are asked for meanwhile, instead of waiting
+    // on memory at every new album.
+    constexpr size_t kAhead = 24;
+    // The label each level of each path found last, under which parent: it stays the
+    // label while the parent and the text stay (as kept tells, without reading the text).
+    struct Memo {
+        int parent = -2;
+        int label = -1;
+    };
+    Memo memo[6][3];
+    // Past this the store could not grow by what the plan takes.
+    constexpr int64_t kLimit = INT_MAX - MMemory::kStep;
+    int64_t at = used;
+    for (size_t s = 0; s < n; ++s) {
+        const Song& song = songs[s];
+        const Keys& k = keys[s];
+        const bool sameLists = s > 0 && k.kept == 3;
+        if (s + kAhead < n && keys[s + kAhead].kept < 3) {
+            keysOf(s + kAhead, pathKeys);
+            for (const auto& path : pathKeys) {
+                for (const uint64_t key : path)
+                    __builtin_prefetch(&table[slotOf(key, table.size() - 1)]);
+            }
+        }
+        if (!sameLists)
+            keysOf(s, pathKeys);
         starts[s] = static_cast<int>(at);
         uint32_t made = 0;
         for (int p = 0; p < 6; ++p) {
@@ -159,43 +225,61 @@ bool PlannedFiling::plan(int used, const std::vector<Song>& songs, Counts& count
                 pairsAt[s] = static_cast<int>(at);
                 at += song.bytes;
             }
-            int parent = -1;
-            for (int level = 0; level < 3; ++level) {
-                const std::string_view text = paths[p][level];
-                Memo& m = memo[p][level];
-                if (m.parent != parent || m.text != text) {
-                    bool isNew = false;
-                    const int label = labelOf(parent, text, isNew);
-                    if (isNew) {
-                        made |= 1u << (p * 3 + level);
-                        ListHead& list = parent < 0 ? root : labelHeads[static_cast<size_t>(parent)];
-                        const int next = prepend(list, label, static_cast<int>(at));
-                        Label& l = labels[static_cast<size_t>(label)];
-                        l.record = static_cast<int>(at);
-                        l.next = next;
-                        at += recordSize(text);
-                        if (text != kAllLabel) {
-                            if (level == 0)
-                                ++counts.genres;
-                            else if (paths[p][0] == kAllLabel &&
-                                     (level == 1 || paths[p][1] != kAllLabel))
-                                ++(level == 1 ? counts.artists : counts.albums);
+            int parent = memo[p][2].label;
+            if (!sameLists) {
+                parent = -1;
+                for (int level = 0; level < 3; ++level) {
+                    const int from = kFrom[p][level];
+                    Memo& m = memo[p][level];
+                    const bool sameText = from < 0 || (s > 0 && k.kept > from);
+                    if (m.parent != parent || !sameText) {
+                        const std::string_view text = from < 0 ? kAllLabel : song.labels[from];
+                        bool isNew = false;
+                        const int label =
+                            labelOf(parent, text, pathKeys[p][level], isNew);
+                        if (isNew) {
+                            made |= 1u << (p * 3 + level);
+                            ListHead& list =
+                                parent < 0 ? root : labelHeads[static_cast<size_t>(parent)];
+                            const int next = prepend(list, label, static_cast<int>(at));
+                            Label& l = labels[static_cast<size_t>(label)];
+                            l.record = static_cast<int>(at);
+                            l.next = next;
+                            at += recordSize(text);
+                            if (text != kAllLabel) {
+                                const bool allGenre = kFrom[p][0] < 0 || song.labels[0] == kAllLabel;
+                                const bool allArtist =
+                                    kFrom[p][1] < 0 || song.labels[1] == kAllLabel;
+                                if (level == 0)
+                                    ++counts.genres;
+                                else if (allGenre && (level == 1 || !allArtist))
+                                    ++(level == 1 ? counts.artists : counts.albums);
+                            }
                         }
+                        m = Memo{parent, label};
                     }
-                    m = Memo{parent, label, text};
+                    parent = m.label;
                 }
-                parent = m.label;
             }
             const size_t title = s * 6 + static_cast<size_t>(p);
             titleNext[title] = prepend(labelHeads[static_cast<size_t>(parent)],
                                        kTitle + static_cast<int64_t>(title), static_cast<int>(at));
             at += recordSize(song.labels[3]);
-            if (counted(paths[p]))
-                ++counts.songs;
             if (at > kLimit)
                 return false;
         }
         fresh[s] = made;
+    }
+    // The statistics count a song's title lists under " all" with an artist and an album
+    // other than " all": its second path, and others where its own labels read " all".
+    std::string_view paths[6][3];
+    for (size_t s = 0; s < n; ++s) {
+        if (!keys[s].anyAll) {
+            ++counts.songs;
+            continue;
+        }
+        pathsOf(songs[s], paths);
+        for (const auto& path : paths) counts.songs += counted(path) ? 1 : 0;
     }
     total = static_cast<int>(at);
     return true;

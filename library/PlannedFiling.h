@@ -47,7 +47,8 @@ private:
     // A label record: its place in the store and its links, and the key it is found by.
     struct Label {
         std::string_view text;
-        int parent = -1;  // the label of the level above; -1: the root list
+        uint64_t key = 0;  // of its path's labels (keyOf)
+        int parent = -1;   // the label of the level above; -1: the root list
         int record = 0;
         int next = 0;
         int prev = 0;
@@ -59,15 +60,24 @@ private:
         int64_t ref = -1;
         int offset = 0;
     };
-    // The last label each level of each path found, and by which key.
-    struct Memo {
-        int parent = -2;
-        int label = -1;
-        std::string_view text;
+    // A song's labels as the ordered pass needs them, worked out beforehand on several
+    // threads so that the pass reads no text: the hash of its genre, artist and album, how
+    // many of them, from the genre on, are the song's before it too, and whether one of them
+    // reads " all".
+    struct Keys {
+        uint64_t hash[3];
+        int kept;
+        bool anyAll;
     };
 
-    // The label under parent with text, made when missing (fresh then true).
-    int labelOf(int parent, std::string_view text, bool& fresh);
+    // The label under parent with text, whose path has the key given, made when missing
+    // (fresh then true).
+    int labelOf(int parent, std::string_view text, uint64_t key, bool& fresh);
+    // The key of a label's path from its parent's key and the hash of its text.
+    static uint64_t keyOf(uint64_t parent, uint64_t text);
+    static size_t slotOf(uint64_t key, size_t mask);
+    // Fills keys for songs, on several threads.
+    void keyLabels(const std::vector<Song>& songs);
     // Links a record at offset (ref as in ListHead) first in the list whose head is head;
     // the record's next.
     int prepend(ListHead& head, int64_t ref, int offset);
@@ -77,7 +87,13 @@ private:
 
     std::vector<Label> labels;
     std::vector<ListHead> labelHeads;  // the child list of each label
-    std::vector<int> table;            // label index + 1; 0: free
+    // The labels by key: the key's upper half and the label's index + 1 (0: free).
+    struct Slot {
+        uint32_t tag = 0;
+        int label = 0;
+    };
+    std::vector<Slot> table;
+    std::vector<Keys> keys;            // per song
     // Per song: where its records start and its pairs lie, which label records it made
     // (bit path * 3 + level), and each title record's links.
     std::vector<int> starts;
