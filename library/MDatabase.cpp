@@ -297,26 +297,7 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
     const MMemory& source = *from;
     // What each song will take, read on several threads: its labels and the size of its
     // pairs' records.
-    std::vector<PlannedFiling::Song>& plan = room.songs;
-    plan.resize(titles.size());
-    constexpr size_t kPerThread = 8192;
-    ChunkThreads::run(titles.size(), kPerThread, [&](size_t begin, size_t end) {
-        TitlePairs read;
-        for (size_t i = begin; i < end; ++i) {
-            PlannedFiling::Song& p = plan[i];
-            p = PlannedFiling::Song();
-            p.title = titles[i];
-            p.sound = read.read(source, titles[i]);
-            if (!p.sound)
-                continue;
-            p.labels[0] = read.label(kGenre);
-            p.labels[1] = read.label(kArtist);
-            p.labels[2] = read.label(kAlbum);
-            p.labels[3] = read.label(kName);
-            p.bytes = read.bytes();
-            p.head = read.headAt(0);
-        }
-    });
+    std::vector<PlannedFiling::Song>& plan = room.planned.read(source, titles);
     if (titles.empty())
         return 0;
     // Filing into an empty tree is planned as a whole when the plan can vouch for it.
@@ -326,7 +307,7 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
     if (store->getUsed() == -1)
         MList root(store);
     PlannedFiling::Counts counts;
-    if (room.planned.file(*store, source, plan, counts)) {
+    if (room.planned.file(*store, source, counts)) {
         songCount += static_cast<int>(titles.size());
         if (countsInStep) {
             filed.genres += counts.genres;
@@ -379,6 +360,7 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
             p.labels[0], p.labels[1], p.labels[2], p.labels[3], true);
     }
     // The pairs' records, read again and written into their room on several threads.
+    constexpr size_t kPerThread = 8192;
     const bool filedInStep = filed.valid && filed.changes == store->changeCount();
     const bool indexWhole = indexCurrent();
     char* const base = store->ptr(0);

@@ -93,7 +93,6 @@ public:
     // search): kept between filings, its pages are the process's already the next time.
     class FilingRoom {
         friend class MDatabase;
-        std::vector<PlannedFiling::Song> songs;
         PlannedFiling planned;
         LabelIndex index;
     };

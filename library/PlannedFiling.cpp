@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include "library/ChunkThreads.h"
 #include "library/MDatabase.h"
@@ -14,6 +15,12 @@
 namespace {
 
 const std::string_view kAllLabel(MDatabase::kAll);
+
+// The keys of the labels a song is filed under.
+const uint32_t kGenre = TitlePairs::keyCode("TCON");
+const uint32_t kArtist = TitlePairs::keyCode("TPE1");
+const uint32_t kAlbum = TitlePairs::keyCode("TALB");
+const uint32_t kName = TitlePairs::keyCode("TIT2");
 
 // A record of a label or title: its header, the text, a zero.
 int recordSize(std::string_view text) {
@@ -74,17 +81,17 @@ void PlannedFiling::clear() {
     std::vector<int>().swap(titlePrev);
 }
 
-bool PlannedFiling::file(MMemory& target, const MMemory& source, const std::vector<Song>& songs,
-                         Counts& counts) {
+bool PlannedFiling::file(MMemory& target, const MMemory& source, Counts& counts) {
     const int used = target.getUsed();
-    if (songs.empty() || used != MMemory::kHeaderSize || target.getInt(0) != -1)
+    if (songs_.empty() || used != MMemory::kHeaderSize || target.getInt(0) != -1)
         return false;
     Counts made;
-    if (!plan(used, songs, made))
+    if (!plan(used, made))
         return false;
-    if (target.grow(total - used) != used)
+    // Every byte of the room is written below.
+    if (target.growToFill(total - used) != used)
         return false;
-    write(target.ptr(0), source, songs);
+    write(target.ptr(0), source);
     target.setInt(0, root.offset);
     counts = made;
     return true;
@@ -135,27 +142,58 @@ int PlannedFiling::prepend(ListHead& head, int64_t ref, int offset) {
     return next;
 }
 
-void PlannedFiling::keyLabels(const std::vector<Song>& songs) {
-    keys.resize(songs.size());
+std::vector<PlannedFiling::Song>& PlannedFiling::read(const MMemory& source,
+                                                      const std::vector<int>& titles) {
+    const size_t n = titles.size();
+    songs_.resize(n);
+    keys.resize(n);
+    // The keys are worked out beside the read, while the song's texts are at hand; the
+    // first song of each run compares with a song another thread read, so after all.
+    std::vector<size_t> firsts;
+    std::mutex firstsLock;
     constexpr size_t kPerThread = 4096;
-    ChunkThreads::run(songs.size(), kPerThread, [&](size_t begin, size_t end) {
+    ChunkThreads::run(n, kPerThread, [&](size_t begin, size_t end) {
+        TitlePairs pairs;
         const std::hash<std::string_view> hashOf;
         for (size_t i = begin; i < end; ++i) {
-            const Song& song = songs[i];
+            Song& song = songs_[i];
+            song = Song();
+            song.title = titles[i];
+            song.sound = pairs.read(source, titles[i]);
             Keys& k = keys[i];
+            k = Keys{{0, 0, 0}, 0, false};
+            if (!song.sound)
+                continue;
+            song.labels[0] = pairs.label(kGenre);
+            song.labels[1] = pairs.label(kArtist);
+            song.labels[2] = pairs.label(kAlbum);
+            song.labels[3] = pairs.label(kName);
+            song.bytes = pairs.bytes();
+            song.head = pairs.headAt(0);
             for (int level = 0; level < 3; ++level) k.hash[level] = hashOf(song.labels[level]);
-            k.kept = 0;
             k.anyAll = song.labels[0] == kAllLabel || song.labels[1] == kAllLabel ||
                        song.labels[2] == kAllLabel;
-            if (i > 0) {
-                const Song& before = songs[i - 1];
-                while (k.kept < 3 && song.labels[k.kept] == before.labels[k.kept]) ++k.kept;
-            }
+            if (i > begin)
+                k.kept = keptFrom(songs_[i - 1], song);
         }
+        const std::lock_guard<std::mutex> lock(firstsLock);
+        firsts.push_back(begin);
     });
+    for (const size_t i : firsts) {
+        if (i > 0)
+            keys[i].kept = keptFrom(songs_[i - 1], songs_[i]);
+    }
+    return songs_;
 }
 
-bool PlannedFiling::plan(int used, const std::vector<Song>& songs, Counts& counts) {
+int PlannedFiling::keptFrom(const Song& before, const Song& song) {
+    int kept = 0;
+    while (kept < 3 && song.labels[kept] == before.labels[kept]) ++kept;
+    return kept;
+}
+
+bool PlannedFiling::plan(int used, Counts& counts) {
+    const std::vector<Song>& songs = songs_;
     const size_t n = songs.size();
     for (const Song& song : songs) {
         if (!song.sound)
@@ -165,7 +203,6 @@ bool PlannedFiling::plan(int used, const std::vector<Song>& songs, Counts& count
                 return false;
         }
     }
-    keyLabels(songs);
     labels.clear();
     labelHeads.clear();
     table.assign(std::max<size_t>(table.size(), 1024), Slot{});
@@ -285,7 +322,8 @@ bool PlannedFiling::plan(int used, const std::vector<Song>& songs, Counts& count
     return true;
 }
 
-void PlannedFiling::write(char* base, const MMemory& source, const std::vector<Song>& songs) const {
+void PlannedFiling::write(char* base, const MMemory& source) const {
+    const std::vector<Song>& songs = songs_;
     const size_t n = songs.size();
     constexpr size_t kPerThread = 4096;
     ChunkThreads::run(n + labels.size(), kPerThread, [&](size_t begin, size_t end) {

@@ -33,12 +33,15 @@ public:
         int genres = 0, artists = 0, albums = 0, songs = 0;
     };
 
-    // Files songs (in their order) into target, which holds the header of an empty tree and
-    // nothing else; the pairs are read again from source. false, with target unchanged, when
-    // the plan cannot vouch for the result: a song read with a fault, an empty label, a
-    // store that would pass what it may hold, a target that is not an empty tree.
-    bool file(MMemory& target, const MMemory& source, const std::vector<Song>& songs,
-              Counts& counts);
+    // Reads the songs of the title records of source, in their order, on several threads.
+    // They stay here until the next read, for file() or for filing them in turn.
+    std::vector<Song>& read(const MMemory& source, const std::vector<int>& titles);
+    // Files the songs read into target, which holds the header of an empty tree and nothing
+    // else; the pairs are read again from source, which stays unchanged meanwhile. false,
+    // with target unchanged, when the plan cannot vouch for the result: a song read with a
+    // fault, an empty label, a store that would pass what it may hold, a target that is not
+    // an empty tree.
+    bool file(MMemory& target, const MMemory& source, Counts& counts);
 
     // Lets go of the arrays' memory.
     void clear();
@@ -76,14 +79,16 @@ private:
     // The key of a label's path from its parent's key and the hash of its text.
     static uint64_t keyOf(uint64_t parent, uint64_t text);
     static size_t slotOf(uint64_t key, size_t mask);
-    // Fills keys for songs, on several threads.
-    void keyLabels(const std::vector<Song>& songs);
+    // How many of song's labels, from the genre on, are before's too.
+    static int keptFrom(const Song& before, const Song& song);
     // Links a record at offset (ref as in ListHead) first in the list whose head is head;
     // the record's next.
     int prepend(ListHead& head, int64_t ref, int offset);
     void growTable();
-    bool plan(int used, const std::vector<Song>& songs, Counts& counts);
-    void write(char* base, const MMemory& source, const std::vector<Song>& songs) const;
+    bool plan(int used, Counts& counts);
+    void write(char* base, const MMemory& source) const;
+
+    std::vector<Song> songs_;
 
     std::vector<Label> labels;
     std::vector<ListHead> labelHeads;  // the child list of each label
