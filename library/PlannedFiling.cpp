@@ -70,17 +70,6 @@ uint64_t PlannedFiling::keyOf(uint64_t parent, uint64_t text) {
     return x ^ (x >> 31);
 }
 
-void PlannedFiling::clear() {
-    std::vector<Label>().swap(labels);
-    std::vector<ListHead>().swap(labelHeads);
-    std::vector<Slot>().swap(table);
-    std::vector<int>().swap(starts);
-    std::vector<int>().swap(pairsAt);
-    std::vector<uint32_t>().swap(fresh);
-    std::vector<int>().swap(titleNext);
-    std::vector<int>().swap(titlePrev);
-}
-
 bool PlannedFiling::file(MMemory& target, const MMemory& source, Counts& counts) {
     const int used = target.getUsed();
     if (songs_.empty() || used != MMemory::kHeaderSize || target.getInt(0) != -1)

@@ -43,9 +43,6 @@ public:
     // an empty tree.
     bool file(MMemory& target, const MMemory& source, Counts& counts);
 
-    // Lets go of the arrays' memory.
-    void clear();
-
 private:
     // A label record: its place in the store and its links, and the key it is found by.
     struct Label {
