@@ -125,3 +125,19 @@ void LabelIndex::clear() {
     std::vector<Slot>().swap(table);
     count = 0;
 }
+
+void LabelIndex::takeRoom(LabelIndex& spare) {
+    if (count != 0 || spare.table.size() <= table.size())
+        return;
+    table.swap(spare.table);
+    std::fill(table.begin(), table.end(), Slot{});
+    spare.clear();
+}
+
+void LabelIndex::giveRoom(LabelIndex& spare) {
+    if (table.size() > spare.table.size())
+        table.swap(spare.table);
+    // What spare held is not kept: emptied when taken again.
+    spare.count = 0;
+    clear();
+}

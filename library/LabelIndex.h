@@ -26,6 +26,13 @@ public:
     bool fill(const MMemory& store);
     void clear();
     bool empty() const { return count == 0; }
+    // Swaps tables with spare when spare's is larger and this holds nothing; this one's
+    // table is then emptied: a large index made again and again (a search's) reuses memory
+    // that is the process's already instead of growing a fresh table from small.
+    void takeRoom(LabelIndex& spare);
+    // Leaves this index's table to spare (whose own it takes, emptied) when it is larger;
+    // this index holds nothing after.
+    void giveRoom(LabelIndex& spare);
 
 private:
     struct Slot {

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "library/DbFileSet.h"
+#include "library/ChunkThreads.h"
 #include "library/LoadAhead.h"
 #include "library/MTags.h"
 #include "library/OffsetBits.h"
+#include "library/TitlePairs.h"
 #include "platform/FileOpen.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
@@ -33,34 +35,16 @@ void prependPairsOf(const SongPtr& song, MList& pairs) {
     });
 }
 
-// The bucket of a song's map that holds key; the key's text ends with a zero in its store.
-unsigned bucketOf(std::string_view key) {
-    return CMapStringToString::HashKey(key.data()) % CMapStringToString::kDefaultHashSize;
-}
-
-// A label as labelOf makes it from a non-empty value: MTags::fit keeps a prefix.
-std::string_view fitLabel(std::string_view value) {
-    if (value.size() <= static_cast<size_t>(MTags::kMaxField))
-        return value;
-    size_t end = MTags::kMaxField;
-    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
-    return value.substr(0, end);
-}
-
-// A 4-byte key as one number, for comparing keys without comparing texts; 0 for a key of
-// another length (no 4-byte key of a record holds a zero byte).
-uint32_t keyCode(std::string_view key) {
-    if (key.size() != 4)
-        return 0;
-    uint32_t code;
-    std::memcpy(&code, key.data(), sizeof code);
-    return code;
-}
-
 // The text of a label as a record holds it: up to its first zero byte.
 std::string_view textOf(const CString& label) {
     return label.c_str();
 }
+
+// The keys of the labels a song is filed under.
+const uint32_t kGenre = TitlePairs::keyCode("TCON");
+const uint32_t kArtist = TitlePairs::keyCode("TPE1");
+const uint32_t kAlbum = TitlePairs::keyCode("TALB");
+const uint32_t kName = TitlePairs::keyCode("TIT2");
 
 const char* const kDamagedFiles = "Database corrupted.\r\nYou must perform a Complete Rebuild.";
 
@@ -142,6 +126,7 @@ MDatabase::~MDatabase() {
 
 void MDatabase::clear(BOOL alsoFileList) {
     dropIndex();
+    indexBehind = false;
     store->reset();
     filed = FiledCounts{0, 0, 0, 0, store->serial(), store->changeCount(), true};
     songCount = 0;
@@ -159,17 +144,8 @@ CString MDatabase::labelOf(const SongPtr& song, const char* key) {
     return MTags::fit(song->value(key, TRUE));
 }
 
-unsigned MDatabase::BucketCache::of(uint32_t code, std::string_view key) {
-    const size_t slot = (code * 0x9E3779B1u) >> 28;
-    if (codes[slot] != code) {
-        codes[slot] = code;
-        buckets[slot] = bucketOf(key);
-    }
-    return buckets[slot];
-}
-
 std::string_view MDatabase::labelOfValue(std::string_view value) {
-    return value.empty() ? std::string_view(CSong::kUnknown) : fitLabel(value);
+    return value.empty() ? std::string_view(CSong::kUnknown) : TitlePairs::fit(value);
 }
 
 MList MDatabase::artists(const CString& genre) {
@@ -194,6 +170,7 @@ MRecord MDatabase::titleRecord(const CString& genre, const CString& artist, cons
 
 void MDatabase::takeView(const MDatabase& other) {
     dropIndex();
+    indexBehind = other.indexBehind;
     songCount = other.songCount;
     store = other.store;
     filed = other.filed;
@@ -278,6 +255,19 @@ void MDatabase::dropIndex() {
     forgetLookups();
 }
 
+void MDatabase::catchUpIndex() {
+    if (!indexBehind)
+        return;
+    indexBehind = false;
+    if (indexCurrent())
+        return;
+    // A planned tree holds each label once in its list, so the index takes it whole.
+    forgetLookups();
+    labelIndex.clear();
+    labelIndex.fill(*store);
+    stampIndex();
+}
+
 void MDatabase::forgetLookups() {
     for (auto& path : levelMemo)
         for (LevelMemo& level : path) level = LevelMemo();
@@ -295,64 +285,97 @@ int MDatabase::addSongToTree(const SongPtr& song) {
 
 int MDatabase::addTitleToTree(const MRecord& title) {
     ++songCount;
-    // The pairs as a song would hold them: empty keys and values left out, a repeated key
-    // keeping its first place and its last value.
-    pairs.clear();
-    const MMemory& from = **title.store;
-    const std::string_view bytes = from.bytes();
-    for (int at = title.ptr(); at > 0;) {
-        const MRecord child(title.store, at);
-        // Mostly a 4-byte key, read without looking for its end.
-        const size_t keyAt = static_cast<size_t>(at) + MRecord::kHeaderSize;
-        const bool shortKey = keyAt + 5 <= bytes.size() && bytes[keyAt + 4] == '\0' &&
-                              std::memchr(bytes.data() + keyAt, 0, 4) == nullptr;
-        const std::string_view key = shortKey ? bytes.substr(keyAt, 4) : child.labelView();
-        Pair pair{key, child.valueView(), keyCode(key), 0};
-        at = child.next();
-        if (pair.key.empty() || pair.value.empty())
-            continue;
-        size_t i = 0;
-        while (i < pairs.size() &&
-               (pairs[i].code != pair.code || (pair.code == 0 && pairs[i].key != pair.key)))
-            ++i;
-        if (i < pairs.size()) {
-            pairs[i].value = pair.value;
-            continue;
-        }
-        pair.bucket = pair.code != 0 ? buckets.of(pair.code, pair.key) : bucketOf(pair.key);
-        pairs.push_back(pair);
-    }
-    // A song's map walks its buckets in order, the newest key of a bucket first: each bucket
-    // gathers its pairs newest first, then the buckets are read in order.
-    int first[CMapStringToString::kDefaultHashSize];
-    std::fill(std::begin(first), std::end(first), -1);
-    pairNext.resize(pairs.size());
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        pairNext[i] = first[pairs[i].bucket];
-        first[pairs[i].bucket] = static_cast<int>(i);
-    }
-    pairOrder.clear();
-    for (int head : first) {
-        for (int i = head; i >= 0; i = pairNext[static_cast<size_t>(i)]) pairOrder.push_back(i);
-    }
-    auto label = [&](uint32_t code) {
-        for (const Pair& pair : pairs) {
-            if (pair.code == code)
-                return fitLabel(pair.value);
-        }
-        return std::string_view(CSong::kUnknown);
-    };
-    static const uint32_t genre = keyCode("TCON"), artist = keyCode("TPE1"),
-                          album = keyCode("TALB"), name = keyCode("TIT2");
-    fileInTree(
-        [&](MList& list) {
-            for (int i : pairOrder) {
-                const Pair& pair = pairs[static_cast<size_t>(i)];
-                list.prependPair(pair.key, pair.value);
-            }
-        },
-        label(genre), label(artist), label(album), label(name), true);
+    titlePairs.readAny(title);
+    fileInTree([this](MList& list) { titlePairs.prependTo(list); }, titlePairs.label(kGenre),
+               titlePairs.label(kArtist), titlePairs.label(kAlbum), titlePairs.label(kName),
+               true);
     return 1;
+}
+
+int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<int>& titles,
+                               FilingRoom& room) {
+    const MMemory& source = *from;
+    // What each song will take, read on several threads: its labels and the size of its
+    // pairs' records.
+    std::vector<PlannedFiling::Song>& plan = room.planned.read(source, titles);
+    if (titles.empty())
+        return 0;
+    // Filing into an empty tree is planned as a whole when the plan can vouch for it.
+    const bool countsInStep = filed.valid && filed.store == store->serial() &&
+                              filed.changes == store->changeCount();
+    const bool indexInStep = indexCurrent();
+    if (store->getUsed() == -1)
+        MList root(store);
+    PlannedFiling::Counts counts;
+    if (room.planned.file(*store, source, counts)) {
+        songCount += static_cast<int>(titles.size());
+        if (countsInStep) {
+            filed.genres += counts.genres;
+            filed.artists += counts.artists;
+            filed.albums += counts.albums;
+            filed.songs += counts.songs;
+            filed.changes = store->changeCount();
+        } else {
+            filed.valid = false;
+        }
+        dropIndex();
+        indexBehind = true;
+        return static_cast<int>(titles.size());
+    }
+    // Filing in turn, from the header on, as if it had been made by the first song.
+    if (countsInStep)
+        filed.changes = store->changeCount();
+    if (indexInStep)
+        stampIndex();
+    labelIndex.takeRoom(room.index);
+    // The tree, one song after another, each song's pairs given their room; a song read with
+    // a fault is filed as addTitleToTree files it, which reports the fault.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        // The labels lie far apart in the source store: those of the songs a few places
+        // ahead are asked for meanwhile, instead of waiting on memory at every song.
+        if (i + kAhead < titles.size()) {
+            for (const std::string_view& label : plan[i + kAhead].labels)
+                __builtin_prefetch(label.data());
+        }
+        PlannedFiling::Song& p = plan[i];
+        if (!p.sound) {
+            addTitleToTree(MRecord(&from, titles[i]));
+            continue;
+        }
+        ++songCount;
+        fileInTree(
+            [&](MList& list) {
+                if (p.bytes == 0)
+                    return;
+                p.at = store->grow(p.bytes);
+                if (p.at >= 0) {
+                    list.setHead(p.at + p.head);
+                    return;
+                }
+                // No room for them at once: as far as they go one by one.
+                titlePairs.read(source, titles[i]);
+                titlePairs.prependTo(list);
+            },
+            p.labels[0], p.labels[1], p.labels[2], p.labels[3], true);
+    }
+    // The pairs' records, read again and written into their room on several threads.
+    constexpr size_t kPerThread = 8192;
+    const bool filedInStep = filed.valid && filed.changes == store->changeCount();
+    const bool indexWhole = indexCurrent();
+    char* const base = store->ptr(0);
+    ChunkThreads::run(titles.size(), kPerThread, [&](size_t begin, size_t end) {
+        TitlePairs read;
+        for (size_t i = begin; i < end; ++i) {
+            if (plan[i].at >= 0 && read.read(source, titles[i]))
+                read.write(base, plan[i].at);
+        }
+    });
+    if (filedInStep)
+        filed.changes = store->changeCount();
+    if (indexWhole)
+        stampIndex();
+    return static_cast<int>(titles.size());
 }
 
 MList MDatabase::titleList(int path, std::string_view genre, std::string_view artist,
@@ -398,10 +421,13 @@ MList MDatabase::titleList(int path, std::string_view genre, std::string_view ar
     return list;
 }
 
+
 template <typename WritePairs>
 void MDatabase::fileInTree(const WritePairs& writePairs, std::string_view genre,
                            std::string_view artist, std::string_view album, std::string_view title,
                            bool cached) {
+    if (cached)
+        catchUpIndex();
     // The counts go on only while filing like this is all that wrote to the store.
     if (!cached || filed.store != store->serial() || filed.changes != store->changeCount())
         filed.valid = false;

@@ -24,6 +24,8 @@
 #include "library/MFiles.h"
 #include "library/MList.h"
 #include "library/MMemory.h"
+#include "library/PlannedFiling.h"
+#include "library/TitlePairs.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -87,6 +89,26 @@ public:
     // The same as addSongToTree(title.toSong()), byte for byte, for a title record of another
     // store, copied from its key/value records without making a song. 1.
     int addTitleToTree(const MRecord& title);
+    // Memory addTitlesToTree works in, for a caller that files songs again and again (a
+    // search): kept between filings, its pages are the process's already the next time.
+    class FilingRoom {
+        friend class MDatabase;
+        PlannedFiling planned;
+        LabelIndex index;
+    };
+    // The same as addTitleToTree of each title record of source in turn, byte for byte.
+    // source stays unchanged meanwhile. Into an empty tree, the whole filing is planned in
+    // one ordered pass and written on several threads (PlannedFiling); otherwise, or when
+    // the plan cannot vouch for a song, the songs are filed in turn, their pairs read and
+    // copied on several threads. The count of songs filed.
+    int addTitlesToTree(const RefPtr<MMemory>& source, const std::vector<int>& titles,
+                        FilingRoom& room);
+    // Leaves the label index's memory to room for the next addTitlesToTree of another tree:
+    // for a tree that nothing is filed into any more (a search result, only shown).
+    void giveRoom(FilingRoom& room) {
+        labelIndex.giveRoom(room.index);
+        dropIndex();
+    }
     // Takes a song, as the library stored it, out of its six paths and the file list.
     void removeSong(const SongPtr& song);
 
@@ -144,6 +166,8 @@ private:
     void stampIndex();
     // Forgets labelIndex and what was remembered through it.
     void dropIndex();
+    // Fills labelIndex from the tree when a planned filing left it out.
+    void catchUpIndex();
     void forgetLookups();
     // The child list of the label record of list (whose record is parent, 0 for the root)
     // labelled label, made when missing, as MList::sublist(label, 0) gives it; parent becomes
@@ -174,6 +198,9 @@ private:
         bool refused = false;
     };
     IndexStamp indexStamp;
+    // The tree was filed without labelIndex (PlannedFiling): filing more into it through the
+    // index first indexes the tree.
+    bool indexBehind = false;
     int batchDepth = 0;
     // The label record each level of each path found last, under which parent: songs filed
     // one after another mostly share their genre and artist. Cleared with labelIndex.
@@ -192,23 +219,9 @@ private:
         bool valid = false;
     };
     LastAlbum lastAlbum;
-    // The key/value pairs of the title record addTitleToTree copies, kept between calls so
-    // their room is reused.
-    struct Pair {
-        std::string_view key, value;
-        uint32_t code;  // keyCode of key
-        unsigned bucket;
-    };
-    std::vector<Pair> pairs;
-    std::vector<int> pairOrder;
-    std::vector<int> pairNext;
-    // The map bucket of the 4-byte keys met last: a library uses a handful of keys.
-    struct BucketCache {
-        uint32_t codes[16] = {};
-        unsigned buckets[16] = {};
-        unsigned of(uint32_t code, std::string_view key);
-    };
-    BucketCache buckets;
+    // The pairs of the title record addTitleToTree copies, kept between calls so their room
+    // is reused.
+    TitlePairs titlePairs;
     // What filing through the index made, counted as it went (see filedCounts); the store
     // (serial number and change count) they hold for.
     struct FiledCounts {

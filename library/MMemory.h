@@ -7,6 +7,7 @@
 // while the calling thread reads it too).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -48,6 +49,17 @@ public:
         used = start + n;
         ++changes;
         return start;
+    }
+    // grow for n bytes that the caller writes, every one, before anything reads them: what a
+    // store freed earlier left there is not zeroed first.
+    int growToFill(int n) {
+        const int start = used < 0 ? 0 : used;
+        const int left = written;
+        written = std::min(written, start);
+        const int at = grow(n);
+        // Past the new end, what is left is zeroed as the store grows on.
+        written = left;
+        return at;
     }
     // Makes room for n bytes in all without moving the block again before then: a hint for
     // a store about to be filled with a known upper bound. The room is a mapping of its own,

@@ -107,43 +107,31 @@ public:
     SongFiler(const MDatabase& source, MDatabase& target) : source(source), target(target) {}
 
     void operator()(const FilingOrder::Song& song) {
-        // A narrowed tree fits in its source's size (past it, grow still takes over):
-        // reserving that once spares the copies and page faults of a store doubling as it
-        // fills.
-        if (!reserved && target.store.get() != source.store.get())
-            target.store->reserve(source.store->getUsed());
-        reserved = true;
+        reserve();
         target.addTitleToTree(MRecord(&source.store, song.title));
         ++filed;
     }
 
-    // Files the songs in their order. Their records lie far apart in the source store, and
-    // reading each as it is filed would wait on memory at every song: the records of the
-    // songs a few places ahead are asked for meanwhile.
-    void fileAll(const std::vector<FilingOrder::Song>& songs) {
-        constexpr size_t kTitleAhead = 16;
-        constexpr size_t kPairsAhead = 8;
-        // A song's key/value records lie just below where its chain starts.
-        constexpr int kPairsBelow = 448;
-        const MMemory& store = *source.store;
-        const char* const bytes = store.bytes().data();
-        const int used = store.getUsed();
-        for (size_t i = 0; i < songs.size(); ++i) {
-            if (i + kTitleAhead < songs.size())
-                __builtin_prefetch(bytes + songs[i + kTitleAhead].title);
-            if (i + kPairsAhead < songs.size()) {
-                const int chain = store.getInt(songs[i + kPairsAhead].title + MRecord::kPtrField);
-                for (int at = std::max(chain - kPairsBelow, 0);
-                     chain > 0 && at < used && at <= chain + 64; at += 64)
-                    __builtin_prefetch(bytes + at);
-            }
-            (*this)(songs[i]);
-        }
+    // Files the songs in their order, their pairs copied on several threads.
+    void fileAll(const std::vector<FilingOrder::Song>& songs, MDatabase::FilingRoom& room) {
+        std::vector<int> titles;
+        titles.reserve(songs.size());
+        for (const FilingOrder::Song& song : songs) titles.push_back(song.title);
+        reserve();
+        filed += target.addTitlesToTree(source.store, titles, room);
     }
 
     int filed = 0;
 
 private:
+    // A narrowed tree fits in its source's size (past it, grow still takes over): reserving
+    // that once spares the copies and page faults of a store doubling as it fills.
+    void reserve() {
+        if (!reserved && target.store.get() != source.store.get())
+            target.store->reserve(source.store->getUsed());
+        reserved = true;
+    }
+
     const MDatabase& source;
     MDatabase& target;
     bool reserved = false;
@@ -529,7 +517,9 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
             kept = &narrowed;
         }
     }
-    filer.fileAll(*kept);
+    filer.fileAll(*kept, filingRoom);
+    // The result is only shown from here on: its index's memory is the next search's.
+    result.giveRoom(filingRoom);
     if (filer.filed == 0)
         songs.reset();
     return Found{std::move(songs), found};

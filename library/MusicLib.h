@@ -298,6 +298,8 @@ private:
     // The songs a search found, its room kept for the next: fresh memory costs a large
     // search more than finding them.
     std::vector<FilingOrder::Song> searchFound;
+    // The memory a search files its result in, kept for the next one.
+    MDatabase::FilingRoom filingRoom;
     // What countStatistics counted last, and in which store as it was then.
     struct Counted {
         uint64_t store = 0;
