@@ -421,7 +421,6 @@ MList MDatabase::titleList(int path, std::string_view genre, std::string_view ar
     return list;
 }
 
-
 template <typename WritePairs>
 void MDatabase::fileInTree(const WritePairs& writePairs, std::string_view genre,
                            std::string_view artist, std::string_view album, std::string_view title,
