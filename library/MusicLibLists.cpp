@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "JVTag/GenreTable.h"
@@ -55,7 +56,10 @@ int MusicLib::getGenresForEdit(CStringArray& names) {
 
 int MusicLib::getArtists(const CString& genre, ListRows& rows) {
     const MList artists = existingList(library_, {genre});
-    const bool withAll = artists.count() > 2;
+    // More than two artists, counted no further.
+    int seen = 0;
+    for (MListIter it(artists); it.more() && seen <= 2; it.next()) ++seen;
+    const bool withAll = seen > 2;
     for (MListIter it(artists); it.more();) {
         const CString label = it.next().label();
         if (withAll || !isAll(label))
@@ -67,17 +71,19 @@ int MusicLib::getArtists(const CString& genre, ListRows& rows) {
 int MusicLib::getAlbums(const CString& genre, const CString& artist, ListRows& rows,
                         int alphabetical) {
     std::vector<SortEntry> entries;
+    // The year decides the order only when the albums are not sorted by name.
+    const bool byName = isAll(artist) || alphabetical;
     for (MListIter it(existingList(library_, {genre, artist})); it.more();) {
         const MRecord album = it.next();
         const MList titles(album);
         if (titles.head() <= 0)
             continue;
         const MRecord newest(&library_.store, titles.head());
-        const CString label = album.label();
-        const int year = isAll(label) ? 0 : std::atoi(newest.childValue("TYER"));
-        entries.push_back({label, year, newest.offset});
+        CString label = album.label();
+        const int year = byName || isAll(label) ? 0 : std::atoi(newest.childValue("TYER"));
+        entries.push_back({std::move(label), year, newest.offset});
     }
-    if (isAll(artist) || alphabetical)
+    if (byName)
         SortEntry::sortByLabel(entries);
     else
         SortEntry::sortByKey(entries);
@@ -89,9 +95,9 @@ int MusicLib::getAlbums(const CString& genre, const CString& artist, ListRows& r
             }
         }
     }
-    for (const SortEntry& e : entries) {
+    for (SortEntry& e : entries) {
         if (!isAll(e.label))
-            rows.push_back({e.label, 0});
+            rows.push_back({std::move(e.label), 0});
     }
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "player/lists/ListBoxView.h"
 
 #include <QPointer>
+#include <QString>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 CString ListBoxView::text(int row) const {
     CString text;
@@ -13,12 +16,18 @@ void ListBoxView::fill(const ListRows& given) {
     ListRows sortedRows;
     const ListRows* rows = &given;
     if (sorted_ && sorted_()) {
-        sortedRows = given;
-        std::stable_sort(
-            sortedRows.begin(), sortedRows.end(), [](const ListRow& a, const ListRow& b) {
-                return QString::fromUtf8(a.text.c_str())
-                           .compare(QString::fromUtf8(b.text.c_str()), Qt::CaseInsensitive) < 0;
-            });
+        // Each row's text as Qt compares it, made once rather than twice a comparison (a
+        // search's list of 20,000 artists spent most of its filling there).
+        std::vector<QString> keys;
+        keys.reserve(given.size());
+        for (const ListRow& row : given) keys.push_back(QString::fromUtf8(row.text.c_str()));
+        std::vector<size_t> order(given.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
+            return keys[a].compare(keys[b], Qt::CaseInsensitive) < 0;
+        });
+        sortedRows.reserve(given.size());
+        for (const size_t i : order) sortedRows.push_back(given[i]);
         rows = &sortedRows;
     }
     list_.ResetContent();
