@@ -9,6 +9,7 @@
 
 #include "library/MusicLib.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/NonAllRecords.h"
 #include "util/String.h"
 
 namespace {
@@ -57,9 +58,9 @@ protected:
             MDatabase result;
             result.clear(TRUE);
             int found = 0;
-            for (const auto& genre : nonAll(view.genres()))
-                for (const auto& artist : nonAll(MList(genre)))
-                    for (const auto& album : nonAll(MList(artist)))
+            for (const auto& genre : nonAllRecords(view.genres()))
+                for (const auto& artist : nonAllRecords(MList(genre)))
+                    for (const auto& album : nonAllRecords(MList(artist)))
                         for (MListIter it{MList(album)}; it.more();) {
                             const SongPtr match = it.next().toSong();
                             if (match->contains(word)) {
@@ -75,16 +76,6 @@ protected:
         }
         songs = view.songCount;
         return std::string(view.store->bytes());
-    }
-
-    static std::vector<MRecord> nonAll(const MList& list) {
-        std::vector<MRecord> out;
-        for (MListIter it(list); it.more();) {
-            const MRecord r = it.next();
-            if (r.labelView() != MDatabase::kAll)
-                out.push_back(r);
-        }
-        return out;
     }
 
     void expectSameNarrowing(mdb::MusicLib& lib,
@@ -116,9 +107,9 @@ protected:
 
     // The own title record (the one under its genre, artist and album) of the song of file.
     static MRecord titleOf(MDatabase& db, const char* file) {
-        for (const auto& genre : nonAll(db.genres()))
-            for (const auto& artist : nonAll(MList(genre)))
-                for (const auto& album : nonAll(MList(artist)))
+        for (const auto& genre : nonAllRecords(db.genres()))
+            for (const auto& artist : nonAllRecords(MList(genre)))
+                for (const auto& album : nonAllRecords(MList(artist)))
                     for (MListIter it{MList(album)}; it.more();) {
                         const MRecord title = it.next();
                         if (title.childValue("FILE") == file)

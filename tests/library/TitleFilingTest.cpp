@@ -11,6 +11,7 @@
 
 #include "library/MDatabase.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/NonAllRecords.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ protected:
     // The own title records of the tree (under a genre, artist and album other than " all").
     static std::vector<int> titlesOf(MDatabase& db) {
         std::vector<int> titles;
-        for (const MRecord& genre : nonAll(db.genres()))
-            for (const MRecord& artist : nonAll(MList(genre)))
-                for (const MRecord& album : nonAll(MList(artist)))
+        for (const MRecord& genre : nonAllRecords(db.genres()))
+            for (const MRecord& artist : nonAllRecords(MList(genre)))
+                for (const MRecord& album : nonAllRecords(MList(artist)))
                     for (MListIter it{MList(album)}; it.more();) titles.push_back(it.next().offset);
         return titles;
     }
@@ -61,16 +62,6 @@ protected:
                     for (MListIter it{MList(albums.next())}; it.more();)
                         titles.push_back(it.next().offset);
         return titles;
-    }
-
-    static std::vector<MRecord> nonAll(const MList& list) {
-        std::vector<MRecord> out;
-        for (MListIter it(list); it.more();) {
-            const MRecord r = it.next();
-            if (r.labelView() != MDatabase::kAll)
-                out.push_back(r);
-        }
-        return out;
     }
 
     // The tree that filing the titles one by one makes, with its song count and statistics.
