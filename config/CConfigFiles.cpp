@@ -171,7 +171,8 @@ void CConfigFiles::ReadFolders() {
         Settings reg;
         // The range keeps the count within the old form's 100 values.
         const DWORD count = reg.readNumber(settings::kNumDirs, settings::kNumDirsDefault);
-        reg.remove(settings::kNumDirs);
+        if (reg.holds(settings::kNumDirs))
+            reg.remove(settings::kNumDirs);
         const int n = static_cast<int>(std::min<DWORD>(count, kOldFolderValues));
         for (int i = 0; i < n; ++i) {
             const CString folder = reg.readText(oldFolderValueName(i), settings::kOldFolderDefault);
@@ -180,7 +181,13 @@ void CConfigFiles::ReadFolders() {
         }
         if (m_folders.GetSize() > 0)
             WriteFolders();
-        for (int i = 0; i < kOldFolderValues; ++i) reg.remove(oldFolderValueName(i));
+        // Only the old values there are removed: the start reads the folders three times,
+        // and a hundred removals each read the store file again under its lock.
+        for (int i = 0; i < kOldFolderValues; ++i) {
+            const CString name = oldFolderValueName(i);
+            if (reg.holds(name))
+                reg.remove(name);
+        }
     }
     String::copyArray(m_savedFolders, m_folders);
     String::copyArray(m_savedExcludes, m_excludes);

@@ -180,6 +180,14 @@ void RegistryKey::deleteValue(const char* name) {
     }
 }
 
+BOOL RegistryKey::holdsValue(const char* name) {
+    if (key) {
+        DWORD size = 0;
+        return RegQueryValueEx(key, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+    }
+    return map && map->PLookup(name ? name : "") ? TRUE : FALSE;
+}
+
 void RegistryKey::refuseUnread(const char* name, DWORD expectedType, const CString& defaultShown) {
     const SettingRanges::Range* range = SettingRanges::find(name);
     if (!range || (range->kind == SettingRanges::Kind::Text) != (expectedType == REG_SZ))

@@ -69,6 +69,8 @@ public:
     BOOL writeBinary(const char* name, const void* data, int size);
 
     void deleteValue(const char* name);
+    // TRUE when the key, as opened (or the bound map), holds a value by that name.
+    BOOL holdsValue(const char* name);
     // Registry mode only: TRUE when the value exists, fits size (which receives the stored
     // size) and has the expected type.
     BOOL queryValue(const char* name, void* data, DWORD& size, DWORD expectedType);

@@ -88,6 +88,11 @@ void Settings::remove(const char* name) {
     key_.deleteValue(name);
 }
 
+bool Settings::holds(const char* name) {
+    asked(name);
+    return key_.holdsValue(name) != FALSE;
+}
+
 DWORD Settings::number(const char* name, DWORD defaultValue) {
     return Settings().readNumber(name, defaultValue);
 }

@@ -48,6 +48,10 @@ public:
     void updateText(const char* name, const CString& value);
     // A value that is not there is as good as removed.
     void remove(const char* name);
+    // Whether the key held the value when this object opened it (or wrote it since). A
+    // removal asks the store file itself, under its lock: a caller that clears many names
+    // that are seldom there asks this first.
+    bool holds(const char* name);
 
     // One value of kSettingsKey.
     static DWORD number(const char* name, DWORD defaultValue);

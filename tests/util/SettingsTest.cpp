@@ -188,6 +188,7 @@ TEST_F(SettingsTest, EveryCallShowsItsKeyAndNameToTheObserver) {
         BYTE code[6] = {};
         receiver.readBytes("003", code, sizeof code, code);
         receiver.remove("003_desc");
+        receiver.holds("004");
     }
     Settings::setNumber(settings::kVolume, 40);
     EXPECT_EQ(Settings::number(settings::kVolume, 0), 40u);
@@ -196,7 +197,7 @@ TEST_F(SettingsTest, EveryCallShowsItsKeyAndNameToTheObserver) {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {settings::kIrmanKey, "Port"}, {settings::kIrmanKey, "InterKeyDelay"},
         {settings::kIrmanKey, "003"},  {settings::kIrmanKey, "003_desc"},
-        {kSettingsKey, "Volume"},      {kSettingsKey, "Volume"},
+        {settings::kIrmanKey, "004"},  {kSettingsKey, "Volume"},      {kSettingsKey, "Volume"},
         {kSettingsKey, "SkinName"}};
     EXPECT_EQ(asked(), expected);
 }
@@ -215,6 +216,28 @@ TEST_F(SettingsTest, TextLongerThanTheReaderTakesReadsAsTheDefault) {
     store.writeText("002_desc", beyond);
     EXPECT_EQ(store.readText("002_desc", "default", Settings::kLongestText + 50),
               CString("default"));
+}
+
+TEST_F(SettingsTest, HoldsTellsTheValuesOfTheKeyAsOpenedAndAsWrittenSince) {
+    {
+        RegistryKey raw(HKEY_LOCAL_MACHINE, kSettingsKey, FALSE);
+        raw.writeString("Dir_00", "");
+        raw.writeDWORD(settings::kNumDirs, 3);
+    }
+    Settings store;
+    // An empty text and a number are held alike; a name never written is not.
+    EXPECT_TRUE(store.holds("Dir_00"));
+    EXPECT_TRUE(store.holds(settings::kNumDirs));
+    EXPECT_FALSE(store.holds("Dir_01"));
+    store.remove("Dir_00");
+    EXPECT_FALSE(store.holds("Dir_00"));
+    // What another object writes later is seen by this one after its own next write, which
+    // reads the store again.
+    Settings::setText("Dir_02", "/music");
+    EXPECT_FALSE(store.holds("Dir_02"));
+    store.writeNumber(settings::kVolume, 30);
+    EXPECT_TRUE(store.holds("Dir_02"));
+    EXPECT_TRUE(Settings().holds("Dir_02"));
 }
 
 TEST_F(SettingsTest, UpdateWritesOnlyWhatDiffersFromTheStore) {
