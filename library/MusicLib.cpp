@@ -229,7 +229,9 @@ void MusicLib::setDbLocation(const CString& folder) {
     logger.log("setDbLocation:", folder);
     dbLocation = folder;
     library_.setDir(folder);
-    Settings::setText(settings::kDbLocation, folder);
+    // Every start sets the folder twice: a store that holds it already is not written again
+    // (each write replaces the settings file and waits for the disk).
+    Settings().updateText(settings::kDbLocation, folder);
 }
 
 void MusicLib::setRunDbLocation(const CString& folder) {

@@ -6,6 +6,8 @@
 
 #include "library/MusicLib.h"
 #include "library/PicCache.h"
+#include "platform/AtomicFile.h"
+#include "platform/Registry.h"
 #include "tests/library/LibraryFixture.h"
 
 namespace {
@@ -41,6 +43,22 @@ TEST_F(MusicLibTest, TheDataFolderComesFromTheRegistryAndIsWrittenBack) {
     lib.setDbLocation(root_.path());
     EXPECT_EQ(regString("DbLocation"), root_.path());
     EXPECT_TRUE(logHas("setDbLocation: " + root_.path().str()));
+    // The folder the store holds already leaves the settings file as it is: each write
+    // replaces the file and waits for the disk.
+    static int writes = 0;
+    writes = 0;
+    const platform::RegistryWriter before =
+        platform::setRegistryWriter([](const char* path, std::string_view bytes, CString* error) {
+            ++writes;
+            return platform::writeFileAtomically(path, bytes, error);
+        });
+    lib.readDbLocation();
+    lib.setDbLocation(root_.path());
+    EXPECT_EQ(writes, 0);
+    lib.setDbLocation(dataDir());
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(regString("DbLocation"), dataDir());
+    platform::setRegistryWriter(before);
     // Without a value the system's data folder stands in, never the root folder.
     setRegString("DbLocation", "");
     lib.readDbLocation();
