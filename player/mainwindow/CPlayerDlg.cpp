@@ -1,6 +1,7 @@
 #include "player/mainwindow/CPlayerDlg.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QTimer>
@@ -363,8 +364,10 @@ void CPlayerDlg::restoreVolume() {
 void CPlayerDlg::resizeEvent(QResizeEvent* event) {
     CSkinDialog::resizeEvent(event);
     // A resize only moves the controls: the skin and the settings were read when they changed.
-    if (layoutReady_ && frame_->resizable())
+    if (layoutReady_ && frame_->resizable()) {
+        const QScopedValueRollback resizing(resizing_, true);
         layoutControls();
+    }
 }
 
 // The window dresses itself from the skin when the skin announces the change (dressFromSkin).
@@ -475,7 +478,13 @@ void CPlayerDlg::layoutControls() {
     // Maximizing, full screen, their end and a resize change the TV scale.
     if (updateScale())
         look_->apply(transparentPanel_);
-    placement_->place();
+    // A hidden window resized since it last showed is told that size again when it shows
+    // (Qt keeps the resize event until then), and a resizable one is laid out again there:
+    // its background is composed once, at the size and on the screen it shows on.
+    const bool laidOutAgainAtShow = !resizing_ && !isVisible() &&
+                                    testAttribute(Qt::WA_PendingResizeEvent) &&
+                                    frame_->resizable();
+    placement_->place(!laidOutAgainAtShow);
     placement_->logPlaces();
     publishWindowScale();
     search_->place(placement_->layout());

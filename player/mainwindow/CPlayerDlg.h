@@ -331,6 +331,8 @@ private:
     COLORREF transparentPanel_ = 253;
     CString webAddress_;
     bool layoutReady_ = false;
+    // Within resizeEvent's layout.
+    bool resizing_ = false;
     bool closing_ = false;
     // The remote's Exit stores the session this long after its first press of a burst.
     static constexpr int kExitStoreMs = 250;

@@ -146,11 +146,13 @@ double MainPlacement::fittingScale(double wanted) {
                           [this](double factor) { return inputAt(factor); });
 }
 
-void MainPlacement::place() {
+void MainPlacement::place(bool compose) {
     layout_ = placeControls(inputAt(scale_.factor()));
     for (const auto& [id, place] : layout_.places)
         controls_.move(id, place.rect, place.labelHeight);
-    composeLayers();
+    composeLayers(compose);
+    if (!compose)
+        return;
     for (CSkinListBox* list : controls_.allLists()) list->refresh();
     controls_.volumeSlider()->layout(&window_);
     controls_.positionSlider()->layout(&window_);
@@ -158,7 +160,7 @@ void MainPlacement::place() {
         controls_.button(id)->setBackgroundFrom(&window_.clientBitmap());
 }
 
-void MainPlacement::composeLayers() {
+void MainPlacement::composeLayers(bool compose) {
     window_.dropLayers();
     const int mainMode = mainLayerMode(static_cast<int>(skin_.number("BackgroundMainType", -1)),
                                        static_cast<int>(skin_.number("BackgroundType", 1)));
@@ -173,7 +175,8 @@ void MainPlacement::composeLayers() {
         if (!picture.isNull())
             window_.addLayerPicture(picture, &plan.rect, plan.mode, plan.bitmap);
     }
-    window_.composeBackground();
+    if (compose)
+        window_.composeBackground();
 }
 
 void MainPlacement::logPlaces() const {

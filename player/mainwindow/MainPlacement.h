@@ -22,8 +22,9 @@ public:
     // The column widths the user chose, from the settings; a share out of range reads as its
     // default.
     void readColumnFractions();
-    // Moves every control and composes the background.
-    void place();
+    // Moves every control and takes the skin's layers for the layout; with compose, also
+    // composes the background and hands it to the controls drawn over it.
+    void place(bool compose = true);
     // The largest factor up to wanted at which the skin's layout fits the window's client
     // area (layoutFits), in twentieths; TvScale::kSmallest when none does.
     double fittingScale(double wanted);
@@ -41,7 +42,8 @@ private:
     // The shares the layout takes: those read, or the defaults, all three, when the columns
     // shown would leave the songs no room (logged once a run).
     void sharesInUse(bool hideGenre, double (&shares)[3]) const;
-    void composeLayers();
+    // The skin's layers for the layout; with compose, drawn into the window's background.
+    void composeLayers(bool compose);
     // The skin's see-through colours of the panels and of the window.
     COLORREF panelKey();
     COLORREF mainKey();

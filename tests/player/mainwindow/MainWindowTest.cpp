@@ -251,4 +251,29 @@ TEST_F(MainWindowTest, ACopiedMainBackgroundFixesTheWindowSize) {
     EXPECT_EQ(window.clientArea()->size(), main.size());
 }
 
+TEST_F(MainWindowTest, TheBackgroundIsComposedOnceAtTheSizeTheWindowShowsAt) {
+    CString custom;
+    for (const bool fixedSize : {false, true}) {
+        if (fixedSize)
+            std::ofstream(custom.str()) << "BackgroundMainType: 2\n";
+        CPlayerDlg window(options());
+        ASSERT_EQ(window.OnInitDialog(), -1);
+        custom = window.settings().getSkinFile("SkinDef.jvsd");
+        custom = custom.Left(custom.GetLength() - 12) + "SkinDefCustom.jvsd";
+        ASSERT_EQ(window.frame().resizable(), !fixedSize);
+        // A resizable window is laid out again when it shows: its background waits for that.
+        // A window of fixed size is not, and has its background from the start.
+        EXPECT_EQ(window.windowBitmap().isNull(), !fixedSize) << fixedSize;
+        EXPECT_GT(window.layerCount(), 0);
+        window.show();
+        ASSERT_FALSE(window.windowBitmap().isNull()) << fixedSize;
+        EXPECT_EQ(window.windowBitmap().size(), window.size()) << fixedSize;
+        EXPECT_EQ(window.clientBitmap().size(), window.clientArea()->size()) << fixedSize;
+        // The picture is the skin's, not the black it starts from.
+        const QImage& client = window.clientBitmap();
+        EXPECT_NE(client.pixel(client.width() / 2, client.height() - 2) & 0xFFFFFF, 0u)
+            << fixedSize;
+    }
+}
+
 }  // namespace
