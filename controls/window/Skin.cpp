@@ -18,6 +18,7 @@ double inMiB(int64_t bytes) {
 void Skin::load(const CString& folder, const RegistryKey& definition) {
     folder_ = folder;
     pictures_.clear();
+    ahead_.clear();
     ownBytes_ = 0;
     scaled_.clear();
     scaledAt_ = 1;
@@ -38,8 +39,12 @@ const QImage& Skin::picture(const char* name) {
     CString reason;
     const CString path = file(name);
     QImage picture;
-    // A picture the skin does not have is usual (a skin need not draw every part).
-    if (FileUtil::Exists(path)) {
+    const auto early = ahead_.find(name);
+    if (early != ahead_.end()) {
+        picture = std::move(early->second);
+        ahead_.erase(early);
+    } else if (FileUtil::Exists(path)) {
+        // A picture the skin does not have is usual (a skin need not draw every part).
         picture = SkinPictureFile::read(path, &reason);
         if (picture.isNull())
             logger.write("Skin: the picture", path, reason);
@@ -56,6 +61,11 @@ const QImage& Skin::picture(const char* name) {
     }
     ownBytes_ += picture.sizeInBytes();
     return pictures_.emplace(name, std::move(picture)).first->second;
+}
+
+void Skin::takeAhead(const CString& folder, std::map<std::string, QImage> pictures) {
+    if (folder == folder_)
+        ahead_ = std::move(pictures);
 }
 
 bool Skin::ScaledKey::operator<(const ScaledKey& other) const {

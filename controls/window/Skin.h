@@ -69,6 +69,9 @@ public:
     // missing, not a bitmap, cut short or past Limits::own with the pictures read before (the
     // reason logged the first time). Valid until the next load().
     const QImage& picture(const char* name);
+    // Pictures of folder read ahead (SkinPicturesAhead), for picture() to take instead of
+    // reading their files; dropped unless folder is the skin's. Until the next load().
+    void takeAhead(const CString& folder, std::map<std::string, QImage> pictures);
     // Whether the skin has a usable picture of that name.
     bool hasPicture(const char* name) { return !picture(name).isNull(); }
     // The picture drawn scale times larger (SkinScale), its see-through parts in either key
@@ -90,6 +93,7 @@ private:
     CString folder_;
     RegistryKey definition_;
     std::map<std::string, QImage> pictures_;
+    std::map<std::string, QImage> ahead_;
     int64_t ownBytes_ = 0;
     struct ScaledKey {
         std::string name;

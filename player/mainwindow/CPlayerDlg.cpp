@@ -11,6 +11,7 @@
 #include "controls/dialogs/CCommandMenuDlg.h"
 #include "controls/window/AppMessages.h"
 #include "controls/window/DesktopFontScale.h"
+#include "controls/window/SkinPicturesAhead.h"
 #include "controls/window/SkinScale.h"
 #include "controls/window/WaitCursor.h"
 #include "controls/window/WinMapping.h"
@@ -218,6 +219,8 @@ int CPlayerDlg::OnInitDialog() {
     settings_.addPages();
     logger.level = settings_.getLogging();
     const WaitCursor wait;
+    // The skin's pictures are read on a thread of their own while the splash shows.
+    SkinPicturesAhead pictures(settings_.getSkinFolder());
     for (QWidget* widget :
          {control(ctl::kSearchClearButton), control(ctl::kSearchCloseButton),
           control(ctl::kSearchButton), control(ctl::kSearchEdit), control(ctl::kSearchLabel)})
@@ -226,6 +229,7 @@ int CPlayerDlg::OnInitDialog() {
     if (!startup_->showSplashAndCheckSkin(options_.showSplash))
         return 0;
     skin_.load(settings_.getSkinFolder(), settings_.skinDefinition());
+    skin_.takeAhead(pictures.folder(), pictures.take());
     transparentMain_ = static_cast<COLORREF>(skinNumber("ColorTransparentMain", 254));
     transparentPanel_ = static_cast<COLORREF>(skinNumber("ColorTransparentPanel", 253));
     webAddress_ = HelpLinks::webAddress();
