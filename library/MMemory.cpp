@@ -173,7 +173,7 @@ void MMemory::prepareSpares(int n, int touch, int count) {
         constexpr size_t kRun = size_t{4} << 20;
         char* const block = static_cast<char*>(fresh);
         const size_t length = static_cast<size_t>(touch);
-        ChunkThreads::run((length + kRun - 1) / kRun, 16, [&](size_t begin, size_t end) {
+        ChunkThreads::runBeside((length + kRun - 1) / kRun, 16, [&](size_t begin, size_t end) {
             const size_t to = std::min(end * kRun, length);
             std::memset(block + begin * kRun, 0, to - begin * kRun);
         });

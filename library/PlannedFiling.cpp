@@ -104,7 +104,7 @@ void PlannedFiling::prepare(size_t songs) {
         [&] { platform::readyRoom(table, std::bit_ceil(songs * 2 + 1)); },
     };
     // Side by side: a fresh page is dear on a virtual machine, and each array is its own.
-    ChunkThreads::run(std::size(rooms), 1, [&rooms](size_t begin, size_t end) {
+    ChunkThreads::runBeside(std::size(rooms), 1, [&rooms](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) rooms[i]();
     });
 }

@@ -14,7 +14,7 @@ void SearchRoom::prepare(size_t songs) {
             platform::readyRoom(titles, songs);
         },
     };
-    ChunkThreads::run(std::size(rooms), 1, [&rooms](size_t begin, size_t end) {
+    ChunkThreads::runBeside(std::size(rooms), 1, [&rooms](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) rooms[i]();
     });
 }
