@@ -11,9 +11,19 @@
 
 void ChunkThreads::run(size_t count, size_t minPerThread,
                        const std::function<void(size_t, size_t)>& work) {
+    runOn(static_cast<size_t>(platform::usableCores()), count, minPerThread, work);
+}
+
+void ChunkThreads::runBeside(size_t count, size_t minPerThread,
+                             const std::function<void(size_t, size_t)>& work) {
+    runOn(std::max<size_t>(static_cast<size_t>(platform::usableCores()) - 1, 1), count,
+          minPerThread, work);
+}
+
+void ChunkThreads::runOn(size_t cores, size_t count, size_t minPerThread,
+                         const std::function<void(size_t, size_t)>& work) {
     if (count == 0)
         return;
-    const size_t cores = static_cast<size_t>(platform::usableCores());
     const size_t threads = std::clamp<size_t>(count / std::max<size_t>(minPerThread, 1), 1, cores);
     // Runs of a sixteenth of a thread's share each, taken in turn by whichever thread is
     // free: a thread that waits for its core (the machine is busy) holds up only the run it

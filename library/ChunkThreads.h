@@ -14,4 +14,12 @@ public:
     // fewer threads are used.
     static void run(size_t count, size_t minPerThread,
                     const std::function<void(size_t begin, size_t end)>& work);
+    // The same on one core fewer (one at least): for work done ahead, beside the user
+    // interface, that should leave the window a core to paint on.
+    static void runBeside(size_t count, size_t minPerThread,
+                          const std::function<void(size_t begin, size_t end)>& work);
+
+private:
+    static void runOn(size_t cores, size_t count, size_t minPerThread,
+                      const std::function<void(size_t begin, size_t end)>& work);
 };

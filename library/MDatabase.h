@@ -92,6 +92,11 @@ public:
     // Memory addTitlesToTree works in, for a caller that files songs again and again (a
     // search): kept between filings, its pages are the process's already the next time.
     class FilingRoom {
+    public:
+        // Makes the room ready for filing up to songs songs (see PlannedFiling::prepare).
+        void prepare(size_t songs) { planned.prepare(songs); }
+
+    private:
         friend class MDatabase;
         PlannedFiling planned;
         LabelIndex index;

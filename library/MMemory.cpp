@@ -8,9 +8,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
+#include "library/ChunkThreads.h"
 #include "library/DbFileSet.h"
 #include "platform/AtomicFile.h"
 #include "platform/CFile.h"
@@ -19,17 +21,38 @@
 
 namespace {
 
-// The block of the last mapped store given back, kept for the next reserve: its pages are
-// already the process's, where fresh ones cost a page fault each (dear on a virtual machine)
-// and their zeroing. One search result follows another, so one block is enough; it holds
-// the memory of one narrowed store until then. Stores live on several threads in turn.
+// Blocks of mapped stores given back, and blocks made ready ahead, kept for the next
+// reserves: their pages are already the process's, where fresh ones cost a page fault each
+// (dear on a virtual machine) and their zeroing. A search's result is shown while the next
+// one is filed, so two blocks take turns: one shown, one kept. Until taken they hold the
+// memory of one narrowed store each. Stores live on several threads in turn.
 struct SpareBlock {
     char* block = nullptr;
     int size = 0;
     int written = 0;  // the bytes that may no longer be zero
 };
+constexpr int kSpares = 2;
 std::mutex spareLock;
-SpareBlock spare;
+SpareBlock spares[kSpares];
+int blocksLent = 0;  // mapped blocks that stores hold
+
+// Keeps block (under spareLock) in an empty place, or in place of the smallest kept block
+// when that one is smaller; what does not stay is handed back for unmapping.
+SpareBlock keepSpare(SpareBlock block) {
+    SpareBlock* smallest = &spares[0];
+    for (SpareBlock& kept : spares) {
+        if (!kept.block)
+            return std::exchange(kept, block);
+        if (kept.size < smallest->size)
+            smallest = &kept;
+    }
+    return smallest->size < block.size ? std::exchange(*smallest, block) : block;
+}
+
+void unmap(const SpareBlock& block) {
+    if (block.block)
+        munmap(block.block, static_cast<size_t>(block.size));
+}
 
 std::atomic<uint64_t> lastSerial{0};
 
@@ -49,13 +72,13 @@ MMemory::~MMemory() {
 
 void MMemory::freeBlock() {
     if (mapped) {
-        SpareBlock kept{buffer, allocated, std::max(used, written)};
+        SpareBlock given{buffer, allocated, std::max(used, written)};
         {
             const std::lock_guard<std::mutex> lock(spareLock);
-            std::swap(kept, spare);
+            --blocksLent;
+            given = keepSpare(given);
         }
-        if (kept.block)
-            munmap(kept.block, static_cast<size_t>(kept.size));
+        unmap(given);
     } else {
         std::free(buffer);
     }
@@ -125,30 +148,59 @@ int MMemory::growBlock(int n) {
     return start;
 }
 
-void MMemory::prepareSpare(int n, int touch) {
+void MMemory::prepareSpares(int n, int touch, int count) {
     if (n <= 0)
         return;
-    {
-        const std::lock_guard<std::mutex> lock(spareLock);
-        if (spare.block && spare.size >= n)
+    touch = std::clamp(touch, 0, n);
+    count = std::clamp(count, 0, kSpares);
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(spareLock);
+            // A block a store holds comes back when that store goes (a result replaced by
+            // the next): it counts too.
+            int fit = blocksLent;
+            for (const SpareBlock& kept : spares) fit += kept.block && kept.size >= n ? 1 : 0;
+            if (fit >= count)
+                return;
+        }
+        void* fresh = mmap(nullptr, static_cast<size_t>(n), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (fresh == MAP_FAILED)
+            return;
+        madvise(fresh, static_cast<size_t>(n), MADV_HUGEPAGE);
+        // The block is zero already: the writes only make its pages real, a run of huge pages
+        // each on several threads (a fresh page is dear on a virtual machine).
+        constexpr size_t kRun = size_t{4} << 20;
+        char* const block = static_cast<char*>(fresh);
+        const size_t length = static_cast<size_t>(touch);
+        ChunkThreads::runBeside((length + kRun - 1) / kRun, 16, [&](size_t begin, size_t end) {
+            const size_t to = std::min(end * kRun, length);
+            std::memset(block + begin * kRun, 0, to - begin * kRun);
+        });
+        SpareBlock prepared{static_cast<char*>(fresh), n, 0};
+        {
+            const std::lock_guard<std::mutex> lock(spareLock);
+            // Blocks given back meanwhile that are as large stay; a smaller one goes.
+            prepared = keepSpare(prepared);
+        }
+        const bool kept = prepared.block != fresh;
+        unmap(prepared);
+        if (!kept)
             return;
     }
-    void* fresh = mmap(nullptr, static_cast<size_t>(n), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (fresh == MAP_FAILED)
-        return;
-    madvise(fresh, static_cast<size_t>(n), MADV_HUGEPAGE);
-    // The block is zero already: the writes only make its pages real.
-    std::memset(fresh, 0, static_cast<size_t>(std::clamp(touch, 0, n)));
-    SpareBlock prepared{static_cast<char*>(fresh), n, 0};
+}
+
+void MMemory::keepSpares(int count) {
+    SpareBlock dropped[kSpares];
     {
         const std::lock_guard<std::mutex> lock(spareLock);
-        // A block given back meanwhile that is large enough stays; the smaller one goes.
-        if (!spare.block || spare.size < n)
-            std::swap(prepared, spare);
+        // The largest stay.
+        std::sort(std::begin(spares), std::end(spares),
+                  [](const SpareBlock& a, const SpareBlock& b) { return a.size > b.size; });
+        for (int i = std::max(count, 0); i < kSpares; ++i)
+            dropped[i] = std::exchange(spares[i], SpareBlock());
     }
-    if (prepared.block)
-        munmap(prepared.block, static_cast<size_t>(prepared.size));
+    for (const SpareBlock& block : dropped) unmap(block);
 }
 
 bool MMemory::reserve(int n) {
@@ -157,8 +209,16 @@ bool MMemory::reserve(int n) {
     SpareBlock reused;
     {
         const std::lock_guard<std::mutex> lock(spareLock);
-        if (spare.block && spare.size >= n)
-            std::swap(reused, spare);
+        // The smallest that is large enough: a larger one may serve a larger store later.
+        SpareBlock* best = nullptr;
+        for (SpareBlock& kept : spares) {
+            if (kept.block && kept.size >= n && (!best || kept.size < best->size))
+                best = &kept;
+        }
+        if (best)
+            reused = std::exchange(*best, SpareBlock());
+        // Counted before the block is known: given back below when none can be had.
+        ++blocksLent;
     }
     char* block = reused.block;
     int size = reused.size;
@@ -170,6 +230,8 @@ bool MMemory::reserve(int n) {
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (fresh == MAP_FAILED) {
             logger.write("MMemory::reserve: out of memory");
+            const std::lock_guard<std::mutex> lock(spareLock);
+            --blocksLent;
             return false;
         }
         // Huge pages where offered, as for a load: the first writes fault far less often.

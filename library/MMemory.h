@@ -63,15 +63,20 @@ public:
     }
     // Makes room for n bytes in all without moving the block again before then: a hint for
     // a store about to be filled with a known upper bound. The room is a mapping of its own,
-    // so pages never written cost nothing; the mapping of the last such store freed is taken
-    // again when large enough (until then it stays with the process). The used size, capacity
-    // and contents are unchanged; false (nothing changed) when memory runs out.
+    // so pages never written cost nothing; a block of a mapped store freed earlier (or made
+    // ready by prepareSpares) is taken again when large enough, the smallest such (until then
+    // up to two stay with the process). The used size, capacity and contents are unchanged;
+    // false (nothing changed) when memory runs out.
     bool reserve(int n);
-    // Maps a block of n bytes for the next reserve of at most n and writes zeros over its
-    // first `touch` bytes, so that their pages are the process's before a store needs them.
-    // For a thread of its own: it takes a while and nothing waits for it. Nothing is done
-    // when a kept block is already large enough.
-    static void prepareSpare(int n, int touch);
+    // Sees that count blocks (at most two) of at least n bytes are kept for the next reserves
+    // or held by stores (whose blocks come back when they go), mapping those missing and
+    // writing zeros over their first `touch` bytes on several threads, so that their pages
+    // are the process's before a store needs them. A search fills one store while the last
+    // one's is shown: two blocks serve the first two searches. For a thread of its own: it
+    // takes a while; a reserve meanwhile maps afresh.
+    static void prepareSpares(int n, int touch, int count);
+    // Unmaps all but the count largest blocks kept for reserves: for when no search follows.
+    static void keepSpares(int count);
     // The 32-bit value at offset; -1 unless all four bytes lie within 0 to used - 1.
     // Inline: every list walk reads its links through here.
     int getInt(int offset) const {

@@ -113,12 +113,13 @@ public:
     }
 
     // Files the songs in their order, their pairs copied on several threads.
-    void fileAll(const std::vector<FilingOrder::Song>& songs, MDatabase::FilingRoom& room) {
-        std::vector<int> titles;
+    void fileAll(const std::vector<FilingOrder::Song>& songs, SearchRoom& room) {
+        std::vector<int>& titles = room.titles;
+        titles.clear();
         titles.reserve(songs.size());
         for (const FilingOrder::Song& song : songs) titles.push_back(song.title);
         reserve();
-        filed += target.addTitlesToTree(source.store, titles, room);
+        filed += target.addTitlesToTree(source.store, titles, room.filing);
     }
 
     int filed = 0;
@@ -425,16 +426,13 @@ void MusicLib::SearchSetup() {
         ScopeTrace textsTrace("mdb::SearchTexts::make");
         searchTexts.make(*library_.store, library_.songCount);
     }
-    // The first search's store would otherwise meet every page fresh, and on a large
-    // library those faults cost as much as the search; the person is still typing here.
-    // Up to 32 MB is made ready: a match of a third of 100,000 songs takes about 19 MB.
-    constexpr int kReadyBytes = 32 << 20;
-    if (searchMemory.joinable())
-        searchMemory.join();
+    // The first searches' memory would otherwise meet every page fresh, and on a large
+    // library those faults cost more than the search; the person is still typing here. A
+    // search finds at most every song, and its store fits in the library's.
     const int size = library_.store ? library_.store->getUsed() : 0;
-    const int touch = std::min(size, kReadyBytes);
+    const size_t songs = static_cast<size_t>(std::max(library_.songCount, 0));
     if (size > 0)
-        searchMemory = std::jthread([size, touch] { MMemory::prepareSpare(size, touch); });
+        searchPreparation.start(songs, size, searchRoom->songsPrepared() < songs);
 }
 
 int MusicLib::Search(CString text) {
@@ -460,6 +458,9 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
         ScopeTrace textsTrace("mdb::SearchTexts::make");
         searchTexts.make(store, source.songCount);
     }
+    // The room made ready since the search row opened, when it is.
+    searchPreparation.takeReady(searchRoom);
+    SearchRoom& room = *searchRoom;
     std::vector<std::string> folded;
     for (int i = 1; i <= words; ++i)
         folded.push_back(TextFold::fold(String::field(text, " ", i).c_str()));
@@ -478,7 +479,7 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
         return Found{nullptr, source.songCount, &source};
     // The songs that hold the first word, each marked with the later words it holds too (bit
     // k for word k + 2), in the order of the tree's walk.
-    std::vector<FilingOrder::Song>& first = searchFound;
+    std::vector<FilingOrder::Song>& first = room.found;
     first.clear();
     first.reserve(holding);
     searchTexts.forEachHolding(folded[0], [&](size_t i) {
@@ -519,9 +520,9 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
             kept = &narrowed;
         }
     }
-    filer.fileAll(*kept, filingRoom);
+    filer.fileAll(*kept, room);
     // The result is only shown from here on: its index's memory is the next search's.
-    result.giveRoom(filingRoom);
+    result.giveRoom(room.filing);
     if (filer.filed == 0)
         songs.reset();
     return Found{std::move(songs), found};
@@ -571,6 +572,8 @@ void MusicLib::SearchCancel() {
     searching = 0;
     narrowed = false;
     countStatistics();
+    // The blocks the results' stores took turns in: one is kept for the next search.
+    MMemory::keepSpares(1);
 }
 
 BOOL MusicLib::garbageCollect(ProgressDialog* dialog, int force) {

@@ -32,6 +32,8 @@
 #include "library/PicCache.h"
 #include "library/PlaylistFiles.h"
 #include "library/ScanRequest.h"
+#include "library/SearchPreparation.h"
+#include "library/SearchRoom.h"
 #include "library/SearchTexts.h"
 #include "library/SongList.h"
 #include "library/TagEdit.h"
@@ -290,16 +292,14 @@ private:
     // The unusable DbLocation the user was last told about.
     CString reportedDbLocation;
     bool narrowed = false;  // `library()` holds a search result
-    // Makes the first narrowed store's memory ready while the search row is open (it only
-    // maps and writes memory of its own; joined before the library goes).
-    std::jthread searchMemory;
     // The folded texts of the store searched last, kept for the next search of it.
     SearchTexts searchTexts;
-    // The songs a search found, its room kept for the next: fresh memory costs a large
-    // search more than finding them.
-    std::vector<FilingOrder::Song> searchFound;
-    // The memory a search files its result in, kept for the next one.
-    MDatabase::FilingRoom filingRoom;
+    // The memory a search works in, kept for the next one: fresh memory costs a large
+    // search more than finding its songs. Never null.
+    std::unique_ptr<SearchRoom> searchRoom = std::make_unique<SearchRoom>();
+    // Makes the first searches' memory ready while the search row is open (it only writes
+    // memory of its own until it hands it over; joined before the room goes).
+    SearchPreparation searchPreparation;
     // What countStatistics counted last, and in which store as it was then.
     struct Counted {
         uint64_t store = 0;

@@ -5,12 +5,14 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <mutex>
 
 #include "library/ChunkThreads.h"
 #include "library/MDatabase.h"
 #include "library/MRecord.h"
 #include "library/TitlePairs.h"
+#include "platform/HugePages.h"
 
 namespace {
 
@@ -84,6 +86,27 @@ bool PlannedFiling::file(MMemory& target, const MMemory& source, Counts& counts)
     target.setInt(0, root.offset);
     counts = made;
     return true;
+}
+
+void PlannedFiling::prepare(size_t songs) {
+    // Each song brings a label or so at most in a library of albums; more grow as they come.
+    // The table holds twice the labels at least, as labelOf keeps it.
+    const std::function<void()> rooms[] = {
+        [&] { platform::readyRoom(songs_, songs); },
+        [&] { platform::readyRoom(keys, songs); },
+        [&] { platform::readyRoom(starts, songs); },
+        [&] { platform::readyRoom(pairsAt, songs); },
+        [&] { platform::readyRoom(fresh, songs); },
+        [&] { platform::readyRoom(titleNext, songs * 6); },
+        [&] { platform::readyRoom(titlePrev, songs * 6); },
+        [&] { platform::readyRoom(labels, songs); },
+        [&] { platform::readyRoom(labelHeads, songs); },
+        [&] { platform::readyRoom(table, std::bit_ceil(songs * 2 + 1)); },
+    };
+    // Side by side: a fresh page is dear on a virtual machine, and each array is its own.
+    ChunkThreads::runBeside(std::size(rooms), 1, [&rooms](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) rooms[i]();
+    });
 }
 
 int PlannedFiling::labelOf(int parent, std::string_view text, uint64_t key, bool& made) {

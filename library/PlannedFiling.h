@@ -42,6 +42,11 @@ public:
     // fault, an empty label, a store that would pass what it may hold, a target that is not
     // an empty tree.
     bool file(MMemory& target, const MMemory& source, Counts& counts);
+    // Makes the arrays room for songs songs (and as many labels) and writes them once, in
+    // huge pages where offered, so that their pages are the process's before a filing needs
+    // them: for a thread of its own, on an object no filing uses meanwhile. What was read
+    // is dropped.
+    void prepare(size_t songs);
 
 private:
     // A label record: its place in the store and its links, and the key it is found by.

@@ -8,9 +8,12 @@
 //     beforehand, one string a song.
 // Each figure is the median of RUNS (default 5) runs, with the fastest and the median's CPU
 // time of this thread beside it (Enter to painted searches on a thread of its own, so its CPU
-// figure is the painting's).
+// figure is the painting's). The first text's first searches, TYPING_MS (default 300) after
+// the search row opened, are shown on their own too (what a person meets, before the
+// memory of searches is the process's), with the page faults and resident memory.
 //
 //   search-bench WORK_FOLDER [TEXT...]   (the library in WORK_FOLDER/data/jukovant)
+#include <sys/resource.h>
 #include <time.h>
 
 #include <QApplication>
@@ -45,23 +48,50 @@ double threadCpuMs() {
 
 struct Figure {
     double median = 0, fastest = 0, cpu = 0;
+    std::vector<double> inTurn;  // each run's time, in the order run
+    std::vector<long> faults;    // each run's page faults (the process's), in the same order
 };
+
+long pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
 
 // runs runs of work, each after prepare (untimed).
 Figure timed(
     int runs, const std::function<void()>& work, const std::function<void()>& prepare = [] {}) {
     std::vector<std::pair<double, double>> taken;
+    std::vector<double> inTurn;
+    std::vector<long> faults;
     for (int run = 0; run < runs; ++run) {
         prepare();
+        const long faulted = pageFaults();
         const double cpu = threadCpuMs();
         const Clock::time_point start = Clock::now();
         work();
+        faults.push_back(pageFaults() - faulted);
         taken.emplace_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
                            threadCpuMs() - cpu);
+        inTurn.push_back(taken.back().first);
     }
     std::sort(taken.begin(), taken.end());
     return Figure{taken[taken.size() / 2].first, taken.front().first,
-                  taken[taken.size() / 2].second};
+                  taken[taken.size() / 2].second, std::move(inTurn), std::move(faults)};
+}
+
+// The process's resident memory now and at its peak, in MB.
+std::string resident() {
+    long now = 0, peak = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            std::sscanf(line, "VmRSS: %ld kB", &now);
+            std::sscanf(line, "VmHWM: %ld kB", &peak);
+        }
+        std::fclose(status);
+    }
+    return std::to_string(now / 1024) + " MB resident, peak " + std::to_string(peak / 1024) + " MB";
 }
 
 void print(const char* what, const Figure& f, const std::string& note = "") {
@@ -121,6 +151,9 @@ int main(int argc, char** argv) {
         texts = {"o", "night", "hunter", "blue 17", "night o", "café", "e", "zzz"};
     const char* runsText = std::getenv("RUNS");
     const int runs = std::clamp(runsText ? std::atoi(runsText) : 5, 1, 100);
+    // How long the person types before Enter, after the search row opens.
+    const char* typingText = std::getenv("TYPING_MS");
+    const int typingMs = std::clamp(typingText ? std::atoi(typingText) : 300, 0, 60000);
     setenv("JUKOVANT_CONFIG_DIR", (work + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
     if (!std::getenv("DISPLAY"))
@@ -166,7 +199,9 @@ int main(int argc, char** argv) {
     settle();
     std::printf("search row opened in %.1f ms\n",
                 std::chrono::duration<double, std::milli>(Clock::now() - opening).count());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(typingMs));
+    std::printf("after the row opened: %s\n", resident().c_str());
+    bool firstText = true;
     for (const std::string& text : texts) {
         const Figure painted = timed(
             runs,
@@ -182,6 +217,16 @@ int main(int argc, char** argv) {
         window.controls().searchLabel()->getText(shown);
         std::printf("'%s': %s\n", text.c_str(), shown.c_str());
         print("Enter to the lists painted", painted);
+        if (firstText) {
+            // What a person meets: the searches right after the row opened, before any
+            // other work of this bench.
+            std::printf("  first searches after the row opened: ");
+            for (size_t run = 0; run < painted.inTurn.size() && run < 3; ++run)
+                std::printf("%s%.1f ms (%ld faults)", run ? ", " : "", painted.inTurn[run],
+                            painted.faults[run]);
+            std::printf("; then %s\n", resident().c_str());
+            firstText = false;
+        }
         int found = 0;
         const Figure alone =
             timed(runs, [&] { found = lib.findInWholeLibrary(text.c_str()).count; });

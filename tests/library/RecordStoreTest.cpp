@@ -85,8 +85,8 @@ TEST(MMemoryTest, ABlockHandedOnFromAFreedStoreIsZeroPastTheContents) {
 // reserve, also one made while a kept block is already there, and reads zeros.
 TEST(MMemoryTest, ABlockMadeReadyAheadServesTheNextReserve) {
     constexpr int kRoom = 1 << 20;
-    MMemory::prepareSpare(kRoom, kRoom / 2);
-    MMemory::prepareSpare(kRoom / 2, kRoom / 2);
+    MMemory::prepareSpares(kRoom, kRoom / 2, 1);
+    MMemory::prepareSpares(kRoom / 2, kRoom / 2, 1);
     Store store = newStore();
     ASSERT_EQ(store->grow(104), 0);
     ASSERT_EQ(store->setInt(100, 0x13579BDF), 0);
@@ -96,6 +96,40 @@ TEST(MMemoryTest, ABlockMadeReadyAheadServesTheNextReserve) {
     EXPECT_EQ(store->bytes().find_first_not_of('\0', 104), std::string_view::npos);
     ASSERT_EQ(store->setInt(kRoom - 100, 7), 0);
     EXPECT_EQ(store->getInt(kRoom - 100), 7);
+}
+
+// Two blocks made ready serve two stores held at once (a result shown while the next is
+// filed), each reading zeros past what it keeps; a store larger than the blocks made ready
+// maps a block of its own, and a block kept from a freed store serves the next.
+TEST(MMemoryTest, TwoBlocksMadeReadyServeTwoStoresAtOnce) {
+    constexpr int kRoom = 1 << 20;
+    MMemory::keepSpares(0);
+    MMemory::prepareSpares(kRoom, kRoom, 2);
+    // Already there: nothing more is made.
+    MMemory::prepareSpares(kRoom, kRoom, 2);
+    auto fill = [](Store& store, int room, int value) {
+        ASSERT_EQ(store->grow(104), 0);
+        ASSERT_EQ(store->setInt(100, value), 0);
+        ASSERT_TRUE(store->reserve(room));
+        ASSERT_EQ(store->grow(room - 200), 104);
+        EXPECT_EQ(store->getInt(100), value);
+        EXPECT_EQ(store->bytes().find_first_not_of('\0', 104), std::string_view::npos);
+        for (int offset = 104; offset + 4 <= store->getUsed(); offset += 4)
+            store->setInt(offset, value);
+    };
+    Store shown = newStore();
+    fill(shown, kRoom, 11);
+    Store next = newStore();
+    fill(next, kRoom, 22);
+    Store larger = newStore();
+    fill(larger, 3 * kRoom, 33);
+    EXPECT_EQ(shown->getInt(kRoom - 200), 11);
+    EXPECT_EQ(next->getInt(kRoom - 200), 22);
+    shown = Store();
+    Store after = newStore();
+    fill(after, kRoom / 2, 44);
+    EXPECT_EQ(next->getInt(kRoom - 200), 22);
+    MMemory::keepSpares(0);
 }
 
 // Every write moves a store's change count on, and reads leave it; each store has a serial

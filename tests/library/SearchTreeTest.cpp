@@ -251,3 +251,23 @@ TEST_F(SearchTreeTest, ASearchSeesTheLibraryAsChangedSinceTheSearchBefore) {
     expectSameNarrowing(lib, {"zebra", "zebra night", "night"});
     EXPECT_EQ(prompter_.count(), 0u);
 }
+
+// The memory of the first searches is made ready for the library as it is when the search row
+// opens: opened again on a library that has grown past what was made ready, the searches
+// (each right after the row opens, while the blocks of their stores are still being written)
+// narrow as before, also one that finds more songs than the room was first made for.
+TEST_F(SearchTreeTest, TheRowOpenedAgainOnALargerLibrarySearchesAsBefore) {
+    mdb::MusicLib lib;
+    lib.init(0);
+    fill(lib, 300);
+    expectSameNarrowing(lib, {"night", "blue"});
+    for (int i = 0; i < 1500; ++i) {
+        CString title, file;
+        title.Format("Night Song %d", i);
+        file.Format("/music/late/%05d.ogg", i);
+        lib.library().addSong(song(i % 3 ? "Genre 9" : "Genre 1", "Late Night Band",
+                                   i % 2 ? "Blue Hours" : "Rain", title, file));
+    }
+    expectSameNarrowing(lib, {"night", "blue", "night rain", "zzz"});
+    EXPECT_EQ(prompter_.count(), 0u);
+}

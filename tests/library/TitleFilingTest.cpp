@@ -257,3 +257,21 @@ TEST_F(TitleFilingTest, ATreeFiledAtOnceTakesMoreSongsLater) {
     ASSERT_EQ(db.addTitlesToTree(source.store, third, room), 1000);
     expectSame(oneByOne(source, titles), treeOf(db));
 }
+
+// A room made ready ahead (a search's, while the person types) files as a fresh room does:
+// made ready for fewer songs than are filed, for as many, for more, and each time again
+// after a filing left its arrays filled.
+TEST_F(TitleFilingTest, ARoomMadeReadyAheadFilesAsAFreshOneDoes) {
+    MDatabase source;
+    fill(source, 12000);
+    const std::vector<int> titles = titlesOf(source);
+    const std::vector<int> some(titles.begin() + 1000, titles.begin() + 9000);
+    const Tree expected = oneByOne(source, some);
+    MDatabase::FilingRoom room;
+    for (const size_t songs : {size_t{10}, some.size(), size_t{20000}, size_t{0}}) {
+        SCOPED_TRACE(songs);
+        room.prepare(songs);
+        expectSame(expected, atOnce(source, some, room));
+    }
+}
+

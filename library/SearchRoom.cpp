@@ -1,0 +1,20 @@
+#include "library/SearchRoom.h"
+
+#include <functional>
+#include <iterator>
+
+#include "library/ChunkThreads.h"
+#include "platform/HugePages.h"
+
+void SearchRoom::prepare(size_t songs) {
+    const std::function<void()> rooms[] = {
+        [&] { filing.prepare(songs); },
+        [&] {
+            platform::readyRoom(found, songs);
+            platform::readyRoom(titles, songs);
+        },
+    };
+    ChunkThreads::runBeside(std::size(rooms), 1, [&rooms](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) rooms[i]();
+    });
+}

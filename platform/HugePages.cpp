@@ -1,0 +1,23 @@
+#include "platform/HugePages.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace platform {
+
+void preferHugePages(void* at, size_t bytes) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (!at || bytes < kHuge)
+        return;
+    const long page = sysconf(_SC_PAGESIZE);
+    const uintptr_t size = page > 0 ? static_cast<uintptr_t>(page) : 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(at) + size - 1) / size * size;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + bytes) / size * size;
+    // Advice only: where it is refused, the pages come one by one as before.
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace platform

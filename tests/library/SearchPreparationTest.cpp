@@ -1,0 +1,47 @@
+// The memory of the first searches, made ready on a thread of its own while the person types:
+// the room is handed over once, to a search that takes it at once (waiting while it is being
+// made), and a preparation without a room keeps nobody waiting.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "library/MMemory.h"
+#include "library/SearchPreparation.h"
+
+TEST(SearchPreparationTest, TheRoomMadeReadyIsHandedOverOnce) {
+    SearchPreparation preparation;
+    auto room = std::make_unique<SearchRoom>();
+    room->found.resize(3);
+    preparation.start(5000, 1 << 20, true);
+    // At once: the room may still be being made.
+    ASSERT_TRUE(preparation.takeReady(room));
+    ASSERT_TRUE(room);
+    EXPECT_GE(room->songsPrepared(), 5000u);
+    EXPECT_TRUE(room->found.empty());
+    EXPECT_TRUE(room->titles.empty());
+    const SearchRoom* const taken = room.get();
+    EXPECT_FALSE(preparation.takeReady(room));
+    EXPECT_EQ(room.get(), taken);
+    preparation.wait();
+    MMemory::keepSpares(0);
+}
+
+TEST(SearchPreparationTest, WithoutARoomNobodyWaits) {
+    SearchPreparation never;
+    auto room = std::make_unique<SearchRoom>();
+    const SearchRoom* const own = room.get();
+    EXPECT_FALSE(never.takeReady(room));
+    SearchPreparation blocksOnly;
+    blocksOnly.start(5000, 1 << 20, false);
+    EXPECT_FALSE(blocksOnly.takeReady(room));
+    EXPECT_EQ(room.get(), own);
+    // A room made by an earlier start is still there for the next search.
+    SearchPreparation twice;
+    twice.start(100, 1 << 16, true);
+    twice.start(100, 1 << 16, false);
+    EXPECT_TRUE(twice.takeReady(room));
+    EXPECT_NE(room.get(), own);
+    blocksOnly.wait();
+    twice.wait();
+    MMemory::keepSpares(0);
+}
