@@ -1,7 +1,8 @@
 // A skin folder's pictures read on a thread of its own while the start shows its splash, for
-// the skin to take instead of reading them itself (Skin::takeAhead). Every *.bmp file directly
-// in the folder is read as SkinPictureFile reads it; a picture it refuses is left out, and the
-// skin reads that one itself, with the reason in the log. Reading is all the thread does.
+// the skin to take instead of reading them itself (Skin::takeAhead). The *.bmp files directly
+// in the folder are read as SkinPictureFile reads them, up to 32 MiB in all; a picture it
+// refuses, or one past that, is left out, and the skin reads that one itself when a window
+// asks for it (with the reason in the log). Reading is all the thread does.
 //
 // Made and taken on one thread; the reading runs on its own.
 #pragma once

@@ -3,6 +3,8 @@
 // same cap, and forgets them at its next load.
 #include "controls/window/SkinPicturesAhead.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -28,6 +30,9 @@ void fillAheadFolder(const TempDir& folder) {
     std::filesystem::resize_file(folder.file("Cut.bmp").str(), 100);
     std::ofstream(folder.file("Notes.txt").str()) << "not a picture";
     std::filesystem::create_directory(folder.file("Dir.bmp").str());
+    // Neither a pipe nor an empty file holds the reading up.
+    ASSERT_EQ(mkfifo(folder.file("Pipe.bmp").c_str(), 0600), 0);
+    std::ofstream(folder.file("Empty.bmp").str());
 }
 
 TEST(SkinPicturesAheadTest, ReadsTheBitmapsOfTheFolderTheReaderTakesOnce) {
@@ -43,6 +48,15 @@ TEST(SkinPicturesAheadTest, ReadsTheBitmapsOfTheFolderTheReaderTakesOnce) {
     EXPECT_TRUE(ahead.take().empty());
     // A folder that is not there reads as nothing.
     EXPECT_TRUE(SkinPicturesAhead(folder.file("Gone")).take().empty());
+
+    // Past 32 MiB the rest is left for the skin to read as asked: 3000x3000 pictures take
+    // 34 MiB each.
+    TempDir large;
+    for (const char* name : {"A.bmp", "B.bmp"}) saveAheadPicture(large.file(name), 3000, 3000, 0);
+    saveAheadPicture(large.file("C.bmp"), 20, 10, 0);
+    SkinPicturesAhead::Pictures few = SkinPicturesAhead(large.path()).take();
+    EXPECT_EQ(few.size(), 1u);
+    EXPECT_EQ(few.count("C.bmp"), 1u);
 }
 
 TEST(SkinPicturesAheadTest, TheSkinTakesThemForItsOwnFolderUnderItsCapUntilItsNextLoad) {
