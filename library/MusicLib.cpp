@@ -468,13 +468,11 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
     // A word in every song (a single letter, "the") would file the whole library again
     // only to show what is already there: that is known from the texts alone, before any
     // room is taken for the songs found.
-    const size_t songCount = searchTexts.songs().size();
-    size_t holding = 0;
-    searchTexts.forEachHolding(folded[0], [&holding](size_t) { ++holding; });
+    const size_t songCount = searchTexts.size();
+    const size_t holding = searchTexts.countHolding(folded[0]);
     bool every = holding == songCount;
-    for (size_t k = 1; every && k < folded.size(); ++k) {
-        for (size_t i = 0; every && i < songCount; ++i) every = searchTexts.holds(i, folded[k]);
-    }
+    for (size_t k = 1; every && k < folded.size(); ++k)
+        every = searchTexts.countHolding(folded[k]) == songCount;
     if (every)
         return Found{nullptr, source.songCount, &source};
     // The songs that hold the first word, each marked with the later words it holds too (bit
@@ -482,13 +480,12 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
     std::vector<FilingOrder::Song>& first = room.found;
     first.clear();
     first.reserve(holding);
-    searchTexts.forEachHolding(folded[0], [&](size_t i) {
-        const SearchTexts::Song& s = searchTexts.songs()[i];
+    searchTexts.forEachHolding(folded[0], [&](const SearchTexts::Song& s, std::string_view texts) {
         FilingOrder::Song song{s.title, MDatabase::labelOfValue(SearchTexts::value(store, s, 0)),
                                MDatabase::labelOfValue(SearchTexts::value(store, s, 1)),
                                MDatabase::labelOfValue(SearchTexts::value(store, s, 2))};
         for (size_t k = 0; k < marked; ++k) {
-            if (searchTexts.holds(i, folded[k + 1]))
+            if (texts.find(folded[k + 1]) != std::string_view::npos)
                 song.marks |= uint64_t{1} << k;
         }
         first.push_back(song);

@@ -8,6 +8,10 @@
 // A song holds a word exactly when SearchWord::foundIn says so: its texts are the ones
 // foundIn reads, folded by TextFold as SearchWord folds them, and a zero byte (which no word
 // holds) ends each text, so no word is found across two.
+//
+// On a large library the texts are made on several threads, each a run of neighbouring
+// albums, and each run keeps the memory its thread wrote: the walk goes through the runs in
+// turn.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,8 @@
 
 #include "library/MMemory.h"
 
+class SearchWord;
+
 class SearchTexts {
 public:
     struct Song {
@@ -24,7 +30,7 @@ public:
         // The stored values of the genre, artist and album (offset, length; length 0: none).
         int valueAt[3] = {0, 0, 0};
         int valueLength[3] = {0, 0, 0};
-        // Where its folded texts end in the laid-out text.
+        // Where its folded texts end in its run's text.
         uint32_t textEnd = 0;
         bool anyText = false;  // one of the four is not empty
     };
@@ -35,12 +41,14 @@ public:
     void make(const MMemory& store, int songCount);
     void clear();
 
-    const std::vector<Song>& songs() const { return songs_; }
-    // Calls visit(i) for every song i (into songs()) that holds the folded word, in order.
+    // The number of songs.
+    size_t size() const { return songCount_; }
+    // Calls visit(song, texts) for every song that holds the folded word, in the walk's
+    // order, with the song's folded texts (each ended by a zero byte).
     template <typename Visit>
     void forEachHolding(std::string_view foldedWord, Visit visit) const;
-    // Whether song i holds the folded word.
-    bool holds(size_t i, std::string_view foldedWord) const;
+    // How many songs hold the folded word.
+    size_t countHolding(std::string_view foldedWord) const;
     // The stored value of level (0 genre, 1 artist, 2 album) of song, read from store.
     static std::string_view value(const MMemory& store, const Song& song, int level) {
         return store.bytes().substr(static_cast<size_t>(song.valueAt[level]),
@@ -48,10 +56,24 @@ public:
     }
 
 private:
-    uint32_t textStart(size_t i) const { return i == 0 ? 0 : songs_[i - 1].textEnd; }
+    // The songs and texts of a run of neighbouring albums, made on one thread.
+    struct Run {
+        std::vector<Song> songs;
+        std::string text;
+        std::string folded;  // room for one text while it is folded
 
-    std::vector<Song> songs_;
-    std::string text;
+        std::string_view textsOf(size_t i) const {
+            const uint32_t start = i == 0 ? 0 : songs[i - 1].textEnd;
+            return std::string_view(text).substr(start, songs[i].textEnd - start);
+        }
+        template <typename Visit>
+        void forEachHolding(std::string_view foldedWord, Visit& visit) const;
+    };
+
+    static void readAlbum(const MMemory& store, const SearchWord& any, int album, Run& run);
+
+    std::vector<Run> runs;
+    size_t songCount_ = 0;
     uint64_t serial = 0;
     uint64_t changes = 0;
     bool made = false;
@@ -59,23 +81,28 @@ private:
 
 template <typename Visit>
 void SearchTexts::forEachHolding(std::string_view word, Visit visit) const {
+    for (const Run& run : runs) run.forEachHolding(word, visit);
+}
+
+template <typename Visit>
+void SearchTexts::Run::forEachHolding(std::string_view word, Visit& visit) const {
     if (word.empty()) {
-        for (size_t i = 0; i < songs_.size(); ++i) {
-            if (songs_[i].anyText)
-                visit(i);
+        for (size_t i = 0; i < songs.size(); ++i) {
+            if (songs[i].anyText)
+                visit(songs[i], textsOf(i));
         }
         return;
     }
     const std::string_view all(text);
     size_t i = 0;
-    for (size_t at = all.find(word); at != std::string_view::npos && i < songs_.size();) {
+    for (size_t at = all.find(word); at != std::string_view::npos && i < songs.size();) {
         // The song whose texts hold the match: a step at a time while it is near.
-        while (i < songs_.size() && songs_[i].textEnd <= at) {
-            if (i + 8 < songs_.size() && songs_[i + 8].textEnd <= at) {
-                size_t lo = i + 8, hi = songs_.size();
+        while (i < songs.size() && songs[i].textEnd <= at) {
+            if (i + 8 < songs.size() && songs[i + 8].textEnd <= at) {
+                size_t lo = i + 8, hi = songs.size();
                 while (lo < hi) {
                     const size_t mid = lo + (hi - lo) / 2;
-                    if (songs_[mid].textEnd <= at)
+                    if (songs[mid].textEnd <= at)
                         lo = mid + 1;
                     else
                         hi = mid;
@@ -85,10 +112,10 @@ void SearchTexts::forEachHolding(std::string_view word, Visit visit) const {
             }
             ++i;
         }
-        if (i >= songs_.size())
+        if (i >= songs.size())
             break;
-        visit(i);
-        at = all.find(word, songs_[i].textEnd);
+        visit(songs[i], textsOf(i));
+        at = all.find(word, songs[i].textEnd);
         ++i;
     }
 }

@@ -271,3 +271,20 @@ TEST_F(SearchTreeTest, TheRowOpenedAgainOnALargerLibrarySearchesAsBefore) {
     expectSameNarrowing(lib, {"night", "blue", "night rain", "zzz"});
     EXPECT_EQ(prompter_.count(), 0u);
 }
+
+// The search's texts of a large library are read a run of albums at a time on several threads:
+// with many more albums than runs (a run then holds several, and runs hold unlike numbers of
+// songs), the songs found and their order are still those of the tree's walk.
+TEST_F(SearchTreeTest, ALibraryOfManyMoreAlbumsThanRunsNarrowsTheSameWay) {
+    mdb::MusicLib lib;
+    lib.init(0);
+    fill(lib, 4000);
+    for (int i = 0; i < 700; ++i) {
+        CString title, file;
+        title.Format("Rain Song %d", i);
+        file.Format("/music/big/%05d.ogg", i);
+        lib.library().addSong(song("Genre 2", "Big Band", "One Long Night", title, file));
+    }
+    expectSameNarrowing(lib, {"night", "NIGHT blue", "rain song 69", "ight", "zzz", "1987"});
+    EXPECT_EQ(prompter_.count(), 0u);
+}
