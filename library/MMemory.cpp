@@ -203,6 +203,12 @@ void MMemory::keepSpares(int count) {
     for (const SpareBlock& block : dropped) unmap(block);
 }
 
+int MMemory::keptSpares() {
+    const std::lock_guard<std::mutex> lock(spareLock);
+    return static_cast<int>(std::count_if(std::begin(spares), std::end(spares),
+                                          [](const SpareBlock& kept) { return kept.block; }));
+}
+
 bool MMemory::reserve(int n) {
     if (n <= allocated)
         return true;

@@ -77,6 +77,8 @@ public:
     static void prepareSpares(int n, int touch, int count);
     // Unmaps all but the count largest blocks kept for reserves: for when no search follows.
     static void keepSpares(int count);
+    // How many blocks are kept for reserves now.
+    static int keptSpares();
     // The 32-bit value at offset; -1 unless all four bytes lie within 0 to used - 1.
     // Inline: every list walk reads its links through here.
     int getInt(int offset) const {

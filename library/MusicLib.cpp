@@ -570,7 +570,7 @@ void MusicLib::SearchCancel() {
     narrowed = false;
     countStatistics();
     // The blocks the results' stores took turns in: one is kept for the next search.
-    MMemory::keepSpares(1);
+    searchPreparation.rowClosed();
 }
 
 BOOL MusicLib::garbageCollect(ProgressDialog* dialog, int force) {

@@ -13,6 +13,7 @@ void SearchPreparation::start(size_t songs, int storeBytes, bool withRoom) {
         const std::lock_guard<std::mutex> guard(lock);
         roomComing = withRoom;
     }
+    closed = false;
     try {
         worker = std::jthread([this, songs, storeBytes, withRoom] {
             // The room first: a search waits for it. Then a block for each of the first two
@@ -20,6 +21,10 @@ void SearchPreparation::start(size_t songs, int storeBytes, bool withRoom) {
             if (withRoom)
                 makeRoom(songs);
             MMemory::prepareSpares(storeBytes, storeBytes, 2);
+            // Kept before closed is read: either the row's close sees the blocks or this
+            // sees the close.
+            if (closed)
+                MMemory::keepSpares(1);
         });
     } catch (const std::system_error& e) {
         logger.log("SearchPreparation: no thread:", e.what());
@@ -58,6 +63,11 @@ bool SearchPreparation::takeReady(std::unique_ptr<SearchRoom>& room) {
     // The room given up goes outside the lock.
     std::swap(room, taken);
     return true;
+}
+
+void SearchPreparation::rowClosed() {
+    closed = true;
+    MMemory::keepSpares(1);
 }
 
 void SearchPreparation::wait() {

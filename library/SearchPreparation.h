@@ -6,10 +6,11 @@
 // stores' blocks reach them through MMemory::reserve, which never waits: a search that
 // comes before them maps afresh. Nothing here changes what a search finds or files.
 //
-// start and wait are for one thread (the one that opens the search row); takeReady for any
-// thread. The thread only writes memory of its own until it hands it over.
+// start, rowClosed and wait are for one thread (the one that opens the search row); takeReady
+// for any thread. The thread only writes memory of its own until it hands it over.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -33,6 +34,9 @@ public:
     // Puts the room made ready in room's place (what room held goes) and true, first waiting
     // for one being made; false, with room unchanged, when there is none.
     bool takeReady(std::unique_ptr<SearchRoom>& room);
+    // The search row closed: no search follows soon, and one block is kept for the next
+    // (MMemory::keepSpares), also when the thread is still making the second.
+    void rowClosed();
     // Until the thread is done (its room, when made, is then ready).
     void wait();
 
@@ -43,6 +47,7 @@ private:
     std::mutex lock;
     std::condition_variable roomDone;
     bool roomComing = false;  // the thread is making a room
+    std::atomic<bool> closed{false};
     std::unique_ptr<SearchRoom> ready;
     std::jthread worker;
 };

@@ -45,3 +45,22 @@ TEST(SearchPreparationTest, WithoutARoomNobodyWaits) {
     twice.wait();
     MMemory::keepSpares(0);
 }
+
+// The row closed while the blocks are still being made: one block stays, not two, whichever
+// of the two ends first.
+TEST(SearchPreparationTest, TheRowClosedWhileBlocksAreMadeKeepsOne) {
+    MMemory::keepSpares(0);
+    for (int round = 0; round < 3; ++round) {
+        SearchPreparation preparation;
+        preparation.start(100, 8 << 20, false);
+        preparation.rowClosed();
+        preparation.wait();
+        EXPECT_EQ(MMemory::keptSpares(), 1) << round;
+    }
+    // Left open, the two are there for the first two searches.
+    SearchPreparation open;
+    open.start(100, 8 << 20, false);
+    open.wait();
+    EXPECT_EQ(MMemory::keptSpares(), 2);
+    MMemory::keepSpares(0);
+}
