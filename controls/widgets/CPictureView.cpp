@@ -25,6 +25,14 @@ int CPictureView::loadMemory(const void* data, int size) {
     return result;
 }
 
+int CPictureView::loadPicture(const QImage& picture) {
+    const int result = loader->loadPicture(picture);
+    hasPicture = 1;
+    showBackground_ = false;
+    redrawNow();
+    return result;
+}
+
 void CPictureView::clear() {
     loader->release();
     hasPicture = 0;

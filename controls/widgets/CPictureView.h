@@ -24,6 +24,8 @@ public:
     int loadFile(const CString& path);
     // The bytes are copied; the caller keeps its buffer.
     int loadMemory(const void* data, int size);
+    // A picture read already (shared, not copied); 1 unless it is null.
+    int loadPicture(const QImage& picture);
     // Forgets the picture without redrawing.
     void clear();
     // Fills the client area with the background colour now and until the next load.

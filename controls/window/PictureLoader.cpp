@@ -48,6 +48,12 @@ BOOL PictureLoader::loadMemory(const void* data, int size) {
     return TRUE;
 }
 
+BYTE PictureLoader::loadPicture(const QImage& decoded) {
+    release();
+    picture = decoded;
+    return picture.isNull() ? 0 : 1;
+}
+
 void PictureLoader::release() {
     picture = QImage();
     scaled_ = QImage();

@@ -31,6 +31,8 @@ public:
     BYTE loadFile(const char* path);
     // TRUE when the bytes are a picture; they are not kept.
     BOOL loadMemory(const void* data, int size);
+    // 1 unless picture is null.
+    BYTE loadPicture(const QImage& picture);
     void release();
 
     // 0 without a picture, else render's result.

@@ -216,7 +216,7 @@ public:
     void setPlaylistTitle(const CString& text) override;
     void updateWindow() override;
     void clearAlbumArt() override { controls_->albumArt()->clear(); }
-    void loadAlbumArtFile(const CString& path) override { controls_->albumArt()->loadFile(path); }
+    void loadAlbumArtFile(const CString& path) override;
     void loadAlbumArtMemory(const std::vector<BYTE>& picture) override;
     void paintAlbumArtBackground() override { controls_->albumArt()->paintBackground(); }
 

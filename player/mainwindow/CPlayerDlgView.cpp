@@ -42,6 +42,20 @@ void CPlayerDlg::updateWindow() {
         repaint();
 }
 
+void CPlayerDlg::loadAlbumArtFile(const CString& path) {
+    // The skin's default picture is read with its others (while the splash shows, at start):
+    // taken from there, no picture reader of Qt's is loaded before the window is painted.
+    static const char* const kDefaultArt = "AlbumArtDefault.bmp";
+    if (path == skin_.file(kDefaultArt)) {
+        const QImage& picture = skin_.picture(kDefaultArt);
+        if (!picture.isNull()) {
+            controls_->albumArt()->loadPicture(picture);
+            return;
+        }
+    }
+    controls_->albumArt()->loadFile(path);
+}
+
 void CPlayerDlg::loadAlbumArtMemory(const std::vector<BYTE>& picture) {
     controls_->albumArt()->loadMemory(picture.data(), static_cast<int>(picture.size()));
 }

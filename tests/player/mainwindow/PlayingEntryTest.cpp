@@ -13,6 +13,7 @@
 
 #include "controls/settings/CConfigDisplayPage.h"
 #include "controls/settings/CConfigSheet.h"
+#include "controls/widgets/CPictureView.h"
 #include "player/mainwindow/CPlayerDlg.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/player/mainwindow/WindowHome.h"
@@ -161,6 +162,23 @@ TEST_F(PlayingEntryTest, ThePlayingSongsPictureOutlivesAnotherSkinPickedInTheSet
     const QImage shown = albumArt();
     EXPECT_NE(shown, vinyl);
     EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(128, 128, 128));
+}
+
+// The skin's default picture is taken from the skin's pictures, read with the others: it shows
+// as the file itself reads.
+TEST_F(PlayingEntryTest, TheSkinsDefaultPictureShowsAsItsFileReads) {
+    const fs::path art =
+        fs::path(home_.path("data/jukovant/skins")) / "JVClassic/AlbumArtDefault.bmp";
+    auto asTheFileReads = [&] {
+        CPictureView reference(0);
+        reference.resize(window->controls().albumArt()->size());
+        reference.loadFile(art.string().c_str());
+        return reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    window->loop()->albumArt().showAlbumArt("", "");
+    QApplication::processEvents();
+    const QImage vinyl = albumArt();
+    EXPECT_EQ(vinyl, asTheFileReads());
 }
 
 // The status line pairs the playing song's time with its name: a list that selects another
