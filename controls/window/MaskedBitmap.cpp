@@ -12,11 +12,28 @@ int MaskedBitmap::set(const QImage& bitmap, COLORREF key) {
     if (copy.isNull())
         return kCannotDescribe;
     // Held at a bit a pixel (a 32-bit mask of every button's three pictures took a MiB), and
-    // widened again for each draw.
-    QImage mask = CreateTransparencyMask(copy, copy.width(), copy.height(), key)
-                      .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    // widened again for each draw; made at that width at once, as the key pixels of the copy
+    // are blackened.
+    QImage mask(copy.width(), copy.height(), QImage::Format_Mono);
     if (mask.isNull())
         return kNoMask;
+    mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mask.fill(0);
+    const QRgb keyColour = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0x00FFFFFF;
+    const qsizetype copyLine = copy.bytesPerLine();
+    const qsizetype maskLine = mask.bytesPerLine();
+    uchar* const copyBits = copy.bits();  // detaches the copy from the caller's picture
+    uchar* const maskBits = mask.bits();
+    for (int y = 0; y < copy.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(copyBits + y * copyLine);
+        uchar* bits = maskBits + y * maskLine;
+        for (int x = 0; x < copy.width(); ++x) {
+            if ((row[x] & 0x00FFFFFF) == keyColour) {
+                row[x] &= 0xFF000000;
+                bits[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+            }
+        }
+    }
     bitmap_ = std::move(copy);
     mask_ = std::move(mask);
     key_ = key;
