@@ -56,8 +56,11 @@ void LoadAhead::start(const CString& folder) {
     ahead->reader = std::thread([loaded] {
         std::thread files([loaded] { loaded->filesRead = loaded->files.read(); });
         loaded->stored = loaded->store->read() == 0;
-        if (loaded->stored)
+        if (loaded->stored) {
             loaded->refused = MDatabase::refusalOfLoaded(*loaded->store);
+            if (loaded->refused.IsEmpty())
+                loaded->counts = MDatabase::countTree(loaded->store);
+        }
         files.join();
     });
     pending() = std::move(ahead);

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "library/MDatabase.h"
 #include "library/MFiles.h"
 #include "library/MMemory.h"
 #include "library/RefPtr.h"
@@ -21,6 +23,8 @@ public:
         RefPtr<MMemory> store;
         bool stored = false;  // the store read whole
         CString refused;      // MDatabase::refusalOf the store read
+        // The statistics line's figures of a store read and not refused.
+        std::optional<MDatabase::TreeCounts> counts;
         MFiles files;
         int filesRead = -1;  // MFiles::read's result
     };

@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
-#include "library/DbFileSet.h"
 #include "library/ChunkThreads.h"
+#include "library/DbFileSet.h"
 #include "library/LoadAhead.h"
 #include "library/MTags.h"
 #include "library/OffsetBits.h"
@@ -186,6 +187,38 @@ bool MDatabase::filedCounts(int& genres, int& artists, int& albums, int& songs) 
     return true;
 }
 
+namespace {
+
+// The labels of a tree level other than " all", in store order.
+template <typename Visit>
+void forEachCountedLabel(MList list, Visit visit) {
+    for (MListIter it(list); it.more();) {
+        const MRecord r = it.next();
+        if (r.labelView() != MDatabase::kAll)
+            visit(r);
+    }
+}
+
+}  // namespace
+
+MDatabase::TreeCounts MDatabase::countTree(const RefPtr<MMemory>& store) {
+    TreeCounts counts;
+    // Read-only lookups: counting never adds an empty " all" to the tree.
+    MList root(store);
+    forEachCountedLabel(root, [&](const MRecord&) { ++counts.genres; });
+    const int allGenres = root.find(kAll);
+    if (allGenres > 0) {
+        forEachCountedLabel(MList(MRecord(&store, allGenres)), [&](const MRecord& artist) {
+            ++counts.artists;
+            forEachCountedLabel(MList(artist), [&](const MRecord& album) {
+                ++counts.albums;
+                counts.songs += MList(album).count();
+            });
+        });
+    }
+    return counts;
+}
+
 bool MDatabase::counted(std::string_view genre, std::string_view artist, std::string_view album) {
     return genre == kAll && artist != kAll && album != kAll;
 }
@@ -287,8 +320,7 @@ int MDatabase::addTitleToTree(const MRecord& title) {
     ++songCount;
     titlePairs.readAny(title);
     fileInTree([this](MList& list) { titlePairs.prependTo(list); }, titlePairs.label(kGenre),
-               titlePairs.label(kArtist), titlePairs.label(kAlbum), titlePairs.label(kName),
-               true);
+               titlePairs.label(kArtist), titlePairs.label(kAlbum), titlePairs.label(kName), true);
     return 1;
 }
 
@@ -301,8 +333,8 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
     if (titles.empty())
         return 0;
     // Filing into an empty tree is planned as a whole when the plan can vouch for it.
-    const bool countsInStep = filed.valid && filed.store == store->serial() &&
-                              filed.changes == store->changeCount();
+    const bool countsInStep =
+        filed.valid && filed.store == store->serial() && filed.changes == store->changeCount();
     const bool indexInStep = indexCurrent();
     if (store->getUsed() == -1)
         MList root(store);
@@ -722,6 +754,7 @@ void MDatabase::read() {
     std::jthread filesReader;
     bool stored = false;
     CString refused;
+    std::optional<TreeCounts> countedAhead;
     // What the start read ahead, when it holds the files as they are now (LoadAhead). It is
     // taken in any case, so that a read ahead not used is not kept for the rest of the run.
     const std::unique_ptr<LoadAhead::Loaded> ahead = LoadAhead::take(store->getDir());
@@ -732,6 +765,7 @@ void MDatabase::read() {
         stored = true;
         version = store->getInt(kVersionWord);
         refused = ahead->refused;
+        countedAhead = ahead->counts;
     } else {
         if (overlap)
             filesReader = std::jthread([this, &filesRead] { filesRead = files.read(); });
@@ -759,8 +793,20 @@ void MDatabase::read() {
     deletedSongs = store->getInt(kDeletedWord);
     if (!overlap)
         filesRead = files.read();
-    if (filesRead != 0 || songCount != files.count)
+    if (filesRead != 0 || songCount != files.count) {
         rejectLoad("Error", kDamagedFiles);
+        return;
+    }
+    // The tree as loaded was counted by the read ahead, where the walk met its pages first.
+    if (countedAhead) {
+        filed = FiledCounts{countedAhead->genres,
+                            countedAhead->artists,
+                            countedAhead->albums,
+                            countedAhead->songs,
+                            store->serial(),
+                            store->changeCount(),
+                            true};
+    }
 }
 
 int MDatabase::verify() {

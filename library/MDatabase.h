@@ -132,8 +132,15 @@ public:
     // the " all" genre, and the songs of those albums), as a walk of the tree would count
     // them, when the tree was filled by filing through the label index alone (a build,
     // addSongToTree, addTitleToTree) since it was emptied and nothing else has written to
-    // the store since; false otherwise.
+    // the store since, or when a loaded tree was counted on the read ahead's thread (and
+    // nothing has written to it since); false otherwise.
     bool filedCounts(int& genres, int& artists, int& albums, int& songs) const;
+    // The statistics line's figures as a walk through the tree in store counts them. The walk
+    // may write to the store (an empty child list marked as such).
+    struct TreeCounts {
+        int genres = 0, artists = 0, albums = 0, songs = 0;
+    };
+    static TreeCounts countTree(const RefPtr<MMemory>& store);
     bool sharesStoreWith(const MDatabase& other) const { return store.get() == other.store.get(); }
 
     // The labels a song is filed under: " unknown" for a missing one, cut to what a tag line

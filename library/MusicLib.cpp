@@ -393,19 +393,11 @@ CString MusicLib::countStatistics() {
         counted = Counted{store.serial(), store.changeCount(), statistics, songs};
         return statistics;
     }
-    // Read-only lookups: counting never adds an empty " all" to the tree.
-    MList root = library_.genres();
-    forEachLabel(root, [&](const MRecord&) { ++genres; });
-    const int allGenres = root.find(MDatabase::kAll);
-    if (allGenres > 0) {
-        forEachLabel(MList(MRecord(&library_.store, allGenres)), [&](const MRecord& artist) {
-            ++artists;
-            forEachLabel(MList(artist), [&](const MRecord& album) {
-                ++albums;
-                songs += MList(album).count();
-            });
-        });
-    }
+    const MDatabase::TreeCounts tree = MDatabase::countTree(library_.store);
+    genres = tree.genres;
+    artists = tree.artists;
+    albums = tree.albums;
+    songs = tree.songs;
     statistics.Format("%d Genres, %d Artists, %d Albums, %d Songs", genres, artists, albums, songs);
     songTotal_ = songs;
     // The walk may have written (an empty child list marked as such): taken after it.

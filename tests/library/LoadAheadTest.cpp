@@ -101,3 +101,48 @@ TEST_F(LoadAheadTest, FilesThatChangedSinceTheReadAheadAreReadAgain) {
     load(loaded);
     EXPECT_EQ(loaded.songCount, 1);
 }
+
+// The statistics line's figures of a library read ahead are counted on the read ahead's thread:
+// the load hands them on as long as nothing writes to the tree, and they are what a walk of
+// the loaded tree counts (and after songs are added, when they still vouch for the tree); a
+// load without a read ahead counts nothing ahead.
+TEST_F(LoadAheadTest, TheFiguresCountedAheadAreTheWalksOfTheLoadedTree) {
+    for (int i = 0; i < 40; ++i) {
+        CString genre, artist, album, title, file;
+        genre.Format("Genre %d", i % 3);
+        artist.Format("Artist %d", i % 7);
+        album.Format("Album %d", i % 11);
+        title.Format("Title %d", i);
+        file.Format("/m/%02d.ogg", i);
+        db.addSong(song(i % 13 == 0 ? "" : genre.c_str(), artist, album, title, file));
+    }
+    ASSERT_EQ(db.write(), 0);
+    auto expectTheWalks = [](MDatabase& tree, const char* when) {
+        SCOPED_TRACE(when);
+        int genres = 0, artists = 0, albums = 0, songs = 0;
+        if (!tree.filedCounts(genres, artists, albums, songs))
+            return false;
+        const MDatabase::TreeCounts walked = MDatabase::countTree(tree.store);
+        EXPECT_EQ(genres, walked.genres);
+        EXPECT_EQ(artists, walked.artists);
+        EXPECT_EQ(albums, walked.albums);
+        EXPECT_EQ(songs, walked.songs);
+        return true;
+    };
+
+    readAhead(dataDir());
+    MDatabase loaded;
+    load(loaded);
+    ASSERT_TRUE(expectTheWalks(loaded, "loaded"));
+    int genres = 0, artists = 0, albums = 0, songs = 0;
+    ASSERT_TRUE(loaded.filedCounts(genres, artists, albums, songs));
+    EXPECT_EQ(genres, 4);  // three and " unknown"
+    EXPECT_EQ(songs, 40);
+    ASSERT_EQ(loaded.addSong(song("Genre 1", "Artist 2", "Album 3", "New", "/m/new.ogg")), 1);
+    ASSERT_EQ(loaded.addSong(song("Other", "Someone", "Else", "New", "/m/other.ogg")), 1);
+    expectTheWalks(loaded, "songs added");  // when they still vouch for the tree
+
+    MDatabase notAhead;
+    load(notAhead);
+    EXPECT_FALSE(notAhead.filedCounts(genres, artists, albums, songs));
+}
