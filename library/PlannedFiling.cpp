@@ -193,6 +193,7 @@ void PlannedFiling::readRun(const MMemory& source, const std::vector<int>& title
         song.labels[3] = pairs.label(kName);
         song.bytes = pairs.bytes();
         song.head = pairs.headAt(0);
+        song.from = pairs.laidOutAt(source);
         for (int level = 0; level < 3; ++level) k.hash[level] = hashOf(song.labels[level]);
         k.anyAll = song.labels[0] == kAllLabel || song.labels[1] == kAllLabel ||
                    song.labels[2] == kAllLabel;
@@ -420,7 +421,10 @@ void PlannedFiling::write(char* base, const MMemory& source) const {
                 putRecord(base, at, song.labels[3], titlePrev[title], titleNext[title], chain);
                 at += recordSize(song.labels[3]);
             }
-            if (song.bytes > 0 && pairs.read(source, song.title))
+            // Pairs that lie in the source as they are written are copied as they lie.
+            if (song.bytes > 0 && song.from >= 0)
+                TitlePairs::copyLaidOut(base, pairsAt[i], source, song.from, song.bytes);
+            else if (song.bytes > 0 && pairs.read(source, song.title))
                 pairs.write(base, pairsAt[i]);
         }
     });

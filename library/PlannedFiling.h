@@ -27,6 +27,9 @@ public:
         int title = 0;               // its title record in the source store
         bool sound = false;          // read without a fault
         int at = -1;                 // where filing in turn put its pairs; -1: as filed
+        // Where its pairs' records lie in the source as they are written, to be copied as
+        // they lie (TitlePairs::laidOutAt); -1: written anew.
+        int from = -1;
     };
     // What filing made, as MDatabase's statistics count it (see MDatabase::filedCounts).
     struct Counts {
