@@ -1,8 +1,10 @@
 #include "library/FilingOrder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
+#include "library/ChunkThreads.h"
 #include "library/MDatabase.h"
 
 namespace {
@@ -21,15 +23,17 @@ class MiniTree {
 public:
     explicit MiniTree(size_t songs) : songNext(songs, -1) {}
 
-    void file(int song, const FilingOrder::Song& s) {
+    // Files song, which shares kept of its labels (from the genre on) with the song filed
+    // before it.
+    void file(int song, const FilingOrder::Song& s, int kept) {
         // Songs filed one after another mostly share their genre, artist and album.
-        const bool sameGenre = genre >= 0 && s.genre == at(genre).label;
+        const bool sameGenre = genre >= 0 && kept >= 1;
         if (!sameGenre)
             genre = node(-1, s.genre);
-        const bool sameArtist = sameGenre && artist >= 0 && s.artist == at(artist).label;
+        const bool sameArtist = sameGenre && artist >= 0 && kept >= 2;
         if (!sameArtist)
             artist = node(genre, s.artist);
-        if (!sameArtist || album < 0 || s.album != at(album).label)
+        if (!sameArtist || album < 0 || kept < 3)
             album = node(artist, s.album);
         songNext[static_cast<size_t>(song)] = nodes[static_cast<size_t>(album)].first;
         nodes[static_cast<size_t>(album)].first = song;
@@ -106,7 +110,22 @@ private:
 }  // namespace
 
 std::vector<int> FilingOrder::walk(const std::vector<Song>& songs) {
+    // How many of each song's labels, from the genre on, are those of the song before it:
+    // the labels lie far apart in the store, so they are compared on several threads, and
+    // the tree looks up only the labels that change.
+    std::vector<uint8_t> kept(songs.size());
+    constexpr size_t kPerThread = 8192;
+    ChunkThreads::run(songs.size(), kPerThread, [&](size_t begin, size_t end) {
+        for (size_t i = std::max<size_t>(begin, 1); i < end; ++i) {
+            const Song& before = songs[i - 1];
+            const Song& song = songs[i];
+            kept[i] = song.genre != before.genre     ? 0
+                      : song.artist != before.artist ? 1
+                      : song.album != before.album   ? 2
+                                                     : 3;
+        }
+    });
     MiniTree tree(songs.size());
-    for (size_t i = 0; i < songs.size(); ++i) tree.file(static_cast<int>(i), songs[i]);
+    for (size_t i = 0; i < songs.size(); ++i) tree.file(static_cast<int>(i), songs[i], kept[i]);
     return tree.walk();
 }

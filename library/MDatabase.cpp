@@ -328,8 +328,12 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
                                FilingRoom& room) {
     const MMemory& source = *from;
     // What each song will take, read on several threads: its labels and the size of its
-    // pairs' records.
-    std::vector<PlannedFiling::Song>& plan = room.planned.read(source, titles);
+    // pairs' records. Into an empty tree the plan is worked out meanwhile.
+    const int used = store->getUsed();
+    const bool intoEmptyTree =
+        used == -1 || (used == MMemory::kHeaderSize && store->getInt(0) == -1);
+    std::vector<PlannedFiling::Song>& plan =
+        room.planned.read(source, titles, intoEmptyTree && !titles.empty());
     if (titles.empty())
         return 0;
     // Filing into an empty tree is planned as a whole when the plan can vouch for it.

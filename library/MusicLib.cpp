@@ -468,14 +468,19 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
     if (every)
         return Found{nullptr, source.songCount, &source};
     // The songs that hold the first word, each marked with the later words it holds too (bit
-    // k for word k + 2), in the order of the tree's walk.
+    // k for word k + 2), in the order of the tree's walk. Only the later words' narrowing
+    // reads the labels; they lie far apart in the store, so a single word leaves them unread.
+    const bool labelled = words > 1;
     std::vector<FilingOrder::Song>& first = room.found;
     first.clear();
     first.reserve(holding);
     searchTexts.forEachHolding(folded[0], [&](const SearchTexts::Song& s, std::string_view texts) {
-        FilingOrder::Song song{s.title, MDatabase::labelOfValue(SearchTexts::value(store, s, 0)),
-                               MDatabase::labelOfValue(SearchTexts::value(store, s, 1)),
-                               MDatabase::labelOfValue(SearchTexts::value(store, s, 2))};
+        FilingOrder::Song song{s.title, {}, {}, {}};
+        if (labelled) {
+            song.genre = MDatabase::labelOfValue(SearchTexts::value(store, s, 0));
+            song.artist = MDatabase::labelOfValue(SearchTexts::value(store, s, 1));
+            song.album = MDatabase::labelOfValue(SearchTexts::value(store, s, 2));
+        }
         for (size_t k = 0; k < marked; ++k) {
             if (texts.find(folded[k + 1]) != std::string_view::npos)
                 song.marks |= uint64_t{1} << k;

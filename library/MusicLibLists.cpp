@@ -56,10 +56,12 @@ int MusicLib::getGenresForEdit(CStringArray& names) {
 
 int MusicLib::getArtists(const CString& genre, ListRows& rows) {
     const MList artists = existingList(library_, {genre});
-    // More than two artists, counted no further.
-    int seen = 0;
-    for (MListIter it(artists); it.more() && seen <= 2; it.next()) ++seen;
+    // Counted whole, so that the rows take their room once: a search's long list of artists
+    // would otherwise grow into fresh memory again and again.
+    size_t seen = 0;
+    for (MListIter it(artists); it.more(); it.next()) ++seen;
     const bool withAll = seen > 2;
+    rows.reserve(rows.size() + seen);
     for (MListIter it(artists); it.more();) {
         const CString label = it.next().label();
         if (withAll || !isAll(label))

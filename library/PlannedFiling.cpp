@@ -1,18 +1,23 @@
 #include "library/PlannedFiling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "library/ChunkThreads.h"
 #include "library/MDatabase.h"
 #include "library/MRecord.h"
 #include "library/TitlePairs.h"
 #include "platform/HugePages.h"
+#include "platform/UsableCores.h"
+#include "util/Logger.h"
 
 namespace {
 
@@ -77,8 +82,12 @@ bool PlannedFiling::file(MMemory& target, const MMemory& source, Counts& counts)
     if (songs_.empty() || used != MMemory::kHeaderSize || target.getInt(0) != -1)
         return false;
     Counts made;
-    if (!plan(used, made))
+    // A plan made along the read serves this one filing.
+    const bool along = std::exchange(plannedAlong, false);
+    if (along ? !planSound : !plan(used, made, nullptr))
         return false;
+    if (along)
+        made = plannedCounts;
     // Every byte of the room is written below.
     if (target.growToFill(total - used) != used)
         return false;
@@ -154,47 +163,91 @@ int PlannedFiling::prepend(ListHead& head, int64_t ref, int offset) {
     return next;
 }
 
+// The read goes in runs of this many songs, handed out in their order: a plan that follows
+// it waits for one run at a time.
+constexpr size_t kRun = 4096;
+
+struct PlannedFiling::ReadRuns {
+    explicit ReadRuns(size_t runs) : done(runs) {}
+    std::vector<std::atomic<bool>> done;
+    size_t readTo = 0;  // the songs before it are read, as far as the plan looked
+};
+
+void PlannedFiling::readRun(const MMemory& source, const std::vector<int>& titles, size_t run) {
+    const size_t begin = run * kRun;
+    const size_t end = std::min(begin + kRun, titles.size());
+    TitlePairs pairs;
+    const std::hash<std::string_view> hashOf;
+    for (size_t i = begin; i < end; ++i) {
+        Song& song = songs_[i];
+        song = Song();
+        song.title = titles[i];
+        song.sound = pairs.read(source, titles[i]);
+        Keys& k = keys[i];
+        k = Keys{{0, 0, 0}, 0, false};
+        if (!song.sound)
+            continue;
+        song.labels[0] = pairs.label(kGenre);
+        song.labels[1] = pairs.label(kArtist);
+        song.labels[2] = pairs.label(kAlbum);
+        song.labels[3] = pairs.label(kName);
+        song.bytes = pairs.bytes();
+        song.head = pairs.headAt(0);
+        song.from = pairs.laidOutAt(source);
+        for (int level = 0; level < 3; ++level) k.hash[level] = hashOf(song.labels[level]);
+        k.anyAll = song.labels[0] == kAllLabel || song.labels[1] == kAllLabel ||
+                   song.labels[2] == kAllLabel;
+        // The first song of a run compares with a song another thread reads: later.
+        if (i > begin)
+            k.kept = keptFrom(songs_[i - 1], song);
+    }
+}
+
+void PlannedFiling::awaitRead(ReadRuns& runs, size_t song) {
+    while (runs.readTo <= song) {
+        const size_t first = runs.readTo;
+        runs.done[first / kRun].wait(false, std::memory_order_acquire);
+        if (first > 0)
+            keys[first].kept = keptFrom(songs_[first - 1], songs_[first]);
+        runs.readTo = std::min(first + kRun, songs_.size());
+    }
+}
+
 std::vector<PlannedFiling::Song>& PlannedFiling::read(const MMemory& source,
-                                                      const std::vector<int>& titles) {
+                                                      const std::vector<int>& titles,
+                                                      bool planAlong) {
     const size_t n = titles.size();
     songs_.resize(n);
     keys.resize(n);
-    // The keys are worked out beside the read, while the song's texts are at hand; the
-    // first song of each run compares with a song another thread read, so after all.
-    std::vector<size_t> firsts;
-    std::mutex firstsLock;
-    constexpr size_t kPerThread = 4096;
-    ChunkThreads::run(n, kPerThread, [&](size_t begin, size_t end) {
-        TitlePairs pairs;
-        const std::hash<std::string_view> hashOf;
-        for (size_t i = begin; i < end; ++i) {
-            Song& song = songs_[i];
-            song = Song();
-            song.title = titles[i];
-            song.sound = pairs.read(source, titles[i]);
-            Keys& k = keys[i];
-            k = Keys{{0, 0, 0}, 0, false};
-            if (!song.sound)
-                continue;
-            song.labels[0] = pairs.label(kGenre);
-            song.labels[1] = pairs.label(kArtist);
-            song.labels[2] = pairs.label(kAlbum);
-            song.labels[3] = pairs.label(kName);
-            song.bytes = pairs.bytes();
-            song.head = pairs.headAt(0);
-            for (int level = 0; level < 3; ++level) k.hash[level] = hashOf(song.labels[level]);
-            k.anyAll = song.labels[0] == kAllLabel || song.labels[1] == kAllLabel ||
-                       song.labels[2] == kAllLabel;
-            if (i > begin)
-                k.kept = keptFrom(songs_[i - 1], song);
+    plannedAlong = false;
+    ReadRuns runs((n + kRun - 1) / kRun);
+    auto readRuns = [&](size_t begin, size_t end) {
+        for (size_t run = begin; run < end; ++run) {
+            readRun(source, titles, run);
+            runs.done[run].store(true, std::memory_order_release);
+            runs.done[run].notify_one();
         }
-        const std::lock_guard<std::mutex> lock(firstsLock);
-        firsts.push_back(begin);
-    });
-    for (const size_t i : firsts) {
-        if (i > 0)
-            keys[i].kept = keptFrom(songs_[i - 1], songs_[i]);
+    };
+    // Songs of one run are read on the calling thread at once; a single core gains nothing
+    // from a plan beside the read.
+    std::jthread reader;
+    if (planAlong && runs.done.size() > 1 && platform::usableCores() > 1) {
+        try {
+            reader = std::jthread([&] { ChunkThreads::runBeside(runs.done.size(), 1, readRuns); });
+        } catch (const std::system_error& e) {
+            logger.log("PlannedFiling: no thread to read beside the plan:", e.what());
+        }
     }
+    if (reader.joinable()) {
+        plannedCounts = Counts();
+        planSound = plan(MMemory::kHeaderSize, plannedCounts, &runs);
+        plannedAlong = true;
+        reader.join();
+    } else {
+        ChunkThreads::run(runs.done.size(), 1, readRuns);
+    }
+    for (size_t first = kRun; first < n; first += kRun)
+        keys[first].kept = keptFrom(songs_[first - 1], songs_[first]);
     return songs_;
 }
 
@@ -204,17 +257,16 @@ int PlannedFiling::keptFrom(const Song& before, const Song& song) {
     return kept;
 }
 
-bool PlannedFiling::plan(int used, Counts& counts) {
+bool PlannedFiling::plan(int used, Counts& counts, ReadRuns* runs) {
     const std::vector<Song>& songs = songs_;
     const size_t n = songs.size();
-    for (const Song& song : songs) {
-        if (!song.sound)
-            return false;
-        for (const std::string_view label : song.labels) {
-            if (label.empty())
-                return false;
-        }
-    }
+    // A song read with a fault or an empty label cannot be planned.
+    auto unplannable = [](const Song& song) {
+        return !song.sound || std::any_of(std::begin(song.labels), std::end(song.labels),
+                                          [](std::string_view label) { return label.empty(); });
+    };
+    if (!runs && std::any_of(songs.begin(), songs.end(), unplannable))
+        return false;
     labels.clear();
     labelHeads.clear();
     table.assign(std::max<size_t>(table.size(), 1024), Slot{});
@@ -225,12 +277,12 @@ bool PlannedFiling::plan(int used, Counts& counts) {
     titlePrev.assign(n * 6, 0);
     root = ListHead();
     // Which of the song's labels each level of each path is; -1: " all".
-    static constexpr int kFrom[6][3] = {{0, 1, 2},   {-1, 1, 2},   {0, -1, 2},
-                                        {0, 1, -1},  {-1, 1, -1},  {-1, -1, 2}};
+    static constexpr int kFrom[6][3] = {{0, 1, 2},  {-1, 1, 2},  {0, -1, 2},
+                                        {0, 1, -1}, {-1, 1, -1}, {-1, -1, 2}};
     const uint64_t allHash = std::hash<std::string_view>()(kAllLabel);
     // The key of each level of each path of song s: its labels' hashes, from the genre on.
     uint64_t pathKeys[6][3];
-    auto keysOf = [&](size_t s, uint64_t (&out)[6][3]) {
+    auto keysOf = [&](size_t s, uint64_t(&out)[6][3]) {
         const Keys& k = keys[s];
         for (int p = 0; p < 6; ++p) {
             uint64_t key = 0;
@@ -255,6 +307,12 @@ bool PlannedFiling::plan(int used, Counts& counts) {
     constexpr int64_t kLimit = INT_MAX - MMemory::kStep;
     int64_t at = used;
     for (size_t s = 0; s < n; ++s) {
+        if (runs) {
+            if (s + kAhead >= runs->readTo)
+                awaitRead(*runs, std::min(s + kAhead, n - 1));
+            if (unplannable(songs[s]))
+                return false;
+        }
         const Song& song = songs[s];
         const Keys& k = keys[s];
         const bool sameLists = s > 0 && k.kept == 3;
@@ -284,8 +342,7 @@ bool PlannedFiling::plan(int used, Counts& counts) {
                     if (m.parent != parent || !sameText) {
                         const std::string_view text = from < 0 ? kAllLabel : song.labels[from];
                         bool isNew = false;
-                        const int label =
-                            labelOf(parent, text, pathKeys[p][level], isNew);
+                        const int label = labelOf(parent, text, pathKeys[p][level], isNew);
                         if (isNew) {
                             made |= 1u << (p * 3 + level);
                             ListHead& list =
@@ -296,7 +353,8 @@ bool PlannedFiling::plan(int used, Counts& counts) {
                             l.next = next;
                             at += recordSize(text);
                             if (text != kAllLabel) {
-                                const bool allGenre = kFrom[p][0] < 0 || song.labels[0] == kAllLabel;
+                                const bool allGenre =
+                                    kFrom[p][0] < 0 || song.labels[0] == kAllLabel;
                                 const bool allArtist =
                                     kFrom[p][1] < 0 || song.labels[1] == kAllLabel;
                                 if (level == 0)
@@ -363,7 +421,10 @@ void PlannedFiling::write(char* base, const MMemory& source) const {
                 putRecord(base, at, song.labels[3], titlePrev[title], titleNext[title], chain);
                 at += recordSize(song.labels[3]);
             }
-            if (song.bytes > 0 && pairs.read(source, song.title))
+            // Pairs that lie in the source as they are written are copied as they lie.
+            if (song.bytes > 0 && song.from >= 0)
+                TitlePairs::copyLaidOut(base, pairsAt[i], source, song.from, song.bytes);
+            else if (song.bytes > 0 && pairs.read(source, song.title))
                 pairs.write(base, pairsAt[i]);
         }
     });

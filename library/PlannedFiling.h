@@ -27,6 +27,9 @@ public:
         int title = 0;               // its title record in the source store
         bool sound = false;          // read without a fault
         int at = -1;                 // where filing in turn put its pairs; -1: as filed
+        // Where its pairs' records lie in the source as they are written, to be copied as
+        // they lie (TitlePairs::laidOutAt); -1: written anew.
+        int from = -1;
     };
     // What filing made, as MDatabase's statistics count it (see MDatabase::filedCounts).
     struct Counts {
@@ -34,8 +37,12 @@ public:
     };
 
     // Reads the songs of the title records of source, in their order, on several threads.
-    // They stay here until the next read, for file() or for filing them in turn.
-    std::vector<Song>& read(const MMemory& source, const std::vector<int>& titles);
+    // They stay here until the next read, for file() or for filing them in turn. With
+    // planAlong, for a file() into an empty tree that follows, the calling thread plans that
+    // filing meanwhile, each run of songs as soon as it is read: the ordered pass takes about
+    // as long as the read, and overlapped the two cost little more than one of them.
+    std::vector<Song>& read(const MMemory& source, const std::vector<int>& titles,
+                            bool planAlong = false);
     // Files the songs read into target, which holds the header of an empty tree and nothing
     // else; the pairs are read again from source, which stays unchanged meanwhile. false,
     // with target unchanged, when the plan cannot vouch for the result: a song read with a
@@ -87,7 +94,15 @@ private:
     // the record's next.
     int prepend(ListHead& head, int64_t ref, int offset);
     void growTable();
-    bool plan(int used, Counts& counts);
+    // The runs of songs the read has finished, for a plan that follows it.
+    struct ReadRuns;
+    // Reads the songs of run run (kRun songs from run * kRun on).
+    void readRun(const MMemory& source, const std::vector<int>& titles, size_t run);
+    // Waits until the read has finished every song up to song.
+    void awaitRead(ReadRuns& runs, size_t song);
+    // Plans the filing of the songs read into an empty tree whose records start at used;
+    // with runs, as the read that runs meanwhile finishes them.
+    bool plan(int used, Counts& counts, ReadRuns* runs);
     void write(char* base, const MMemory& source) const;
 
     std::vector<Song> songs_;
@@ -100,7 +115,7 @@ private:
         int label = 0;
     };
     std::vector<Slot> table;
-    std::vector<Keys> keys;            // per song
+    std::vector<Keys> keys;  // per song
     // Per song: where its records start and its pairs lie, which label records it made
     // (bit path * 3 + level), and each title record's links.
     std::vector<int> starts;
@@ -110,4 +125,9 @@ private:
     std::vector<int> titlePrev;
     ListHead root;
     int total = 0;
+    // A plan made along the last read, for the file() that follows it: whether it holds, and
+    // what it counted.
+    bool plannedAlong = false;
+    bool planSound = false;
+    Counts plannedCounts;
 };

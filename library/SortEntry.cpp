@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "library/SortOnThreads.h"
+
 void SortEntry::sortByLabel(std::vector<SortEntry>& entries) {
     // The exchange loops swap only on "strictly below", so they sort stably: a stable sort
-    // gives the same order in n log n comparisons.
-    std::stable_sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+    // gives the same order in n log n comparisons (on several threads for a search's list of
+    // every album).
+    stableSortOnThreads(entries, [](const SortEntry& a, const SortEntry& b) {
         return a.label.CompareNoCase(b.label) < 0;
     });
 }

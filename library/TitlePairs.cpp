@@ -59,6 +59,7 @@ unsigned TitlePairs::BucketCache::of(uint32_t code, std::string_view key) {
 bool TitlePairs::read(const MMemory& store, int title) {
     pairs.clear();
     bytes_ = 0;
+    records = 0;
     const std::string_view bytes = store.bytes();
     const int used = store.getUsed();
     // A word of the store read the way a record's field is, which reports a word outside.
@@ -76,7 +77,8 @@ bool TitlePairs::read(const MMemory& store, int title) {
             return false;
         }
         const std::string_view key = bytes.substr(keyAt, 4);
-        add(Pair{key, value, keyCode(key), 0});
+        add(Pair{key, value, keyCode(key), 0, at});
+        ++records;
         at = store.getInt(at + MRecord::kNextField);
     }
     order();
@@ -86,6 +88,7 @@ bool TitlePairs::read(const MMemory& store, int title) {
 void TitlePairs::readAny(const MRecord& title) {
     pairs.clear();
     bytes_ = 0;
+    records = -1;
     const std::string_view bytes = (*title.store)->bytes();
     for (int at = title.ptr(); at > 0;) {
         const MRecord child(title.store, at);
@@ -94,7 +97,7 @@ void TitlePairs::readAny(const MRecord& title) {
         const bool shortKey = keyAt + 5 <= bytes.size() && bytes[keyAt + 4] == '\0' &&
                               std::memchr(bytes.data() + keyAt, 0, 4) == nullptr;
         const std::string_view key = shortKey ? bytes.substr(keyAt, 4) : child.labelView();
-        add(Pair{key, child.valueView(), keyCode(key), 0});
+        add(Pair{key, child.valueView(), keyCode(key), 0, at});
         at = child.next();
     }
     order();
@@ -166,8 +169,7 @@ void TitlePairs::write(char* base, int at) const {
     for (size_t n = 0; n < pairOrder.size(); ++n) {
         const Pair& pair = pairs[static_cast<size_t>(pairOrder[n])];
         const int size = recordSize(pair.value);
-        const int after =
-            n + 1 < pairOrder.size() ? at + size : 0;
+        const int after = n + 1 < pairOrder.size() ? at + size : 0;
         char* record = base + at;
         putWord(record + MRecord::kLengthField, size);
         putWord(record + MRecord::kPrevField, after);
@@ -179,5 +181,52 @@ void TitlePairs::write(char* base, int at) const {
         record[size - 1] = '\0';
         before = at;
         at += size;
+    }
+}
+
+int TitlePairs::laidOutAt(const MMemory& store) const {
+    // A pair left out or given a later value would leave its record out of the copy.
+    if (pairOrder.empty() || records != static_cast<int>(pairs.size()))
+        return -1;
+    const int from = pairs[static_cast<size_t>(pairOrder.front())].at;
+    int at = from;
+    int before = 0;
+    for (size_t n = 0; n < pairOrder.size(); ++n) {
+        const Pair& pair = pairs[static_cast<size_t>(pairOrder[n])];
+        const int size = recordSize(pair.value);
+        const int after = n + 1 < pairOrder.size() ? at + size : 0;
+        // The key, the value and their zeros were read where write() puts them; the header's
+        // words must be the ones it writes.
+        if (pair.at != at || store.getInt(at + MRecord::kLengthField) != size ||
+            store.getInt(at + MRecord::kPrevField) != after ||
+            store.getInt(at + MRecord::kNextField) != before ||
+            store.getInt(at + MRecord::kPtrField) != 0)
+            return -1;
+        before = at;
+        at += size;
+    }
+    return from;
+}
+
+void TitlePairs::copyLaidOut(char* base, int at, const MMemory& source, int from, int bytes) {
+    std::memcpy(base + at, source.bytes().data() + from, static_cast<size_t>(bytes));
+    const int moved = at - from;
+    auto move = [moved](char* word) {
+        uint32_t v;
+        std::memcpy(&v, word, sizeof v);
+        if constexpr (std::endian::native != std::endian::little)
+            v = __builtin_bswap32(v);
+        if (v != 0)
+            putWord(word, static_cast<int>(v) + moved);
+    };
+    for (int offset = 0; offset < bytes;) {
+        char* record = base + at + offset;
+        move(record + MRecord::kPrevField);
+        move(record + MRecord::kNextField);
+        uint32_t size;
+        std::memcpy(&size, record + MRecord::kLengthField, sizeof size);
+        if constexpr (std::endian::native != std::endian::little)
+            size = __builtin_bswap32(size);
+        offset += static_cast<int>(size);
     }
 }

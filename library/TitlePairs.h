@@ -40,12 +40,21 @@ public:
     // byte for byte as prependTo writes them into an empty list whose records start there.
     // Only for pairs read() took.
     void write(char* base, int at) const;
+    // Where the records read() took lie in its store when they lie there exactly as write()
+    // would write them: one after another from that offset in the order written, none left
+    // out or given another value (as the filing of a song leaves them). Their bytes, copied
+    // by copyLaidOut, are then what write() writes. -1 otherwise.
+    int laidOutAt(const MMemory& store) const;
+    // Copies the bytes bytes of records from offset from of source (as laidOutAt found them)
+    // to offset at of the store whose bytes start at base, their links moved along.
+    static void copyLaidOut(char* base, int at, const MMemory& source, int from, int bytes);
 
 private:
     struct Pair {
         std::string_view key, value;
         uint32_t code;  // keyCode of key
         unsigned bucket;
+        int at;  // its record in the store read
     };
     // Adds a pair read, in chain order.
     void add(const Pair& pair);
@@ -63,4 +72,5 @@ private:
     std::vector<int> pairNext;
     BucketCache buckets;
     int bytes_ = 0;
+    int records = 0;  // the records of the chain read()
 };

@@ -6,6 +6,9 @@
 #include <numeric>
 #include <vector>
 
+#include "library/ChunkThreads.h"
+#include "library/SortOnThreads.h"
+
 CString ListBoxView::text(int row) const {
     CString text;
     list_.GetText(row, text);
@@ -18,12 +21,16 @@ void ListBoxView::fill(const ListRows& given) {
     if (sorted_ && sorted_()) {
         // Each row's text as Qt compares it, made once rather than twice a comparison (a
         // search's list of 20,000 artists spent most of its filling there).
-        std::vector<QString> keys;
-        keys.reserve(given.size());
-        for (const ListRow& row : given) keys.push_back(QString::fromUtf8(row.text.c_str()));
+        // A search's list of every artist found is long: the keys are made and sorted on
+        // several threads, in the order one stable sort gives.
+        std::vector<QString> keys(given.size());
+        constexpr size_t kPerThread = 4096;
+        ChunkThreads::run(given.size(), kPerThread, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) keys[i] = QString::fromUtf8(given[i].text.c_str());
+        });
         std::vector<size_t> order(given.size());
         std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
+        stableSortOnThreads(order, [&keys](size_t a, size_t b) {
             return keys[a].compare(keys[b], Qt::CaseInsensitive) < 0;
         });
         sortedRows.reserve(given.size());

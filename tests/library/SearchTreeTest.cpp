@@ -203,6 +203,16 @@ TEST_F(SearchTreeTest, SeveralWordsNarrowAsTheTreesBetweenThemWould) {
     EXPECT_EQ(prompter_.count(), 0u);
 }
 
+// A library large enough that the songs found are read, compared and filed on several
+// threads, in runs that split albums: the words narrow it as filing each match would.
+TEST_F(SearchTreeTest, ALargeLibraryNarrowsOnSeveralThreadsAsBefore) {
+    mdb::MusicLib lib;
+    lib.init(0);
+    fill(lib, 20000);
+    expectSameNarrowing(lib, {"a e", "night o 1"});
+    EXPECT_EQ(prompter_.count(), 0u);
+}
+
 // A second search narrows what the first left, as one search of both words would; after
 // SearchClear the next search starts from the whole library again.
 TEST_F(SearchTreeTest, ASecondSearchNarrowsTheFirstAndClearStartsOver) {

@@ -185,7 +185,9 @@ TEST_F(TitleFilingTest, OddLibrariesFileAtOnceAsOneByOne) {
           {"Rock", "Band", "Live", "e"},
           {"Jazz", "Band", "Hits", "f"}}},
         {"missing labels, a title that is its album's name",
-         {{"", "", "", ""}, {"", "Band", "", "Same"}, {"Rock", "", "Same", "Same"},
+         {{"", "", "", ""},
+          {"", "Band", "", "Same"},
+          {"Rock", "", "Same", "Same"},
           {"Rock", "Band", "", ""}}},
         {"labels that read \" all\"",
          {{" all", "Band", "Hits", "a"},
@@ -275,3 +277,48 @@ TEST_F(TitleFilingTest, ARoomMadeReadyAheadFilesAsAFreshOneDoes) {
     }
 }
 
+// A song's pairs are copied as they lie in the source only where they lie exactly as filing
+// writes them. Pairs laid out otherwise are written anew, as one by one writes them, in a
+// filing of several runs of songs whose neighbours are copied: a key given again, an empty
+// value (both left out of the song), a pair added later apart from the others, a value cut
+// short inside its record.
+TEST_F(TitleFilingTest, PairsLaidOutOtherwiseAreWrittenAnew) {
+    struct Case {
+        const char* name;
+        void (*change)(MDatabase& source, int title);
+    };
+    const Case cases[] = {
+        {"a key given again",
+         [](MDatabase& source, int title) {
+             MList(MRecord(&source.store, title)).prependPair("TRCK", "12");
+         }},
+        {"an empty value",
+         [](MDatabase& source, int title) {
+             MList(MRecord(&source.store, title)).prependPair("TCOM", "");
+         }},
+        {"a pair added apart",
+         [](MDatabase& source, int title) {
+             MList(MRecord(&source.store, title)).prependPair("TCOM", "Someone");
+         }},
+        {"a value cut short",
+         [](MDatabase& source, int title) {
+             for (int at = MRecord(&source.store, title).ptr(); at > 0;
+                  at = MRecord(&source.store, at).next()) {
+                 if (MRecord(&source.store, at).labelView() == "FILE")
+                     *source.store->ptr(at + MRecord::kHeaderSize + 5 + 2) = '\0';
+             }
+         }},
+    };
+    MDatabase::FilingRoom room;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MDatabase source;
+        fill(source, 9000);
+        const std::vector<int> titles = titlesOf(source);
+        // The first and last songs of the filing and one where a run of the read begins.
+        for (const size_t i : {size_t{0}, size_t{4096}, titles.size() - 1})
+            c.change(source, titles[i]);
+        expectSame(oneByOne(source, titles), atOnce(source, titles, room));
+    }
+    EXPECT_EQ(prompter_.count(), 0u);
+}
