@@ -187,30 +187,16 @@ bool MDatabase::filedCounts(int& genres, int& artists, int& albums, int& songs) 
     return true;
 }
 
-namespace {
-
-// The labels of a tree level other than " all", in store order.
-template <typename Visit>
-void forEachCountedLabel(MList list, Visit visit) {
-    for (MListIter it(list); it.more();) {
-        const MRecord r = it.next();
-        if (r.labelView() != MDatabase::kAll)
-            visit(r);
-    }
-}
-
-}  // namespace
-
 MDatabase::TreeCounts MDatabase::countTree(const RefPtr<MMemory>& store) {
     TreeCounts counts;
     // Read-only lookups: counting never adds an empty " all" to the tree.
     MList root(store);
-    forEachCountedLabel(root, [&](const MRecord&) { ++counts.genres; });
+    forEachLabel(root, [&](const MRecord&) { ++counts.genres; });
     const int allGenres = root.find(kAll);
     if (allGenres > 0) {
-        forEachCountedLabel(MList(MRecord(&store, allGenres)), [&](const MRecord& artist) {
+        forEachLabel(MList(MRecord(&store, allGenres)), [&](const MRecord& artist) {
             ++counts.artists;
-            forEachCountedLabel(MList(artist), [&](const MRecord& album) {
+            forEachLabel(MList(artist), [&](const MRecord& album) {
                 ++counts.albums;
                 counts.songs += MList(album).count();
             });

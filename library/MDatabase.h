@@ -141,6 +141,15 @@ public:
         int genres = 0, artists = 0, albums = 0, songs = 0;
     };
     static TreeCounts countTree(const RefPtr<MMemory>& store);
+    // Calls visit(record) for the labels of a tree level other than " all", in store order.
+    template <typename Visit>
+    static void forEachLabel(MList list, Visit visit) {
+        for (MListIter it(list); it.more();) {
+            const MRecord r = it.next();
+            if (r.labelView() != kAll)
+                visit(r);
+        }
+    }
     bool sharesStoreWith(const MDatabase& other) const { return store.get() == other.store.get(); }
 
     // The labels a song is filed under: " unknown" for a missing one, cut to what a tag line

@@ -50,16 +50,6 @@ void forEachNonAll(const MMemory& store, int head, Visit visit) {
     }
 }
 
-// The labels of a tree level other than " all", in store order.
-template <typename Visit>
-void forEachLabel(MList list, Visit visit) {
-    for (MListIter it(list); it.more();) {
-        const MRecord r = it.next();
-        if (r.labelView() != MDatabase::kAll)
-            visit(r);
-    }
-}
-
 // The song of a title record as the tree files it, its labels taken from texts (as
 // SearchWord::foundIn gives them).
 FilingOrder::Song songOf(int title, const std::string_view* texts) {
@@ -593,8 +583,8 @@ BOOL MusicLib::garbageCollect(ProgressDialog* dialog, int force) {
         // Ends before compact goes, which saves it.
         const MDatabase::Batch batch(compact);
         int copied = 0;
-        forEachLabel(library_.genres(), [&](const MRecord& genre) {
-            forEachLabel(MList(genre), [&](const MRecord& artist) {
+        MDatabase::forEachLabel(library_.genres(), [&](const MRecord& genre) {
+            MDatabase::forEachLabel(MList(genre), [&](const MRecord& artist) {
                 for (MListIter albums{MList(artist)}; albums.more();) {
                     const MRecord album = albums.next();
                     if (dialog)

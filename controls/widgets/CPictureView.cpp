@@ -10,23 +10,18 @@ CPictureView::CPictureView(int mode, QWidget* parent)
 CPictureView::~CPictureView() = default;
 
 int CPictureView::loadFile(const CString& path) {
-    const int result = loader->loadFile(path);
-    hasPicture = 1;
-    showBackground_ = false;
-    redrawNow();
-    return result;
+    return shown(loader->loadFile(path));
 }
 
 int CPictureView::loadMemory(const void* data, int size) {
-    const int result = loader->loadMemory(data, size);
-    hasPicture = 1;
-    showBackground_ = false;
-    redrawNow();
-    return result;
+    return shown(loader->loadMemory(data, size));
 }
 
 int CPictureView::loadPicture(const QImage& picture) {
-    const int result = loader->loadPicture(picture);
+    return shown(loader->loadPicture(picture));
+}
+
+int CPictureView::shown(int result) {
     hasPicture = 1;
     showBackground_ = false;
     redrawNow();

@@ -43,6 +43,8 @@ protected:
 
 private:
     void redrawNow();
+    // Marks the view as showing the picture just loaded and redraws it; gives back result.
+    int shown(int result);
 
     std::unique_ptr<PictureLoader> loader;
     int hasPicture = 0;
