@@ -1,27 +1,27 @@
 #include "library/FilingOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 
 #include "library/ChunkThreads.h"
 #include "library/MDatabase.h"
+#include "platform/HugePages.h"
 
 namespace {
 
-// A label record of the tree: its siblings and children linked newest first, as the store
-// links them. An album's children are songs.
-struct Node {
-    std::string_view label;
-    int parent = -1;
-    size_t hash = 0;
-    int next = -1;
-    int first = -1;
-};
+using Node = FilingOrder::Node;
 
 class MiniTree {
 public:
-    explicit MiniTree(size_t songs) : songNext(songs, -1) {}
+    // Works in room, for songs songs.
+    MiniTree(size_t songs, FilingOrder::Room& room)
+        : songNext(room.songNext), nodes(room.nodes), table(room.table) {
+        songNext.assign(songs, -1);
+        nodes.clear();
+        std::fill(table.begin(), table.end(), 0);
+    }
 
     // Files song, which shares kept of its labels (from the genre on) with the song filed
     // before it.
@@ -40,8 +40,8 @@ public:
     }
 
     // The songs under each genre, artist and album other than " all", newest first.
-    std::vector<int> walk() const {
-        std::vector<int> order;
+    void walk(std::vector<int>& order) const {
+        order.clear();
         order.reserve(songNext.size());
         for (int g = root; g >= 0; g = at(g).next) {
             if (at(g).label == MDatabase::kAll)
@@ -57,7 +57,6 @@ public:
                 }
             }
         }
-        return order;
     }
 
 private:
@@ -100,32 +99,46 @@ private:
         }
     }
 
-    std::vector<Node> nodes;
-    std::vector<int> table;
-    std::vector<int> songNext;
+    std::vector<int>& songNext;
+    std::vector<Node>& nodes;
+    std::vector<int>& table;
     int root = -1;
     int genre = -1, artist = -1, album = -1;  // the nodes of the song filed last
 };
 
 }  // namespace
 
-std::vector<int> FilingOrder::walk(const std::vector<Song>& songs) {
+void FilingOrder::walk(const std::vector<Song>& songs, const std::vector<int>& chosen,
+                       std::vector<int>& order, Room& room) {
+    auto songAt = [&](size_t i) -> const Song& { return songs[static_cast<size_t>(chosen[i])]; };
+    const size_t count = chosen.size();
     // How many of each song's labels, from the genre on, are those of the song before it:
     // the labels lie far apart in the store, so they are compared on several threads, and
     // the tree looks up only the labels that change.
-    std::vector<uint8_t> kept(songs.size());
+    std::vector<uint8_t>& kept = room.kept;
+    kept.assign(count, 0);
     constexpr size_t kPerThread = 8192;
-    ChunkThreads::run(songs.size(), kPerThread, [&](size_t begin, size_t end) {
+    ChunkThreads::run(count, kPerThread, [&](size_t begin, size_t end) {
         for (size_t i = std::max<size_t>(begin, 1); i < end; ++i) {
-            const Song& before = songs[i - 1];
-            const Song& song = songs[i];
+            const Song& before = songAt(i - 1);
+            const Song& song = songAt(i);
             kept[i] = song.genre != before.genre     ? 0
                       : song.artist != before.artist ? 1
                       : song.album != before.album   ? 2
                                                      : 3;
         }
     });
-    MiniTree tree(songs.size());
-    for (size_t i = 0; i < songs.size(); ++i) tree.file(static_cast<int>(i), songs[i], kept[i]);
-    return tree.walk();
+    MiniTree tree(count, room);
+    for (size_t i = 0; i < count; ++i) tree.file(static_cast<int>(i), songAt(i), kept[i]);
+    // The tree names the songs by their place in chosen.
+    tree.walk(order);
+    for (int& song : order) song = chosen[static_cast<size_t>(song)];
+}
+
+void FilingOrder::Room::prepare(size_t songs) {
+    platform::readyRoom(kept, songs);
+    platform::readyRoom(songNext, songs);
+    // A library of albums has a label for every few songs; more grow as they come.
+    platform::readyRoom(nodes, songs / 4);
+    platform::readyRoom(table, std::bit_ceil(songs / 2 + 1));
 }

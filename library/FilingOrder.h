@@ -21,8 +21,30 @@ public:
         uint64_t marks = 0;
     };
 
-    // Indices into songs, filed in their order, as the walk meets them. A song with " all"
-    // for its genre, artist or album is filed into a list the walk passes over, so it is
-    // not met, though its labels still take their places.
-    static std::vector<int> walk(const std::vector<Song>& songs);
+    // A label of the tree the walk builds: its siblings and children linked newest first,
+    // as the store links them. An album's children are songs.
+    struct Node {
+        std::string_view label;
+        int parent = -1;
+        size_t hash = 0;
+        int next = -1;
+        int first = -1;
+    };
+    // The memory a walk works in, kept from one walk to the next: on a large library fresh
+    // pages would cost more than the walk.
+    struct Room {
+        std::vector<uint8_t> kept;
+        std::vector<int> songNext;
+        std::vector<Node> nodes;
+        std::vector<int> table;
+        // Room for walks of songs songs, its pages made the process's.
+        void prepare(size_t songs);
+    };
+
+    // The songs that chosen names (indices into songs), filed in chosen's order: order
+    // gets their indices into songs as the walk meets them. A song with " all" for its
+    // genre, artist or album is filed into a list the walk passes over, so it is not met,
+    // though its labels still take their places.
+    static void walk(const std::vector<Song>& songs, const std::vector<int>& chosen,
+                     std::vector<int>& order, Room& room);
 };

@@ -311,7 +311,7 @@ int MDatabase::addTitleToTree(const MRecord& title) {
 }
 
 int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<int>& titles,
-                               FilingRoom& room) {
+                               FilingRoom& room, int roomFor) {
     const MMemory& source = *from;
     // What each song will take, read on several threads: its labels and the size of its
     // pairs' records. Into an empty tree the plan is worked out meanwhile.
@@ -322,6 +322,9 @@ int MDatabase::addTitlesToTree(const RefPtr<MMemory>& from, const std::vector<in
         room.planned.read(source, titles, intoEmptyTree && !titles.empty());
     if (titles.empty())
         return 0;
+    // The room is taken only now: a block made ready for it may have come meanwhile.
+    if (roomFor > 0)
+        store->reserve(roomFor);
     // Filing into an empty tree is planned as a whole when the plan can vouch for it.
     const bool countsInStep =
         filed.valid && filed.store == store->serial() && filed.changes == store->changeCount();

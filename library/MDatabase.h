@@ -105,9 +105,10 @@ public:
     // source stays unchanged meanwhile. Into an empty tree, the whole filing is planned in
     // one ordered pass and written on several threads (PlannedFiling); otherwise, or when
     // the plan cannot vouch for a song, the songs are filed in turn, their pairs read and
-    // copied on several threads. The count of songs filed.
+    // copied on several threads. The count of songs filed. With roomFor above 0, the store
+    // reserves that many bytes (MMemory::reserve) once the songs are read, before it grows.
     int addTitlesToTree(const RefPtr<MMemory>& source, const std::vector<int>& titles,
-                        FilingRoom& room);
+                        FilingRoom& room, int roomFor = 0);
     // Leaves the label index's memory to room for the next addTitlesToTree of another tree:
     // for a tree that nothing is filed into any more (a search result, only shown).
     void giveRoom(FilingRoom& room) {

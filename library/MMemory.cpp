@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -35,6 +36,10 @@ constexpr int kSpares = 2;
 std::mutex spareLock;
 SpareBlock spares[kSpares];
 int blocksLent = 0;  // mapped blocks that stores hold
+// A block prepareSpares is writing now (its size; 0: none): a reserve it would serve waits
+// for it rather than meet fresh pages of its own beside those writes.
+int comingSize = 0;
+std::condition_variable spareCame;
 
 // Keeps block (under spareLock) in an empty place, or in place of the smallest kept block
 // when that one is smaller; what does not stay is handed back for unmapping.
@@ -162,11 +167,20 @@ void MMemory::prepareSpares(int n, int touch, int count) {
             for (const SpareBlock& kept : spares) fit += kept.block && kept.size >= n ? 1 : 0;
             if (fit >= count)
                 return;
+            // Known as coming from here on: a reserve now waits for it instead of making
+            // one more block than wanted.
+            comingSize = n;
         }
         void* fresh = mmap(nullptr, static_cast<size_t>(n), PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (fresh == MAP_FAILED)
+        if (fresh == MAP_FAILED) {
+            {
+                const std::lock_guard<std::mutex> lock(spareLock);
+                comingSize = 0;
+            }
+            spareCame.notify_all();
             return;
+        }
         madvise(fresh, static_cast<size_t>(n), MADV_HUGEPAGE);
         // The block is zero already: the writes only make its pages real, a run of huge pages
         // each on several threads (a fresh page is dear on a virtual machine).
@@ -182,7 +196,9 @@ void MMemory::prepareSpares(int n, int touch, int count) {
             const std::lock_guard<std::mutex> lock(spareLock);
             // Blocks given back meanwhile that are as large stay; a smaller one goes.
             prepared = keepSpare(prepared);
+            comingSize = 0;
         }
+        spareCame.notify_all();
         const bool kept = prepared.block != fresh;
         unmap(prepared);
         if (!kept)
@@ -214,12 +230,17 @@ bool MMemory::reserve(int n) {
         return true;
     SpareBlock reused;
     {
-        const std::lock_guard<std::mutex> lock(spareLock);
+        std::unique_lock<std::mutex> lock(spareLock);
         // The smallest that is large enough: a larger one may serve a larger store later.
         SpareBlock* best = nullptr;
-        for (SpareBlock& kept : spares) {
-            if (kept.block && kept.size >= n && (!best || kept.size < best->size))
-                best = &kept;
+        for (;;) {
+            for (SpareBlock& kept : spares) {
+                if (kept.block && kept.size >= n && (!best || kept.size < best->size))
+                    best = &kept;
+            }
+            if (best || comingSize < n)
+                break;
+            spareCame.wait(lock);
         }
         if (best)
             reused = std::exchange(*best, SpareBlock());

@@ -73,7 +73,9 @@ public:
     // writing zeros over their first `touch` bytes on several threads, so that their pages
     // are the process's before a store needs them. A search fills one store while the last
     // one's is shown: two blocks serve the first two searches. For a thread of its own: it
-    // takes a while; a reserve meanwhile maps afresh.
+    // takes a while; a reserve meanwhile that the block being written would serve waits for
+    // it (fresh pages of its own, beside those writes, would cost both more), others map
+    // afresh.
     static void prepareSpares(int n, int touch, int count);
     // Unmaps all but the count largest blocks kept for reserves: for when no search follows.
     static void keepSpares(int count);

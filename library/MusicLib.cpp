@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
+#include "library/ChunkThreads.h"
 #include "library/DataFolderLeftovers.h"
 #include "library/FilingOrder.h"
 #include "library/SearchWord.h"
@@ -77,17 +79,19 @@ void songsHolding(const SearchWord& word, const MMemory& store, Found found) {
     });
 }
 
-// The same for the tree that filing filed (songs of the store) would make: the songs that
-// hold the word, in the order its walk meets them. A word with a mark (mark not 0) is
-// looked up there; others are tested on the store.
-template <typename Found>
+// The songs of found that kept names (indices into found) which hold the word, in the order
+// the walk of the tree that filing them would make meets them, into room.matches. A word with a
+// mark (mark not 0) is looked up there; others are tested on the store.
 void songsHolding(const SearchWord& word, uint64_t mark, const MMemory& store,
-                  const std::vector<FilingOrder::Song>& filed, Found found) {
+                  const std::vector<FilingOrder::Song>& found, const std::vector<int>& kept,
+                  SearchRoom& room) {
+    FilingOrder::walk(found, kept, room.order, room.walking);
+    room.matches.clear();
     std::string_view texts[4];
-    for (int i : FilingOrder::walk(filed)) {
-        const FilingOrder::Song& song = filed[static_cast<size_t>(i)];
+    for (int i : room.order) {
+        const FilingOrder::Song& song = found[static_cast<size_t>(i)];
         if (mark != 0 ? (song.marks & mark) != 0 : word.foundIn(store, song.title, texts))
-            found(song);
+            room.matches.push_back(i);
     }
 }
 
@@ -102,14 +106,13 @@ public:
         ++filed;
     }
 
-    // Files the songs in their order, their pairs copied on several threads.
-    void fileAll(const std::vector<FilingOrder::Song>& songs, SearchRoom& room) {
-        std::vector<int>& titles = room.titles;
-        titles.clear();
-        titles.reserve(songs.size());
-        for (const FilingOrder::Song& song : songs) titles.push_back(song.title);
-        reserve();
-        filed += target.addTitlesToTree(source.store, titles, room.filing);
+    // Files the songs of title records titles in their order, their pairs copied on several
+    // threads.
+    void fileAll(const std::vector<int>& titles, MDatabase::FilingRoom& room) {
+        const bool own = !reserved && target.store.get() != source.store.get();
+        reserved = true;
+        filed += target.addTitlesToTree(source.store, titles, room,
+                                        own ? source.store->getUsed() : 0);
     }
 
     int filed = 0;
@@ -451,60 +454,78 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
     // only to show what is already there: that is known from the texts alone, before any
     // room is taken for the songs found.
     const size_t songCount = searchTexts.size();
-    const size_t holding = searchTexts.countHolding(folded[0]);
+    const std::vector<size_t> holdingIn = searchTexts.countsHolding(folded[0]);
+    const size_t holding = std::accumulate(holdingIn.begin(), holdingIn.end(), size_t{0});
     bool every = holding == songCount;
     for (size_t k = 1; every && k < folded.size(); ++k)
         every = searchTexts.countHolding(folded[k]) == songCount;
     if (every)
         return Found{nullptr, source.songCount, &source};
     // The songs that hold the first word, each marked with the later words it holds too (bit
-    // k for word k + 2), in the order of the tree's walk. Only the later words' narrowing
-    // reads the labels; they lie far apart in the store, so a single word leaves them unread.
+    // k for word k + 2), in the order of the tree's walk: each run of the texts on a thread
+    // of its own, into its own part of first. Only the later words' narrowing reads the
+    // labels; they lie far apart in the store, so a single word leaves them unread.
     const bool labelled = words > 1;
     std::vector<FilingOrder::Song>& first = room.found;
-    first.clear();
-    first.reserve(holding);
-    searchTexts.forEachHolding(folded[0], [&](const SearchTexts::Song& s, std::string_view texts) {
-        FilingOrder::Song song{s.title, {}, {}, {}};
-        if (labelled) {
-            song.genre = MDatabase::labelOfValue(SearchTexts::value(store, s, 0));
-            song.artist = MDatabase::labelOfValue(SearchTexts::value(store, s, 1));
-            song.album = MDatabase::labelOfValue(SearchTexts::value(store, s, 2));
+    first.resize(holding);
+    std::vector<size_t> startOf(holdingIn.size());
+    std::exclusive_scan(holdingIn.begin(), holdingIn.end(), startOf.begin(), size_t{0});
+    ChunkThreads::run(holdingIn.size(), 1, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            size_t at = startOf[r];
+            searchTexts.forEachHoldingIn(r, folded[0], [&](const SearchTexts::Song& s,
+                                                           std::string_view texts) {
+                FilingOrder::Song song{s.title, {}, {}, {}};
+                if (labelled) {
+                    song.genre = MDatabase::labelOfValue(SearchTexts::value(store, s, 0));
+                    song.artist = MDatabase::labelOfValue(SearchTexts::value(store, s, 1));
+                    song.album = MDatabase::labelOfValue(SearchTexts::value(store, s, 2));
+                }
+                for (size_t k = 0; k < marked; ++k) {
+                    if (texts.find(folded[k + 1]) != std::string_view::npos)
+                        song.marks |= uint64_t{1} << k;
+                }
+                first[at++] = song;
+            });
         }
-        for (size_t k = 0; k < marked; ++k) {
-            if (texts.find(folded[k + 1]) != std::string_view::npos)
-                song.marks |= uint64_t{1} << k;
-        }
-        first.push_back(song);
     });
     // Each word narrows what the words before it left. The trees in between are never shown,
     // so none is built: a word walks the songs of the tree before it in the order that
-    // tree's walk would meet them, and only the narrowest tree with hits is built.
+    // tree's walk would meet them, and only the narrowest tree with hits is built. The songs
+    // are named by their place in first, which they stay in.
     auto songs = std::make_unique<MDatabase>();
     MDatabase& result = *songs;
     result.clear(TRUE);
     SongFiler filer(source, result);
     std::vector<SearchWord> later;
     for (int i = 2; i <= words; ++i) later.emplace_back(String::field(text, " ", i));
-    // The songs the words so far left: first, then those of the narrowing after it.
-    const std::vector<FilingOrder::Song>* kept = &first;
-    std::vector<FilingOrder::Song> narrowed;
+    // The songs the words so far left: all of first, until a later word narrowed them.
+    std::vector<int>& kept = room.kept;
+    bool allOfFirst = true;
     int found = static_cast<int>(first.size());
     for (int i = 2; i <= words && found > 0; ++i) {
         ScopeTrace wordTrace("mdb::iSearch");
         const uint64_t mark = i - 2 < 64 ? uint64_t{1} << (i - 2) : 0;
-        std::vector<FilingOrder::Song> matches;
-        matches.reserve(kept->size());
-        songsHolding(later[static_cast<size_t>(i - 2)], mark, store, *kept,
-                     [&matches](const FilingOrder::Song& song) { matches.push_back(song); });
-        found = static_cast<int>(matches.size());
+        if (allOfFirst) {
+            kept.resize(first.size());
+            std::iota(kept.begin(), kept.end(), 0);
+        }
+        songsHolding(later[static_cast<size_t>(i - 2)], mark, store, first, kept, room);
+        found = static_cast<int>(room.matches.size());
         // A word that finds nothing leaves the tree of the words before it.
         if (found > 0) {
-            narrowed = std::move(matches);
-            kept = &narrowed;
+            std::swap(kept, room.matches);
+            allOfFirst = false;
         }
     }
-    filer.fileAll(*kept, room);
+    std::vector<int>& titles = room.titles;
+    titles.clear();
+    if (allOfFirst) {
+        for (const FilingOrder::Song& song : first) titles.push_back(song.title);
+    } else {
+        for (int i : kept) titles.push_back(first[static_cast<size_t>(i)].title);
+    }
+    filer.fileAll(titles, room.filing);
     // The result is only shown from here on: its index's memory is the next search's.
     result.giveRoom(room.filing);
     if (filer.filed == 0)

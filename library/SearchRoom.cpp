@@ -1,6 +1,7 @@
 #include "library/SearchRoom.h"
 
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 
 #include "library/ChunkThreads.h"
@@ -12,6 +13,11 @@ void SearchRoom::prepare(size_t songs) {
         [&] {
             platform::readyRoom(found, songs);
             platform::readyRoom(titles, songs);
+        },
+        [&] {
+            for (std::vector<int>* songsOf : {&kept, &order, &matches})
+                platform::readyRoom(*songsOf, songs);
+            walking.prepare(songs);
         },
     };
     ChunkThreads::runBeside(std::size(rooms), 1, [&rooms](size_t begin, size_t end) {

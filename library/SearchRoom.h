@@ -13,6 +13,10 @@
 struct SearchRoom {
     // The songs that hold a search's first word, in the order of the tree's walk.
     std::vector<FilingOrder::Song> found;
+    // The songs (indices into found) each later word of a search left, the songs it walks
+    // and those it keeps.
+    std::vector<int> kept, order, matches;
+    FilingOrder::Room walking;
     // The title records of the songs a search files.
     std::vector<int> titles;
     MDatabase::FilingRoom filing;
@@ -21,5 +25,8 @@ struct SearchRoom {
     // pages where offered): for a room no search uses meanwhile. What it held is dropped.
     void prepare(size_t songs);
     // The songs a search may find without the room growing.
-    size_t songsPrepared() const { return std::min(found.capacity(), titles.capacity()); }
+    size_t songsPrepared() const {
+        return std::min({found.capacity(), titles.capacity(), kept.capacity(), order.capacity(),
+                         matches.capacity()});
+    }
 };

@@ -1,6 +1,7 @@
 #include "library/SearchTexts.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "library/ChunkThreads.h"
 #include "library/MDatabase.h"
@@ -106,7 +107,19 @@ void SearchTexts::readAlbum(const MMemory& store, const SearchWord& any, int alb
 }
 
 size_t SearchTexts::countHolding(std::string_view foldedWord) const {
-    size_t count = 0;
-    forEachHolding(foldedWord, [&count](const Song&, std::string_view) { ++count; });
-    return count;
+    const std::vector<size_t> counts = countsHolding(foldedWord);
+    return std::accumulate(counts.begin(), counts.end(), size_t{0});
+}
+
+std::vector<size_t> SearchTexts::countsHolding(std::string_view foldedWord) const {
+    std::vector<size_t> counts(runs.size());
+    ChunkThreads::run(runs.size(), 1, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            size_t count = 0;
+            auto add = [&count](const Song&, std::string_view) { ++count; };
+            runs[r].forEachHolding(foldedWord, add);
+            counts[r] = count;
+        }
+    });
+    return counts;
 }

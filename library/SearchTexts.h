@@ -49,6 +49,16 @@ public:
     void forEachHolding(std::string_view foldedWord, Visit visit) const;
     // How many songs hold the folded word.
     size_t countHolding(std::string_view foldedWord) const;
+    // The songs lie in runs, one after another in the walk's order; a search reads them on
+    // several threads, each run on one.
+    size_t runCount() const { return runs.size(); }
+    // How many songs of each run hold the folded word, counted on several threads.
+    std::vector<size_t> countsHolding(std::string_view foldedWord) const;
+    // forEachHolding for the songs of one run alone.
+    template <typename Visit>
+    void forEachHoldingIn(size_t run, std::string_view foldedWord, Visit visit) const {
+        runs[run].forEachHolding(foldedWord, visit);
+    }
     // The stored value of level (0 genre, 1 artist, 2 album) of song, read from store.
     static std::string_view value(const MMemory& store, const Song& song, int level) {
         return store.bytes().substr(static_cast<size_t>(song.valueAt[level]),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 #include "library/MMemory.h"
 #include "library/SearchPreparation.h"
@@ -61,6 +62,37 @@ TEST(SearchPreparationTest, TheRowClosedWhileBlocksAreMadeKeepsOne) {
     SearchPreparation open;
     open.start(100, 8 << 20, false);
     open.wait();
+    EXPECT_EQ(MMemory::keptSpares(), 2);
+    MMemory::keepSpares(0);
+}
+
+// Stores reserved while the blocks are still being made take them, in whichever order the
+// two threads meet (a block being written is waited for, not met beside a mapping of the
+// store's own): two stores held at once leave no block kept, and each reads zeros past what
+// it wrote.
+TEST(SearchPreparationTest, StoresReservedWhileBlocksAreMadeTakeThem) {
+    constexpr int kRoom = 8 << 20;
+    MMemory::keepSpares(0);
+    for (int round = 0; round < 3; ++round) {
+        SearchPreparation preparation;
+        preparation.start(100, kRoom, false);
+        RefPtr<MMemory> stores[2] = {RefPtr<MMemory>(new MMemory), RefPtr<MMemory>(new MMemory)};
+        for (int i = 0; i < 2; ++i) {
+            RefPtr<MMemory>& store = stores[i];
+            ASSERT_EQ(store->grow(104), 0);
+            ASSERT_EQ(store->setInt(100, 40 + i), 0);
+            ASSERT_TRUE(store->reserve(kRoom));
+            ASSERT_EQ(store->grow(kRoom - 200), 104);
+            EXPECT_EQ(store->getInt(100), 40 + i);
+            EXPECT_EQ(store->bytes().find_first_not_of('\0', 104), std::string_view::npos);
+            store->setInt(kRoom - 200, i + 1);
+        }
+        preparation.wait();
+        EXPECT_EQ(MMemory::keptSpares(), 0) << round;
+        EXPECT_EQ(stores[0]->getInt(kRoom - 200), 1);
+        EXPECT_EQ(stores[1]->getInt(kRoom - 200), 2);
+    }
+    // Given back, the blocks serve the searches after.
     EXPECT_EQ(MMemory::keptSpares(), 2);
     MMemory::keepSpares(0);
 }
