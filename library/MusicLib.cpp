@@ -111,8 +111,8 @@ public:
     void fileAll(const std::vector<int>& titles, MDatabase::FilingRoom& room) {
         const bool own = !reserved && target.store.get() != source.store.get();
         reserved = true;
-        filed += target.addTitlesToTree(source.store, titles, room,
-                                        own ? source.store->getUsed() : 0);
+        filed +=
+            target.addTitlesToTree(source.store, titles, room, own ? source.store->getUsed() : 0);
     }
 
     int filed = 0;
@@ -462,33 +462,38 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
     if (every)
         return Found{nullptr, source.songCount, &source};
     // The songs that hold the first word, each marked with the later words it holds too (bit
-    // k for word k + 2), in the order of the tree's walk: each run of the texts on a thread
-    // of its own, into its own part of first. Only the later words' narrowing reads the
-    // labels; they lie far apart in the store, so a single word leaves them unread.
+    // k for word k + 2), in the order of the tree's walk: the runs of the texts are shared
+    // out over threads, each run read into its own part of first. Only the later words'
+    // narrowing reads the labels; they lie far apart in the store, so a single word leaves
+    // them unread.
     const bool labelled = words > 1;
     std::vector<FilingOrder::Song>& first = room.found;
     first.resize(holding);
     std::vector<size_t> startOf(holdingIn.size());
     std::exclusive_scan(holdingIn.begin(), holdingIn.end(), startOf.begin(), size_t{0});
-    ChunkThreads::run(holdingIn.size(), 1, [&](size_t begin, size_t end) {
+    auto gather = [&](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             size_t at = startOf[r];
-            searchTexts.forEachHoldingIn(r, folded[0], [&](const SearchTexts::Song& s,
-                                                           std::string_view texts) {
-                FilingOrder::Song song{s.title, {}, {}, {}};
-                if (labelled) {
-                    song.genre = MDatabase::labelOfValue(SearchTexts::value(store, s, 0));
-                    song.artist = MDatabase::labelOfValue(SearchTexts::value(store, s, 1));
-                    song.album = MDatabase::labelOfValue(SearchTexts::value(store, s, 2));
-                }
-                for (size_t k = 0; k < marked; ++k) {
-                    if (texts.find(folded[k + 1]) != std::string_view::npos)
-                        song.marks |= uint64_t{1} << k;
-                }
-                first[at++] = song;
-            });
+            searchTexts.forEachHoldingIn(
+                r, folded[0], [&](const SearchTexts::Song& s, std::string_view texts) {
+                    FilingOrder::Song song{s.title, {}, {}, {}};
+                    if (labelled) {
+                        song.genre = MDatabase::labelOfValue(SearchTexts::value(store, s, 0));
+                        song.artist = MDatabase::labelOfValue(SearchTexts::value(store, s, 1));
+                        song.album = MDatabase::labelOfValue(SearchTexts::value(store, s, 2));
+                    }
+                    for (size_t k = 0; k < marked; ++k) {
+                        if (texts.find(folded[k + 1]) != std::string_view::npos)
+                            song.marks |= uint64_t{1} << k;
+                    }
+                    first[at++] = song;
+                });
         }
-    });
+    };
+    // A thread for some thousands of songs found at least: fewer take less than starting it.
+    constexpr size_t kFoundPerThread = 8192;
+    const size_t threads = std::max<size_t>(holding / kFoundPerThread, 1);
+    ChunkThreads::run(holdingIn.size(), std::max<size_t>(holdingIn.size() / threads, 1), gather);
     // Each word narrows what the words before it left. The trees in between are never shown,
     // so none is built: a word walks the songs of the tree before it in the order that
     // tree's walk would meet them, and only the narrowest tree with hits is built. The songs

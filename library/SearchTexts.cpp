@@ -113,7 +113,10 @@ size_t SearchTexts::countHolding(std::string_view foldedWord) const {
 
 std::vector<size_t> SearchTexts::countsHolding(std::string_view foldedWord) const {
     std::vector<size_t> counts(runs.size());
-    ChunkThreads::run(runs.size(), 1, [&](size_t begin, size_t end) {
+    // A thread reads a few tens of thousands of songs at least: fewer take less time than
+    // starting it.
+    constexpr size_t kRunsPerThread = 32;
+    ChunkThreads::run(runs.size(), kRunsPerThread, [&](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             size_t count = 0;
             auto add = [&count](const Song&, std::string_view) { ++count; };

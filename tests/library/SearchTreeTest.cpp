@@ -203,8 +203,8 @@ TEST_F(SearchTreeTest, SeveralWordsNarrowAsTheTreesBetweenThemWould) {
     EXPECT_EQ(prompter_.count(), 0u);
 }
 
-// A library large enough that the songs found are read, compared and filed on several
-// threads, in runs that split albums: the words narrow it as filing each match would.
+// A library large enough that the songs found are gathered, read, compared and filed on
+// several threads, in runs that split albums: the words narrow it as filing each match would.
 TEST_F(SearchTreeTest, ALargeLibraryNarrowsOnSeveralThreadsAsBefore) {
     mdb::MusicLib lib;
     lib.init(0);
