@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "JVTag/GenreTable.h"
 #include "JVTag/JVTag.h"
@@ -101,7 +102,8 @@ public:
     SongFiler(const MDatabase& source, MDatabase& target) : source(source), target(target) {}
 
     void operator()(const FilingOrder::Song& song) {
-        reserve();
+        if (const int room = roomToReserve(); room > 0)
+            target.store->reserve(room);
         target.addTitleToTree(MRecord(&source.store, song.title));
         ++filed;
     }
@@ -109,21 +111,18 @@ public:
     // Files the songs of title records titles in their order, their pairs copied on several
     // threads.
     void fileAll(const std::vector<int>& titles, MDatabase::FilingRoom& room) {
-        const bool own = !reserved && target.store.get() != source.store.get();
-        reserved = true;
-        filed +=
-            target.addTitlesToTree(source.store, titles, room, own ? source.store->getUsed() : 0);
+        filed += target.addTitlesToTree(source.store, titles, room, roomToReserve());
     }
 
     int filed = 0;
 
 private:
     // A narrowed tree fits in its source's size (past it, grow still takes over): reserving
-    // that once spares the copies and page faults of a store doubling as it fills.
-    void reserve() {
-        if (!reserved && target.store.get() != source.store.get())
-            target.store->reserve(source.store->getUsed());
-        reserved = true;
+    // that once spares the copies and page faults of a store doubling as it fills. The bytes
+    // to reserve the first time; 0 after, or for a tree filed into its own source.
+    int roomToReserve() {
+        const bool first = !std::exchange(reserved, true);
+        return first && target.store.get() != source.store.get() ? source.store->getUsed() : 0;
     }
 
     const MDatabase& source;
