@@ -3,8 +3,9 @@
 // with a black root window and no window manager). "Shown" is the map of the program's first
 // top-level window that is not the 500 x 250 splash: the X server reports it as it happens.
 // "Painted" is the first time the window's contents read back from the server are not all
-// black: the window has no background of its own, so until the program draws it shows the
-// root's black. It is read every millisecond or so, which is the figure's precision.
+// black along the lines across and down its middle: the window has no background of its own,
+// so until the program draws it shows the root's black. They are read every millisecond or
+// so, which is the figure's precision.
 //
 //   startup-bench library SONGS                      makes the generated library in the data
 //                                                    folder that the environment names
@@ -95,23 +96,35 @@ bool waitForMainWindow(xcb_connection_t* c, Clock::time_point limit, Clock::time
     return false;
 }
 
-// Whether any pixel of the window is not black; false also when it cannot be read.
-bool painted(xcb_connection_t* c, xcb_window_t window) {
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), std::free);
-    if (!geometry)
-        return false;
+// Whether one pixel of a block of the window is not black; false also when it cannot be read.
+bool anyLit(xcb_connection_t* c, xcb_window_t window, int16_t x, int16_t y, uint16_t width,
+            uint16_t height) {
     std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
-        xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                          geometry->width, geometry->height, 0x00ffffff),
-                            nullptr),
+        xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, width, height, 0x00ffffff),
+            nullptr),
         std::free);
     if (!image)
         return false;
     const uint8_t* data = xcb_get_image_data(image.get());
     const int length = xcb_get_image_data_length(image.get());
     return std::any_of(data, data + length, [](uint8_t byte) { return byte != 0; });
+}
+
+// Whether the window shows anything but black along the line across its middle or the line
+// down it. Reading the whole window every millisecond kept the X server busy with megabytes
+// of replies, and the program's own requests (its first picture among them) waited behind
+// them: a start was seen painted up to 40 ms late, the more so the more the program asked of
+// the server after its window showed. Both programs compared paint their whole window at once.
+bool painted(xcb_connection_t* c, xcb_window_t window) {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), std::free);
+    if (!geometry || geometry->width == 0 || geometry->height == 0)
+        return false;
+    const uint16_t width = geometry->width;
+    const uint16_t height = geometry->height;
+    return anyLit(c, window, 0, static_cast<int16_t>(height / 2), width, 1) ||
+           anyLit(c, window, static_cast<int16_t>(width / 2), 0, 1, height);
 }
 
 bool waitForPaint(xcb_connection_t* c, xcb_window_t window, Clock::time_point limit,

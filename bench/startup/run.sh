@@ -4,10 +4,10 @@
 # Qt window showing a list of as many rows through a lazy model; then the same at a made-up
 # library of 1,000,000 songs (LARGE, 0 to leave it out) beside the bare list of as many rows.
 # All in one run on an Xvfb server of its own. Each program is started once to warm the page
-# cache (jukovant's first start also installs the shipped skins), then RUNS (default 5) times;
-# the medians are the figures, and the last lines set them side by side. BASELINE may name
-# another jukovant (a build of an earlier commit) to measure in the same run, for a before and
-# after that share the machine's load.
+# cache (jukovant's first start also installs the shipped skins), then RUNS (default 5) rounds
+# in which each starts once in turn; the medians are the figures, and the last lines set them
+# side by side. BASELINE may name another jukovant (a build of an earlier commit) to measure in
+# the same run, for a before and after that share the machine's load.
 #   bench/startup/run.sh [WORK_FOLDER] [SONGS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -45,37 +45,66 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 read -r -t 30 number <"$work/display.fifo"
 export DISPLAY=":$number"
 
-# measure NAME DATA_HOME PROGRAM ARGS...: the runs, and the medians kept in $work/NAME. The
-# large library's runs have their own settings store.
-measure() {
-    local name=$1 data=$2 config=$work/config
-    shift 2
-    [[ $data != "$work/data-large" ]] || config=$work/config-large
-    export XDG_DATA_HOME="$data" JUKOVANT_CONFIG_DIR="$config"
-    "$build/bench/startup-bench" time 1 1000 -- "$@" >/dev/null
-    "$build/bench/startup-bench" time "$runs" 5000 -- "$@" |
-        tee "$work/$name.out"
-    sed -n 's/.*median: shown after *\([0-9.]*\) ms, painted after *\([0-9.]*\) ms, resident *\([0-9.]*\) MiB/\1 \2 \3/p' \
-        "$work/$name.out" >"$work/$name"
+# one NAME [MEMORY_MS]: one start of the program NAME stands for, its line printed. The large
+# library's runs have their own settings store.
+one() {
+    local data=$work/data config=$work/config
+    local -a program
+    case $1 in
+        bare) program=("$build/bench/bare-list-window" "$songs") ;;
+        bare-large) program=("$build/bench/bare-list-window" "$large") ;;
+        baseline | baseline-large) program=("$baseline") ;;
+        jukovant | jukovant-large) program=("$build/player/jukovant") ;;
+    esac
+    if [[ $1 == *-large && $1 != bare-large ]]; then
+        data=$work/data-large config=$work/config-large
+    fi
+    XDG_DATA_HOME="$data" JUKOVANT_CONFIG_DIR="$config" \
+        "$build/bench/startup-bench" time 1 "${2:-5000}" -- "${program[@]}" |
+        sed -n 's/^ *run 1: //p'
 }
 
-echo "== bare Qt window, a lazy list of $songs rows"
-measure bare "$work/data" "$build/bench/bare-list-window" "$songs"
-if [[ -n $baseline ]]; then
-    echo "== baseline $baseline, a library of $songs songs"
-    measure baseline "$work/data" "$baseline"
-fi
-echo "== jukovant, a library of $songs songs"
-measure jukovant "$work/data" "$build/player/jukovant"
+# median: the middle of the numbers read, one a line (of the middle two for an even count).
+median() {
+    sort -n | awk '{ v[NR] = $1 }
+        END { h = int(NR / 2); print NR % 2 ? v[h + 1] : (v[h] + v[h + 1]) / 2 }'
+}
+
+# measure NAME...: each program started once to warm the page cache, then RUNS rounds in which
+# each starts once in turn, so that a change in the machine's load in the course of the run
+# falls on all of them alike (a whole block of one program's runs after another's gave their
+# ratio the drift between the blocks). The medians are kept in $work/NAME.
+measure() {
+    local name run
+    for name; do
+        one "$name" 1000 >/dev/null
+        : >"$work/$name.out"
+    done
+    for ((run = 1; run <= runs; run++)); do
+        for name; do
+            one "$name" | tee -a "$work/$name.out" | sed "s/^/  $name, run $run: /"
+        done
+    done
+    for name; do
+        local shown painted resident
+        shown=$(sed -n 's/.*shown after *\([0-9.]*\) ms.*/\1/p' "$work/$name.out" | median)
+        painted=$(sed -n 's/.*painted after *\([0-9.]*\) ms.*/\1/p' "$work/$name.out" | median)
+        resident=$(sed -n 's/.*resident *\([0-9.]*\) MiB.*/\1/p' "$work/$name.out" | median)
+        echo "$shown $painted $resident" >"$work/$name"
+        printf '  %s median: shown after %7.1f ms, painted after %7.1f ms, resident %6.1f MiB\n' \
+            "$name" "$shown" "$painted" "$resident"
+    done
+}
+
+names=(jukovant)
+[[ -z $baseline ]] || names=(baseline jukovant)
+echo "== bare Qt window, a lazy list of $songs rows, beside jukovant on a library of $songs songs" \
+    "${baseline:+(and the baseline $baseline)}"
+measure bare "${names[@]}"
 if ((large > 0)); then
-    echo "== bare Qt window, a lazy list of $large rows"
-    measure bare-large "$work/data" "$build/bench/bare-list-window" "$large"
-    if [[ -n $baseline ]]; then
-        echo "== baseline $baseline, a made-up library of $large songs"
-        measure baseline-large "$work/data-large" "$baseline"
-    fi
-    echo "== jukovant, a made-up library of $large songs"
-    measure jukovant-large "$work/data-large" "$build/player/jukovant"
+    echo "== bare Qt window, a lazy list of $large rows, beside jukovant on a made-up library of" \
+        "$large songs"
+    measure bare-large "${names[@]/%/-large}"
 fi
 
 # compare NAME FLOOR SONGS [SMALLER]: one program's medians beside its floor's; with the
@@ -95,8 +124,6 @@ compare() {
     fi
 }
 echo "== side by side (medians)"
-names=(jukovant)
-[[ -z $baseline ]] || names=(baseline jukovant)
 for name in "${names[@]}"; do
     compare "$name" bare "$songs"
     ((large == 0)) || compare "$name-large" bare-large "$large" "$name"
