@@ -8,6 +8,7 @@
 
 #include "controls/window/DIBSection.h"
 #include "controls/window/KeyedRegion.h"
+#include "platform/HugePages.h"
 #include "util/Logger.h"
 #include "util/Settings.h"
 #include "util/SettingsNames.h"
@@ -165,6 +166,9 @@ void CSkinDialog::composeBackground() {
     clientBitmap_ = QImage();
     windowBitmap_ =
         QImage(std::max(1, windowWidth), std::max(1, windowHeight), QImage::Format_RGB32);
+    // The picture is new memory written in full at once: at a window's size (3 MiB and more)
+    // that was the most of its composing, one page fault at a time.
+    platform::preferHugePages(windowBitmap_.bits(), static_cast<size_t>(windowBitmap_.sizeInBytes()));
     windowBitmap_.fill(Qt::black);
     for (int i = 0; i < layerCount_; ++i)
         BlitSkinBitmap(windowBitmap_, layers_[i].get(), i > 0, blitKey_, i == 0 ? 0 : borderWidth_);

@@ -24,10 +24,12 @@ int MaskedBitmap::set(const QImage& bitmap, COLORREF key) {
     const qsizetype maskLine = mask.bytesPerLine();
     uchar* const copyBits = copy.bits();  // detaches the copy from the caller's picture
     uchar* const maskBits = mask.bits();
-    for (int y = 0; y < copy.height(); ++y) {
+    const int width = copy.width();
+    const int height = copy.height();
+    for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(copyBits + y * copyLine);
         uchar* bits = maskBits + y * maskLine;
-        for (int x = 0; x < copy.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if ((row[x] & 0x00FFFFFF) == keyColour) {
                 row[x] &= 0xFF000000;
                 bits[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
