@@ -62,8 +62,10 @@ int CPlayerApp::InitInstance() {
         return runRebuildOnly(rebuildFolder);
 
     // The library's files are read while the window is made; the load takes them (LoadAhead).
-    LoadAhead::start(dbLocation);
-    const int status = runWindowed(arguments_, releaseMemory);
+    // The reading begins once the Qt application stands: beside its making (the display's
+    // plug-ins loaded and mapped) the two slowed each other, the application by 10 to 30 ms.
+    const int status =
+        runWindowed(arguments_, releaseMemory, [&dbLocation] { LoadAhead::start(dbLocation); });
     LoadAhead::drop();
     logger.write("shutdown");
     return status;

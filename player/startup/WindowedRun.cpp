@@ -56,7 +56,8 @@ bool displayAvailable() {
     return stat("/tmp/.X11-unix/X" + number, &st) == 0;
 }
 
-int runWindowed(const std::vector<std::string>& arguments, std::function<void()> startOver) {
+int runWindowed(const std::vector<std::string>& arguments, std::function<void()> startOver,
+                const std::function<void()>& applicationMade) {
     if (!displayAvailable()) {
         std::fprintf(stderr,
                      "jukovant: there is no display to show the window on (DISPLAY is not set or "
@@ -71,6 +72,8 @@ int runWindowed(const std::vector<std::string>& arguments, std::function<void()>
     argv.push_back(nullptr);
     int argc = static_cast<int>(storage.size());
     QApplication app(argc, argv.data());
+    if (applicationMade)
+        applicationMade();
     // Qt converts and scales the skin's large pictures on its pool's threads. Kept idle for
     // Qt's 30 s each, the start's eight held their stacks and allocator pages until then.
     QThreadPool::globalInstance()->setExpiryTimeout(kPoolThreadIdleMs);

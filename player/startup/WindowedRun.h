@@ -12,8 +12,11 @@
 
 // arguments are the program's (argv[0] first). startOver, when given, runs once the start is
 // over (the audio engine has started), to give back what the start used and freed.
+// applicationMade, when given, runs as soon as the Qt application stands, before the window
+// is made.
 int runWindowed(const std::vector<std::string>& arguments,
-                std::function<void()> startOver = nullptr);
+                std::function<void()> startOver = nullptr,
+                const std::function<void()>& applicationMade = nullptr);
 
 // TRUE when a window can be shown: a Qt platform was chosen, or a Wayland or X display is
 // named and, for a local X display, its socket exists.
