@@ -17,6 +17,7 @@
 #include "library/DbFileSet.h"
 #include "platform/AtomicFile.h"
 #include "platform/CFile.h"
+#include "platform/HugePages.h"
 #include "util/AppMessageBox.h"
 #include "util/Logger.h"
 
@@ -317,11 +318,7 @@ char* MMemory::newBlock(int size) {
     constexpr size_t kHuge = size_t{2} << 20;
     if (static_cast<size_t>(size) < kHuge)
         return static_cast<char*>(std::malloc(static_cast<size_t>(size)));
-    const size_t rounded = (static_cast<size_t>(size) + kHuge - 1) / kHuge * kHuge;
-    void* block = std::aligned_alloc(kHuge, rounded);
-    if (block)
-        madvise(block, rounded, MADV_HUGEPAGE);
-    return static_cast<char*>(block);
+    return static_cast<char*>(platform::takeHugeBlock(static_cast<size_t>(size)));
 }
 
 int MMemory::read() {

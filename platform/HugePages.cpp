@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace platform {
 
@@ -18,6 +20,19 @@ void preferHugePages(void* at, size_t bytes) {
     // Advice only: where it is refused, the pages come one by one as before.
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void* takeHugeBlock(size_t bytes) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    const size_t rounded = (std::max<size_t>(bytes, 1) + kHuge - 1) / kHuge * kHuge;
+    void* block = std::aligned_alloc(kHuge, rounded);
+    if (block)
+        madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+}
+
+void releaseHugeBlock(void* block) {
+    std::free(block);
 }
 
 }  // namespace platform

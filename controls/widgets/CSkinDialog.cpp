@@ -164,11 +164,16 @@ void CSkinDialog::composeBackground() {
     // The view of the client area holds a share of the last picture: let go of it first,
     // so that the picture is not held twice while the new one is made.
     clientBitmap_ = QImage();
-    windowBitmap_ =
-        QImage(std::max(1, windowWidth), std::max(1, windowHeight), QImage::Format_RGB32);
     // The picture is new memory written in full at once: at a window's size (3 MiB and more)
-    // that was the most of its composing, one page fault at a time.
-    platform::preferHugePages(windowBitmap_.bits(), static_cast<size_t>(windowBitmap_.sizeInBytes()));
+    // that was the most of its composing, one page fault at a time. It lies in huge pages.
+    const int pictureWidth = std::max(1, windowWidth);
+    const int pictureHeight = std::max(1, windowHeight);
+    const qsizetype line = qsizetype{pictureWidth} * 4;
+    auto* block = static_cast<uchar*>(
+        platform::takeHugeBlock(static_cast<size_t>(line) * static_cast<size_t>(pictureHeight)));
+    windowBitmap_ = block ? QImage(block, pictureWidth, pictureHeight, line, QImage::Format_RGB32,
+                                   &platform::releaseHugeBlock, block)
+                          : QImage(pictureWidth, pictureHeight, QImage::Format_RGB32);
     windowBitmap_.fill(Qt::black);
     for (int i = 0; i < layerCount_; ++i)
         BlitSkinBitmap(windowBitmap_, layers_[i].get(), i > 0, blitKey_, i == 0 ? 0 : borderWidth_);
