@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 
@@ -24,6 +25,8 @@ void preferHugePages(void* at, size_t bytes) {
 
 void* takeHugeBlock(size_t bytes) {
     constexpr size_t kHuge = size_t{2} << 20;
+    if (bytes > std::numeric_limits<size_t>::max() - kHuge)
+        return nullptr;
     const size_t rounded = (std::max<size_t>(bytes, 1) + kHuge - 1) / kHuge * kHuge;
     void* block = std::aligned_alloc(kHuge, rounded);
     if (block)

@@ -13,9 +13,9 @@ namespace platform {
 // they are). Blocks under a huge page, and a system without them, are left alone.
 void preferHugePages(void* at, size_t bytes);
 
-// A block of at least bytes in whole huge pages where the system offers them (the unused end
-// of the last one is resident as soon as the block is written to its end); null when memory
-// ran out. The block is the C allocator's: releaseHugeBlock, or std::free, gives it back.
+// A block of at least bytes in whole huge pages where the system offers them (the last one is
+// resident whole once any of it is written); null when memory ran out or bytes is beyond any
+// block. The block is the C allocator's: releaseHugeBlock, or std::free, gives it back.
 void* takeHugeBlock(size_t bytes);
 void releaseHugeBlock(void* block);
 

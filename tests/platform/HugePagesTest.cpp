@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/HugePages.h"
 
@@ -20,4 +21,7 @@ TEST(HugePagesTest, AHugeBlockStartsOnAHugePageAndHoldsWhatWasAsked) {
         EXPECT_EQ(block[bytes - 1], 0xA5);
         platform::releaseHugeBlock(block);
     }
+    // A size that rounding up to a huge page would wrap around to a small one is refused.
+    EXPECT_EQ(platform::takeHugeBlock(std::numeric_limits<size_t>::max()), nullptr);
+    EXPECT_EQ(platform::takeHugeBlock(std::numeric_limits<size_t>::max() - kHuge + 2), nullptr);
 }
