@@ -523,11 +523,14 @@ MusicLib::Found MusicLib::findSongsIn(const MDatabase& source, const CString& te
         }
     }
     std::vector<int>& titles = room.titles;
-    titles.clear();
     if (allOfFirst) {
-        for (const FilingOrder::Song& song : first) titles.push_back(song.title);
+        titles.resize(first.size());
+        std::transform(first.begin(), first.end(), titles.begin(),
+                       [](const FilingOrder::Song& song) { return song.title; });
     } else {
-        for (int i : kept) titles.push_back(first[static_cast<size_t>(i)].title);
+        titles.resize(kept.size());
+        std::transform(kept.begin(), kept.end(), titles.begin(),
+                       [&first](int i) { return first[static_cast<size_t>(i)].title; });
     }
     filer.fileAll(titles, room.filing);
     // The result is only shown from here on: its index's memory is the next search's.

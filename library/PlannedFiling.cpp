@@ -100,13 +100,15 @@ bool PlannedFiling::file(MMemory& target, const MMemory& source, Counts& counts)
 void PlannedFiling::prepare(size_t songs) {
     // Each song brings a label or so at most in a library of albums; more grow as they come.
     // The table holds twice the labels at least, as labelOf keeps it.
+    // The arrays a filing sizes to its songs are left sized, so that the first filing does
+    // not make all their items again.
     const std::function<void()> rooms[] = {
-        [&] { platform::readyRoom(songs_, songs); },
-        [&] { platform::readyRoom(keys, songs); },
-        [&] { platform::readyRoom(starts, songs); },
-        [&] { platform::readyRoom(pairsAt, songs); },
-        [&] { platform::readyRoom(fresh, songs); },
-        [&] { platform::readyRoom(titleNext, songs * 6); },
+        [&] { platform::readySized(songs_, songs); },
+        [&] { platform::readySized(keys, songs); },
+        [&] { platform::readySized(starts, songs); },
+        [&] { platform::readySized(pairsAt, songs); },
+        [&] { platform::readySized(fresh, songs); },
+        [&] { platform::readySized(titleNext, songs * 6); },
         [&] { platform::readyRoom(titlePrev, songs * 6); },
         [&] { platform::readyRoom(labels, songs); },
         [&] { platform::readyRoom(labelHeads, songs); },
@@ -176,14 +178,31 @@ struct PlannedFiling::ReadRuns {
 void PlannedFiling::readRun(const MMemory& source, const std::vector<int>& titles, size_t run) {
     const size_t begin = run * kRun;
     const size_t end = std::min(begin + kRun, titles.size());
+    // The arrays' places are taken once: read through this object at every song, they would
+    // share a cache line with the sizes of the arrays that the plan beside the read grows, and
+    // each song would wait for that line to come back from the plan's core.
+    Song* const songs = songs_.data();
+    Keys* const songKeys = keys.data();
+    const int* const titleOf = titles.data();
     TitlePairs pairs;
     const std::hash<std::string_view> hashOf;
+    const char* const base = source.bytes().data();
+    constexpr size_t kTitleAhead = 16;
+    constexpr size_t kPairsAhead = 8;
     for (size_t i = begin; i < end; ++i) {
-        Song& song = songs_[i];
+        if (i + kTitleAhead < end)
+            __builtin_prefetch(base + titleOf[i + kTitleAhead] + MRecord::kPtrField);
+        if (i + kPairsAhead < end) {
+            const int first = source.getInt(titleOf[i + kPairsAhead] + MRecord::kPtrField);
+            if (first > 0) {
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(base + first + 64 * line);
+            }
+        }
+        Song& song = songs[i];
         song = Song();
-        song.title = titles[i];
-        song.sound = pairs.read(source, titles[i]);
-        Keys& k = keys[i];
+        song.title = titleOf[i];
+        song.sound = pairs.read(source, titleOf[i]);
+        Keys& k = songKeys[i];
         k = Keys{{0, 0, 0}, 0, false};
         if (!song.sound)
             continue;
@@ -199,7 +218,7 @@ void PlannedFiling::readRun(const MMemory& source, const std::vector<int>& title
                    song.labels[2] == kAllLabel;
         // The first song of a run compares with a song another thread reads: later.
         if (i > begin)
-            k.kept = keptFrom(songs_[i - 1], song);
+            k.kept = keptFrom(songs[i - 1], song);
     }
 }
 

@@ -52,7 +52,7 @@ public:
     // Makes the arrays room for songs songs (and as many labels) and writes them once, in
     // huge pages where offered, so that their pages are the process's before a filing needs
     // them: for a thread of its own, on an object no filing uses meanwhile. What was read
-    // is dropped.
+    // is dropped (the songs' array holds songs empty songs, read as faulty).
     void prepare(size_t songs);
 
 private:

@@ -11,8 +11,9 @@ void SearchRoom::prepare(size_t songs) {
     const std::function<void()> rooms[] = {
         [&] { filing.prepare(songs); },
         [&] {
-            platform::readyRoom(found, songs);
-            platform::readyRoom(titles, songs);
+            // Sized: a search sizes them to its songs, the first one too.
+            platform::readySized(found, songs);
+            platform::readySized(titles, songs);
         },
         [&] {
             for (std::vector<int>* songsOf : {&kept, &order, &matches})

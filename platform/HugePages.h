@@ -32,4 +32,12 @@ void readyRoom(std::vector<Item>& items, size_t n) {
     items.clear();
 }
 
+// The same room, left holding n value-made items: a resize to n items or fewer that follows
+// writes nothing, where after readyRoom it would make every item again.
+template <typename Item>
+void readySized(std::vector<Item>& items, size_t n) {
+    readyRoom(items, n);
+    items.resize(n);
+}
+
 }  // namespace platform

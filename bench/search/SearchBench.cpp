@@ -10,7 +10,9 @@
 // time of this thread beside it (Enter to painted searches on a thread of its own, so its CPU
 // figure is the painting's). The first text's first searches, TYPING_MS (default 300) after
 // the search row opened, are shown on their own too (what a person meets, before the
-// memory of searches is the process's), with the page faults and resident memory.
+// memory of searches is the process's), with the page faults and resident memory. The
+// process's memory comes from the program's own allocator, set up as the program sets it up:
+// where objects land decides which of them share a cache line.
 //
 //   search-bench WORK_FOLDER [TEXT...]   (the library in WORK_FOLDER/data/jukovant)
 #include <sys/resource.h>
@@ -35,6 +37,10 @@
 #include "util/ScriptedPrompter.h"
 #include "util/String.h"
 #include "util/TextFold.h"
+
+#ifdef JV_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 namespace {
 
@@ -145,6 +151,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: search-bench WORK_FOLDER [TEXT...]\n");
         return 2;
     }
+#ifdef JV_MIMALLOC
+    mi_option_set(mi_option_abandoned_page_decommit, 1);
+    std::printf("memory from mimalloc %d\n", mi_version());
+#else
+    std::printf("memory from the C library's allocator\n");
+#endif
     const std::string work = argv[1];
     std::vector<std::string> texts(argv + 2, argv + argc);
     if (texts.empty())

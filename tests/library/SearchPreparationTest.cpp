@@ -13,13 +13,13 @@ TEST(SearchPreparationTest, TheRoomMadeReadyIsHandedOverOnce) {
     SearchPreparation preparation;
     auto room = std::make_unique<SearchRoom>();
     room->found.resize(3);
+    const SearchRoom* const own = room.get();
     preparation.start(5000, 1 << 20, true);
     // At once: the room may still be being made.
     ASSERT_TRUE(preparation.takeReady(room));
     ASSERT_TRUE(room);
+    EXPECT_NE(room.get(), own);
     EXPECT_GE(room->songsPrepared(), 5000u);
-    EXPECT_TRUE(room->found.empty());
-    EXPECT_TRUE(room->titles.empty());
     const SearchRoom* const taken = room.get();
     EXPECT_FALSE(preparation.takeReady(room));
     EXPECT_EQ(room.get(), taken);
