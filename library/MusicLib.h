@@ -292,6 +292,16 @@ private:
     // The unusable DbLocation the user was last told about.
     CString reportedDbLocation;
     bool narrowed = false;  // `library()` holds a search result
+    // The " all" record getArtists last met, with the list it lies in (by its head word) and
+    // the store's state then: the albums of every artist are asked for next, and finding
+    // " all" again walks the whole list (tens of thousands of artists at a million songs).
+    struct KnownAll {
+        int listHead = -1;
+        int record = 0;
+        uint64_t store = 0;
+        uint64_t changes = 0;
+    };
+    KnownAll artistsAll;
     // The folded texts of the store searched last, kept for the next search of it.
     SearchTexts searchTexts;
     // The memory a search works in, kept for the next one: fresh memory costs a large

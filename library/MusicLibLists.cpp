@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "JVTag/JVTag.h"
 #include "library/MusicLib.h"
 #include "library/SortEntry.h"
+#include "library/SortOnThreads.h"
 #include "platform/CMapString.h"
 #include "util/String.h"
 
@@ -20,16 +24,51 @@ bool isAll(const CString& label) {
 
 // The list under the labels, found without adding anything: a missing label gives the null
 // list. Looking adds no record, so a look never grows the store (the first growth after a
-// load copies all of it) and never leaves an empty label behind in the statistics.
-MList existingList(MDatabase& db, std::initializer_list<CString> labels) {
+// load copies all of it) and never leaves an empty label behind in the statistics. In the
+// list whose head word lies at allHead, " all" is known to be the record allAt.
+MList existingList(MDatabase& db, std::initializer_list<CString> labels, int allHead = -1,
+                   int allAt = 0) {
     MList list = db.genres();
     for (const CString& label : labels) {
-        const int at = label.IsEmpty() ? -1 : list.find(label);
+        const int at = allHead >= 0 && list.headOffset == allHead && isAll(label) ? allAt
+                       : label.IsEmpty()                                          ? -1
+                                                         : list.find(label);
         if (at <= 0)
             return MList::null;
         list = MList(MRecord(&db.store, at));
     }
     return list;
+}
+
+// Takes the " all" row out of rows from first on, or moves it in front of the others when
+// there are more than two.
+void placeAll(ListRows& rows, size_t first) {
+    const auto all = std::find_if(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end(),
+                                  [](const ListRow& row) { return isAll(row.text); });
+    if (all == rows.end())
+        return;
+    if (rows.size() - first > 2)
+        std::rotate(rows.begin() + static_cast<std::ptrdiff_t>(first), all, all + 1);
+    else
+        rows.erase(all);
+}
+
+// Puts rows from first on in the order given (row order[i] to place i), a cycle of places
+// at a time: the row a place needs is swapped in, and the row it held travels on to the
+// place that needs it, with no second copy of the rows. order is used up.
+void arrange(ListRows& rows, size_t first, std::vector<uint32_t>& order) {
+    for (size_t start = 0; start < order.size(); ++start) {
+        size_t place = start;
+        for (;;) {
+            const size_t from = order[place];
+            // A place done is marked with its own index.
+            order[place] = static_cast<uint32_t>(place);
+            if (from == start || from == place)
+                break;
+            std::swap(rows[first + place], rows[first + from]);
+            place = from;
+        }
+    }
 }
 
 }  // namespace
@@ -55,52 +94,63 @@ int MusicLib::getGenresForEdit(CStringArray& names) {
 }
 
 int MusicLib::getArtists(const CString& genre, ListRows& rows) {
+    // The list is walked once: at a million songs each of its records is a wait on memory.
+    const size_t first = rows.size();
     const MList artists = existingList(library_, {genre});
-    // Counted whole, so that the rows take their room once: a search's long list of artists
-    // would otherwise grow into fresh memory again and again.
-    size_t seen = 0;
-    for (MListIter it(artists); it.more(); it.next()) ++seen;
-    const bool withAll = seen > 2;
-    rows.reserve(rows.size() + seen);
+    artistsAll = KnownAll();
     for (MListIter it(artists); it.more();) {
-        const CString label = it.next().label();
-        if (withAll || !isAll(label))
-            rows.push_back({label, 0});
+        const MRecord artist = it.next();
+        rows.push_back({CString(artist.labelView()), 0});
+        if (isAll(rows.back().text) && library_.store)
+            artistsAll = {artists.headOffset, artist.offset, library_.store->serial(),
+                          library_.store->changeCount()};
     }
+    // " all" stays where the list has it, unless there are two artists or fewer.
+    if (rows.size() - first <= 2)
+        placeAll(rows, first);
     return 0;
 }
 
 int MusicLib::getAlbums(const CString& genre, const CString& artist, ListRows& rows,
                         int alphabetical) {
-    std::vector<SortEntry> entries;
     // The year decides the order only when the albums are not sorted by name.
     const bool byName = isAll(artist) || alphabetical;
-    for (MListIter it(existingList(library_, {genre, artist})); it.more();) {
+    // The albums go into rows as the list has them and are put in order there: a search's
+    // list of every album holds some hundred thousand at a million songs.
+    const size_t first = rows.size();
+    std::vector<int> years;
+    const bool allKnown = library_.store && artistsAll.store == library_.store->serial() &&
+                          artistsAll.changes == library_.store->changeCount();
+    const MList albums = existingList(library_, {genre, artist}, allKnown ? artistsAll.listHead : -1,
+                                      artistsAll.record);
+    for (MListIter it(albums); it.more();) {
         const MRecord album = it.next();
         const MList titles(album);
         if (titles.head() <= 0)
             continue;
-        const MRecord newest(&library_.store, titles.head());
-        CString label = album.label();
-        const int year = byName || isAll(label) ? 0 : std::atoi(newest.childValue("TYER"));
-        entries.push_back({std::move(label), year, newest.offset});
-    }
-    if (byName)
-        SortEntry::sortByLabel(entries);
-    else
-        SortEntry::sortByKey(entries);
-    if (entries.size() > 2) {
-        for (const SortEntry& e : entries) {
-            if (isAll(e.label)) {
-                rows.push_back({e.label, 0});
-                break;
-            }
+        rows.push_back({CString(album.labelView()), 0});
+        if (!byName) {
+            const MRecord newest(&library_.store, titles.head());
+            years.push_back(isAll(rows.back().text) ? 0 : std::atoi(newest.childValue("TYER")));
         }
     }
-    for (SortEntry& e : entries) {
-        if (!isAll(e.label))
-            rows.push_back({std::move(e.label), 0});
+    const size_t count = rows.size() - first;
+    std::vector<uint32_t> order(count);
+    std::iota(order.begin(), order.end(), uint32_t{0});
+    if (byName) {
+        stableSortOnThreads(order, [&rows, first](uint32_t a, uint32_t b) {
+            return rows[first + a].text.CompareNoCase(rows[first + b].text) < 0;
+        });
+    } else {
+        std::vector<SortEntry> entries;
+        entries.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            entries.push_back({CString(), years[i], static_cast<int>(i)});
+        SortEntry::sortByKey(entries);
+        for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(entries[i].data);
     }
+    arrange(rows, first, order);
+    placeAll(rows, first);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include <time.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -51,6 +52,27 @@ double threadCpuMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// Counts the events that carry painting along: paints, update requests, queued calls.
+class PaintEvents : public QObject {
+public:
+    size_t seen = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Paint:
+            case QEvent::UpdateRequest:
+            case QEvent::UpdateLater:
+            case QEvent::MetaCall:
+                ++seen;
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 struct Figure {
     double median = 0, fastest = 0, cpu = 0;
@@ -183,6 +205,19 @@ int main(int argc, char** argv) {
     auto settle = [] {
         for (int i = 0; i < 20; i++) QApplication::processEvents();
     };
+    // A list refilled skips its paint and has itself and the list below it repainted, one
+    // paint at a time, as events: the lists are painted once events of painting have stopped
+    // coming.
+    PaintEvents painting;
+    app.installEventFilter(&painting);
+    auto listsPainted = [&] {
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
+        size_t before = 0;
+        do {
+            before = painting.seen;
+            QApplication::processEvents();
+        } while (painting.seen != before && Clock::now() < giveUp);
+    };
     settle();
     mdb::MusicLib& lib = window.musicLib();
     double load[1] = {0};
@@ -219,7 +254,7 @@ int main(int argc, char** argv) {
             runs,
             [&] {
                 window.search().OnSearchGo();
-                window.repaint();
+                listsPainted();
             },
             [&] {
                 window.controls().searchEdit()->setText(QString::fromStdString(text));

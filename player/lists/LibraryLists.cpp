@@ -46,15 +46,21 @@ void LibraryLists::followEdit(const Selection& before, const CSong& edits) {
     songOfAlbum[album] = edited("TIT2", before.song);
 }
 
+template <typename Read>
+void LibraryLists::refill(LibraryListView& list, Read read) {
+    rows_.clear();
+    read(rows_);
+    list.fill(rows_);
+    rows_.clear();
+}
+
 void LibraryLists::initDb() {
     const ListRows none;
     genres_.fill(none);
     songs_.fill(none);
     albums_.fill(none);
     artists_.fill(none);
-    ListRows rows;
-    source_.genres(rows);
-    genres_.fill(rows);
+    refill(genres_, [this](ListRows& rows) { source_.genres(rows); });
     if (genres_.count() == 0) {
         curGenre = curArtist = curAlbum = curSong = "";
         host_.setStatus(source_.statistics());
@@ -116,9 +122,7 @@ int LibraryLists::updateArtists() {
     int result = 0;
     if (refillArtists || prevGenre != curGenre) {
         refillArtists = 0;
-        ListRows rows;
-        source_.artists(curGenre, rows);
-        artists_.fill(rows);
+        refill(artists_, [this](ListRows& rows) { source_.artists(curGenre, rows); });
         selectRemembered(artistOfGenre, curGenre, artists_);
         albums_.repaint();
         artists_.repaint();
@@ -141,9 +145,7 @@ int LibraryLists::updateAlbums() {
     int result = 0;
     if (refillAlbums || prevGenre != curGenre || prevArtist != curArtist) {
         refillAlbums = 0;
-        ListRows rows;
-        source_.albums(curGenre, curArtist, rows);
-        albums_.fill(rows);
+        refill(albums_, [this](ListRows& rows) { source_.albums(curGenre, curArtist, rows); });
         selectRemembered(albumOfArtist, curArtist, albums_);
         songs_.repaint();
         albums_.repaint();
@@ -174,9 +176,8 @@ int LibraryLists::updateSongs() {
         return 0;
     }
     refillSongs = 0;
-    ListRows rows;
-    source_.songs(curGenre, curArtist, curAlbum, rows);
-    songs_.fill(rows);
+    refill(songs_,
+           [this](ListRows& rows) { source_.songs(curGenre, curArtist, curAlbum, rows); });
     selectRemembered(songOfAlbum, curAlbum, songs_);
     songs_.repaint();
     return 1;

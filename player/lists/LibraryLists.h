@@ -139,6 +139,11 @@ private:
     void addArtist();
     void addAlbum();
     void playlistAdded(const CString& key);
+    // Fills list with what read puts into rows_, whose room stays for the next refill: a
+    // search's lists at a million songs take megabytes, which would otherwise be fresh
+    // memory, page by page, at every refill.
+    template <typename Read>
+    void refill(LibraryListView& list, Read read);
 
     LibraryListView& genres_;
     LibraryListView& artists_;
@@ -146,6 +151,7 @@ private:
     LibraryListView& songs_;
     LibrarySource& source_;
     LibraryListsHost& host_;
+    ListRows rows_;
     int lastGenreRow = -1;
     int lastArtistRow = -1;
     int lastSongRow = -1;

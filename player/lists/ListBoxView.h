@@ -3,7 +3,11 @@
 // for a list kept in the library's order). The list box outlives the view.
 #pragma once
 
+#include <QString>
+#include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "controls/widgets/CSkinListBox.h"
 #include "player/lists/LibraryLists.h"
@@ -23,6 +27,16 @@ public:
     void repaint() override;
 
 private:
+    // The rows' places in order_, in order of their names ignoring case as QString compares
+    // them; rows of equal names in the order given.
+    void orderByName(const ListRows& given);
+
     CSkinListBox& list_;
     std::function<bool()> sorted_;
+    // The sort's room, kept from one fill to the next: a search's list of every artist at a
+    // million songs would take megabytes of fresh memory each time.
+    std::vector<std::string_view> names_;
+    std::vector<QString> keys_;
+    std::vector<uint8_t> ascii_;
+    std::vector<size_t> order_;
 };

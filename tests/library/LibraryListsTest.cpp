@@ -97,6 +97,46 @@ TEST_F(LibraryListsTest, AlbumsByYearReverseTiesAndByNameForAllArtists) {
     EXPECT_EQ(albums("G", " all", 0), (Texts{"A", "B", "C", "Old", "Undated"}));
 }
 
+// A list of every album long enough to be sorted on several threads: by name ignoring ASCII
+// case, albums equal but for case in the list's order (the newest first).
+TEST_F(LibraryListsTest, ALongListOfAllAlbumsSortsByNameKeepingTheListsOrderForTies) {
+    const char* const cases[] = {"Blue ", "BLUE ", "blue ", "_Blue ", "Bl\xC3\xBC "};
+    Texts added;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string album = cases[i % 5] + std::to_string(i / 5 % 1000) + "/" +
+                                  std::to_string(i / 5000);
+        const std::string file = "/m/" + std::to_string(i);
+        add("G", i % 2 ? "X" : "Y", album.c_str(), "t", file.c_str());
+        added.push_back(album);
+    }
+    Texts expected(added.rbegin(), added.rend());
+    std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return jv_stricmp(a.c_str(), b.c_str()) < 0;
+    });
+    EXPECT_EQ(albums("G", " all", 0), expected);
+}
+
+// The albums of every artist are found through what the artists list just walked, and only
+// while the library is the one it walked: after the library is emptied and filled again with
+// a first song of the same labels but a longer path (the artists' " all" then lies elsewhere
+// in a list that starts where it started), and after a song is added, the albums are the new
+// ones.
+TEST_F(LibraryListsTest, AlbumsOfEveryArtistFollowTheLibraryAfterTheArtistsWereListed) {
+    add("G", "X", "A", "a", "/m/a");
+    add("G", "Y", "B", "b", "/m/b");
+    add("H", "Z", "C", "c", "/m/c");
+    EXPECT_EQ(artists(" all"), (Texts{"Z", "Y", " all", "X"}));
+    EXPECT_EQ(albums(" all", " all", 0), (Texts{"A", "B", "C"}));
+    lib.library().clear(TRUE);
+    add("G", "X", "A", "a", "/m/a/in/a/folder/with/a/much/longer/name");
+    add("G", "V", "E", "e", "/m/e");
+    add("H", "W", "F", "f", "/m/f");
+    EXPECT_EQ(albums(" all", " all", 0), (Texts{"A", "E", "F"}));
+    EXPECT_EQ(artists(" all"), (Texts{"W", "V", " all", "X"}));
+    add("H", "W", "D", "d", "/m/d");
+    EXPECT_EQ(albums(" all", " all", 0), (Texts{"A", "D", "E", "F"}));
+}
+
 TEST_F(LibraryListsTest, EqualYearsComeOutAsTheExchangeLoopsLeaveThem) {
     // Store order C, B, A (the last added first); the exchange on equal years reverses it.
     add("G", "X", "A", "a", "/m/a", "", "1999");
