@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -302,6 +303,9 @@ private:
         uint64_t changes = 0;
     };
     KnownAll artistsAll;
+    // The list under the labels, without adding anything, " all" among the artists found
+    // through artistsAll while it holds.
+    MList listUnder(std::initializer_list<CString> labels);
     // The folded texts of the store searched last, kept for the next search of it.
     SearchTexts searchTexts;
     // The memory a search works in, kept for the next one: fresh memory costs a large

@@ -73,6 +73,12 @@ void arrange(ListRows& rows, size_t first, std::vector<uint32_t>& order) {
 
 }  // namespace
 
+MList MusicLib::listUnder(std::initializer_list<CString> labels) {
+    const bool allKnown = library_.store && artistsAll.store == library_.store->serial() &&
+                          artistsAll.changes == library_.store->changeCount();
+    return existingList(library_, labels, allKnown ? artistsAll.listHead : -1, artistsAll.record);
+}
+
 int MusicLib::getGenres(ListRows& rows) {
     for (MListIter it(library_.genres()); it.more();) rows.push_back({it.next().label(), 0});
     return 0;
@@ -119,11 +125,7 @@ int MusicLib::getAlbums(const CString& genre, const CString& artist, ListRows& r
     // list of every album holds some hundred thousand at a million songs.
     const size_t first = rows.size();
     std::vector<int> years;
-    const bool allKnown = library_.store && artistsAll.store == library_.store->serial() &&
-                          artistsAll.changes == library_.store->changeCount();
-    const MList albums = existingList(library_, {genre, artist}, allKnown ? artistsAll.listHead : -1,
-                                      artistsAll.record);
-    for (MListIter it(albums); it.more();) {
+    for (MListIter it(listUnder({genre, artist})); it.more();) {
         const MRecord album = it.next();
         const MList titles(album);
         if (titles.head() <= 0)
@@ -157,7 +159,7 @@ int MusicLib::getAlbums(const CString& genre, const CString& artist, ListRows& r
 int MusicLib::getSongs(const CString& genre, const CString& artist, const CString& album,
                        ListRows& rows) {
     std::vector<SortEntry> entries;
-    for (MListIter it(existingList(library_, {genre, artist, album})); it.more();) {
+    for (MListIter it(listUnder({genre, artist, album})); it.more();) {
         const MRecord title = it.next();
         entries.push_back({CSong::shownTitle(title.label(), title.childValue("FILE")),
                            std::atoi(title.childValue("TRCK")), title.offset});

@@ -54,6 +54,11 @@ protected:
         lib.getAlbums(genre, artist, rows, alpha);
         return texts(rows);
     }
+    Texts songs(const char* genre, const char* artist, const char* album) {
+        ListRows rows;
+        lib.getSongs(genre, artist, album, rows);
+        return texts(rows);
+    }
     Texts gathered(const SongPtr& selection) {
         SongList found;
         lib.searchForMp3s(found, selection);
@@ -132,9 +137,12 @@ TEST_F(LibraryListsTest, AlbumsOfEveryArtistFollowTheLibraryAfterTheArtistsWereL
     add("G", "V", "E", "e", "/m/e");
     add("H", "W", "F", "f", "/m/f");
     EXPECT_EQ(albums(" all", " all", 0), (Texts{"A", "E", "F"}));
+    EXPECT_EQ(songs(" all", " all", "E"), Texts{"e"});
     EXPECT_EQ(artists(" all"), (Texts{"W", "V", " all", "X"}));
+    EXPECT_EQ(songs(" all", " all", "F"), Texts{"f"});
     add("H", "W", "D", "d", "/m/d");
     EXPECT_EQ(albums(" all", " all", 0), (Texts{"A", "D", "E", "F"}));
+    EXPECT_EQ(songs(" all", " all", "D"), Texts{"d"});
 }
 
 TEST_F(LibraryListsTest, EqualYearsComeOutAsTheExchangeLoopsLeaveThem) {
