@@ -109,7 +109,7 @@ void PlannedFiling::prepare(size_t songs) {
         [&] { platform::readySized(pairsAt, songs); },
         [&] { platform::readySized(fresh, songs); },
         [&] { platform::readySized(titleNext, songs * 6); },
-        [&] { platform::readyRoom(titlePrev, songs * 6); },
+        [&] { platform::readySized(titlePrev, songs * 6); },
         [&] { platform::readyRoom(labels, songs); },
         [&] { platform::readyRoom(labelHeads, songs); },
         [&] { platform::readyRoom(table, std::bit_ceil(songs * 2 + 1)); },
@@ -183,6 +183,9 @@ void PlannedFiling::readRun(const MMemory& source, const std::vector<int>& title
     // each song would wait for that line to come back from the plan's core.
     Song* const songs = songs_.data();
     Keys* const songKeys = keys.data();
+    // The run's title records have no previous link until the plan gives them one.
+    std::fill(titlePrev.begin() + static_cast<std::ptrdiff_t>(begin * 6),
+              titlePrev.begin() + static_cast<std::ptrdiff_t>(end * 6), 0);
     const int* const titleOf = titles.data();
     TitlePairs pairs;
     const std::hash<std::string_view> hashOf;
@@ -238,6 +241,7 @@ std::vector<PlannedFiling::Song>& PlannedFiling::read(const MMemory& source,
     const size_t n = titles.size();
     songs_.resize(n);
     keys.resize(n);
+    titlePrev.resize(n * 6);
     plannedAlong = false;
     ReadRuns runs((n + kRun - 1) / kRun);
     auto readRuns = [&](size_t begin, size_t end) {
@@ -288,12 +292,17 @@ bool PlannedFiling::plan(int used, Counts& counts, ReadRuns* runs) {
         return false;
     labels.clear();
     labelHeads.clear();
-    table.assign(std::max<size_t>(table.size(), 1024), Slot{});
+    // The whole room the table has: grown from a small table, a large plan would rehash its
+    // labels again and again (the first search after the room was made ready).
+    table.assign(std::max<size_t>(table.capacity(), 1024), Slot{});
     starts.resize(n);
     pairsAt.resize(n);
     fresh.resize(n);
     titleNext.resize(n * 6);
-    titlePrev.assign(n * 6, 0);
+    // Each run of songs had its title records' previous links cleared by its reader, off
+    // this thread; planned after the read, they are cleared here.
+    if (!runs)
+        titlePrev.assign(n * 6, 0);
     root = ListHead();
     // Which of the song's labels each level of each path is; -1: " all".
     static constexpr int kFrom[6][3] = {{0, 1, 2},  {-1, 1, 2},  {0, -1, 2},
