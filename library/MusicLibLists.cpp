@@ -32,7 +32,7 @@ MList existingList(MDatabase& db, std::initializer_list<CString> labels, int all
     for (const CString& label : labels) {
         const int at = allHead >= 0 && list.headOffset == allHead && isAll(label) ? allAt
                        : label.IsEmpty()                                          ? -1
-                                                         : list.find(label);
+                                         : list.find(label);
         if (at <= 0)
             return MList::null;
         list = MList(MRecord(&db.store, at));

@@ -48,10 +48,15 @@ void LibraryLists::followEdit(const Selection& before, const CSong& edits) {
 
 template <typename Read>
 void LibraryLists::refill(LibraryListView& list, Read read) {
+    // A room for more rows than a search's lists hold at a million songs (the songs of every
+    // album, say) is not kept.
+    constexpr size_t kRowsKept = size_t{1} << 18;
     rows_.clear();
     read(rows_);
     list.fill(rows_);
     rows_.clear();
+    if (rows_.capacity() > kRowsKept)
+        ListRows().swap(rows_);
 }
 
 void LibraryLists::initDb() {
@@ -176,8 +181,7 @@ int LibraryLists::updateSongs() {
         return 0;
     }
     refillSongs = 0;
-    refill(songs_,
-           [this](ListRows& rows) { source_.songs(curGenre, curArtist, curAlbum, rows); });
+    refill(songs_, [this](ListRows& rows) { source_.songs(curGenre, curArtist, curAlbum, rows); });
     selectRemembered(songOfAlbum, curAlbum, songs_);
     songs_.repaint();
     return 1;

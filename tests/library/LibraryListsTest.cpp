@@ -108,16 +108,17 @@ TEST_F(LibraryListsTest, ALongListOfAllAlbumsSortsByNameKeepingTheListsOrderForT
     const char* const cases[] = {"Blue ", "BLUE ", "blue ", "_Blue ", "Bl\xC3\xBC "};
     Texts added;
     for (int i = 0; i < 10000; ++i) {
-        const std::string album = cases[i % 5] + std::to_string(i / 5 % 1000) + "/" +
-                                  std::to_string(i / 5000);
+        const std::string album =
+            cases[i % 5] + std::to_string(i / 5 % 1000) + "/" + std::to_string(i / 5000);
         const std::string file = "/m/" + std::to_string(i);
         add("G", i % 2 ? "X" : "Y", album.c_str(), "t", file.c_str());
         added.push_back(album);
     }
     Texts expected(added.rbegin(), added.rend());
-    std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
-        return jv_stricmp(a.c_str(), b.c_str()) < 0;
-    });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) {
+                         return jv_stricmp(a.c_str(), b.c_str()) < 0;
+                     });
     EXPECT_EQ(albums("G", " all", 0), expected);
 }
 

@@ -12,12 +12,12 @@
 // included), rows of names equal but for case in the order given, each row with its own item
 // data; an unsorted view keeps the order given.
 TEST(ListBoxViewTest, SortedRowsFollowTheirNamesIgnoringCaseAndKeepTheirData) {
-    const ListRows given = {{"beta", 1},    {"Ärger", 2}, {"Alpha", 3}, {"zeta", 4},
-                            {"alpha", 5},   {"Beta", 6},  {"ärger", 7}, {" all", 8},
+    const ListRows given = {{"beta", 1},    {"Ärger", 2},    {"Alpha", 3}, {"zeta", 4},
+                            {"alpha", 5},   {"Beta", 6},     {"ärger", 7}, {" all", 8},
                             {"Zebra 2", 9}, {"zebra 10", 10}};
     const std::vector<std::pair<std::string, intptr_t>> byName = {
-        {" all", 8}, {"Alpha", 3},   {"alpha", 5}, {"beta", 1}, {"Beta", 6},
-        {"zebra 10", 10}, {"Zebra 2", 9}, {"zeta", 4}, {"Ärger", 2}, {"ärger", 7}};
+        {" all", 8},      {"Alpha", 3},   {"alpha", 5}, {"beta", 1},  {"Beta", 6},
+        {"zebra 10", 10}, {"Zebra 2", 9}, {"zeta", 4},  {"Ärger", 2}, {"ärger", 7}};
     for (const bool sorted : {true, false}) {
         CSkinListBox box(0, "artists", FALSE, nullptr);
         ListBoxView view(box, [sorted] { return sorted; });
@@ -37,16 +37,40 @@ TEST(ListBoxViewTest, SortedRowsFollowTheirNamesIgnoringCaseAndKeepTheirData) {
 // one Qt's comparison ignoring case gives, in a list long enough to be sorted on several
 // threads: punctuation that lies between the cases' letters, names that start others, empty
 // names, names equal but for case (kept in the order given), and names outside ASCII beside
-// them, also ones whose letters fold to ASCII (the Kelvin sign, the long s).
+// them, also ones whose letters fold to ASCII (the Kelvin sign, the long s), Japanese and
+// half-width katakana.
 TEST(ListBoxViewTest, ALongListOfMixedNamesFollowsQtsOrderIgnoringCase) {
-    const std::vector<std::string> stems = {"",       "a",          "A",        "ab",
-                                            "AB c",   "_x",         "[x",       "`x",
-                                            "~",      "Zz",         "zZ",       "9 lives",
-                                            "\xc3\xa9", "\xc3\x89",   "e\xcc\x81", "\xc3\x89" "clair",
-                                            "eclair", "ECL",        "\xe2\x84\xaa" "ing",
-                                            "king",   "\xc5\xbf" "ong", "SONG",
-                                            "\xf0\x9f\x8e\xb5 tune", "\xef\xbf\xbd", "na\xc3\xafve",
-                                            "NAIVE"};
+    const std::vector<std::string> stems = {"",
+                                            "a",
+                                            "A",
+                                            "ab",
+                                            "AB c",
+                                            "_x",
+                                            "[x",
+                                            "`x",
+                                            "~",
+                                            "Zz",
+                                            "zZ",
+                                            "9 lives",
+                                            "\xc3\xa9",
+                                            "\xc3\x89",
+                                            "e\xcc\x81",
+                                            "\xc3\x89"
+                                            "clair",
+                                            "eclair",
+                                            "ECL",
+                                            "\xe2\x84\xaa"
+                                            "ing",
+                                            "king",
+                                            "\xc5\xbf"
+                                            "ong",
+                                            "SONG",
+                                            "\xf0\x9f\x8e\xb5 tune",
+                                            "\xef\xbf\xbd",
+                                            "na\xc3\xafve",
+                                            "NAIVE",
+                                            "\xe6\x97\xa5\xe6\x9c\xac",
+                                            "\xef\xbd\xb6\xef\xbe\x80"};
     ListRows given;
     for (int i = 0; i < 30000; ++i) {
         const std::string& stem = stems[static_cast<size_t>(i) % stems.size()];
