@@ -309,7 +309,7 @@ bool PlannedFiling::plan(int used, Counts& counts, ReadRuns* runs) {
                                         {0, 1, -1}, {-1, 1, -1}, {-1, -1, 2}};
     const uint64_t allHash = std::hash<std::string_view>()(kAllLabel);
     // The key of each level of each path of song s: its labels' hashes, from the genre on.
-    uint64_t pathKeys[6][3];
+    using PathKeys = uint64_t[6][3];
     auto keysOf = [&](size_t s, uint64_t(&out)[6][3]) {
         const Keys& k = keys[s];
         for (int p = 0; p < 6; ++p) {
@@ -322,8 +322,10 @@ bool PlannedFiling::plan(int used, Counts& counts, ReadRuns* runs) {
         }
     };
     // The table's slots of songs a little ahead are asked for meanwhile, instead of waiting
-    // on memory at every new album.
+    // on memory at every new album; the keys worked out for that wait here for their song.
     constexpr size_t kAhead = 24;
+    PathKeys keysAhead[kAhead + 1];
+    auto keysFor = [&keysAhead](size_t s) -> PathKeys& { return keysAhead[s % (kAhead + 1)]; };
     // The label each level of each path found last, under which parent: it stays the
     // label while the parent and the text stay (as kept tells, without reading the text).
     struct Memo {
@@ -345,13 +347,17 @@ bool PlannedFiling::plan(int used, Counts& counts, ReadRuns* runs) {
         const Keys& k = keys[s];
         const bool sameLists = s > 0 && k.kept == 3;
         if (s + kAhead < n && keys[s + kAhead].kept < 3) {
-            keysOf(s + kAhead, pathKeys);
-            for (const auto& path : pathKeys) {
+            PathKeys& ahead = keysFor(s + kAhead);
+            keysOf(s + kAhead, ahead);
+            for (const auto& path : ahead) {
                 for (const uint64_t key : path)
                     __builtin_prefetch(&table[slotOf(key, table.size() - 1)]);
             }
         }
-        if (!sameLists)
+        // A song with lists of its own had its keys worked out ahead, unless it is among the
+        // first.
+        PathKeys& pathKeys = keysFor(s);
+        if (!sameLists && s < kAhead)
             keysOf(s, pathKeys);
         starts[s] = static_cast<int>(at);
         uint32_t made = 0;
@@ -404,17 +410,15 @@ bool PlannedFiling::plan(int used, Counts& counts, ReadRuns* runs) {
                 return false;
         }
         fresh[s] = made;
-    }
-    // The statistics count a song's title lists under " all" with an artist and an album
-    // other than " all": its second path, and others where its own labels read " all".
-    std::string_view paths[6][3];
-    for (size_t s = 0; s < n; ++s) {
-        if (!keys[s].anyAll) {
+        // The statistics count a song's title lists under " all" with an artist and an album
+        // other than " all": its second path, and others where its own labels read " all".
+        if (!k.anyAll) {
             ++counts.songs;
-            continue;
+        } else {
+            std::string_view paths[6][3];
+            pathsOf(song, paths);
+            for (const auto& path : paths) counts.songs += counted(path) ? 1 : 0;
         }
-        pathsOf(songs[s], paths);
-        for (const auto& path : paths) counts.songs += counted(path) ? 1 : 0;
     }
     total = static_cast<int>(at);
     return true;
