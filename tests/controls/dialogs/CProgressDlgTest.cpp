@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,14 +36,17 @@ QProgressBar* bar(const CProgressDlg& dialog) {
 }
 
 // Deletes the dialog and then the task, as their owner does, and checks that the task's
-// thread has ended.
+// thread has ended. A joined thread can still be listed for a moment: the kernel wakes the
+// joiner before it takes the thread off the process's list, so the check waits for that.
 template <typename Task>
 void expectNoThreadLeft(std::unique_ptr<CProgressDlg>& dialog, std::unique_ptr<Task>& task) {
     const DWORD threadId = task->getThreadId();
     ASSERT_NE(threadId, 0u);
     dialog.reset();
     task.reset();
-    EXPECT_FALSE(QDir(QString("/proc/self/task/%1").arg(threadId)).exists());
+    const QString entry = QString("/proc/self/task/%1").arg(threadId);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(entry); }, kWaitMs))
+        << "thread " << threadId << " is still running";
 }
 
 // Feeds the dialog's handler as the posted messages would, with the clock set to `now`.
