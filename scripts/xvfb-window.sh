@@ -16,6 +16,11 @@
 # catch up: every step waits for what it needs to see.
 wait_seconds=${JV_WAIT_SECONDS:-60}
 
+# The windows draw with the tests' own fonts (tests/fonts/fonts.conf), as every test does, so
+# that a desktop's fonts installed on the machine move no text and no row.
+FONTCONFIG_FILE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/fonts/fonts.conf
+export FONTCONFIG_FILE
+
 # The system's Python, which the checks need (with python3-dbus and python3-gi): a python3 found
 # first on PATH may be a version manager's shim, which takes seconds to pick one at each call.
 python=/usr/bin/python3

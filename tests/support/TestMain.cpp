@@ -1,6 +1,7 @@
 // Every test program starts here: it points the home, settings and data folders into the
-// build tree, so that no test can touch the user's own files, and tells the tests where the
-// fixtures are.
+// build tree, so that no test can touch the user's own files, tells the tests where the
+// fixtures are, and gives them the fonts of the tests' own fontconfig configuration (whatever
+// the machine or its user prefer), as ctest does.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("JUKOVANT_CONFIG_DIR", (home + "/config/jukovant").c_str(), 1);
     setenv("JV_TEST_DATA", JV_TEST_DATA_DIR, 1);
+    setenv("FONTCONFIG_FILE", JV_TEST_FONTCONFIG, 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
