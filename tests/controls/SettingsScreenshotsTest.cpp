@@ -98,12 +98,17 @@ TEST_F(ScreenshotTest, TheSettingsWindows) {
     QApplication::processEvents();
     QWidget* list = faces->view()->window();
     const QImage fonts = save(list, "font-list");
-    // The current face is the highlighted row; the face after it is not.
+    // The current face is the highlighted row; the face beside it is not (the one after it,
+    // or before it when the list scrolled the current one to its bottom: how many faces the
+    // list holds is the machine's).
     const QModelIndex current = faces->view()->currentIndex();
     ASSERT_EQ(current.data().toString(), "Monospace");
-    const QModelIndex next = current.sibling(current.row() + 1, 0);
     const QPalette listColours = faces->view()->palette();
     const QAbstractItemView& faceView = *faces->view();
+    QModelIndex next = current.sibling(current.row() + 1, 0);
+    if (!faceView.viewport()->rect().contains(faceView.visualRect(next)))
+        next = current.sibling(current.row() - 1, 0);
+    ASSERT_TRUE(faceView.viewport()->rect().contains(faceView.visualRect(next)));
     EXPECT_TRUE(sameShade(fonts.pixel(rowEnd(*list, faceView, faceView.visualRect(current))),
                           listColours.color(QPalette::Highlight).rgb()));
     EXPECT_EQ(fonts.pixel(rowEnd(*list, faceView, faceView.visualRect(next))) | 0xFF000000u,

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,6 @@ constexpr COLORREF kBgSel = RGB(0, 0, 220);
 constexpr COLORREF kFgNormal = RGB(250, 250, 250);
 constexpr COLORREF kFgHigh = RGB(0, 0, 0);
 constexpr COLORREF kFgSel = RGB(255, 255, 0);
-constexpr int kRowHeight = 16;  // a 13-pixel font plus 3
 
 // What the callback slots were called with; the slots are plain function pointers.
 struct CallbackLog {
@@ -134,17 +134,20 @@ protected:
     }
     void TearDown() override { callLog = nullptr; }
 
-    // A list of `rows` rows "row N", sized for `fit` whole rows, with the test colours, the
-    // built-in scroll images (16 x 16) and no frame.
+    // A list of `rows` rows "row N" in DejaVu Sans at 13 pixels, sized for `fit` whole rows,
+    // with the test colours, the built-in scroll images (16 x 16) and no frame. The height of
+    // its rows, as the font makes it, in rowHeight.
     std::unique_ptr<TestListBox> makeList(int rows, int fit = 5, WindowCallbacks* record = nullptr,
                                           BOOL report = 1) {
         auto list = std::make_unique<TestListBox>(1, "songs", report, record);
         LOGFONT font;
         font.lfHeight = -13;
+        std::strcpy(font.lfFaceName, "DejaVu Sans");
         list->setFont(&font);
+        rowHeight = list->GetItemHeight();
         list->setColors(kBgNormal, kBgHigh, kBgSel, kFgNormal, kFgHigh, kFgSel, 0, 0, 0, 0, 0);
         list->loadScrollBitmaps(1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
-        list->resize(120, fit * kRowHeight);
+        list->resize(120, fit * rowHeight);
         for (int i = 0; i < rows; ++i)
             list->AddString(CString("row ") + CString(std::to_string(i)));
         return list;
@@ -153,6 +156,7 @@ protected:
     CallbackLog log;
     WindowCallbacks callbacks;
     RecordingOwner owner;
+    int rowHeight = 0;
 };
 
 TEST(SkinScrollStripTest, PartsLieInOrderDownTheStrip) {
@@ -276,33 +280,34 @@ TEST(ListRowModelTest, TextsSurviveTheSqueezeAfterManyDeletes) {
 
 TEST_F(CSkinListBoxTest, ScrollBarShowsOnlyWhenRowsDoNotFit) {
     auto list = makeList(5);
+    const int height = 5 * rowHeight;
     EXPECT_FALSE(list->barShown());
-    EXPECT_EQ(list->clientRect(), QRect(0, 0, 120, 80));
+    EXPECT_EQ(list->clientRect(), QRect(0, 0, 120, height));
     list->AddString("one more");
     EXPECT_TRUE(list->barShown());
     EXPECT_EQ(list->scrollWidth(), 16);
-    EXPECT_EQ(list->clientRect(), QRect(0, 0, 104, 80));
+    EXPECT_EQ(list->clientRect(), QRect(0, 0, 104, height));
 
-    list->setFrame3d(1);  // two rows of the frame on each side: 76 pixels hold 4 rows
+    list->setFrame3d(1);  // two rows of the frame on each side: what is left holds 4 rows
     list->DeleteString(5);
     EXPECT_TRUE(list->barShown());
-    EXPECT_EQ(list->clientRect(), QRect(2, 2, 100, 76));
+    EXPECT_EQ(list->clientRect(), QRect(2, 2, 100, height - 4));
 }
 
 TEST_F(CSkinListBoxTest, RowsAreDrawnInTheirColourPairs) {
     auto list = makeList(3);
     list->SetCurSel(1);
     EXPECT_EQ(pixelAt(*list, 100, 2), toQRgb(kBgNormal));
-    EXPECT_EQ(pixelAt(*list, 100, kRowHeight + 2), toQRgb(kBgHigh));
-    EXPECT_EQ(pixelAt(*list, 100, 4 * kRowHeight), toQRgb(kBgNormal)) << "below the rows";
+    EXPECT_EQ(pixelAt(*list, 100, rowHeight + 2), toQRgb(kBgHigh));
+    EXPECT_EQ(pixelAt(*list, 100, 4 * rowHeight), toQRgb(kBgNormal)) << "below the rows";
     list->focus = true;
-    EXPECT_EQ(pixelAt(*list, 100, kRowHeight + 2), toQRgb(kBgSel));
+    EXPECT_EQ(pixelAt(*list, 100, rowHeight + 2), toQRgb(kBgSel));
 
     // Text is drawn in the pair's text colour somewhere in the row.
     const QImage image = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
     bool textSeen = false;
     for (int x = 0; x < 60 && !textSeen; ++x)
-        for (int y = kRowHeight; y < 2 * kRowHeight; ++y)
+        for (int y = rowHeight; y < 2 * rowHeight; ++y)
             textSeen = textSeen || image.pixel(x, y) == toQRgb(kFgSel);
     EXPECT_TRUE(textSeen);
 }
@@ -314,8 +319,8 @@ TEST_F(CSkinListBoxTest, ARowWithCharactersOfATallerFontKeepsItsBaseline) {
     list->AddString("Rock 0");
     list->AddString(CString("Rock 0 \xE5\x9D\x82"));
     const QImage image = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage plain = image.copy(0, 0, 40, kRowHeight);
-    const QImage mixed = image.copy(0, kRowHeight, 40, kRowHeight);
+    const QImage plain = image.copy(0, 0, 40, rowHeight);
+    const QImage mixed = image.copy(0, rowHeight, 40, rowHeight);
     EXPECT_EQ(plain, mixed);
 }
 
@@ -324,7 +329,7 @@ TEST_F(CSkinListBoxTest, EmptyFocusedListShowsASelectionBar) {
     EXPECT_EQ(pixelAt(*list, 50, 5), toQRgb(kBgNormal));
     list->focus = true;
     EXPECT_EQ(pixelAt(*list, 50, 5), toQRgb(kBgSel));
-    EXPECT_EQ(pixelAt(*list, 50, kRowHeight + 2), toQRgb(kBgNormal));
+    EXPECT_EQ(pixelAt(*list, 50, rowHeight + 2), toQRgb(kBgNormal));
 }
 
 TEST_F(CSkinListBoxTest, OnlyTheRowsInViewArePainted) {
@@ -333,7 +338,7 @@ TEST_F(CSkinListBoxTest, OnlyTheRowsInViewArePainted) {
     list->rowsDrawn = 0;
     list->grab();
     EXPECT_EQ(list->rowsDrawn, 5);
-    list->resize(120, 5 * kRowHeight + 3);  // a part row at the bottom is drawn too
+    list->resize(120, 5 * rowHeight + 3);  // a part row at the bottom is drawn too
     list->rowsDrawn = 0;
     list->grab();
     EXPECT_EQ(list->rowsDrawn, 6);
@@ -419,16 +424,19 @@ TEST_F(CSkinListBoxTest, HeldArrowRepeatsEveryHundredMillisecondsUntilReleased) 
 }
 
 TEST_F(CSkinListBoxTest, ThumbDragIsMeasuredFromTheTrackTopAndStaysOnTheTrack) {
-    auto list = makeList(50);  // 80 high: track 16..64, travel 32, 45 rows beyond the page
+    auto list = makeList(50);
+    list->resize(120, 80);  // track 16..64, travel 32
+    const int beyond = 50 - 80 / rowHeight;  // rows beyond the page
     SkinScrollStrip strip = list->scrollStrip();
     ASSERT_EQ(strip.travel, 32);
     const QPoint grip = strip.thumb.center();
     sendMouse(list.get(), QEvent::MouseButtonPress, grip, Qt::LeftButton);
     EXPECT_TRUE(list->dragging());
     sendMouse(list.get(), QEvent::MouseMove, grip + QPoint(0, 16), Qt::LeftButton);
-    EXPECT_EQ(list->GetTopIndex(), 22) << "half the travel shows half the rows beyond the page";
+    EXPECT_EQ(list->GetTopIndex(), beyond / 2)
+        << "half the travel shows half the rows beyond the page";
     sendMouse(list.get(), QEvent::MouseMove, grip + QPoint(0, 500), Qt::LeftButton);
-    EXPECT_EQ(list->GetTopIndex(), 45) << "the bottom of the track shows the last page";
+    EXPECT_EQ(list->GetTopIndex(), beyond) << "the bottom of the track shows the last page";
     strip = list->scrollStrip();
     EXPECT_EQ(strip.thumb.bottom(), strip.track.bottom());
     sendMouse(list.get(), QEvent::MouseMove, grip - QPoint(0, 500), Qt::LeftButton);
@@ -439,12 +447,12 @@ TEST_F(CSkinListBoxTest, ThumbDragIsMeasuredFromTheTrackTopAndStaysOnTheTrack) {
 }
 
 TEST_F(CSkinListBoxTest, ThumbDragOnAListTooShortToTravel) {
-    auto list = makeList(3, 2);  // 32 high: the arrows fill the strip
+    auto list = makeList(3, 2);  // two rows high: the arrows fill the strip
     ASSERT_TRUE(list->barShown());
     const SkinScrollStrip strip = list->scrollStrip();
     EXPECT_LE(strip.travel, 0);
     const int x = strip.bar.center().x();
-    for (int y = 0; y < 32; y += 3) {
+    for (int y = 0; y < 2 * rowHeight; y += 3) {
         sendMouse(list.get(), QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton);
         sendMouse(list.get(), QEvent::MouseMove, QPoint(x, y + 40), Qt::LeftButton);
         sendMouse(list.get(), QEvent::MouseButtonRelease, QPoint(x, y + 40), Qt::NoButton);
@@ -666,7 +674,7 @@ TEST_F(CSkinListBoxTest, CenterSelectionAndScreenPointsUseTheRowHeight) {
     EXPECT_EQ(list->GetTopIndex(), 95) << "the last page stays full";
 
     list->SetTopIndex(40);
-    const QPoint screen = list->mapToGlobal(QPoint(10, 2 * kRowHeight + 3));
+    const QPoint screen = list->mapToGlobal(QPoint(10, 2 * rowHeight + 3));
     const POINT point{screen.x(), screen.y()};
     EXPECT_EQ(list->itemFromScreenPoint(&point), 42);
     EXPECT_EQ(list->itemFromScreenPoint(nullptr), LB_ERR);
@@ -679,9 +687,9 @@ TEST_F(CSkinListBoxTest, ClickSelectsAndDoubleClickNotifies) {
     QObject::connect(list.get(), &CSkinListBox::selChange, [&changes] { ++changes; });
     QObject::connect(list.get(), &CSkinListBox::dblClk, [&doubles] { ++doubles; });
     list->SetTopIndex(3);
-    sendMouse(list.get(), QEvent::MouseButtonPress, QPoint(10, kRowHeight + 2), Qt::LeftButton);
+    sendMouse(list.get(), QEvent::MouseButtonPress, QPoint(10, rowHeight + 2), Qt::LeftButton);
     EXPECT_EQ(list->GetCurSel(), 4);
-    sendMouse(list.get(), QEvent::MouseButtonDblClick, QPoint(10, kRowHeight + 2), Qt::LeftButton);
+    sendMouse(list.get(), QEvent::MouseButtonDblClick, QPoint(10, rowHeight + 2), Qt::LeftButton);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(doubles, 1);
 }

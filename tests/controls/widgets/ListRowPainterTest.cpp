@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,6 @@ constexpr COLORREF kBgHigh = RGB(60, 70, 80);
 constexpr COLORREF kFgHigh = RGB(255, 230, 0);
 constexpr COLORREF kBgSel = RGB(0, 0, 220);
 constexpr COLORREF kFgSel = RGB(250, 120, 0);
-constexpr int kRowHeight = 16;  // a 13-pixel font plus 3
 constexpr int kWidth = 160;
 
 // The list with its focus decided by the test.
@@ -36,14 +36,17 @@ protected:
 
 class ListRowPainterTest : public ::testing::Test {
 protected:
-    // `rows` rows "row N" in a list `fit` rows high, no frame, no scroll bar in the way of
-    // the probes (they stay left of it).
+    // `rows` rows "row N" in DejaVu Sans at 13 pixels, in a list `fit` rows high, no frame, no
+    // scroll bar in the way of the probes (they stay left of it). The height of its rows, as
+    // the font makes it, in rowHeight.
     std::unique_ptr<FocusedList> makeList(int rows, int fit = 5, COLORREF fgHigh = kFgHigh) {
         auto list = std::make_unique<FocusedList>(1, "playlist", 0, nullptr);
         font_.lfHeight = -13;
+        std::strcpy(font_.lfFaceName, "DejaVu Sans");
         list->setFont(&font_);
+        rowHeight = list->GetItemHeight();
         list->setColors(kBgNormal, kBgHigh, kBgSel, kFgNormal, fgHigh, kFgSel, 0, 0, 0, 0, 0);
-        list->resize(kWidth, fit * kRowHeight);
+        list->resize(kWidth, fit * rowHeight);
         for (int i = 0; i < rows; ++i)
             list->AddString(CString("row ") + CString(std::to_string(i)));
         return list;
@@ -56,13 +59,13 @@ protected:
     // The play mark's place in the row shown at `line` (0: the top row in view).
     QRect markAt(int line) const {
         const QRect text =
-            QRect(0, line * kRowHeight, kWidth + 1, kRowHeight).adjusted(1, 1, -1, -1);
+            QRect(0, line * rowHeight, kWidth + 1, rowHeight).adjusted(1, 1, -1, -1);
         return ListRowPainter::markRect(text, QFontMetrics(fontFromLogFont(font_)));
     }
 
     // Whether any pixel of the row at `line`, left of x, has exactly the colour.
-    static bool rowHas(const QImage& image, int line, COLORREF colour, int right = 80) {
-        for (int y = line * kRowHeight; y < (line + 1) * kRowHeight; ++y)
+    bool rowHas(const QImage& image, int line, COLORREF colour, int right = 80) const {
+        for (int y = line * rowHeight; y < (line + 1) * rowHeight; ++y)
             for (int x = 0; x < right; ++x)
                 if (image.pixel(x, y) == toQRgb(colour))
                     return true;
@@ -80,6 +83,7 @@ protected:
     }
 
     LOGFONT font_{};
+    int rowHeight = 0;
 };
 
 TEST_F(ListRowPainterTest, ThePlayingRowIsMarkedInItsTextColourWhateverItsSelection) {
@@ -101,7 +105,7 @@ TEST_F(ListRowPainterTest, ThePlayingRowIsMarkedInItsTextColourWhateverItsSelect
         const QImage image = grab(*list);
         const QRect mark = markAt(1);
         const QPoint inside(mark.left() + mark.width() / 3, mark.center().y());
-        EXPECT_EQ(image.pixel(120, kRowHeight + 2), toQRgb(c.background)) << c.name;
+        EXPECT_EQ(image.pixel(120, rowHeight + 2), toQRgb(c.background)) << c.name;
         EXPECT_EQ(image.pixel(inside), toQRgb(c.text)) << c.name << ": the mark";
         EXPECT_TRUE(rowHas(image, 1, c.text)) << c.name;
         EXPECT_FALSE(rowHas(image, 1, kFgNormal)) << c.name;
@@ -109,7 +113,7 @@ TEST_F(ListRowPainterTest, ThePlayingRowIsMarkedInItsTextColourWhateverItsSelect
         for (int line : {0, 2}) {
             EXPECT_TRUE(rowHas(image, line, kFgNormal)) << c.name << " row " << line;
             EXPECT_FALSE(rowHas(image, line, kFgHigh)) << c.name << " row " << line;
-            EXPECT_EQ(image.pixel(inside.x(), inside.y() + (line - 1) * kRowHeight),
+            EXPECT_EQ(image.pixel(inside.x(), inside.y() + (line - 1) * rowHeight),
                       toQRgb(kBgNormal))
                 << c.name << " row " << line;
         }
@@ -125,15 +129,15 @@ TEST_F(ListRowPainterTest, ThePlayingRowsTextMovesPastTheMarkUncut) {
     const QRect mark = markAt(1);
     const int textLeft = mark.right() + 1 + std::max(3, mark.height() / 2);
     const int width = 50;  // "row 1" with room to spare
-    EXPECT_EQ(inkOf(marked, QRect(textLeft, kRowHeight, width, kRowHeight), kBgNormal),
-              inkOf(plain, QRect(1, kRowHeight, width, kRowHeight), kBgNormal));
+    EXPECT_EQ(inkOf(marked, QRect(textLeft, rowHeight, width, rowHeight), kBgNormal),
+              inkOf(plain, QRect(1, rowHeight, width, rowHeight), kBgNormal));
     // Between the mark and the text: nothing.
-    const QRect gap(mark.right() + 2, kRowHeight, textLeft - mark.right() - 2, kRowHeight);
+    const QRect gap(mark.right() + 2, rowHeight, textLeft - mark.right() - 2, rowHeight);
     EXPECT_EQ(inkOf(marked, gap, kBgNormal),
-              inkOf(plain, gap.translated(100, -kRowHeight), kBgNormal))
+              inkOf(plain, gap.translated(100, -rowHeight), kBgNormal))
         << "as empty as the right end of a row";
-    EXPECT_EQ(inkOf(marked, QRect(0, 0, kWidth, kRowHeight), kBgNormal),
-              inkOf(plain, QRect(0, 0, kWidth, kRowHeight), kBgNormal))
+    EXPECT_EQ(inkOf(marked, QRect(0, 0, kWidth, rowHeight), kBgNormal),
+              inkOf(plain, QRect(0, 0, kWidth, rowHeight), kBgNormal))
         << "the other rows do not move";
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cmath>
 
 #include "config/CConfigDisplay.h"
 #include "player/mainwindow/CPlayerDlg.h"
@@ -63,13 +64,19 @@ TEST(LayoutAtAnySizeTest, EveryTextSizeFitsEveryWindowSize) {
         }
     }
     // A window large enough draws the Text size as it is; the default one holds the skin's own
-    // size, and 150 % as large as its playlist's room allows.
+    // size, and 150 % as large as its playlist's room allows (1.2 with DejaVu Sans): larger
+    // than the skin's size, and one twentieth more would not fit.
     window.resize(1920, 1080);
     window.settings().displayPage()->m_textScale = 150;
     window.resetControls();
     EXPECT_EQ(window.tvScale(), 1.5);
     window.resize(CPlayerDlg::kDefaultWidth, CPlayerDlg::kDefaultHeight);
-    EXPECT_EQ(window.tvScale(), 1.2);
+    const double fitted = window.tvScale();
+    EXPECT_GT(fitted, 1);
+    EXPECT_LT(fitted, 1.5);
+    window.settings().displayPage()->m_textScale = static_cast<int>(std::lround(fitted * 100)) + 5;
+    window.resetControls();
+    EXPECT_EQ(window.tvScale(), fitted) << "one twentieth more fits too";
     window.settings().displayPage()->m_textScale = CConfigDisplay::kTextScaleAutomatic;
     window.resetControls();
     EXPECT_EQ(window.tvScale(), 1);
