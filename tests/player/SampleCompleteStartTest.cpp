@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <iostream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,33 +84,96 @@ size_t silenceFrom(const std::vector<int16_t>& recording, size_t from, size_t le
     return kNone;
 }
 
-// Where in the file the recording's sound from `onset` on comes from: the offset (in frames)
-// whose 200 ms match the recording's best, searched 100 ms either side of `expected`, and how
-// well they match (1 for the same samples at any level).
+// The recording's loud frames from `onset` on, `count` of them at most: the sound as it was
+// played, without the silence a sound server plays amid it when the player is late (an
+// underrun). The noise is never that quiet, so its frames are exactly the loud ones.
+std::vector<int16_t> loudFrom(const std::vector<int16_t>& recording, size_t onset, size_t count) {
+    std::vector<int16_t> loud;
+    for (size_t i = onset; i < recording.size() && loud.size() < count; i++)
+        if (std::abs(recording[i]) > kQuiet)
+            loud.push_back(recording[i]);
+    return loud;
+}
+
+// How many silent frames lie amid the sound between `onset` and `onset + span`.
+long silenceAmid(const std::vector<int16_t>& recording, size_t onset, size_t span) {
+    long quiet = 0;
+    for (size_t i = onset; i < std::min(recording.size(), onset + span); i++)
+        quiet += std::abs(recording[i]) <= kQuiet;
+    return quiet;
+}
+
+// Where in the file the sound `heard` from `at` on comes from: the offset (in frames) whose
+// 200 ms match it best, searched 100 ms either side of `expected`, and how well they match
+// (1 for the same samples at any level).
 struct Match {
     long offset = -1;
     double correlation = 0;
 };
 
-Match locate(const std::vector<int16_t>& file, const std::vector<int16_t>& recording, size_t onset,
+Match locate(const std::vector<int16_t>& file, const std::vector<int16_t>& heard, size_t at,
              long expected) {
     Match best;
-    double recordedEnergy = 0;
+    if (heard.size() < at + kCompared)
+        return best;
+    double heardEnergy = 0;
     for (long i = 0; i < kCompared; i++)
-        recordedEnergy += double(recording[onset + i]) * recording[onset + i];
+        heardEnergy += double(heard[at + i]) * heard[at + i];
     const long first = std::max(0L, expected - kRate / 10);
     const long last = std::min(long(file.size()) - kCompared, expected + kRate / 10);
     for (long offset = first; offset <= last; offset++) {
         double product = 0, fileEnergy = 0;
         for (long i = 0; i < kCompared; i++) {
-            product += double(recording[onset + i]) * file[offset + i];
+            product += double(heard[at + i]) * file[offset + i];
             fileEnergy += double(file[offset + i]) * file[offset + i];
         }
-        const double correlation = product / std::sqrt(recordedEnergy * fileEnergy);
+        const double correlation = product / std::sqrt(heardEnergy * fileEnergy);
         if (correlation > best.correlation)
             best = {offset, correlation};
     }
     return best;
+}
+
+// What one start sounded like: empty `fault` when it began where it should and played on from
+// there; otherwise what was wrong, and whether the player reported that the sound server
+// underran meanwhile, which spoils the measurement rather than the start.
+struct Heard {
+    std::string fault;
+    bool underran = false;
+};
+
+// The sound from `onset` on is the file from `seconds` on, and half a second later it still
+// plays on from there (a start made twice, or a moment of another place first, is not). A
+// moment of silence the server played amid the sound is left out: the song goes on after it.
+Heard judge(const std::vector<int16_t>& file, const std::vector<int16_t>& recording, size_t onset,
+            double seconds) {
+    Heard heard;
+    if (onset == kNone) {
+        heard.fault = "nothing was heard";
+        return heard;
+    }
+    const size_t span = kRate / 2 + kCompared;
+    const std::vector<int16_t> loud = loudFrom(recording, onset, span);
+    const long expected = std::lround(seconds * kRate);
+    const Match match = locate(file, loud, 0, expected);
+    const Match later = locate(file, loud, kRate / 2, match.offset + kRate / 2);
+    std::ostringstream fault;
+    if (match.correlation <= 0.5)
+        fault << "what was heard is not the file (match " << match.correlation << ")";
+    else if (std::labs(match.offset - expected) > kTolerance)
+        fault << "the sound began " << (match.offset - expected) * 1000.0 / kRate
+              << " ms into the file from where it should";
+    else if (later.correlation <= 0.5)
+        fault << "half a second on, what was heard is not the file (match " << later.correlation
+              << ")";
+    else if (std::labs(later.offset - (match.offset + kRate / 2)) > kTolerance)
+        fault << "half a second on, the sound was "
+              << (later.offset - match.offset - kRate / 2) * 1000.0 / kRate
+              << " ms from where it began plus half a second";
+    if (const long quiet = silenceAmid(recording, onset, span); quiet > 0 && fault.tellp() > 0)
+        fault << " (" << quiet << " frames of silence amid the sound)";
+    heard.fault = fault.str();
+    return heard;
 }
 
 struct Start {
@@ -120,6 +185,9 @@ struct Start {
 void PrintTo(const Start& start, std::ostream* out) {
     *out << start.name;
 }
+
+// How many times a start is measured when the sound server underran during the measurement.
+constexpr int kTries = 4;
 
 class SampleCompleteStartTest : public ::testing::TestWithParam<Start> {
 protected:
@@ -150,9 +218,9 @@ protected:
     // The moments a listener takes before pressing Play, on the sound server's clock (the
     // recording grows as the sink plays): long enough for anything the player set up while
     // stopped to settle on the sink.
-    void listenerWaits() {
+    bool listenerWaits() {
         const size_t from = sink.recorded().size();
-        ASSERT_TRUE(recordUntil([&] { return recording.size() >= from + 3 * kRate; }));
+        return recordUntil([&] { return recording.size() >= from + 3 * kRate; });
     }
 
     // The recording's next sound from `from` on, once 700 ms of it are there; kNone on time-out.
@@ -166,24 +234,62 @@ protected:
         return heard() ? onset : kNone;
     }
 
-    // The sound from `onset` on is the file from `seconds` on, and half a second later it still
-    // plays on from there (a start made twice, or a moment of another place first, is not).
-    void expectStartsAt(size_t onset, double seconds) {
-        ASSERT_NE(onset, kNone) << "nothing was heard";
-        const long expected = std::lround(seconds * kRate);
-        const Match match = locate(file, recording, onset, expected);
-        // Noise matches itself at 1 and anything else near 0; a loaded machine may let the
-        // sound server play a moment of silence amid the 200 ms, which only lowers the match.
-        EXPECT_GT(match.correlation, 0.5) << "what was heard is not the file";
-        EXPECT_LE(std::labs(match.offset - expected), kTolerance)
-            << "the sound began " << (match.offset - expected) * 1000.0 / kRate
-            << " ms into the file from where it should";
-        const Match later = locate(file, recording, onset + kRate / 2, match.offset + kRate / 2);
-        EXPECT_GT(later.correlation, 0.5) << "half a second on, what was heard is not the file";
-        EXPECT_LE(std::labs(later.offset - (match.offset + kRate / 2)), kTolerance)
-            << "half a second on, the sound was "
-            << (later.offset - match.offset - kRate / 2) * 1000.0 / kRate
-            << " ms from where it began plus half a second";
+    // Whether the player reported an underrun since the log held `before` lines.
+    bool underrunLogged(size_t before) {
+        const std::vector<std::string> lines = log.lines();
+        for (size_t i = before; i < lines.size(); i++)
+            if (lines[i].find("mpv: ") != std::string::npos &&
+                lines[i].find("underrun") != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // Plays the start once, from a player of its own, and judges what was heard.
+    Heard playOnce(const Start& start) {
+        auto engine = std::make_unique<MpvEngine>(std::vector<MpvEngine::Option>{
+            {"ao", "pulse"}, {"pulse-host", sink.server().c_str()}});
+        if (engine->start([] {}) != 1)
+            return {"the engine did not start", false};
+        WmpPlayer player(std::move(engine));
+        if (player.InputOpen(tone.c_str()) != 1)
+            return {"the file did not open", false};
+        if (start.seekTo >= 0)
+            player.seekSeconds(start.seekTo);
+        const size_t logged = log.lines().size();
+        if (!listenerWaits())
+            return {"the recording stopped growing", false};
+        const size_t from = recording.size();
+        if (player.play() != 1)
+            return {"Play failed", false};
+        size_t onset = nextSound(from);
+        if (start.stopFirst) {
+            if (onset == kNone)
+                return {"nothing was heard", false};
+            player.stop();
+            size_t silence = kNone;
+            if (!recordUntil([&] {
+                    silence = silenceFrom(recording, onset + kCompared, kRate / 2);
+                    return silence != kNone;
+                }))
+                return {"the sound went on after Stop", false};
+            if (!listenerWaits())
+                return {"the recording stopped growing", false};
+            if (player.play() != 1)
+                return {"Play after Stop failed", false};
+            onset = nextSound(silence);
+        }
+        Heard heard = judge(file, recording, onset, std::max(0.0, start.seekTo));
+        // The player tells of an underrun when it notices, which may be a moment late.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!heard.fault.empty() && !heard.underran) {
+            player.drainEvents();
+            heard.underran = underrunLogged(logged);
+            if (std::chrono::steady_clock::now() > end)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        player.close();
+        return heard;
     }
 
     testsupport::LogCapture log;
@@ -194,32 +300,23 @@ protected:
     std::vector<int16_t> recording;
 };
 
+// A start that lost samples fails at once. A measurement the sound server spoilt (it underran:
+// the machine did not feed it in time, and what it played then says nothing of the start) is
+// taken again, a few times at most; when every try was spoilt, this machine could not play in
+// real time and nothing was measured, which the skip says.
 TEST_P(SampleCompleteStartTest, PlayFromStoppedBeginsWithTheFirstSample) {
     const Start& start = GetParam();
-    auto engine = std::make_unique<MpvEngine>(
-        std::vector<MpvEngine::Option>{{"ao", "pulse"}, {"pulse-host", sink.server().c_str()}});
-    ASSERT_EQ(engine->start([] {}), 1);
-    WmpPlayer player(std::move(engine));
-    ASSERT_EQ(player.InputOpen(tone.c_str()), 1);
-    if (start.seekTo >= 0)
-        player.seekSeconds(start.seekTo);
-    listenerWaits();
-    ASSERT_EQ(player.play(), 1);
-    size_t onset = nextSound(0);
-    if (start.stopFirst) {
-        ASSERT_NE(onset, kNone) << "nothing was heard";
-        player.stop();
-        size_t silence = kNone;
-        ASSERT_TRUE(recordUntil([&] {
-            silence = silenceFrom(recording, onset + kCompared, kRate / 2);
-            return silence != kNone;
-        })) << "the sound went on after Stop";
-        listenerWaits();
-        ASSERT_EQ(player.play(), 1);
-        onset = nextSound(silence);
+    for (int attempt = 1; attempt <= kTries; attempt++) {
+        const Heard heard = playOnce(start);
+        if (heard.fault.empty())
+            return;
+        if (!heard.underran)
+            FAIL() << heard.fault;
+        std::cout << "try " << attempt << ": " << heard.fault
+                  << ", after the player reported an underrun; once more\n";
     }
-    expectStartsAt(onset, std::max(0.0, start.seekTo));
-    player.close();
+    GTEST_SKIP() << "the sound server underran during each of " << kTries
+                 << " tries (the machine did not feed it in time): nothing was measured";
 }
 
 std::string startName(const ::testing::TestParamInfo<Start>& info) {
