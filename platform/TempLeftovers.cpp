@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "platform/OwnUser.h"
 #include "platform/PlatformLog.h"
 
 namespace platform {
@@ -64,7 +65,7 @@ bool removeLeftoverTemporary(const char* folder, const char* name) {
     // O_NOFOLLOW: a link under the name is never opened, so never taken for a leftover.
     const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ownUser() &&
         flock(fd, LOCK_EX | LOCK_NB) == 0) {
         // The name must still be the file checked: unlink removes whatever it names now.
         struct stat now {};

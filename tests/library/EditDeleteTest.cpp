@@ -126,6 +126,8 @@ TEST_F(EditDeleteTest, QuestionsRefuseOrCancelAndNothingIsWritten) {
     EXPECT_EQ(prompter_.last().text,
               "The following file(s) are unwriteable.\r\nEdit not performed.\r\n\r\n" + b +
                   ": Permission denied\r\n");
+    // Both writable now, the edit asks, and the answer cancels it.
+    chmod(b, 0644);
     prompter_.addAnswer(0);
     EXPECT_EQ(lib.preModifyID3(song("Rock", "", "", "", ""), edits("TPE1", "New")), 0);
     EXPECT_TRUE(logHas("Edit cancelled"));

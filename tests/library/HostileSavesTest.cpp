@@ -228,10 +228,11 @@ TEST_F(HostileSavesTest, ALibraryThisUserMayNotReadIsLeftAsItIs) {
     ASSERT_EQ(lib.writeDb(), 0);
     const std::vector<CString> names = {dataFile("Jukovant.jv"), dataFile("Jukovant.jvfls"),
                                         dataFile("Jukovant.jvtgs")};
+    // Unreadable to the user, whether the tests run as root (then as "nobody") or not.
     std::vector<std::string> before;
     for (const CString& name : names) {
         before.push_back(TempDir::read(name));
-        ASSERT_EQ(chmod(name, 0600), 0);
+        ASSERT_EQ(chmod(name, 0), 0);
     }
     ASSERT_EQ(chmod(dataDir(), 0777), 0);
     {
@@ -250,7 +251,10 @@ TEST_F(HostileSavesTest, ALibraryThisUserMayNotReadIsLeftAsItIs) {
         other.library().dirty = 0;
     }
     chmod(dataDir(), 0755);
-    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(TempDir::read(names[i]), before[i]);
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(chmod(names[i], 0600), 0);
+        EXPECT_EQ(TempDir::read(names[i]), before[i]);
+    }
     for (const auto& entry : fs::directory_iterator(dataDir().str())) {
         EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos)
             << entry.path();

@@ -595,6 +595,7 @@ TEST_F(MDatabaseTest, AStoreThisUserMayNotReadSaysWhyAndIsLeftAsItIs) {
     }
     loaded.dirty = 0;
     EXPECT_FALSE(std::filesystem::exists(dataFile("Jukovant.jv.damaged").str()));
+    ASSERT_EQ(chmod(dataFile("Jukovant.jv"), 0600), 0);
     EXPECT_EQ(readData("Jukovant.jv"), jv);
 }
 

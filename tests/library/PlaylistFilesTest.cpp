@@ -137,9 +137,12 @@ TEST_F(PlaylistFilesTest, AnUnreadableLastIsKeptAsPreviousByTheNextSave) {
     const CString last = folder + "/Last.m3u";
     ASSERT_EQ(chmod(root_.path(), 0755), 0);
     ASSERT_EQ(chmod(dataDir(), 0755), 0);
-    // The files are the user's own, as in a real data folder.
-    ASSERT_EQ(chown(folder, 65534, 65534), 0);
-    ASSERT_EQ(chown(last, 65534, 65534), 0);
+    // The files are the user's own, as in a real data folder (when the tests run as root, the
+    // user is "nobody").
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(folder, 65534, 65534), 0);
+        ASSERT_EQ(chown(last, 65534, 65534), 0);
+    }
     ASSERT_EQ(chmod(last, 0), 0);
     {
         AsUnprivilegedUser user;
@@ -151,6 +154,8 @@ TEST_F(PlaylistFilesTest, AnUnreadableLastIsKeptAsPreviousByTheNextSave) {
         EXPECT_EQ(lib.savePlaylist("Last"), 1);
     }
     EXPECT_EQ(playlistBytes("Last"), "");
+    // (Kept as it was, at mode 000.)
+    ASSERT_EQ(chmod(folder + "/Previous.m3u", 0600), 0);
     EXPECT_EQ(playlistBytes("Previous"), list);
     EXPECT_EQ(prompter_.count(), 0u) << prompter_.last().text;
 }

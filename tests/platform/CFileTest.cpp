@@ -163,21 +163,16 @@ TEST(AtomicFileTest, ACopyWithoutHardLinksIsWrittenWhole) {
     TempDir dir;
     const CString from = dir.file("Last.m3u");
     TempDir::write(from, "/m/a.ogg\r\n");
-    struct stat here {};
-    struct stat shm {};
-    if (stat(dir.path(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||
-        access("/dev/shm", W_OK) != 0)
-        GTEST_SKIP() << "no second writable file system at /dev/shm";
-    char made[] = "/dev/shm/jvtest-XXXXXX";
-    ASSERT_NE(mkdtemp(made), nullptr);
-    const CString to = CString(made) + "/Previous.m3u";
+    const std::string elsewhere = TempDir::onAnotherFileSystem(dir.path());
+    if (elsewhere.empty())
+        GTEST_SKIP() << "the machine has no second file system this user may write";
+    const TempDir other(elsewhere);
+    const CString to = other.file("Previous.m3u");
     TempDir::write(to, "older");
     CString error;
     EXPECT_TRUE(platform::copyFileAtomically(from, to, error)) << error;
     EXPECT_EQ(TempDir::read(to), "/m/a.ogg\r\n");
-    EXPECT_EQ(namesIn(made), std::vector<std::string>{"Previous.m3u"});
-    unlink(to);
-    rmdir(made);
+    EXPECT_EQ(namesIn(other.path()), std::vector<std::string>{"Previous.m3u"});
 }
 
 TEST(CFileFindTest, ListsInByteOrderAndNeverTreatsLinksAsFolders) {

@@ -205,22 +205,23 @@ TEST_F(LinkAsideTest, PermissionsOfTheFilesMade) {
     }
 }
 
-// A link in a folder with the sticky bit belongs to its maker: no other user may move it. The
-// writers then fail with the reason, the link and its target stay as they were, and nothing is
-// written through it. (Root may move any link, so the writers run as an ordinary user.)
+// A link that cannot be moved: in a folder with the sticky bit it belongs to its maker, and no
+// other user may move it (root may move any link, so there the writers run as an ordinary
+// user); in a folder the user may not write, not even its maker may. The writers then fail
+// with the reason, the link and its target stay as they were, and nothing is written through
+// it.
 TEST_F(LinkAsideTest, ALinkThatCannotBeMovedIsNeverWrittenThrough) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs a link of another user: runs as root";
+    const bool root = geteuid() == 0;
     ASSERT_EQ(chmod(shared_.path(), 0755), 0);
     ASSERT_EQ(chmod(elsewhere_.path(), 0755), 0);
-    const CString sticky = shared_.file("sticky");
-    ASSERT_EQ(mkdir(sticky, 0777), 0);
-    ASSERT_EQ(chmod(sticky, 01777), 0);
+    const CString folder = shared_.file("folder");
+    ASSERT_EQ(mkdir(folder, 0755), 0);
     const CString victim = elsewhere_.file("victim");
     TempDir::write(victim, "precious\n");
     ASSERT_EQ(chmod(victim, 0666), 0);
-    const CString path = sticky + "/Jukovant.log";
+    const CString path = folder + "/Jukovant.log";
     ASSERT_EQ(symlink(victim, path), 0);
+    ASSERT_EQ(chmod(folder, root ? 01777 : 0555), 0);
     {
         testsupport::AsUnprivilegedUser user;
         CString error;
@@ -239,6 +240,7 @@ TEST_F(LinkAsideTest, ALinkThatCannotBeMovedIsNeverWrittenThrough) {
                                ", not a file of the program's own, and cannot be set aside"),
               std::string::npos)
         << platformLog;
+    chmod(folder, 0755);
     chmod(shared_.path(), 0700);
     chmod(elsewhere_.path(), 0700);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "platform/OwnUser.h"
 #include "platform/TempLeftovers.h"
 #include "tests/support/KilledWriter.h"
 #include "tests/support/TempDir.h"
@@ -77,12 +78,26 @@ TEST(TempLeftoversTest, OnlyThisUsersUnheldRegularFilesAreRemoved) {
     TempDir::write(other, "another song's");
     const CString foreign = song + ".tmp-OTHER1";
     TempDir::write(foreign, "another user's");
-    ASSERT_EQ(chown(foreign, geteuid() + 1, getegid()), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(foreign, geteuid() + 1, getegid()), 0);
+    } else {
+        // A file cannot be given away but by root: while the cleaner looks, this user stands
+        // for another one, whose leftovers these all are; none is taken. Then the file is this
+        // user's again and leaves the test.
+        {
+            const platform::OwnUserStandIn anotherUser(geteuid() + 1);
+            EXPECT_EQ(platform::removeLeftoverTemporariesOf(song), 0);
+        }
+        EXPECT_TRUE(exists(leftover));
+        EXPECT_TRUE(exists(foreign));
+        ASSERT_EQ(unlink(foreign), 0);
+    }
 
     EXPECT_EQ(platform::removeLeftoverTemporariesOf(song), 1);
     EXPECT_FALSE(exists(leftover));
-    for (const CString& kept : {link, folder, held, other, foreign, song})
+    for (const CString& kept : {link, folder, held, other, song})
         EXPECT_TRUE(exists(kept)) << kept.str();
+    EXPECT_EQ(exists(foreign), geteuid() == 0);
     EXPECT_EQ(TempDir::read(victim), "precious");
     EXPECT_EQ(TempDir::read(song), "old contents");
     close(holder);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ public:
         static char name[] = "player_tests";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
+        // As the program does: numbers in the C locale, as libmpv needs them.
+        std::setlocale(LC_NUMERIC, "C");
     }
     void TearDown() override { app_.reset(); }
 

@@ -41,13 +41,19 @@ protected:
 
     // The run as the user of asUser, the list of music folders written for it (its own, so
     // that it may read it, unless listOwner says whose it is).
+    // The list written with the owner given (when the run is another user's) or the mode given
+    // (when it is not negative), then the rebuild.
     ProcessResult rebuild(const std::vector<std::string>& folders,
-                          const std::vector<std::string>& asUser = {}, uid_t listOwner = 65534) {
+                          const std::vector<std::string>& asUser = {}, uid_t listOwner = 65534,
+                          int listMode = -1) {
         CStringArray list;
         for (const auto& folder : folders) list.Add(folder.c_str());
         EXPECT_TRUE(String::CStringArray2File(dataFile("Jukovant.jvdirs").c_str(), list));
         if (!asUser.empty()) {
             EXPECT_EQ(lchown(dataFile("Jukovant.jvdirs").c_str(), listOwner, listOwner), 0);
+        }
+        if (listMode >= 0) {
+            EXPECT_EQ(chmod(dataFile("Jukovant.jvdirs").c_str(), listMode), 0);
         }
         std::vector<std::string> args = asUser;
         for (const std::string& arg :
@@ -157,22 +163,26 @@ TEST_F(RebuildOnlyUnmountedTest, TheSongsOfAFolderThatCannotBeReadStayAndTheRunS
                                                  home() + "/song.ogg"}));
 }
 
-// A list of music folders the run may not read (another user's, 0600): a rebuild from no
-// folders would empty the library, so nothing is rebuilt and the library stays as it was.
+// A list of music folders the run may not read (another user's, 0600, or its own at mode
+// 000): a rebuild from no folders would empty the library, so nothing is rebuilt and the
+// library stays as it was.
 TEST_F(RebuildOnlyUnmountedTest, AFolderListTheRunCannotReadLeavesTheLibraryAsItWas) {
-    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
-        GTEST_SKIP() << "needs root and setpriv to run as another user";
-    const std::vector<std::string> asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                             "--clear-groups"};
-    ASSERT_EQ(chown(root_.path(), 65534, 65534), 0);
-    for (const auto& entry : fs::recursive_directory_iterator(root_.path().str()))
-        ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    // Root reads any file: then the run is "nobody" and the list root's.
+    const bool root = geteuid() == 0;
+    std::vector<std::string> asUser;
+    if (root) {
+        ASSERT_EQ(access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) is missing";
+        asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        ASSERT_EQ(chown(root_.path(), 65534, 65534), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(root_.path().str()))
+            ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    }
     ProcessResult r = rebuild({disk(), home()}, asUser);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> both{disk() + "/song.ogg", home() + "/song.ogg"};
     ASSERT_EQ(files(), both);
 
-    r = rebuild({disk(), home()}, asUser, 0);
+    r = root ? rebuild({disk(), home()}, asUser, 0) : rebuild({disk(), home()}, {}, 0, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(
         r.err.find("the list of music folders or of exclusions in " + data() + " cannot be read"),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -268,7 +269,7 @@ TEST_F(LircTest, ASocketPathTooLongOrNoSocketSaysWhy) {
     const std::string longPath = "/tmp/" + std::string(120, 'l');
     const std::pair<std::string, std::string> cases[] = {
         {file, file + " Not Available"},  // connect refuses a file that is no socket
-        {longPath, longPath + " File name too long"},
+        {longPath, longPath + " " + std::strerror(ENAMETOOLONG)},
     };
     for (const auto& [port, problem] : cases) {
         receiver_.setPort(port.c_str());

@@ -1,17 +1,35 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jvtest-XXXXXX").string();
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
+    std::string pattern = parent + "/jvtest-XXXXXX";
     if (!mkdtemp(pattern.data()))
-        ADD_FAILURE() << "cannot create a temporary folder";
+        ADD_FAILURE() << "cannot create a temporary folder in " << parent;
     path_ = pattern;
+}
+
+std::string TempDir::onAnotherFileSystem(const CString& than) {
+    struct stat here {};
+    if (stat(than, &here) != 0)
+        return "";
+    const char* home = std::getenv("HOME");
+    for (const char* folder : {"/dev/shm", "/tmp", "/var/tmp", home}) {
+        struct stat there {};
+        if (folder && stat(folder, &there) == 0 && S_ISDIR(there.st_mode) &&
+            there.st_dev != here.st_dev && access(folder, W_OK) == 0)
+            return folder;
+    }
+    return "";
 }
 
 TempDir::~TempDir() {

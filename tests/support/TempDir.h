@@ -10,6 +10,8 @@
 class TempDir {
 public:
     TempDir();
+    // A fresh folder under `parent` instead.
+    explicit TempDir(const std::string& parent);
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir();
@@ -19,6 +21,11 @@ public:
 
     static std::string read(const CString& path);
     static void write(const CString& path, std::string_view bytes);
+
+    // A folder this user may write on another file system than `than`'s (the shared memory
+    // one, the temporary folders, the tests' home in the build tree, whichever differs first);
+    // "" when the machine has none.
+    static std::string onAnotherFileSystem(const CString& than);
 
 private:
     CString path_;

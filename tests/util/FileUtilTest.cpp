@@ -219,17 +219,11 @@ TEST(FileUtilTest, MoveReplacesTheTargetOrLeavesBothFiles) {
 
 TEST(FileUtilTest, MoveAcrossFileSystemsKeepsContentModeAndTime) {
     TempDir dir;
-    struct stat here {
-    }, shm{};
-    if (stat(dir.path(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||
-        access("/dev/shm", W_OK) != 0) {
-        GTEST_SKIP() << "no second writable file system at /dev/shm";
-    }
-    std::string pattern = "/dev/shm/jvtest-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    ASSERT_GE(fd, 0);
-    close(fd);
-    const CString src = pattern.c_str();
+    const std::string elsewhere = TempDir::onAnotherFileSystem(dir.path());
+    if (elsewhere.empty())
+        GTEST_SKIP() << "the machine has no second file system this user may write";
+    const TempDir other(elsewhere);
+    const CString src = other.file("song");
     const std::string content(200000, 'q');
     TempDir::write(src, content);
     chmod(src, 0640);
@@ -248,7 +242,6 @@ TEST(FileUtilTest, MoveAcrossFileSystemsKeepsContentModeAndTime) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().str()),
                             std::filesystem::directory_iterator()),
               1);  // no temporary file left behind
-    unlink(src);
 }
 
 TEST(FileUtilTest, DeleteRemovesFilesOnly) {

@@ -11,6 +11,12 @@ using namespace flacedit_test;
 
 namespace {
 
+// The reference tool, reading numbers ("0.5s") as the C locale writes them and writing UTF-8,
+// whatever the user's locale.
+std::vector<std::string> metaflac() {
+    return {"/usr/bin/env", "LC_ALL=C.UTF-8", "/usr/bin/metaflac"};
+}
+
 using Strings = std::vector<std::string>;
 
 // Adds an APPLICATION block (id "jkvt") after the file's last block.
@@ -43,7 +49,7 @@ std::string everyBlockType(const TempDir& dir, const char* name) {
     const std::string flac = makeFlac(dir, name, 44100, 2, 16,
                                       {"synth", "3", "sine", "440", "sine", "660", "vol", "0.3"});
     const ProcessResult added =
-        runProcess({"/usr/bin/metaflac", "--import-cuesheet-from=" + cue,
+        runProcess({"/usr/bin/env", "LC_ALL=C.UTF-8", "/usr/bin/metaflac", "--import-cuesheet-from=" + cue,
                     "--import-picture-from=3|image/png|front cover||" + picture,
                     "--set-tag=ARTIST=Äbc", "--set-tag=TITLE=t", "--add-seekpoint=1s", flac});
     EXPECT_EQ(added.status, 0) << added.err;
@@ -72,7 +78,7 @@ TEST(FlacEditMajorTest, ListingOfEveryBlockTypeLineForLine) {
         args.push_back(flac);
         const RunResult run = runEditor(args);
         EXPECT_EQ(run.result, 1) << run.err;
-        Strings oracle{"/usr/bin/metaflac"};
+        Strings oracle = metaflac();
         oracle.insert(oracle.end(), args.begin(), args.end());
         const ProcessResult theirs = runProcess(oracle);
         ASSERT_EQ(theirs.status, 0);
@@ -130,7 +136,7 @@ TEST(FlacEditMajorTest, BlockEditsKeepTheAudioAndMatchTheReferenceTool) {
         const RunResult run = runEditor(args);
         EXPECT_EQ(run.result, 1) << edit[0] << run.err;
         audio.expectIntact();
-        Strings oracle{"/usr/bin/metaflac"};
+        Strings oracle = metaflac();
         oracle.insert(oracle.end(), edit.begin(), edit.end());
         oracle.push_back(theirs);
         ASSERT_EQ(runProcess(oracle).status, 0);

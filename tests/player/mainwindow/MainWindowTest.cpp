@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -229,7 +231,7 @@ TEST_F(MainWindowTest, NoSkinsSaysWhyTheyCouldNotBeCopied) {
     EXPECT_NE(text.find("Cannot copy the skin JVClassic to " + dataFolder().str() + "/skins:"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(ENOTDIR)), std::string::npos) << text;
 }
 
 TEST_F(MainWindowTest, ACopiedMainBackgroundFixesTheWindowSize) {
