@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building, running and testing Jukovant needs; with
 # --bench also the programs the benchmarks measure it against, with --fuzz the compiler of the
-# fuzz targets. Safe to run again: packages that are already installed are skipped, and apt is
-# not touched at all when nothing is missing.
-# Usage: scripts/install-deps.sh [--bench] [--fuzz]
+# fuzz targets, with --desktop-fonts the fonts a desktop usually brings (the tests must not see
+# them: CI installs them so that a test that does fails there first). Safe to run again:
+# packages that are already installed are skipped, and apt is not touched at all when nothing
+# is missing.
+# Usage: scripts/install-deps.sh [--bench] [--fuzz] [--desktop-fonts]
 set -euo pipefail
 
 packages=(
@@ -32,6 +34,11 @@ for option in "$@"; do
         --bench) packages+=(mpd mpv time) ;;
         # scripts/fuzz.sh builds the libFuzzer targets with clang
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        # what a media centre, a music player or a desktop brings: Noto Sans then becomes
+        # fontconfig's default sans-serif, Liberation stands for Arial
+        --desktop-fonts)
+            packages+=(fonts-noto-core fonts-roboto fonts-droid-fallback fonts-liberation2
+                fonts-cantarell) ;;
         *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
     esac
 done
