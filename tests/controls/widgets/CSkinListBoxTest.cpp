@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -276,6 +277,26 @@ TEST(ListRowModelTest, TextsSurviveTheSqueezeAfterManyDeletes) {
     EXPECT_EQ(rows.data(1499), 5999u);
     EXPECT_EQ(rows.text(1499), textOf(5999));
     for (int row = 0; row < 1500; ++row) ASSERT_EQ(rows.text(row), textOf(4500 + row)) << row;
+}
+
+// A row holds its font's tallest and deepest letters, accents included, whatever the font: the
+// fonts are named and measured here.
+TEST_F(CSkinListBoxTest, ARowHoldsTheTallestLettersOfItsFont) {
+    const QString tallest = QString::fromUtf8("\xC3\x85\xC3\x89\xC7\xBA\xC5\xBD|gjpqy\xC3\xBF");
+    for (const char* face : {"DejaVu Sans", "DejaVu Serif", "Noto Sans CJK JP"}) {
+        for (int pixels : {11, 13, 24, 40}) {
+            TestListBox list(1, "songs", 0, nullptr);
+            LOGFONT font;
+            font.lfHeight = -pixels;
+            std::strcpy(font.lfFaceName, face);
+            list.setFont(&font);
+            QFont named(face);
+            named.setPixelSize(pixels);
+            const QRect ink = QFontMetrics(named).tightBoundingRect(tallest);
+            EXPECT_GE(list.GetItemHeight(), ink.height()) << face << " " << pixels;
+            EXPECT_GE(list.GetItemHeight(), pixels + 3) << face << " " << pixels;
+        }
+    }
 }
 
 TEST_F(CSkinListBoxTest, ScrollBarShowsOnlyWhenRowsDoNotFit) {
