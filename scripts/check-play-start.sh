@@ -100,23 +100,29 @@ measured() {
 }
 # Whether the player told of a dropout since the mark: a machine too busy to feed the sound
 # server in time ("underrun" in the engine's messages). The sound then lost samples whatever
-# the start did. The engine tells it when it notices, which may be a moment late.
+# the start did. The engine tells it when it notices, which may be a moment late (the wait is
+# spent only on a measurement that failed).
 dropout_told() {
-    local wait_seconds=5
+    local wait_seconds=10
     until_true logged " mpv: .*underrun"
 }
 # starts_at WHAT AGAIN: measures the start that the last Play made, from frame $from, against
 # sample $sample; a measurement spoilt by a dropout is taken again after AGAIN (a function that
-# sets $from and $sample for a new Play of the same kind), three times at most.
+# sets $from and $sample for a new Play of the same kind), four times at most. A start that
+# failed without a dropout fails the check at once. When a dropout spoilt every try, the
+# machine did not play in real time and nothing was measured: the check ends with status 77,
+# which its test takes for a skip, and says why.
 starts_at() {
     local attempt
-    for attempt in 1 2 3; do
+    for attempt in 1 2 3 4; do
         measured "$1" "$from" "$sample" && return 0
         dropout_told || fail "$1: $why"
         echo "$name: $1: $why, after a dropout that the player told of; once more"
         "$2"
     done
-    fail "$1: $why (a dropout spoilt each of three tries)"
+    echo "$name: $1: a dropout of the sound server spoilt each of four tries (the machine did" \
+        "not feed it in time): nothing was measured" >&2
+    exit 77
 }
 # The frame after the last sound recorded, once half a second of quiet follows it: where the
 # next start is looked for. (A dropout amid a song may be as long as that; the end of the
