@@ -10,6 +10,7 @@
 
 #include "JVTag/FlacMetadataWalk.h"
 #include "JVTag/FlacQuickRead.h"
+#include "JVTag/FlacWriteGuard.h"
 #include "JVTag/JVTag.h"
 #include "JVTag/PictureSize.h"
 #include "JVTag/TextConvert.h"
@@ -357,7 +358,8 @@ int FlacTag::readFlacComments(JVTag& tag, const CString& path, const CString& fi
 
 int FlacTag::write(JVTag& tag, const CString& path) const {
     CheckedFile file;
-    if (!file.lockForWriting(tag, path))
+    FlacWriteGuard guard;
+    if (!file.lockForWriting(tag, path) || !takeGuard(tag, path, file.view(), guard))
         return 0;
     CStringList old;
     if (!readFlacComments(tag, path, file.name(), old))
@@ -386,7 +388,7 @@ int FlacTag::write(JVTag& tag, const CString& path) const {
                         (messages.IsEmpty() ? CString() : ": " + messages));
     if (!messages.IsEmpty())
         logger.log("FlacTag:", messages);
-    return 1;
+    return confirmGuard(tag, path, file.view(), guard);
 }
 
 int FlacTag::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
@@ -423,14 +425,9 @@ int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) cons
     if (!pictureSize(*data, static_cast<size_t>(*len), width, height))
         return tag.fail("FlacTag: the picture is no PNG, JPEG, GIF or BMP image");
     CheckedFile file;
-    if (!file.lockForWriting(tag, path))
+    FlacWriteGuard guard;
+    if (!file.lockForWriting(tag, path) || !takeGuard(tag, path, file.view(), guard))
         return 0;
-    // libFLAC's metadata chain reads some damaged files as if they were whole; a rewrite
-    // of what it read could make them worse.
-    FlacMetadata metadata;
-    CString reason;
-    if (!readMetadata(file.name(), metadata, reason))
-        return tag.fail("FlacTag: " + path + " is no readable FLAC file, or damaged: " + reason);
     const CString target = platform::resolvedPath(path);
     CString refused;
     if (!platform::mayWrite(target, &refused))
@@ -470,6 +467,22 @@ int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) cons
     }
     if (!chain.write(true, false))
         return tag.fail("FlacTag: cannot write " + path + ": " + chain.status().as_cstring());
+    return confirmGuard(tag, path, file.view(), guard);
+}
+
+int FlacTag::takeGuard(JVTag& tag, const CString& path, platform::FileView& file,
+                       FlacWriteGuard& guard) {
+    CString reason;
+    if (!guard.take(file, reason))
+        return tag.fail("FlacTag: " + path + " is damaged and left as it is: " + reason);
+    return 1;
+}
+
+int FlacTag::confirmGuard(JVTag& tag, const CString& path, platform::FileView& file,
+                          FlacWriteGuard& guard) {
+    CString reason;
+    if (!guard.confirm(platform::resolvedPath(path), file, reason))
+        return tag.fail("FlacTag: " + path + ": " + reason);
     return 1;
 }
 

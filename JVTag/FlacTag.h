@@ -7,13 +7,15 @@
 // whole rewrite has a fixed name, so two writers at once would mix their blocks. A write
 // goes to the file a link names. A file without a comment block reads with no tags, and a
 // write gives it one. A file whose metadata libFLAC refuses is read as FlacMetadataWalk
-// mends it, the damage noted in the record; writes refuse it.
+// mends it, the damage noted in the record. Every write goes through a FlacWriteGuard: a
+// file whose blocks do not add up is refused, and a write that cost the audio is undone.
 #pragma once
 
 #include <FLAC++/metadata.h>
 
 #include "JVTag/MappedTagHandler.h"
 
+class FlacWriteGuard;
 class VorbisCommentValues;
 namespace platform {
 class FileView;
@@ -54,4 +56,10 @@ private:
     // comment block, gives 1 and no entries.
     int readFlacComments(JVTag& tag, const CString& path, const CString& fileName,
                          CStringList& entries) const;
+    // Before a write: refuses a damaged file (FlacWriteGuard) with the reason in the record.
+    static int takeGuard(JVTag& tag, const CString& path, platform::FileView& file,
+                         FlacWriteGuard& guard);
+    // After it: 1 when the audio came through; else the file is put back and 0 says why.
+    static int confirmGuard(JVTag& tag, const CString& path, platform::FileView& file,
+                            FlacWriteGuard& guard);
 };
