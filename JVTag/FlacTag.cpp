@@ -257,15 +257,29 @@ int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
         }
         length = lengthText(quick.sampleRate(), quick.totalSamples());
     } else {
+        // libFLAC reads a comment block only as far as it states, and passes over what lies
+        // beyond, often without a word: a file whose blocks do not add up is read as the
+        // walk finds it, and its damage noted.
+        FlacMetadataWalk walk;
+        const bool walked = walk.read(file.view());
+        if (walked && !walk.unsound().IsEmpty())
+            return readMended(tag, path, walk, convertKeys, walk.unsound());
         FlacMetadata metadata;
         CString reason;
-        if (!readMetadata(file.name(), file.view().size(), metadata, reason))
-            return readMended(tag, path, file.view(), convertKeys, reason);
+        if (!readMetadata(file.name(), file.view().size(), metadata, reason)) {
+            if (!walked)
+                return tag.fail("FlacTag: cannot read the FLAC metadata of " + path + ": " +
+                                reason);
+            return readMended(tag, path, walk, convertKeys, reason);
+        }
         tag.set("FILE", path);
         if (const FLAC::Metadata::VorbisComment* comments = metadata.vorbisComment())
             storeComments(tag, *comments, convertKeys);
         const FLAC::Metadata::StreamInfo& info = *metadata.streamInfo();
         length = lengthText(info.get_sample_rate(), info.get_total_samples());
+        if (!walked)
+            tag.noteDamage("FlacTag: " + path + " has damaged metadata (" + walk.error() +
+                           "); its tags are read as libFLAC reads them");
     }
     if (!length.IsEmpty())
         tag.set("TLEN", length);
@@ -279,22 +293,15 @@ int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     return 1;
 }
 
-int FlacTag::readMended(JVTag& tag, const CString& path, platform::FileView& view, int convertKeys,
-                        const CString& reason) const {
-    FlacMetadataWalk walk;
-    if (!walk.read(view))
-        return tag.fail("FlacTag: cannot read the FLAC metadata of " + path + ": " + reason);
+int FlacTag::readMended(JVTag& tag, const CString& path, const FlacMetadataWalk& walk,
+                        int convertKeys, const CString& damage) const {
     tag.set("FILE", path);
     VorbisCommentValues values;
     for (const std::string& entry : walk.comments()) {
-        const size_t equals = entry.find('=');
-        CString name, value;
-        if (equals == 0 || equals == std::string::npos ||
-            !convertText(entry.substr(0, equals).c_str(), name) ||
-            !convertText(entry.c_str() + equals + 1, value)) {
-            continue;
-        }
-        storeComment(tag, name, value, convertKeys, values);
+        storeEntry(tag,
+                   FLAC::Metadata::VorbisComment::Entry(entry.data(),
+                                                        static_cast<uint32_t>(entry.size())),
+                   convertKeys, values);
     }
     values.store(tag);
     const CString length = lengthText(walk.sampleRate(), walk.totalSamples());
@@ -306,8 +313,7 @@ int FlacTag::readMended(JVTag& tag, const CString& path, platform::FileView& vie
                                       picture->description.c_str());
         }
     }
-    tag.noteDamage("FlacTag: " + path + " has damaged metadata (" +
-                   (walk.mended().IsEmpty() ? reason : walk.mended()) +
+    tag.noteDamage("FlacTag: " + path + " has damaged metadata (" + damage +
                    "); its tags are read as they stand");
     return 1;
 }
@@ -403,11 +409,9 @@ int FlacTag::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
         *len = static_cast<int>(length);
         return 1;
     }
-    // A file libFLAC cannot walk may still hold a picture that a mended reading finds.
-    FlacMetadata metadata;
-    CString reason;
+    // A damaged file may still hold a picture that a mended reading finds.
     FlacMetadataWalk walk;
-    if (!readMetadata(file.name(), metadata, reason) && walk.read(file.view())) {
+    if (walk.read(file.view())) {
         if (const FlacMetadataWalk::Picture* picture = largestPicture(walk)) {
             *data = new BYTE[picture->data.size() + 1];
             std::memcpy(*data, picture->data.data(), picture->data.size());

@@ -15,6 +15,7 @@
 
 #include "JVTag/MappedTagHandler.h"
 
+class FlacMetadataWalk;
 class FlacWriteGuard;
 class VorbisCommentValues;
 namespace platform {
@@ -46,10 +47,10 @@ private:
     // One entry as libFLAC hands it over: one it finds not legal is left out.
     void storeEntry(JVTag& tag, const FLAC::Metadata::VorbisComment::Entry& entry, int convertKeys,
                     VorbisCommentValues& values) const;
-    // The read of a file libFLAC refused (for reason), through FlacMetadataWalk: what it
-    // takes is stored and what it mended noted as the record's damage.
-    int readMended(JVTag& tag, const CString& path, platform::FileView& view, int convertKeys,
-                   const CString& reason) const;
+    // The read of a damaged file as the walk read it: what it takes is stored and the
+    // damage noted in the record.
+    int readMended(JVTag& tag, const CString& path, const FlacMetadataWalk& walk, int convertKeys,
+                   const CString& damage) const;
     // Every comment of the file at path, read through fileName (the name libFLAC opens), as
     // "NAME=value" (or just NAME when the value cannot be converted). Fails with the reason
     // when the file is not a readable FLAC file; a file without comments, or without a

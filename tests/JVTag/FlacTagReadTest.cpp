@@ -123,6 +123,50 @@ TEST(FlacTagReadTest, BlocksLongerThanTheyStateAreReadAsMutagenReadsThem) {
     }
 }
 
+// A comment block may state so few bytes that libFLAC takes what follows for the header of a
+// last block and reads some comments, or none, without a word of damage. The reader goes by
+// what the block holds, as mutagen does, and notes the damage; a write leaves the file as it
+// is, every comment kept. A comment whose own length is off reads as libFLAC reads it, noted.
+TEST(FlacTagReadTest, CommentsBeyondWhatTheBlockStatesAreReadAndNoted) {
+    TempDir dir;
+    const CString path = dir.file("cafe.flac");
+    ASSERT_NO_FATAL_FAILURE(makeFlac(path, 44100, 54441));
+    ASSERT_NO_FATAL_FAILURE(setComments(path, flactest::cafeComments()));
+    const std::string sound = TempDir::read(path);
+    std::string bytes = sound;
+    flactest::stateCommentsOntoAHeader(bytes);
+    TempDir::write(path, bytes);
+    const MutagenReading reading = readWithMutagen(path.str());
+    ASSERT_TRUE(reading.readable) << reading.error;
+    ASSERT_EQ(reading.tags.size(), 6u);
+
+    JVTag tag;
+    ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
+    EXPECT_EQ(tag.get("TIT2"), reading.first("title"));
+    EXPECT_EQ(tag.get("TPE1"), reading.first("artist"));
+    EXPECT_EQ(tag.get("TALB"), reading.first("album"));
+    EXPECT_EQ(tag.get("TCON"), reading.first("genre"));
+    EXPECT_EQ(tag.get("TYER"), reading.first("date"));
+    EXPECT_EQ(tag.get("COMMENT"), reading.first("comment"));
+    EXPECT_NE(tag.damage.Find("the comment block states"), -1) << tag.damage;
+
+    JVTag edit(path);
+    edit.set("TIT2", "Only The Title");
+    EXPECT_EQ(edit.write(), 0);
+    EXPECT_EQ(TempDir::read(path), bytes);
+    EXPECT_EQ(readWithMutagen(path.str()).tags, reading.tags);
+
+    // The first comment's length one short: the lengths after it are read a byte off.
+    std::string offByOne = sound;
+    const size_t content = flactest::blockAt(offByOne, 4) + 4;
+    const auto vendor = static_cast<unsigned char>(offByOne[content]);
+    offByOne[content + 8 + vendor] = static_cast<char>(offByOne[content + 8 + vendor] - 1);
+    TempDir::write(path, offByOne);
+    JVTag shifted;
+    ASSERT_EQ(shifted.read(path, 1), 1) << shifted.lastError();
+    EXPECT_NE(shifted.damage, "");
+}
+
 // metaflac --remove --block-type=VORBIS_COMMENT leaves a valid file that every reader takes:
 // it reads with no tags and its length, and a write gives it a comment block.
 TEST(FlacTagReadTest, AFileWithoutACommentBlockIsReadAndCanBeTagged) {

@@ -88,4 +88,25 @@ inline void restate(std::string& bytes, unsigned type, int delta) {
     state(bytes, type, statedLength(bytes, blockAt(bytes, type)) + delta);
 }
 
+// Comments whose bytes hold 0xA9 (the end of "Caf\xC3\xA9") followed by 256, the length of
+// the next comment: see stateCommentsOntoAHeader.
+inline std::vector<std::string> cafeComments() {
+    return {"TITLE=Title",
+            "ARTIST=Artist",
+            "ALBUM=Album",
+            "GENRE=Caf\xC3\xA9",
+            "COMMENT=" + std::string(248, 'x'),
+            "DATE=2001"};
+}
+
+// Makes the comment block of a file with cafeComments() state only the bytes up to that
+// 0xA9: libFLAC then reads "A9 00 01 00" as the header of a last block of 256 bytes and
+// takes what follows for audio, while mutagen reads the six comments whole.
+inline void stateCommentsOntoAHeader(std::string& bytes) {
+    constexpr unsigned kComments = 4;
+    const size_t at = blockAt(bytes, kComments);
+    const std::string content = bytes.substr(at + 4, statedLength(bytes, at));
+    state(bytes, kComments, static_cast<unsigned>(content.find("\xA9\x00\x01", 0, 3)));
+}
+
 }  // namespace flactest

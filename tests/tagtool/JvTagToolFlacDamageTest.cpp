@@ -30,28 +30,15 @@ struct Damage {
     std::string bytes;
 };
 
-// The comment block of bytes, its content only.
-std::string commentContent(const std::string& bytes) {
-    const size_t at = flactest::blockAt(bytes, kComments);
-    return bytes.substr(at + 4, flactest::statedLength(bytes, at));
-}
-
 std::vector<Damage> damagedCopies(const std::string& base) {
     using flactest::restate;
-    using flactest::state;
     std::vector<Damage> rows;
     auto add = [&](const char* name, auto change) {
         std::string bytes = base;
         change(bytes);
         rows.push_back({name, bytes});
     };
-    // Cut where the comment text holds 0xA9 (the end of "Café") followed by the 256 of the
-    // next comment's length: libFLAC reads "A9 00 01 00" as the header of a last block of
-    // 256 bytes and takes everything behind it for audio.
-    add("comments stated short, onto a header libFLAC takes", [](std::string& b) {
-        flactest::state(b, kComments,
-                        static_cast<unsigned>(commentContent(b).find("\xA9\x00\x01", 0, 3)));
-    });
+    add("comments stated short, onto a header libFLAC takes", flactest::stateCommentsOntoAHeader);
     add("comments stated 30 bytes short", [](std::string& b) { restate(b, kComments, -30); });
     add("comments stated 20 bytes long", [](std::string& b) { restate(b, kComments, 20); });
     add("a comment's length one byte short", [](std::string& b) {
@@ -80,9 +67,7 @@ class JvTagToolFlacDamageTest : public JvTagToolTest {};
 TEST_F(JvTagToolFlacDamageTest, WritesNeverCostTheAudio) {
     const CString base = at("base.flac").c_str();
     ASSERT_NO_FATAL_FAILURE(flactest::makeFlac(base, 44100, 54441));
-    ASSERT_NO_FATAL_FAILURE(flactest::setComments(
-        base, {"TITLE=Title", "ARTIST=Artist", "ALBUM=Album", "GENRE=Caf\xC3\xA9",
-               "COMMENT=" + std::string(248, 'x'), "DATE=2001"}));
+    ASSERT_NO_FATAL_FAILURE(flactest::setComments(base, flactest::cafeComments()));
     copy("cover.jpg");
     ASSERT_NO_FATAL_FAILURE(flactest::run(
         {"/usr/bin/metaflac", "--import-picture-from=" + at("cover.jpg"), base.str()}));
