@@ -298,10 +298,10 @@ int FlacTag::readMended(JVTag& tag, const CString& path, const FlacMetadataWalk&
     tag.set("FILE", path);
     VorbisCommentValues values;
     for (const std::string& entry : walk.comments()) {
-        storeEntry(tag,
-                   FLAC::Metadata::VorbisComment::Entry(entry.data(),
-                                                        static_cast<uint32_t>(entry.size())),
-                   convertKeys, values);
+        storeEntry(
+            tag,
+            FLAC::Metadata::VorbisComment::Entry(entry.data(), static_cast<uint32_t>(entry.size())),
+            convertKeys, values);
     }
     values.store(tag);
     const CString length = lengthText(walk.sampleRate(), walk.totalSamples());
@@ -371,8 +371,8 @@ int FlacTag::write(JVTag& tag, const CString& path) const {
     if (!readFlacComments(tag, path, file.name(), old))
         return 0;
     CStringArray items;
-    mergeComments(tag, old, items);
-    VorbisCommentValues::keepSeparateValues(*this, old, items);
+    if (!mergeComments(tag, old, items))
+        return tag.nothingToChange("FlacTag", path);
     CStringList vector;
     vector.AddTail("bogus");
     vector.AddTail("--remove-all-tags");

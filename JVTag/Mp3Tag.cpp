@@ -281,8 +281,18 @@ int Mp3Tag::write(JVTag& tag, const CString& path) const {
         return 0;
     KVMap current;
     basicFields(source, current);
-    if (!edit->apply(tag, current))
-        return tag.fail("Mp3Tag: nothing to change in " + path);
+    CString key, value;
+    for (POSITION pos = tag.first(); pos;) {
+        tag.next(pos, key, value);
+        if (!current.contains(key))
+            current.set(key, joinedValues(v2Values(source.v2, key)));
+    }
+    CString refusal;
+    if (!edit->apply(tag, current, refusal)) {
+        if (!refusal.IsEmpty())
+            return tag.fail("Mp3Tag: " + refusal + "; " + path + " is left as it is");
+        return tag.nothingToChange("Mp3Tag", path);
+    }
     std::string v2, v1;
     if (!edit->render(v2, v1))
         return tag.fail("Mp3Tag: the ID3v2 tag would be too large for " + path);

@@ -299,6 +299,9 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     CStringList old;
     if (!readOggComments(tag, path, file, old))
         return 0;
+    CStringArray entries;
+    if (!mergeComments(tag, old, entries))
+        return tag.nothingToChange("OggTag", path);
     ViewCursor input(file);
     std::unique_ptr<oggcomment_state, RewriterState> state(oggcomment_new_state());
     if (!state ||
@@ -311,9 +314,6 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     vorbis_comment* vc = oggcomment_comments(state.get());
     vorbis_comment_clear(vc);
     vorbis_comment_init(vc);
-    CStringArray entries;
-    mergeComments(tag, old, entries);
-    VorbisCommentValues::keepSeparateValues(*this, old, entries);
     for (int i = 0; i < entries.GetSize(); ++i) {
         const CString value = entryValue(entries[i]);
         char* utf8 = nullptr;

@@ -97,7 +97,8 @@ void JvTagTool::printHelp() {
     line("      is converted to");
     line("   jvtag -k GENRE -v \"Classical\" Symphony.ogg");
     line("");
-    line("id3 keys supported: TCON,TPE1,TALB,TIT2,TRCK,TYER,COMM");
+    line("id3 keys supported: TCON,TPE1,TALB,TIT2,TRCK,TYER,COMM and the other");
+    line("   text frames but TXXX and TLEN (TPE2,TCOM,TPOS,...)");
     line("ogg, flac, wma: anything goes");
     line("For wma's only type STRING fields are supported.");
 }
@@ -252,6 +253,12 @@ int JvTagTool::run(int argc, char** argv) {
     if (writeNeeded && !tag.write()) {
         printfOut("%s", "error!\n");
         errorText(tag.lastError() + "\n");
+        return -1;
+    }
+    // An edit the file already held is no edit a script should take for done.
+    if (writeNeeded && tag.unchanged) {
+        printfOut("%s", "error!\n");
+        errorText("nothing to change in " + path + ": it holds every value already\n");
         return -1;
     }
     return artFailed ? 1 : 0;

@@ -135,10 +135,10 @@ TEST_F(JvTagToolTest, SetsFieldsAndLeavesTheAudioAlone) {
         if (std::string(name).find(".flac") != std::string::npos)
             expectFlacIntact(file);
     }
-    // Fields the edit does not name are kept.
+    // Fields the edit does not name are kept, under their own names.
     const std::string kept = display("tagged.ogg");
     EXPECT_NE(kept.find("ENCODER = jukovant fixtures\r\n"), std::string::npos) << kept;
-    EXPECT_NE(kept.find("ALBUM = Sine Album\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("album = Sine Album\r\n"), std::string::npos) << kept;
 }
 
 TEST_F(JvTagToolTest, AKeyWithoutValueWritesNothing) {
