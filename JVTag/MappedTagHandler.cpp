@@ -118,22 +118,27 @@ bool MappedTagHandler::mergeComments(JVTag& tag, const CStringList& oldEntries,
         }
         changed[field.str()] = value.IsEmpty() ? CString() : format + "=" + value;
     }
-    bool differs = false;
+    // Every other comment keeps its name and its place; a changed field takes the place of
+    // its first comment, a new one goes last.
+    bool differs = !changed.empty();
     for (POSITION pos = oldEntries.GetHeadPosition(); pos;) {
         const CString& entry = oldEntries.GetNext(pos);
         const std::string field = toTagKey(entryName(entry)).str();
-        if (deleted.count(field) || changed.count(field)) {
+        const auto change = changed.find(field);
+        if (change != changed.end()) {
+            if (!change->second.IsEmpty())
+                entries.Add(change->second);
+            change->second.Empty();  // placed
+        } else if (deleted.count(field)) {
             differs = true;
-            continue;
+        } else {
+            entries.Add(entry);
         }
-        entries.Add(entry);
     }
     for (const auto& [field, entry] : changed) {
-        differs = true;
         if (!entry.IsEmpty())
             entries.Add(entry);
     }
-    String::sortArrayNoCase(entries);
     return differs;
 }
 
