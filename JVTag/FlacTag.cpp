@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "JVTag/FlacMetadataWalk.h"
 #include "JVTag/FlacQuickRead.h"
@@ -167,6 +169,17 @@ CString lengthText(unsigned sampleRate, uint64_t totalSamples) {
     return text;
 }
 
+// How long a writer waits for the file's lock, and how it pauses meanwhile.
+struct LockWait {
+    std::chrono::milliseconds limit{3000};
+    platform::FileLock::Pause pause;
+};
+
+LockWait& lockWait() {
+    static LockWait wait;
+    return wait;
+}
+
 // A FLAC file checked and held open for libFLAC, which opens files by name only: name() is
 // the open descriptor's /proc name (the path itself where /proc is missing), so every
 // libFLAC call reads the regular file that was checked.
@@ -183,16 +196,19 @@ public:
         return true;
     }
     // Holds the writers' lock of the file at path on return (released with the object),
-    // reopening when another writer replaced the file while this one waited.
-    bool lockForWriting(JVTag& tag, const CString& path) {
+    // reopening when another writer replaced the file while this one waited. Whoever may
+    // read the file may lock it, so the lock is waited on for a bounded time only.
+    bool lockForWriting(JVTag& tag, const CString& path, const LockWait& wait) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (!open(tag, path))
                 return false;
-            if (lock_.lock(view_.fd(), platform::FileLock::Kind::kExclusive,
-                           platform::FileLock::Wait::kBlock) !=
-                platform::FileLock::Result::kLocked) {
+            const platform::FileLock::Result locked = lock_.lockWithin(
+                view_.fd(), platform::FileLock::Kind::kExclusive, wait.limit, wait.pause);
+            if (locked == platform::FileLock::Result::kBusy)
+                return tag.fail("FlacTag: " + path + " is not written: " + lock_.errorText() +
+                                " (the lock writers of the file take turns by)");
+            if (locked != platform::FileLock::Result::kLocked)
                 return tag.fail("FlacTag: cannot lock " + path + ": " + lock_.errorText());
-            }
             struct stat now {};
             if (stat(path, &now) == 0 && now.st_dev == view_.status().st_dev &&
                 now.st_ino == view_.status().st_ino) {
@@ -233,6 +249,10 @@ CString imageLine(const char* mime, unsigned width, unsigned height, const char*
 
 FlacTag::FlacTag() {
     addVorbisCommentKeys();
+}
+
+void FlacTag::setLockWait(std::chrono::milliseconds limit, platform::FileLock::Pause pause) {
+    lockWait() = LockWait{limit, std::move(pause)};
 }
 
 int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
@@ -365,7 +385,7 @@ int FlacTag::readFlacComments(JVTag& tag, const CString& path, const CString& fi
 int FlacTag::write(JVTag& tag, const CString& path) const {
     CheckedFile file;
     FlacWriteGuard guard;
-    if (!file.lockForWriting(tag, path) || !takeGuard(tag, path, file.view(), guard))
+    if (!file.lockForWriting(tag, path, lockWait()) || !takeGuard(tag, path, file.view(), guard))
         return 0;
     CStringList old;
     if (!readFlacComments(tag, path, file.name(), old))
@@ -430,7 +450,7 @@ int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) cons
         return tag.fail("FlacTag: the picture is no PNG, JPEG, GIF or BMP image");
     CheckedFile file;
     FlacWriteGuard guard;
-    if (!file.lockForWriting(tag, path) || !takeGuard(tag, path, file.view(), guard))
+    if (!file.lockForWriting(tag, path, lockWait()) || !takeGuard(tag, path, file.view(), guard))
         return 0;
     const CString target = platform::resolvedPath(path);
     CString refused;

@@ -7,13 +7,18 @@
 // whole rewrite has a fixed name, so two writers at once would mix their blocks. A write
 // goes to the file a link names. A file without a comment block reads with no tags, and a
 // write gives it one. A file whose metadata libFLAC refuses is read as FlacMetadataWalk
-// mends it, the damage noted in the record. Every write goes through a FlacWriteGuard: a
-// file whose blocks do not add up is refused, and a write that cost the audio is undone.
+// mends it, the damage noted in the record. Anyone who may read a file may lock it, so a
+// writer waits for the lock a few seconds at most (setLockWait), then fails with the reason.
+// Every write goes through a FlacWriteGuard: a file whose blocks do not add up is refused,
+// and a write that cost the audio is undone.
 #pragma once
 
 #include <FLAC++/metadata.h>
 
+#include <chrono>
+
 #include "JVTag/MappedTagHandler.h"
+#include "platform/FileLock.h"
 
 class FlacMetadataWalk;
 class FlacWriteGuard;
@@ -25,6 +30,10 @@ class FileView;
 class FlacTag : public MappedTagHandler {
 public:
     FlacTag();
+
+    // How long every write waits for another holder of the file's lock (3 s), and how it
+    // pauses meanwhile (a sleep when null); tests set both, before any write runs.
+    static void setLockWait(std::chrono::milliseconds limit, platform::FileLock::Pause pause);
 
     int read(JVTag& tag, const CString& path, int convertKeys) const override;
     int write(JVTag& tag, const CString& path) const override;

@@ -20,7 +20,7 @@ namespace {
 const char* const kTagged[] = {"tagged.ogg", "tagged.flac", "tagged.wma", "tagged-v23.mp3"};
 
 // A copy of the fixture source in dir under name (the fixture's own name when empty).
-CString copyFixture(const TempDir& dir, const char* source, const std::string& name = "") {
+CString copiedFixture(const TempDir& dir, const char* source, const std::string& name = "") {
     const CString path = dir.file(name.empty() ? source : name.c_str());
     TempDir::write(path, TempDir::read(fixture(source).c_str()));
     return path;
@@ -138,7 +138,7 @@ TEST(TagFileSafetyTest, WritesTheUserMayNotMakeAreRefusedWithTheirReason) {
     for (const char* source : kTagged) {
         SCOPED_TRACE(source);
         const std::string original = TempDir::read(fixture(source).c_str());
-        const CString path = copyFixture(dir, source);
+        const CString path = copiedFixture(dir, source);
         ASSERT_EQ(chmod(path, 0444), 0);
         {
             testsupport::AsUnprivilegedUser user;
@@ -157,7 +157,7 @@ TEST(TagFileSafetyTest, AWriteThroughALinkChangesTheFileItNames) {
     TempDir dir;
     for (const char* source : kTagged) {
         SCOPED_TRACE(source);
-        const CString real = copyFixture(dir, source);
+        const CString real = copiedFixture(dir, source);
         const CString link = dir.file((std::string("link") + extensionOf(source)).c_str());
         ASSERT_EQ(symlink(real, link), 0);
         JVTag tag(link);
@@ -178,7 +178,7 @@ TEST(TagFileSafetyTest, TwoWritersAtOnceLeaveOneOfTheirValues) {
     TempDir dir;
     for (const char* source : kTagged) {
         SCOPED_TRACE(source);
-        const CString path = copyFixture(dir, source);
+        const CString path = copiedFixture(dir, source);
         const std::string audio = testsupport::decodedAudio(path.str());
         for (int pair = 0; pair < 20; ++pair) {
             const std::string values[2] = {"First " + std::to_string(pair),
