@@ -21,6 +21,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
 #include "platform/FileLock.h"
+#include "platform/FileStamp.h"
 #include "platform/FileView.h"
 #include "platform/PathName.h"
 #include "util/Logger.h"
@@ -209,16 +210,25 @@ public:
                                 " (the lock writers of the file take turns by)");
             if (locked != platform::FileLock::Result::kLocked)
                 return tag.fail("FlacTag: cannot lock " + path + ": " + lock_.errorText());
-            struct stat now {};
-            if (stat(path, &now) == 0 && now.st_dev == view_.status().st_dev &&
-                now.st_ino == view_.status().st_ino) {
+            // Another writer may have replaced or rewritten the file meanwhile: the view
+            // must show it as it is now.
+            platform::FileStamp now;
+            if (platform::getFileStamp(path, now) && now == stamp())
                 return true;
-            }
         }
         return tag.fail("FlacTag: " + path + " keeps being replaced by other writers");
     }
     const CString& name() const { return name_; }
     platform::FileView& view() { return view_; }
+    platform::FileStamp stamp() const { return platform::stampOf(view_.status()); }
+    // Before libFLAC writes: whether the name still holds the file read; the reason in the
+    // record when not.
+    bool stillAt(JVTag& tag, const CString& target) const {
+        CString changed;
+        if (platform::holdsSameFile(target, stamp(), changed))
+            return true;
+        return tag.fail("FlacTag: " + changed + "; it is left as it is");
+    }
 
 private:
     platform::FileView view_;
@@ -401,6 +411,8 @@ int FlacTag::write(JVTag& tag, const CString& path) const {
     // would be taken for an option.
     const CString target = platform::resolvedPath(path);
     vector.AddTail(target.Left(1) == "-" ? "./" + target : target);
+    if (!file.stillAt(tag, target))
+        return 0;
     char** argv = nullptr;
     const int argc = argvFromList(vector, &argv);
     if (argc == 0)
@@ -489,6 +501,8 @@ int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) cons
         delete picture;
         return tag.fail("FlacTag: cannot place the picture in " + path);
     }
+    if (!file.stillAt(tag, target))
+        return 0;
     if (!chain.write(true, false))
         return tag.fail("FlacTag: cannot write " + path + ": " + chain.status().as_cstring());
     return confirmGuard(tag, path, file.view(), guard);

@@ -328,6 +328,7 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     // The new stream goes to a temporary file beside the track (beside the file a link
     // names), which replaces it only when complete and on the disk.
     platform::AtomicFile out(platform::resolvedPath(path));
+    out.expectTarget(platform::stampOf(file.status()));
     if (!out.openWritable())
         return tag.fail("unable to create temp ogg file: " + out.error());
     if (oggcomment_write(state.get(), &out) != 0) {
