@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/AtomicFile.h"
 #include "platform/FileOpen.h"
+#include "platform/OutputFile.h"
 #include "util/FExtension.h"
 #include "util/FileUtil.h"
 
@@ -140,11 +140,14 @@ void JvTagTool::optGetArt(JVTag& tag, const char* value) {
     const int found = tag.getArt(path, &picture, &length, "");
     std::unique_ptr<BYTE[]> owned(found ? picture : nullptr);
     if (found && length >= kMinArtLength) {
-        // The user names this file: it gets the usual permissions, as an export does.
+        // The user names this file: a new one gets the usual permissions, as an export does,
+        // and a FIFO, a terminal or standard output is written in place, never replaced.
         const std::string_view bytes(reinterpret_cast<const char*>(picture),
                                      static_cast<size_t>(length));
-        if (!platform::writeFileAtomically(value, bytes, nullptr, platform::FileOwner::kUser)) {
+        CString reason;
+        if (!platform::writeOutputFile(value, bytes, reason)) {
             printfOut("unable to write %s\n", value);
+            errorText(reason + "\n");
             artFailed = 1;
         }
         return;
