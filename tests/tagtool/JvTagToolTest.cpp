@@ -1,6 +1,7 @@
 // The console tag tool, watched from outside: exact output, error stream and exit status,
 // on temporary copies of the fixtures in tests/data/audio.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <random>
@@ -55,11 +56,38 @@ TEST_F(JvTagToolTest, UsageAndHelp) {
     }
 }
 
-TEST_F(JvTagToolTest, MissingFile) {
-    const ProcessResult r = jvtag({"-k", "TIT2", "-v", "x", "nothing.ogg"});
+TEST_F(JvTagToolTest, MissingAndUnreadableFilesGiveTheSystemsReason) {
+    ProcessResult r = jvtag({"-k", "TIT2", "-v", "x", "nothing.ogg"});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "can't open nothing.ogg!\n");
+    EXPECT_EQ(r.err, "can't open nothing.ogg!\nNo such file or directory\n");
     EXPECT_EQ(r.status, 1);
+    // Reasons that hold for root as for a user.
+    copy("tagged.ogg");
+    r = jvtag({"tagged.ogg/inside.ogg"});
+    EXPECT_EQ(r.err, "can't open tagged.ogg/inside.ogg!\nNot a directory\n");
+    EXPECT_EQ(r.status, 1);
+    const std::string longName = std::string(300, 'n') + ".ogg";
+    r = jvtag({longName});
+    EXPECT_EQ(r.err, "can't open " + longName + "!\nFile name too long\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// A picture is sized before it is read: one of gigabytes (here a sparse file) is refused at
+// once, with its size as the reason.
+TEST_F(JvTagToolTest, PicturesOverSixteenMebibytesAreRefusedBeforeTheyAreRead) {
+    const std::string song = copy("tagged-v23.mp3");
+    const std::string before = TempDir::read(song.c_str());
+    TempDir::write(at("huge.jpg").c_str(), TempDir::read(fixture("cover.jpg").c_str()));
+    ASSERT_EQ(truncate(at("huge.jpg").c_str(), (16 << 20) + 1), 0);
+    ProcessResult r = jvtag({"-setart", "huge.jpg", "tagged-v23.mp3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "can't read the picture huge.jpg: it holds 16777217 bytes, more than the 16 MiB a "
+              "picture may have\n");
+    EXPECT_EQ(TempDir::read(song.c_str()), before);
+    r = jvtag({"-setart", "missing.jpg", "tagged-v23.mp3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
 }
 
 TEST_F(JvTagToolTest, MalformedCommandLinesChangeNothing) {
