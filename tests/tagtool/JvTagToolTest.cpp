@@ -321,6 +321,29 @@ TEST_F(JvTagToolTest, OtherFormatsAreNamedAndLeftAlone) {
     }
 }
 
+// A FLAC, Ogg or WMA file named .mp3 is no mp3 file: it is named for what it holds and left
+// alone. A write used to put an ID3v2 tag in front of it.
+TEST_F(JvTagToolTest, AudioOfAnotherFormatNamedMp3IsLeftAlone) {
+    for (const char* source : {"tagged.flac", "tagged.ogg", "tagged.wma"}) {
+        SCOPED_TRACE(source);
+        const std::string file = copy(source, "song.mp3");
+        const std::string bytes = TempDir::read(file.c_str());
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"-k", "TIT2", "-v", "x", "song.mp3"},
+                                                   {"-setart", "cover.jpg", "song.mp3"},
+                                                   {"-dt", "song.mp3"}}) {
+            copy("cover.jpg");
+            const ProcessResult r = jvtag(args);
+            EXPECT_NE(r.status, 0);
+            EXPECT_NE(r.err.find("not MPEG audio: its name says mp3"), std::string::npos) << r.err;
+        }
+        const ProcessResult shown = jvtag({"song.mp3"});
+        EXPECT_EQ(shown.status, 1);
+        expectLineAndReason(shown.err, "can't read tags of song.mp3!\n");
+        EXPECT_EQ(TempDir::read(file.c_str()), bytes);
+    }
+}
+
 // Ogg FLAC under the registered Ogg audio extension is named for what it is.
 TEST_F(JvTagToolTest, OggFlacIsNamed) {
     const std::string file = copy("oggflac.ogg", "song.oga");
