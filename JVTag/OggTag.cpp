@@ -213,25 +213,36 @@ int OggTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     {
         OggHeaders headers;
         if (headers.read(file)) {
+            // A file cut short, or whose last pages fail their checksums, is read as the scan
+            // finds it (its length from the last position stated, as mutagen reads it).
+            if (headers.damage()) {
+                OggPageScan scan;
+                if (scan.scan(file) && scan.damaged())
+                    return readScanned(tag, path, scan, convertKeys);
+            }
             storeComments(tag, headers.comments(), convertKeys);
             tag.set("TLEN", milliseconds(headers.seconds()));
+            if (headers.damage())
+                tag.noteDamage("OggTag: " + path + " is damaged (" + headers.damage() +
+                               "); its comments are read as they stand");
             return 1;
         }
     }
     VorbisFile vorbis(file);
-    if (!vorbis.open())
-        return readScanned(tag, path, file, convertKeys);
+    if (!vorbis.open()) {
+        OggPageScan scan;
+        if (!scan.scan(file))
+            return tag.fail(path + " does not appear to be an ogg file: " + scan.error());
+        return readScanned(tag, path, scan, convertKeys);
+    }
     if (const vorbis_comment* vc = ov_comment(vorbis.get(), -1))
         storeComments(tag, *vc, convertKeys);
     tag.set("TLEN", milliseconds(ov_time_total(vorbis.get(), -1)));
     return 1;
 }
 
-int OggTag::readScanned(JVTag& tag, const CString& path, platform::FileView& file,
+int OggTag::readScanned(JVTag& tag, const CString& path, const OggPageScan& scan,
                         int convertKeys) const {
-    OggPageScan scan;
-    if (!scan.scan(file))
-        return tag.fail(path + " does not appear to be an ogg file: " + scan.error());
     ScannedHeaders headers;
     if (!headers.parse(scan)) {
         CString reason = refusal(path, scan);

@@ -12,6 +12,7 @@
 
 #include "JVTag/MappedTagHandler.h"
 
+class OggPageScan;
 namespace platform {
 class FileView;
 }
@@ -27,9 +28,9 @@ private:
     // Every comment of the file as a "NAME=value" entry, in file order.
     int readOggComments(JVTag& tag, const CString& path, platform::FileView& file,
                         CStringList& entries) const;
-    // The read of a file vorbisfile refuses: the headers and the length from OggPageScan,
-    // the damage noted in the record.
-    int readScanned(JVTag& tag, const CString& path, platform::FileView& file,
+    // The read of a damaged file (one vorbisfile refuses, or whose end is cut short or fails
+    // its checksums): the headers and the length from the scan of it, the damage noted.
+    int readScanned(JVTag& tag, const CString& path, const OggPageScan& scan,
                     int convertKeys) const;
     void storeComments(JVTag& tag, const vorbis_comment& comments, int convertKeys) const;
 };
