@@ -3,17 +3,22 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "JVTag/JVTag.h"
 #include "JVTag/OggCommentRewriter.h"
 #include "JVTag/OggHeaders.h"
 #include "JVTag/OggPageScan.h"
+#include "JVTag/PictureSize.h"
 #include "JVTag/TextConvert.h"
 #include "JVTag/VorbisCommentValues.h"
+#include "JVTag/VorbisPicture.h"
 #include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
 #include "platform/FileView.h"
@@ -180,6 +185,13 @@ private:
     vorbis_comment comments_;
 };
 
+CString imageLine(const VorbisPicture& picture) {
+    CString line;
+    line.Format("Image = %s %ux%u %s\r\n", picture.mime.c_str(), picture.width, picture.height,
+                picture.description.c_str());
+    return line;
+}
+
 CString milliseconds(double seconds) {
     return LongToString(seconds > 0 ? static_cast<long>(seconds * 1000) : 0);
 }
@@ -269,10 +281,62 @@ void OggTag::storeComments(JVTag& tag, const vorbis_comment& vc, int convertKeys
         if (!vc.user_comments[i] || !convertComment(vc.user_comments[i], entry))
             continue;
         const CString name = entryName(entry), value = entryValue(entry);
+        // A picture is no field: only a raw read keeps its text; a listing names it.
+        if (String::toUpper(name) == VorbisPicture::kCommentName && !tag.rawFrames) {
+            VorbisPicture picture;
+            if (tag.collectInfo && picture.decode(value.str()))
+                tag.infoText += imageLine(picture);
+            continue;
+        }
         storeField(tag, name, value, convertKeys);
         values.add(tagKeyOf(String::toUpper(name), convertKeys), value);
     }
     values.store(tag);
+}
+
+int OggTag::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
+                   const CString& name) const {
+    JVTag raw;
+    {
+        TagSwitch keep(raw.rawFrames);
+        read(raw, path, 0);
+    }
+    // Several pictures read joined with "; ", which base64 never holds: the front cover,
+    // else the first.
+    const CString joined = raw.get(VorbisPicture::kCommentName);
+    VorbisPicture chosen;
+    for (int i = 1; i <= String::fieldCount(joined, "; "); ++i) {
+        VorbisPicture picture;
+        if (picture.decode(String::field(joined, "; ", i).str()) && !picture.data.empty() &&
+            (chosen.data.empty() || (picture.type == VorbisPicture::kFrontCover &&
+                                     chosen.type != VorbisPicture::kFrontCover))) {
+            chosen = std::move(picture);
+        }
+    }
+    if (chosen.data.empty() || chosen.data.size() > INT_MAX)
+        return findFolderArt(tag, path, data, len, name);
+    *data = new BYTE[chosen.data.size() + 1];
+    std::memcpy(*data, chosen.data.data(), chosen.data.size());
+    *len = static_cast<int>(chosen.data.size());
+    return 1;
+}
+
+int OggTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) const {
+    if (!data || !*data || !len || *len <= 0)
+        return tag.fail("OggTag: no picture to store");
+    VorbisPicture picture;
+    if (!pictureSize(*data, static_cast<size_t>(*len), picture.width, picture.height))
+        return tag.fail("OggTag: the picture is no PNG, JPEG, GIF or BMP image");
+    picture.mime = tag.get("mimetype").str();
+    picture.depth = 32;
+    picture.data.assign(reinterpret_cast<const char*>(*data), static_cast<size_t>(*len));
+    // Written as a field of a record of its own: it replaces the file's pictures, and the
+    // record's other keys (the picture's type) never reach the file.
+    JVTag comment(path);
+    comment.set(VorbisPicture::kCommentName, CString(picture.encode()));
+    if (!write(comment, path))
+        return tag.fail(comment.lastError());
+    return 1;
 }
 
 int OggTag::readOggComments(JVTag& tag, const CString& path, platform::FileView& file,

@@ -23,6 +23,13 @@ public:
 
     int read(JVTag& tag, const CString& path, int convertKeys) const override;
     int write(JVTag& tag, const CString& path) const override;
+    // Pictures live in METADATA_BLOCK_PICTURE comments (VorbisPicture), which a read keeps
+    // only in raw mode (JVTag::rawFrames) and a listing shows as an "Image" line: the front
+    // cover, else the first, else the folder's picture.
+    int getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
+               const CString& name) const override;
+    // Replaces the file's pictures by one front cover, through a write of the comments.
+    int setArt(JVTag& tag, const CString& path, BYTE** data, int* len) const override;
 
 private:
     // Every comment of the file as a "NAME=value" entry, in file order.

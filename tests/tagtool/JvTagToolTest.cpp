@@ -240,16 +240,8 @@ TEST_F(JvTagToolTest, PicturesInAndOut) {
     r = jvtag({"-getart", "back.jpg", "tagged.flac"});
     EXPECT_EQ(TempDir::read(at("back.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
 
-    // Ogg files keep no pictures: -setart stores nothing and says so, -getart finds the
-    // folder's picture.
+    // An Ogg file without a picture gives the folder's picture.
     copy("tagged.ogg");
-    const std::string before = TempDir::read(at("tagged.ogg").c_str());
-    r = jvtag({"-setart", "cover.png", "tagged.ogg"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "can't store the picture in tagged.ogg: the tags of tagged.ogg cannot hold a "
-              "picture\n");
-    EXPECT_EQ(TempDir::read(at("tagged.ogg").c_str()), before);
     r = jvtag({"-getart", "from-folder.jpg", "tagged.ogg"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(TempDir::read(at("from-folder.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
@@ -260,6 +252,39 @@ TEST_F(JvTagToolTest, PicturesInAndOut) {
     TempDir::write(at("folder.jpg").c_str(), std::string(50, 'F'));
     r = jvtag({"-getart", "small.jpg", "tagged.ogg"});
     EXPECT_EQ(r.out, "no art");
+
+    // Ogg pictures are METADATA_BLOCK_PICTURE comments, as other players write and read them
+    // (mutagen here); the listing names the picture, and a write of a field keeps it.
+    const std::string ogg = at("tagged.ogg");
+    const std::string oggAudio = pcm(ogg);
+    r = jvtag({"-setart", "cover.png", "-k", "TIT2", "-v", "Pic", "tagged.ogg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = jvtag({"-getart", "back-ogg.png", "tagged.ogg"});
+    EXPECT_EQ(TempDir::read(at("back-ogg.png").c_str()), TempDir::read(at("cover.png").c_str()));
+    const std::string oggShown = display("tagged.ogg");
+    EXPECT_NE(oggShown.find("Image = image/png 16x12 \r\n"), std::string::npos) << oggShown;
+    EXPECT_NE(oggShown.find("TITLE = Pic\r\n"), std::string::npos) << oggShown;
+    EXPECT_EQ(oggShown.find("METADATA_BLOCK_PICTURE"), std::string::npos) << oggShown;
+    const char* const script =
+        "import sys, base64\n"
+        "from mutagen.oggvorbis import OggVorbis\n"
+        "from mutagen.flac import Picture\n"
+        "for text in OggVorbis(sys.argv[1])['metadata_block_picture']:\n"
+        "    p = Picture(base64.b64decode(text))\n"
+        "    print(p.type, p.mime, p.width, p.height)\n"
+        "    open(sys.argv[2], 'wb').write(p.data)\n";
+    const ProcessResult m = runProcess({"/usr/bin/python3", "-c", script, ogg, at("mutagen.png")});
+    EXPECT_EQ(m.status, 0) << m.err;
+    EXPECT_EQ(m.out, "3 image/png 16 12\n");
+    EXPECT_EQ(TempDir::read(at("mutagen.png").c_str()), TempDir::read(at("cover.png").c_str()));
+    EXPECT_EQ(pcm(ogg), oggAudio);
+    // A second picture replaces the first.
+    r = jvtag({"-setart", "cover.jpg", "tagged.ogg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = jvtag({"-getart", "back-ogg.jpg", "tagged.ogg"});
+    EXPECT_EQ(TempDir::read(at("back-ogg.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
+    EXPECT_EQ(runProcess({"/usr/bin/python3", "-c", script, ogg, at("mutagen.png")}).out,
+              "3 image/jpg 40 30\n");
 }
 
 TEST_F(JvTagToolTest, BadFilesGiveAClearErrorAndStayAsTheyWere) {
