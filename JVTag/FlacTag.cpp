@@ -100,6 +100,51 @@ CString statusText(FLAC__Metadata_SimpleIteratorStatus status) {
     }
 }
 
+// A metadata chain's status in words.
+CString chainStatusText(FLAC__Metadata_ChainStatus status) {
+    switch (status) {
+        case FLAC__METADATA_CHAIN_STATUS_ERROR_OPENING_FILE:
+            return "the file cannot be opened";
+        case FLAC__METADATA_CHAIN_STATUS_NOT_A_FLAC_FILE:
+            return "not a FLAC file";
+        case FLAC__METADATA_CHAIN_STATUS_NOT_WRITABLE:
+            return "the file may not be written";
+        case FLAC__METADATA_CHAIN_STATUS_BAD_METADATA:
+        case FLAC__METADATA_CHAIN_STATUS_ILLEGAL_INPUT:
+            return "the metadata would break the rules of FLAC";
+        case FLAC__METADATA_CHAIN_STATUS_READ_ERROR:
+        case FLAC__METADATA_CHAIN_STATUS_SEEK_ERROR:
+            return "the file cannot be read";
+        case FLAC__METADATA_CHAIN_STATUS_WRITE_ERROR:
+            return "the file cannot be written (a full disk?)";
+        case FLAC__METADATA_CHAIN_STATUS_RENAME_ERROR:
+            return "the new file cannot be renamed over the old one";
+        case FLAC__METADATA_CHAIN_STATUS_UNLINK_ERROR:
+            return "the temporary file cannot be removed";
+        case FLAC__METADATA_CHAIN_STATUS_MEMORY_ALLOCATION_ERROR:
+            return "out of memory";
+        default:
+            return "libFLAC failed";
+    }
+}
+
+// The metadata editor's messages, a chain status they name ("status = \"FLAC__...\"") given
+// in words instead.
+CString editorReason(const CString& messages) {
+    const std::string text = messages.str();
+    const size_t at = text.find("status = \"FLAC__METADATA_CHAIN_STATUS_");
+    if (at == std::string::npos)
+        return messages;
+    const size_t begin = at + 10;
+    const std::string name = text.substr(begin, text.find('"', begin) - begin);
+    for (int status = FLAC__METADATA_CHAIN_STATUS_OK;
+         status <= FLAC__METADATA_CHAIN_STATUS_WRONG_WRITE_CALL; ++status) {
+        if (name == FLAC__Metadata_ChainStatusString[status])
+            return chainStatusText(static_cast<FLAC__Metadata_ChainStatus>(status));
+    }
+    return "libFLAC failed";
+}
+
 CString statusText(FLAC::Metadata::SimpleIterator& it) {
     return statusText(static_cast<FLAC__Metadata_SimpleIteratorStatus>(it.status()));
 }
@@ -411,6 +456,9 @@ int FlacTag::write(JVTag& tag, const CString& path) const {
     // would be taken for an option.
     const CString target = platform::resolvedPath(path);
     vector.AddTail(target.Left(1) == "-" ? "./" + target : target);
+    CString refused;
+    if (!platform::mayWrite(target, &refused))
+        return tag.fail("FlacTag: " + refused);
     if (!file.stillAt(tag, target))
         return 0;
     char** argv = nullptr;
@@ -423,7 +471,7 @@ int FlacTag::write(JVTag& tag, const CString& path) const {
     messages.TrimRight();
     if (result != 1)
         return tag.fail("FlacTag: cannot write " + path +
-                        (messages.IsEmpty() ? CString() : ": " + messages));
+                        (messages.IsEmpty() ? CString() : ": " + editorReason(messages)));
     if (!messages.IsEmpty())
         logger.log("FlacTag:", messages);
     return confirmGuard(tag, path, file.view(), guard);
@@ -504,7 +552,8 @@ int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) cons
     if (!file.stillAt(tag, target))
         return 0;
     if (!chain.write(true, false))
-        return tag.fail("FlacTag: cannot write " + path + ": " + chain.status().as_cstring());
+        return tag.fail("FlacTag: cannot write " + path + ": " +
+                        chainStatusText(static_cast<FLAC__Metadata_ChainStatus>(chain.status())));
     return confirmGuard(tag, path, file.view(), guard);
 }
 

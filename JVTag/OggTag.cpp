@@ -129,12 +129,17 @@ bool openView(JVTag& tag, const CString& path, platform::FileView& file) {
     return true;
 }
 
-// Why vorbisfile refuses a file the scan has walked: another codec, or no Ogg Vorbis at all.
-CString refusal(const CString& path, const OggPageScan& scan) {
+// Why vorbisfile refuses a file the scan has walked (scanned: whether it found Ogg pages):
+// no Ogg file at all, another codec, or Vorbis headers that do not read.
+CString refusal(const CString& path, const OggPageScan& scan, bool scanned) {
+    if (!scanned)
+        return path + " is not an Ogg file: " + scan.error();
     const CString codec = scan.codec();
-    if (!codec.IsEmpty() && codec != "Vorbis")
+    if (codec.IsEmpty())
+        return path + ": its Ogg stream holds no audio of a codec this program reads";
+    if (codec != "Vorbis")
         return path + ": Ogg " + codec + " is not supported";
-    return path + " does not appear to be an ogg file";
+    return path + ": the Ogg Vorbis headers cannot be read";
 }
 
 // Opens vorbisfile on the file (opened here unless it is already); the reason goes to the
@@ -145,8 +150,8 @@ bool openVorbis(JVTag& tag, const CString& path, platform::FileView& file, Vorbi
     if (vorbis.open())
         return true;
     OggPageScan scan;
-    scan.scan(file);
-    return tag.fail(refusal(path, scan));
+    const bool scanned = scan.scan(file);
+    return tag.fail(refusal(path, scan, scanned));
 }
 
 // The identification and comment headers of the scan's first stream, parsed by libvorbis;
@@ -244,7 +249,7 @@ int OggTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     if (!vorbis.open()) {
         OggPageScan scan;
         if (!scan.scan(file))
-            return tag.fail(path + " does not appear to be an ogg file: " + scan.error());
+            return tag.fail(refusal(path, scan, false));
         return readScanned(tag, path, scan, convertKeys);
     }
     if (const vorbis_comment* vc = ov_comment(vorbis.get(), -1))
@@ -257,7 +262,7 @@ int OggTag::readScanned(JVTag& tag, const CString& path, const OggPageScan& scan
                         int convertKeys) const {
     ScannedHeaders headers;
     if (!headers.parse(scan)) {
-        CString reason = refusal(path, scan);
+        CString reason = refusal(path, scan, true);
         if (scan.damaged())
             reason += " (" + scan.damageText() + ")";
         return tag.fail(reason);
@@ -363,7 +368,7 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     // a damaged file is left as it is.
     OggPageScan scan;
     if (!scan.scan(file))
-        return tag.fail(path + " does not appear to be an ogg file: " + scan.error());
+        return tag.fail(refusal(path, scan, false));
     if (scan.damaged())
         return tag.fail(path + " is damaged (" + scan.damageText() + "); it is not rewritten");
     if (scan.extraBytes() > 0) {
@@ -381,7 +386,7 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     std::unique_ptr<oggcomment_state, RewriterState> state(oggcomment_new_state());
     if (!state ||
         oggcomment_open_callbacks(state.get(), &input, rewriterRead, rewriterWrite) != 0) {
-        CString reason = path + " doesn't appear to be an ogg file";
+        CString reason = path + " cannot be rewritten";
         if (state && state->lastError)
             reason += CString(": ") + state->lastError;
         return tag.fail(reason);
