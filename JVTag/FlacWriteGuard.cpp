@@ -133,10 +133,14 @@ bool FlacWriteGuard::restore(const CString& target, platform::FileView& original
 
 bool FlacWriteGuard::restoreInPlace(const CString& target, platform::FileView& original,
                                     CString& reason) {
-    const int fd = platform::openFile(target, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    const int fd =
+        platform::openFile(target, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     struct stat st {};
-    bool ok = fd >= 0 && fstat(fd, &st) == 0 && st.st_ino == original.status().st_ino &&
-              st.st_dev == original.status().st_dev;
+    bool ok = fd >= 0 && fstat(fd, &st) == 0;
+    if (ok && (st.st_ino != original.status().st_ino || st.st_dev != original.status().st_dev)) {
+        errno = ESTALE;  // another file came to the name meanwhile: it is not written
+        ok = false;
+    }
     // A write in place leaves the file's length; one that did not is cut back to it.
     if (ok && static_cast<uint64_t>(st.st_size) != original.size())
         ok = ftruncate(fd, static_cast<off_t>(original.size())) == 0;
