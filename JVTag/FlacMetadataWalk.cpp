@@ -7,7 +7,10 @@
 namespace {
 
 constexpr unsigned kStreamInfo = 0;
+constexpr unsigned kApplication = 2;
+constexpr unsigned kSeekTable = 3;
 constexpr unsigned kVorbisComment = 4;
+constexpr unsigned kCueSheet = 5;
 constexpr unsigned kPicture = 6;
 constexpr unsigned kInvalidType = 127;
 constexpr uint32_t kStreamInfoLength = 34;
@@ -17,6 +20,27 @@ constexpr uint32_t kMaxComments = 100000;
 // A block's length field holds 24 bits; content running past that much is no mended block but
 // garbage, and is never read into memory.
 constexpr uint64_t kMaxBlockContent = (1u << 24) - 1;
+constexpr uint32_t kSeekPointLength = 18;
+// A cue sheet's fixed part (catalogue number, lead-in, flags, track count), a track's fixed
+// part (offset, number, ISRC, flags, index count) and an index point.
+constexpr uint64_t kCueSheetHead = 128 + 8 + 259 + 1;
+constexpr uint64_t kCueTrackHead = 8 + 1 + 12 + 14 + 1;
+constexpr uint64_t kCueIndex = 12;
+
+const char* blockName(unsigned type) {
+    switch (type) {
+        case kVorbisComment:
+            return "comment";
+        case kPicture:
+            return "picture";
+        case kCueSheet:
+            return "cue sheet";
+        case kSeekTable:
+            return "seek table";
+        default:
+            return "application";
+    }
+}
 
 }  // namespace
 
@@ -49,6 +73,13 @@ public:
         out.resize(static_cast<size_t>(n));
         return bytes(out.data(), n);
     }
+    bool skip(uint64_t n) {
+        if (n > left())
+            return false;
+        offset_ += n;
+        return true;
+    }
+    bool byte(unsigned char& value) { return bytes(&value, 1); }
     bool little32(uint32_t& value) {
         unsigned char b[4];
         if (!bytes(b, 4))
@@ -77,6 +108,52 @@ void FlacMetadataWalk::noteMended(const char* block, uint32_t stated, uint64_t h
     if (!mended_.IsEmpty())
         mended_ += ", ";
     mended_ += text;
+    noteUnsound(text);
+}
+
+void FlacMetadataWalk::noteUnsound(const CString& what) {
+    if (!unsound_.IsEmpty())
+        unsound_ += ", ";
+    unsound_ += what;
+}
+
+void FlacMetadataWalk::checkLength(unsigned type, uint32_t stated, uint64_t held) {
+    CString text;
+    const bool parsed = type == kVorbisComment || type == kPicture || type == kCueSheet;
+    if (parsed && held != stated) {
+        text.Format("the %s block states %u bytes but holds %llu", blockName(type), stated,
+                    static_cast<unsigned long long>(held));
+    } else if (type == kSeekTable && stated % kSeekPointLength != 0) {
+        text.Format("the seek table states %u bytes, no whole number of seek points", stated);
+    } else if (type == kApplication && stated < 4) {
+        text.Format("the application block states %u bytes, too few for its identifier", stated);
+    }
+    if (!text.IsEmpty())
+        noteUnsound(text);
+}
+
+void FlacMetadataWalk::checkAudioStart(platform::FileView& file) {
+    unsigned char sync[2];
+    const ssize_t got = file.readAt(audioStart_, sync, sizeof sync);
+    // A stream of no samples ends with its metadata.
+    if (got == 0 || (got == 2 && sync[0] == 0xFF && (sync[1] & 0xFE) == 0xF8))
+        return;
+    CString text;
+    text.Format("no audio frame begins where the last block ends (byte %llu)",
+                static_cast<unsigned long long>(audioStart_));
+    noteUnsound(text);
+}
+
+bool FlacMetadataWalk::readCueSheet(Cursor& at) {
+    unsigned char tracks = 0;
+    if (!at.skip(kCueSheetHead - 1) || !at.byte(tracks))
+        return false;
+    for (unsigned i = 0; i < tracks; ++i) {
+        unsigned char indices = 0;
+        if (!at.skip(kCueTrackHead - 1) || !at.byte(indices) || !at.skip(indices * kCueIndex))
+            return false;
+    }
+    return true;
 }
 
 bool FlacMetadataWalk::readComments(Cursor& at) {
@@ -140,7 +217,11 @@ bool FlacMetadataWalk::read(platform::FileView& file) {
         const uint32_t stated = static_cast<uint32_t>(header[1]) << 16 | header[2] << 8 | header[3];
         const uint64_t start = at.offset();
         if (type == kInvalidType || (type == kStreamInfo && stated != kStreamInfoLength)) {
-            error_ = "damaged metadata";
+            if (type == kInvalidType)
+                error_.Format("a block of the invalid type 127 at byte %llu",
+                              static_cast<unsigned long long>(start - 4));
+            else
+                error_.Format("a stream information block states %u bytes, not 34", stated);
             return false;
         }
         bool whole = true;
@@ -157,6 +238,8 @@ bool FlacMetadataWalk::read(platform::FileView& file) {
             whole = readComments(at);
         } else if (type == kPicture) {
             whole = readPicture(at);
+        } else if (type == kCueSheet) {
+            whole = readCueSheet(at);
         }
         at.endAt(UINT64_MAX);
         if (!whole) {
@@ -166,9 +249,10 @@ bool FlacMetadataWalk::read(platform::FileView& file) {
         // A comment or picture block whose content runs past its stated length ends where
         // the content does; every other block ends where it states.
         const uint64_t held = at.offset() - start;
-        if (held > stated) {
-            noteMended(type == kPicture ? "picture" : "comment", stated, held);
+        if ((type == kVorbisComment || type == kPicture) && held > stated) {
+            noteMended(blockName(type), stated, held);
         } else {
+            checkLength(type, stated, held);
             at.moveTo(start + stated);
             if (start + stated > file.size()) {
                 error_ = "the metadata is cut short";
@@ -180,5 +264,7 @@ bool FlacMetadataWalk::read(platform::FileView& file) {
         error_ = "no stream information";
         return false;
     }
+    audioStart_ = at.offset();
+    checkAudioStart(file);
     return true;
 }

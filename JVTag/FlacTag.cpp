@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "JVTag/FlacMetadataWalk.h"
 #include "JVTag/FlacQuickRead.h"
+#include "JVTag/FlacWriteGuard.h"
 #include "JVTag/JVTag.h"
 #include "JVTag/PictureSize.h"
 #include "JVTag/TextConvert.h"
@@ -18,6 +21,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
 #include "platform/FileLock.h"
+#include "platform/FileStamp.h"
 #include "platform/FileView.h"
 #include "platform/PathName.h"
 #include "util/Logger.h"
@@ -96,6 +100,51 @@ CString statusText(FLAC__Metadata_SimpleIteratorStatus status) {
     }
 }
 
+// A metadata chain's status in words.
+CString chainStatusText(FLAC__Metadata_ChainStatus status) {
+    switch (status) {
+        case FLAC__METADATA_CHAIN_STATUS_ERROR_OPENING_FILE:
+            return "the file cannot be opened";
+        case FLAC__METADATA_CHAIN_STATUS_NOT_A_FLAC_FILE:
+            return "not a FLAC file";
+        case FLAC__METADATA_CHAIN_STATUS_NOT_WRITABLE:
+            return "the file may not be written";
+        case FLAC__METADATA_CHAIN_STATUS_BAD_METADATA:
+        case FLAC__METADATA_CHAIN_STATUS_ILLEGAL_INPUT:
+            return "the metadata would break the rules of FLAC";
+        case FLAC__METADATA_CHAIN_STATUS_READ_ERROR:
+        case FLAC__METADATA_CHAIN_STATUS_SEEK_ERROR:
+            return "the file cannot be read";
+        case FLAC__METADATA_CHAIN_STATUS_WRITE_ERROR:
+            return "the file cannot be written (a full disk?)";
+        case FLAC__METADATA_CHAIN_STATUS_RENAME_ERROR:
+            return "the new file cannot be renamed over the old one";
+        case FLAC__METADATA_CHAIN_STATUS_UNLINK_ERROR:
+            return "the temporary file cannot be removed";
+        case FLAC__METADATA_CHAIN_STATUS_MEMORY_ALLOCATION_ERROR:
+            return "out of memory";
+        default:
+            return "libFLAC failed";
+    }
+}
+
+// The metadata editor's messages, a chain status they name ("status = \"FLAC__...\"") given
+// in words instead.
+CString editorReason(const CString& messages) {
+    const std::string text = messages.str();
+    const size_t at = text.find("status = \"FLAC__METADATA_CHAIN_STATUS_");
+    if (at == std::string::npos)
+        return messages;
+    const size_t begin = at + 10;
+    const std::string name = text.substr(begin, text.find('"', begin) - begin);
+    for (int status = FLAC__METADATA_CHAIN_STATUS_OK;
+         status <= FLAC__METADATA_CHAIN_STATUS_WRONG_WRITE_CALL; ++status) {
+        if (name == FLAC__Metadata_ChainStatusString[status])
+            return chainStatusText(static_cast<FLAC__Metadata_ChainStatus>(status));
+    }
+    return "libFLAC failed";
+}
+
 CString statusText(FLAC::Metadata::SimpleIterator& it) {
     return statusText(static_cast<FLAC__Metadata_SimpleIteratorStatus>(it.status()));
 }
@@ -166,6 +215,17 @@ CString lengthText(unsigned sampleRate, uint64_t totalSamples) {
     return text;
 }
 
+// How long a writer waits for the file's lock, and how it pauses meanwhile.
+struct LockWait {
+    std::chrono::milliseconds limit{3000};
+    platform::FileLock::Pause pause;
+};
+
+LockWait& lockWait() {
+    static LockWait wait;
+    return wait;
+}
+
 // A FLAC file checked and held open for libFLAC, which opens files by name only: name() is
 // the open descriptor's /proc name (the path itself where /proc is missing), so every
 // libFLAC call reads the regular file that was checked.
@@ -182,26 +242,38 @@ public:
         return true;
     }
     // Holds the writers' lock of the file at path on return (released with the object),
-    // reopening when another writer replaced the file while this one waited.
-    bool lockForWriting(JVTag& tag, const CString& path) {
+    // reopening when another writer replaced the file while this one waited. Whoever may
+    // read the file may lock it, so the lock is waited on for a bounded time only.
+    bool lockForWriting(JVTag& tag, const CString& path, const LockWait& wait) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (!open(tag, path))
                 return false;
-            if (lock_.lock(view_.fd(), platform::FileLock::Kind::kExclusive,
-                           platform::FileLock::Wait::kBlock) !=
-                platform::FileLock::Result::kLocked) {
+            const platform::FileLock::Result locked = lock_.lockWithin(
+                view_.fd(), platform::FileLock::Kind::kExclusive, wait.limit, wait.pause);
+            if (locked == platform::FileLock::Result::kBusy)
+                return tag.fail("FlacTag: " + path + " is not written: " + lock_.errorText() +
+                                " (the lock writers of the file take turns by)");
+            if (locked != platform::FileLock::Result::kLocked)
                 return tag.fail("FlacTag: cannot lock " + path + ": " + lock_.errorText());
-            }
-            struct stat now {};
-            if (stat(path, &now) == 0 && now.st_dev == view_.status().st_dev &&
-                now.st_ino == view_.status().st_ino) {
+            // Another writer may have replaced or rewritten the file meanwhile: the view
+            // must show it as it is now.
+            platform::FileStamp now;
+            if (platform::getFileStamp(path, now) && now == stamp())
                 return true;
-            }
         }
         return tag.fail("FlacTag: " + path + " keeps being replaced by other writers");
     }
     const CString& name() const { return name_; }
     platform::FileView& view() { return view_; }
+    platform::FileStamp stamp() const { return platform::stampOf(view_.status()); }
+    // Before libFLAC writes: whether the name still holds the file read; the reason in the
+    // record when not.
+    bool stillAt(JVTag& tag, const CString& target) const {
+        CString changed;
+        if (platform::holdsSameFile(target, stamp(), changed))
+            return true;
+        return tag.fail("FlacTag: " + changed + "; it is left as it is");
+    }
 
 private:
     platform::FileView view_;
@@ -234,6 +306,10 @@ FlacTag::FlacTag() {
     addVorbisCommentKeys();
 }
 
+void FlacTag::setLockWait(std::chrono::milliseconds limit, platform::FileLock::Pause pause) {
+    lockWait() = LockWait{limit, std::move(pause)};
+}
+
 int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     CheckedFile file;
     if (!file.open(tag, path))
@@ -256,15 +332,29 @@ int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
         }
         length = lengthText(quick.sampleRate(), quick.totalSamples());
     } else {
+        // libFLAC reads a comment block only as far as it states, and passes over what lies
+        // beyond, often without a word: a file whose blocks do not add up is read as the
+        // walk finds it, and its damage noted.
+        FlacMetadataWalk walk;
+        const bool walked = walk.read(file.view());
+        if (walked && !walk.unsound().IsEmpty())
+            return readMended(tag, path, walk, convertKeys, walk.unsound());
         FlacMetadata metadata;
         CString reason;
-        if (!readMetadata(file.name(), file.view().size(), metadata, reason))
-            return readMended(tag, path, file.view(), convertKeys, reason);
+        if (!readMetadata(file.name(), file.view().size(), metadata, reason)) {
+            if (!walked)
+                return tag.fail("FlacTag: cannot read the FLAC metadata of " + path + ": " +
+                                reason);
+            return readMended(tag, path, walk, convertKeys, reason);
+        }
         tag.set("FILE", path);
         if (const FLAC::Metadata::VorbisComment* comments = metadata.vorbisComment())
             storeComments(tag, *comments, convertKeys);
         const FLAC::Metadata::StreamInfo& info = *metadata.streamInfo();
         length = lengthText(info.get_sample_rate(), info.get_total_samples());
+        if (!walked)
+            tag.noteDamage("FlacTag: " + path + " has damaged metadata (" + walk.error() +
+                           "); its tags are read as libFLAC reads them");
     }
     if (!length.IsEmpty())
         tag.set("TLEN", length);
@@ -278,22 +368,15 @@ int FlacTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     return 1;
 }
 
-int FlacTag::readMended(JVTag& tag, const CString& path, platform::FileView& view, int convertKeys,
-                        const CString& reason) const {
-    FlacMetadataWalk walk;
-    if (!walk.read(view))
-        return tag.fail("FlacTag: cannot read the FLAC metadata of " + path + ": " + reason);
+int FlacTag::readMended(JVTag& tag, const CString& path, const FlacMetadataWalk& walk,
+                        int convertKeys, const CString& damage) const {
     tag.set("FILE", path);
     VorbisCommentValues values;
     for (const std::string& entry : walk.comments()) {
-        const size_t equals = entry.find('=');
-        CString name, value;
-        if (equals == 0 || equals == std::string::npos ||
-            !convertText(entry.substr(0, equals).c_str(), name) ||
-            !convertText(entry.c_str() + equals + 1, value)) {
-            continue;
-        }
-        storeComment(tag, name, value, convertKeys, values);
+        storeEntry(
+            tag,
+            FLAC::Metadata::VorbisComment::Entry(entry.data(), static_cast<uint32_t>(entry.size())),
+            convertKeys, values);
     }
     values.store(tag);
     const CString length = lengthText(walk.sampleRate(), walk.totalSamples());
@@ -305,8 +388,7 @@ int FlacTag::readMended(JVTag& tag, const CString& path, platform::FileView& vie
                                       picture->description.c_str());
         }
     }
-    tag.noteDamage("FlacTag: " + path + " has damaged metadata (" +
-                   (walk.mended().IsEmpty() ? reason : walk.mended()) +
+    tag.noteDamage("FlacTag: " + path + " has damaged metadata (" + damage +
                    "); its tags are read as they stand");
     return 1;
 }
@@ -357,14 +439,15 @@ int FlacTag::readFlacComments(JVTag& tag, const CString& path, const CString& fi
 
 int FlacTag::write(JVTag& tag, const CString& path) const {
     CheckedFile file;
-    if (!file.lockForWriting(tag, path))
+    FlacWriteGuard guard;
+    if (!file.lockForWriting(tag, path, lockWait()) || !takeGuard(tag, path, file.view(), guard))
         return 0;
     CStringList old;
     if (!readFlacComments(tag, path, file.name(), old))
         return 0;
     CStringArray items;
-    mergeComments(tag, old, items);
-    VorbisCommentValues::keepSeparateValues(*this, old, items);
+    if (!mergeComments(tag, old, items))
+        return tag.nothingToChange("FlacTag", path);
     CStringList vector;
     vector.AddTail("bogus");
     vector.AddTail("--remove-all-tags");
@@ -373,6 +456,11 @@ int FlacTag::write(JVTag& tag, const CString& path) const {
     // would be taken for an option.
     const CString target = platform::resolvedPath(path);
     vector.AddTail(target.Left(1) == "-" ? "./" + target : target);
+    CString refused;
+    if (!platform::mayWrite(target, &refused))
+        return tag.fail("FlacTag: " + refused);
+    if (!file.stillAt(tag, target))
+        return 0;
     char** argv = nullptr;
     const int argc = argvFromList(vector, &argv);
     if (argc == 0)
@@ -383,10 +471,10 @@ int FlacTag::write(JVTag& tag, const CString& path) const {
     messages.TrimRight();
     if (result != 1)
         return tag.fail("FlacTag: cannot write " + path +
-                        (messages.IsEmpty() ? CString() : ": " + messages));
+                        (messages.IsEmpty() ? CString() : ": " + editorReason(messages)));
     if (!messages.IsEmpty())
         logger.log("FlacTag:", messages);
-    return 1;
+    return confirmGuard(tag, path, file.view(), guard);
 }
 
 int FlacTag::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
@@ -401,11 +489,9 @@ int FlacTag::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
         *len = static_cast<int>(length);
         return 1;
     }
-    // A file libFLAC cannot walk may still hold a picture that a mended reading finds.
-    FlacMetadata metadata;
-    CString reason;
+    // A damaged file may still hold a picture that a mended reading finds.
     FlacMetadataWalk walk;
-    if (!readMetadata(file.name(), metadata, reason) && walk.read(file.view())) {
+    if (walk.read(file.view())) {
         if (const FlacMetadataWalk::Picture* picture = largestPicture(walk)) {
             *data = new BYTE[picture->data.size() + 1];
             std::memcpy(*data, picture->data.data(), picture->data.size());
@@ -423,14 +509,9 @@ int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) cons
     if (!pictureSize(*data, static_cast<size_t>(*len), width, height))
         return tag.fail("FlacTag: the picture is no PNG, JPEG, GIF or BMP image");
     CheckedFile file;
-    if (!file.lockForWriting(tag, path))
+    FlacWriteGuard guard;
+    if (!file.lockForWriting(tag, path, lockWait()) || !takeGuard(tag, path, file.view(), guard))
         return 0;
-    // libFLAC's metadata chain reads some damaged files as if they were whole; a rewrite
-    // of what it read could make them worse.
-    FlacMetadata metadata;
-    CString reason;
-    if (!readMetadata(file.name(), metadata, reason))
-        return tag.fail("FlacTag: " + path + " is no readable FLAC file, or damaged: " + reason);
     const CString target = platform::resolvedPath(path);
     CString refused;
     if (!platform::mayWrite(target, &refused))
@@ -468,8 +549,27 @@ int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) cons
         delete picture;
         return tag.fail("FlacTag: cannot place the picture in " + path);
     }
+    if (!file.stillAt(tag, target))
+        return 0;
     if (!chain.write(true, false))
-        return tag.fail("FlacTag: cannot write " + path + ": " + chain.status().as_cstring());
+        return tag.fail("FlacTag: cannot write " + path + ": " +
+                        chainStatusText(static_cast<FLAC__Metadata_ChainStatus>(chain.status())));
+    return confirmGuard(tag, path, file.view(), guard);
+}
+
+int FlacTag::takeGuard(JVTag& tag, const CString& path, platform::FileView& file,
+                       FlacWriteGuard& guard) {
+    CString reason;
+    if (!guard.take(file, reason))
+        return tag.fail("FlacTag: " + path + " is damaged and left as it is: " + reason);
+    return 1;
+}
+
+int FlacTag::confirmGuard(JVTag& tag, const CString& path, platform::FileView& file,
+                          FlacWriteGuard& guard) {
+    CString reason;
+    if (!guard.confirm(platform::resolvedPath(path), file, reason))
+        return tag.fail("FlacTag: " + path + ": " + reason);
     return 1;
 }
 

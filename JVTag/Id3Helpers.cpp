@@ -7,12 +7,61 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "JVTag/Id3Tag.h"
 #include "JVTag/Id3TextCodec.h"
 #include "JVTag/JVTag.h"
 #include "platform/TextCodec.h"
 #include "util/Logger.h"
+
+ID3_FrameID id3TextFrameId(const char* id) {
+    static const std::pair<const char*, ID3_FrameID> kTextFrames[] = {
+        {"TALB", ID3FID_ALBUM},
+        {"TBPM", ID3FID_BPM},
+        {"TCOM", ID3FID_COMPOSER},
+        {"TCON", ID3FID_CONTENTTYPE},
+        {"TCOP", ID3FID_COPYRIGHT},
+        {"TDAT", ID3FID_DATE},
+        {"TDLY", ID3FID_PLAYLISTDELAY},
+        {"TENC", ID3FID_ENCODEDBY},
+        {"TEXT", ID3FID_LYRICIST},
+        {"TFLT", ID3FID_FILETYPE},
+        {"TIME", ID3FID_TIME},
+        {"TIT1", ID3FID_CONTENTGROUP},
+        {"TIT2", ID3FID_TITLE},
+        {"TIT3", ID3FID_SUBTITLE},
+        {"TKEY", ID3FID_INITIALKEY},
+        {"TLAN", ID3FID_LANGUAGE},
+        {"TLEN", ID3FID_SONGLEN},
+        {"TMED", ID3FID_MEDIATYPE},
+        {"TOAL", ID3FID_ORIGALBUM},
+        {"TOFN", ID3FID_ORIGFILENAME},
+        {"TOLY", ID3FID_ORIGLYRICIST},
+        {"TOPE", ID3FID_ORIGARTIST},
+        {"TORY", ID3FID_ORIGYEAR},
+        {"TOWN", ID3FID_FILEOWNER},
+        {"TPE1", ID3FID_LEADARTIST},
+        {"TPE2", ID3FID_BAND},
+        {"TPE3", ID3FID_CONDUCTOR},
+        {"TPE4", ID3FID_MIXARTIST},
+        {"TPOS", ID3FID_PARTINSET},
+        {"TPUB", ID3FID_PUBLISHER},
+        {"TRCK", ID3FID_TRACKNUM},
+        {"TRDA", ID3FID_RECORDINGDATES},
+        {"TRSN", ID3FID_NETRADIOSTATION},
+        {"TRSO", ID3FID_NETRADIOOWNER},
+        {"TSIZ", ID3FID_SIZE},
+        {"TSRC", ID3FID_ISRC},
+        {"TSSE", ID3FID_ENCODERSETTINGS},
+        {"TYER", ID3FID_YEAR},
+    };
+    for (const auto& [name, frame] : kTextFrames) {
+        if (std::strcmp(id, name) == 0)
+            return frame;
+    }
+    return ID3FID_NOFRAME;
+}
 
 namespace {
 
@@ -144,10 +193,7 @@ CString unknownText(const ID3_Frame* frame) {
 CString frameValue(const ID3_Frame* frame, const char* id) {
     if (frame->GetEncryptionID() != 0)
         return "(unimplemented)";
-    if (isOneOf(id, {"TALB", "TBPM", "TCOM", "TCON", "TCOP", "TDAT", "TDLY", "TENC", "TEXT", "TFLT",
-                     "TIME", "TIT1", "TIT2", "TIT3", "TKEY", "TLAN", "TLEN", "TMED", "TOAL", "TOFN",
-                     "TOLY", "TOPE", "TORY", "TOWN", "TPE1", "TPE2", "TPE3", "TPE4", "TPOS", "TPUB",
-                     "TRCK", "TRDA", "TRSN", "TRSO", "TSIZ", "TSRC", "TSSE", "TYER"})) {
+    if (id3TextFrameId(id) != ID3FID_NOFRAME) {
         return text(frame, ID3FN_TEXT);
     }
     if (isOneOf(id, {"TXXX"}))

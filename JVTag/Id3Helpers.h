@@ -4,6 +4,8 @@
 // comes back as UTF-8 whatever the frame's encoding.
 #pragma once
 
+#include <id3/globals.h>
+
 #include "platform/CString.h"
 
 class ID3_Tag;
@@ -18,6 +20,10 @@ CString id3Title(ID3_Tag* tag);
 CString id3Year(ID3_Tag* tag);
 CString id3Track(ID3_Tag* tag);
 CString id3Genre(ID3_Tag* tag);
+
+// id3lib's frame of an ID3v2.3 text information frame's identifier (TALB, TPE2, TPOS, TLEN,
+// ...; not TXXX, which also holds a description), ID3FID_NOFRAME for any other.
+ID3_FrameID id3TextFrameId(const char* id);
 
 // The frame's owner and its data (up to the first zero byte) joined by one blank; "" unless
 // the frame has both.

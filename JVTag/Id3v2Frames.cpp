@@ -145,12 +145,17 @@ bool Id3v2Frames::parse(std::string_view tag) {
     if (major < 4 && (headerFlags & 0x80))
         body = resync(body);
 
+    // Some taggers set the extended-header flag without writing one: where a frame begins
+    // instead (an extended header's size never reads as a frame identifier), the flag is
+    // passed over, as mutagen and TagLib pass it over.
+    const bool extendedHeader =
+        (headerFlags & 0x40) && !(body.size() >= 4 && validId(body.substr(0, 4)));
     size_t pos = 0;
-    if (major == 3 && (headerFlags & 0x40)) {
+    if (major == 3 && extendedHeader) {
         if (body.size() < 4 || bigEndian(body, 0, 4) > body.size() - 4)
             return fail("the extended header runs past the end of the tag");
         pos = 4 + bigEndian(body, 0, 4);
-    } else if (major == 4 && (headerFlags & 0x40)) {
+    } else if (major == 4 && extendedHeader) {
         uint32_t extended = 0;
         if (body.size() < 6 || !syncsafe(body, 0, extended) || extended < 6 ||
             extended > body.size()) {

@@ -58,9 +58,19 @@ void JVTag::noteDamage(const CString& what) {
 }
 
 int JVTag::write() {
+    unchanged = 0;
     if (!prepare(""))
         return 0;
     return handler->write(*this, path);
+}
+
+int JVTag::nothingToChange(const CString& who, const CString& path) {
+    if (deleteWholeTag)
+        return fail(who + ": " + path + " has no tag to delete");
+    if (deleteKeys.count() > 0)
+        return fail(who + ": " + path + " holds none of the fields to delete");
+    unchanged = 1;
+    return 1;
 }
 
 CString JVTag::getComments(const CString& argument, double* gain) {

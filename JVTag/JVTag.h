@@ -55,8 +55,16 @@ public:
     CString infoText;
     CString commentText;
     int deleteWholeTag = 0;  // a write removes the whole tag
-    KVMap deleteKeys;        // format field names to delete in the next write, value "1"
-    CString message;         // a note for the user left by a reader
+    // Fields to delete in the next write, value "1": by tag key or by the format's name.
+    KVMap deleteKeys;
+    // Set by a write that found the file already holding every value: nothing was written,
+    // and the write returned 1.
+    int unchanged = 0;
+    // How a handler ends a write that would change nothing: a deletion of fields or of a tag
+    // the file does not hold fails (0, the reason naming who and path); anything else sets
+    // unchanged and gives 1.
+    int nothingToChange(const CString& who, const CString& path);
+    CString message;  // a note for the user left by a reader
     int hasMessage = 0;
     // What the last read of a damaged file had to pass over, for the user ("" after a read
     // of a whole file); noteDamage logs it too.

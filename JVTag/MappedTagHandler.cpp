@@ -1,8 +1,13 @@
 #include "JVTag/MappedTagHandler.h"
 
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "JVTag/JVTag.h"
+#include "JVTag/VorbisCommentValues.h"
 #include "util/NumberText.h"
 #include "util/String.h"
 
@@ -75,31 +80,66 @@ void MappedTagHandler::storeField(JVTag& tag, const CString& name, const CString
     }
 }
 
-void MappedTagHandler::mergeComments(JVTag& tag, const CStringList& oldEntries,
+bool MappedTagHandler::mergeComments(JVTag& tag, const CStringList& oldEntries,
                                      CStringArray& entries) const {
     entries.RemoveAll();
     if (tag.deleteWholeTag)
-        return;
+        return !oldEntries.IsEmpty();
+    std::set<std::string> deleted;
+    CString name, flag;
+    for (POSITION pos = tag.deleteKeys.first(); pos;) {
+        tag.deleteKeys.next(pos, name, flag);
+        deleted.insert(toTagKey(name).str());
+    }
+    // What the file reads for each field now.
+    std::map<std::string, std::vector<CString>> values;
     for (POSITION pos = oldEntries.GetHeadPosition(); pos;) {
         const CString& entry = oldEntries.GetNext(pos);
-        const CString name = entryName(entry);
-        const CString key = toTagKey(String::toUpper(name));
-        if (tag.contains(key) || tag.deleteKeys.contains(key))
-            continue;
-        entries.Add(name + "=" + entryValue(entry));
+        std::vector<CString>& field = values[toTagKey(entryName(entry)).str()];
+        if (!entryValue(entry).IsEmpty())
+            field.push_back(entryValue(entry));
     }
+    // The fields the record changes, each with the one comment it becomes ("" for none).
     // Keys stored by the console tool keep their own case, so values are fetched by the
     // exact key rather than through the record's upper-casing get().
+    std::map<std::string, CString> changed;
     CStringList keys;
     tag.getKeys(keys);
     for (POSITION pos = keys.GetHeadPosition(); pos;) {
         const CString& key = keys.GetNext(pos);
         const CString format = toFormatKey(key);
-        if (format.IsEmpty() || tag.deleteKeys.contains(format))
+        if (format.IsEmpty())
             continue;
-        entries.Add(format + "=" + tag.KVMap::get(key));
+        const CString field = toTagKey(format);
+        const CString value = tag.KVMap::get(key);
+        if (deleted.count(field.str()) ||
+            value == VorbisCommentValues::reading(field, values[field.str()])) {
+            continue;
+        }
+        changed[field.str()] = value.IsEmpty() ? CString() : format + "=" + value;
     }
-    String::sortArrayNoCase(entries);
+    // Every other comment keeps its name and its place; a changed field takes the place of
+    // its first comment, a new one goes last.
+    bool differs = !changed.empty();
+    for (POSITION pos = oldEntries.GetHeadPosition(); pos;) {
+        const CString& entry = oldEntries.GetNext(pos);
+        const std::string field = toTagKey(entryName(entry)).str();
+        const auto change = changed.find(field);
+        if (change != changed.end()) {
+            if (!change->second.IsEmpty())
+                entries.Add(change->second);
+            change->second.Empty();  // placed
+        } else if (deleted.count(field)) {
+            differs = true;
+        } else {
+            entries.Add(entry);
+        }
+    }
+    for (const auto& [field, entry] : changed) {
+        if (!entry.IsEmpty())
+            entries.Add(entry);
+    }
+    return differs;
 }
 
 CString MappedTagHandler::entryName(const CString& entry) {

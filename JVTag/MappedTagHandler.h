@@ -33,10 +33,15 @@ protected:
     // A reader's bookkeeping for one field of the file: the record (translated when
     // convertKeys is 1), the counting map, and the info and comment texts.
     void storeField(JVTag& tag, const CString& name, const CString& value, int convertKeys) const;
-    // The comments a write leaves in the file, as sorted "NAME=value" entries: the old
-    // entries the record neither replaces nor deletes (names as written in the file), then
-    // the record's fields under their format names; none when the whole tag is deleted.
-    void mergeComments(JVTag& tag, const CStringList& oldEntries, CStringArray& entries) const;
+    // The comments a write leaves in the file, as "NAME=value" entries; none when the whole
+    // tag is deleted. Every comment the edit does not touch keeps its name, case and place. A
+    // field the record holds with the text the file reads for it (several comments read
+    // joined) is left as it is; a field it holds with another text becomes one comment under
+    // the format's name, in the place of the field's first comment (last for a new field),
+    // and an empty text removes it. Fields named in deleteKeys (by tag key or by comment
+    // name, without regard to case where names ignore it) are removed. Whether the comments
+    // changed.
+    bool mergeComments(JVTag& tag, const CStringList& oldEntries, CStringArray& entries) const;
 
     static CString entryName(const CString& entry);
     static CString entryValue(const CString& entry);

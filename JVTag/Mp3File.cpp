@@ -101,6 +101,7 @@ MpegDuration::Result Mp3File::duration() {
 bool Mp3File::replaceTags(const std::string& v2, const std::string& v1) {
     // Through a symbolic link the file it names is replaced, not the link.
     platform::AtomicFile out(platform::resolvedPath(path_));
+    out.expectTarget(platform::stampOf(file_.status()));
     if (!out.openWritable() || !out.write(v2)) {
         error_ = out.error();
         return false;

@@ -73,10 +73,30 @@ private:
     bool measured_ = false;
 };
 
+// The format of a file named .mp3 that holds another kind of audio the programs know, by
+// its first bytes after any ID3v2 tag; null for anything else. An ID3v2 tag put in front of
+// such a file is one more damage, so it is neither read nor written as mp3.
+const char* otherFormat(Mp3File& file) {
+    static const unsigned char kAsf[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                           0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    uint8_t head[16] = {};
+    const size_t got = file.readAt(file.audioBegin(), head, sizeof head);
+    if (got >= 4 && std::memcmp(head, "fLaC", 4) == 0)
+        return "FLAC";
+    if (got >= 4 && std::memcmp(head, "OggS", 4) == 0)
+        return "Ogg";
+    if (got == sizeof kAsf && std::memcmp(head, kAsf, sizeof kAsf) == 0)
+        return "Windows Media (ASF)";
+    return nullptr;
+}
+
 // Opens the file for an operation; the record gets the reason when it cannot be used.
 bool openSource(Mp3Source& source, const CString& path, JVTag& tag) {
     if (!source.open(path))
         return tag.fail("Mp3Tag: " + source.error);
+    if (const char* format = otherFormat(source.file))
+        return tag.fail("Mp3Tag: " + path + " holds " + format +
+                        " audio, not MPEG audio: its name says mp3; it is left as it is");
     if (!source.looksLikeMp3())
         return tag.fail("Mp3Tag: neither MPEG audio nor an ID3 tag in " + path);
     return true;
@@ -281,8 +301,18 @@ int Mp3Tag::write(JVTag& tag, const CString& path) const {
         return 0;
     KVMap current;
     basicFields(source, current);
-    if (!edit->apply(tag, current))
-        return tag.fail("Mp3Tag: nothing to change in " + path);
+    CString key, value;
+    for (POSITION pos = tag.first(); pos;) {
+        tag.next(pos, key, value);
+        if (!current.contains(key))
+            current.set(key, joinedValues(v2Values(source.v2, key)));
+    }
+    CString refusal;
+    if (!edit->apply(tag, current, refusal)) {
+        if (!refusal.IsEmpty())
+            return tag.fail("Mp3Tag: " + refusal + "; " + path + " is left as it is");
+        return tag.nothingToChange("Mp3Tag", path);
+    }
     std::string v2, v1;
     if (!edit->render(v2, v1))
         return tag.fail("Mp3Tag: the ID3v2 tag would be too large for " + path);

@@ -25,12 +25,28 @@ constexpr size_t kPaddingStep = 2048;
 // The fields a record writes, in the order a deletion names them.
 constexpr const char* kFields[] = {"TCON", "TPE1", "TALB", "TIT2", "TRCK", "TYER", "COMM"};
 
-bool isField(const CString& key) {
+bool isBasicField(const CString& key) {
     for (const char* field : kFields) {
         if (key == field)
             return true;
     }
     return false;
+}
+
+// The id3lib frame of another text field's identifier (TPE2, TCOM, TPOS, ...), or
+// ID3FID_NOFRAME. TLEN is the play time a read puts in the record, never a field to write.
+ID3_FrameID textFrameId(const CString& key) {
+    return key == "TLEN" ? ID3FID_NOFRAME : id3TextFrameId(key);
+}
+
+bool isField(const CString& key) {
+    return isBasicField(key) || textFrameId(key) != ID3FID_NOFRAME;
+}
+
+// Keys a record holds that are no fields of the file: the play time and the path a read
+// puts there.
+bool isReadOnly(const CString& key) {
+    return key == "TLEN" || key == "FILE";
 }
 
 // The first frame id3lib renders from the tag, as an ID3v2.3 frame.
@@ -155,11 +171,7 @@ Frame Mp3TagEdit::newFrame(const CString& key, const CString& value) const {
         return genreFrame(value);
     if (key == "COMM")
         return commentFrame(value);
-    const ID3_FrameID id = key == "TPE1"   ? ID3FID_LEADARTIST
-                           : key == "TALB" ? ID3FID_ALBUM
-                           : key == "TIT2" ? ID3FID_TITLE
-                           : key == "TRCK" ? ID3FID_TRACKNUM
-                                           : ID3FID_YEAR;
+    const ID3_FrameID id = key == "TYER" ? ID3FID_YEAR : textFrameId(key);
     Frame frame = textFrame(id, value);
     // 2.4 keeps the year in a recording time, and the text of a year is one.
     if (id == ID3FID_YEAR && major_ == 4 && !frame.id.empty())
@@ -181,18 +193,15 @@ bool Mp3TagEdit::replace(const CString& key, const CString& value) {
     return changed;
 }
 
-bool Mp3TagEdit::apply(JVTag& tag, const KVMap& current) {
+bool Mp3TagEdit::apply(JVTag& tag, const KVMap& current, CString& refusal) {
     bool changed = false;
     if (tag.deleteKeys.count() > 0) {
         // The names are kept as the user wrote them; frame identifiers are upper case.
-        KVMap named;
         CString name, flag;
         for (POSITION pos = tag.deleteKeys.first(); pos;) {
             tag.deleteKeys.next(pos, name, flag);
-            named.set(String::toUpper(name), flag);
-        }
-        for (const char* key : kFields) {
-            if (named.contains(key))
+            const CString key = String::toUpper(name);
+            if (isField(key))
                 changed = replace(key, "") || changed;
         }
         return changed;
@@ -201,12 +210,14 @@ bool Mp3TagEdit::apply(JVTag& tag, const KVMap& current) {
     for (POSITION pos = tag.first(); pos;) {
         tag.next(pos, key, value);
         CString now;
-        if (!isField(key))
+        if (isReadOnly(key))
             continue;
-        if (current.lookup(key, now) && now == value) {
-            changed = changed || !value.IsEmpty();
-            continue;
+        if (!isField(key)) {
+            refusal = key + " is no text field of an ID3v2 tag";
+            return false;
         }
+        if (current.lookup(key, now) && now == value)
+            continue;
         if (key == "TRCK") {
             // A value that is no track number is no change.
             value = trackText(value);

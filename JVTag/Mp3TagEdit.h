@@ -6,6 +6,8 @@
 //   TYER                           TYER in 2.3; TDRC in 2.4 (a TYER there goes too);
 //   COMM                           the COMM frames without a description (those with one,
 //                                  as iTunes' "iTunNORM", are other fields);
+//   other text frames              (TPE2, TCOM, TPOS, ...) the frame of that identifier,
+//                                  but neither TXXX (it needs a description) nor TLEN;
 // and a picture replaces every APIC frame. New frames are made by id3lib (ISO-8859-1 where
 // every character fits, else UTF-16), in a form both versions share.
 #pragma once
@@ -28,12 +30,13 @@ public:
     // major: 3 or 4, the version of the frames; v1: the file's ID3v1 tag, "" without one.
     Mp3TagEdit(int major, std::vector<Frame> frames, std::string v1);
 
-    // Applies the record's fields, or its deleteKeys where it has any (other keys are no
-    // fields and are passed over). current holds the values the file reads now: a field
-    // written with the value it reads keeps its frames (several frames, or the values of
-    // one 2.4 frame, read as one joined text). Returns whether there is anything to write;
-    // a field written with the value it has counts as a change.
-    bool apply(JVTag& tag, const KVMap& current);
+    // Applies the record's fields, or its deleteKeys where it has any (names that are no
+    // field are passed over). current holds the values the file reads now: a field written
+    // with the value it reads keeps its frames (several frames, or the values of one 2.4
+    // frame, read as one joined text) and is no change. Returns whether there is anything
+    // to write; false with refusal set when the record holds a key that is no field (TLEN
+    // and FILE, which a read puts there, are passed over).
+    bool apply(JVTag& tag, const KVMap& current, CString& refusal);
     // Replaces the pictures by one; false when id3lib made no frame of it.
     bool setPicture(const CString& mimeType, const BYTE* data, int length);
     // The tags to write ("" for no tag of a kind); false when the ID3v2 tag would be larger

@@ -238,6 +238,24 @@ bool linkGranule(OggPages& pages, uint64_t next, uint32_t serial, int64_t& granu
     return true;
 }
 
+// What is wrong with the file's end, the last whole page being at or after `last`: a page
+// begun after it that the file cuts short (or whose checksum fails), or a stream without its
+// end. Other bytes after the last page (another program's tag) are no damage.
+const char* endDamage(platform::FileView& file, OggPages& pages, uint64_t last) {
+    OggPages::Page page, next;
+    if (pages.find(last, kNoLimit, page) != OggPages::kFound)
+        return nullptr;
+    while (pages.find(page.end(), kNoLimit, next) == OggPages::kFound) page = next;
+    std::string tail(static_cast<size_t>(std::min<uint64_t>(pages.size() - page.end(), kChunk)),
+                     '\0');
+    if (!tail.empty() &&
+        file.readAt(page.end(), tail.data(), tail.size()) == static_cast<ssize_t>(tail.size()) &&
+        tail.find("OggS") != std::string::npos) {
+        return "pages after its last whole page are cut short or fail their checksums";
+    }
+    return (page.flags & 4) ? nullptr : "its last page does not end the stream";
+}
+
 }  // namespace
 
 OggHeaders::OggHeaders() {
@@ -284,6 +302,7 @@ bool OggHeaders::read(platform::FileView& file) {
         links.push_back(link);
     }
     links.back().lastGranule = endGranule;
+    damage_ = endDamage(file, pages, end);
 
     // Summed link by link in seconds, as ov_time_total sums them. A link's last position
     // may be -1 (the file ends inside a packet), never another negative one.

@@ -33,9 +33,14 @@ public:
     // The first link's comments and the length of all links, after a read that succeeded.
     const vorbis_comment& comments() const { return comments_; }
     double seconds() const { return seconds_; }
+    // What a read that succeeded found wrong with the file's end (pages cut short or failing
+    // their checksums after the last whole one, a last page that does not end the stream),
+    // for a note; null when the end is whole.
+    const char* damage() const { return damage_; }
 
 private:
     vorbis_info info_;
     vorbis_comment comments_;
     double seconds_ = 0;
+    const char* damage_ = nullptr;
 };

@@ -3,17 +3,22 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "JVTag/JVTag.h"
 #include "JVTag/OggCommentRewriter.h"
 #include "JVTag/OggHeaders.h"
 #include "JVTag/OggPageScan.h"
+#include "JVTag/PictureSize.h"
 #include "JVTag/TextConvert.h"
 #include "JVTag/VorbisCommentValues.h"
+#include "JVTag/VorbisPicture.h"
 #include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
 #include "platform/FileView.h"
@@ -124,12 +129,17 @@ bool openView(JVTag& tag, const CString& path, platform::FileView& file) {
     return true;
 }
 
-// Why vorbisfile refuses a file the scan has walked: another codec, or no Ogg Vorbis at all.
-CString refusal(const CString& path, const OggPageScan& scan) {
+// Why vorbisfile refuses a file the scan has walked (scanned: whether it found Ogg pages):
+// no Ogg file at all, another codec, or Vorbis headers that do not read.
+CString refusal(const CString& path, const OggPageScan& scan, bool scanned) {
+    if (!scanned)
+        return path + " is not an Ogg file: " + scan.error();
     const CString codec = scan.codec();
-    if (!codec.IsEmpty() && codec != "Vorbis")
+    if (codec.IsEmpty())
+        return path + ": its Ogg stream holds no audio of a codec this program reads";
+    if (codec != "Vorbis")
         return path + ": Ogg " + codec + " is not supported";
-    return path + " does not appear to be an ogg file";
+    return path + ": the Ogg Vorbis headers cannot be read";
 }
 
 // Opens vorbisfile on the file (opened here unless it is already); the reason goes to the
@@ -140,8 +150,8 @@ bool openVorbis(JVTag& tag, const CString& path, platform::FileView& file, Vorbi
     if (vorbis.open())
         return true;
     OggPageScan scan;
-    scan.scan(file);
-    return tag.fail(refusal(path, scan));
+    const bool scanned = scan.scan(file);
+    return tag.fail(refusal(path, scan, scanned));
 }
 
 // The identification and comment headers of the scan's first stream, parsed by libvorbis;
@@ -180,6 +190,13 @@ private:
     vorbis_comment comments_;
 };
 
+CString imageLine(const VorbisPicture& picture) {
+    CString line;
+    line.Format("Image = %s %ux%u %s\r\n", picture.mime.c_str(), picture.width, picture.height,
+                picture.description.c_str());
+    return line;
+}
+
 CString milliseconds(double seconds) {
     return LongToString(seconds > 0 ? static_cast<long>(seconds * 1000) : 0);
 }
@@ -213,28 +230,39 @@ int OggTag::read(JVTag& tag, const CString& path, int convertKeys) const {
     {
         OggHeaders headers;
         if (headers.read(file)) {
+            // A file cut short, or whose last pages fail their checksums, is read as the scan
+            // finds it (its length from the last position stated, as mutagen reads it).
+            if (headers.damage()) {
+                OggPageScan scan;
+                if (scan.scan(file) && scan.damaged())
+                    return readScanned(tag, path, scan, convertKeys);
+            }
             storeComments(tag, headers.comments(), convertKeys);
             tag.set("TLEN", milliseconds(headers.seconds()));
+            if (headers.damage())
+                tag.noteDamage("OggTag: " + path + " is damaged (" + headers.damage() +
+                               "); its comments are read as they stand");
             return 1;
         }
     }
     VorbisFile vorbis(file);
-    if (!vorbis.open())
-        return readScanned(tag, path, file, convertKeys);
+    if (!vorbis.open()) {
+        OggPageScan scan;
+        if (!scan.scan(file))
+            return tag.fail(refusal(path, scan, false));
+        return readScanned(tag, path, scan, convertKeys);
+    }
     if (const vorbis_comment* vc = ov_comment(vorbis.get(), -1))
         storeComments(tag, *vc, convertKeys);
     tag.set("TLEN", milliseconds(ov_time_total(vorbis.get(), -1)));
     return 1;
 }
 
-int OggTag::readScanned(JVTag& tag, const CString& path, platform::FileView& file,
+int OggTag::readScanned(JVTag& tag, const CString& path, const OggPageScan& scan,
                         int convertKeys) const {
-    OggPageScan scan;
-    if (!scan.scan(file))
-        return tag.fail(path + " does not appear to be an ogg file: " + scan.error());
     ScannedHeaders headers;
     if (!headers.parse(scan)) {
-        CString reason = refusal(path, scan);
+        CString reason = refusal(path, scan, true);
         if (scan.damaged())
             reason += " (" + scan.damageText() + ")";
         return tag.fail(reason);
@@ -258,10 +286,62 @@ void OggTag::storeComments(JVTag& tag, const vorbis_comment& vc, int convertKeys
         if (!vc.user_comments[i] || !convertComment(vc.user_comments[i], entry))
             continue;
         const CString name = entryName(entry), value = entryValue(entry);
+        // A picture is no field: only a raw read keeps its text; a listing names it.
+        if (String::toUpper(name) == VorbisPicture::kCommentName && !tag.rawFrames) {
+            VorbisPicture picture;
+            if (tag.collectInfo && picture.decode(value.str()))
+                tag.infoText += imageLine(picture);
+            continue;
+        }
         storeField(tag, name, value, convertKeys);
         values.add(tagKeyOf(String::toUpper(name), convertKeys), value);
     }
     values.store(tag);
+}
+
+int OggTag::getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
+                   const CString& name) const {
+    JVTag raw;
+    {
+        TagSwitch keep(raw.rawFrames);
+        read(raw, path, 0);
+    }
+    // Several pictures read joined with "; ", which base64 never holds: the front cover,
+    // else the first.
+    const CString joined = raw.get(VorbisPicture::kCommentName);
+    VorbisPicture chosen;
+    for (int i = 1; i <= String::fieldCount(joined, "; "); ++i) {
+        VorbisPicture picture;
+        if (picture.decode(String::field(joined, "; ", i).str()) && !picture.data.empty() &&
+            (chosen.data.empty() || (picture.type == VorbisPicture::kFrontCover &&
+                                     chosen.type != VorbisPicture::kFrontCover))) {
+            chosen = std::move(picture);
+        }
+    }
+    if (chosen.data.empty() || chosen.data.size() > INT_MAX)
+        return findFolderArt(tag, path, data, len, name);
+    *data = new BYTE[chosen.data.size() + 1];
+    std::memcpy(*data, chosen.data.data(), chosen.data.size());
+    *len = static_cast<int>(chosen.data.size());
+    return 1;
+}
+
+int OggTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) const {
+    if (!data || !*data || !len || *len <= 0)
+        return tag.fail("OggTag: no picture to store");
+    VorbisPicture picture;
+    if (!pictureSize(*data, static_cast<size_t>(*len), picture.width, picture.height))
+        return tag.fail("OggTag: the picture is no PNG, JPEG, GIF or BMP image");
+    picture.mime = tag.get("mimetype").str();
+    picture.depth = 32;
+    picture.data.assign(reinterpret_cast<const char*>(*data), static_cast<size_t>(*len));
+    // Written as a field of a record of its own: it replaces the file's pictures, and the
+    // record's other keys (the picture's type) never reach the file.
+    JVTag comment(path);
+    comment.set(VorbisPicture::kCommentName, CString(picture.encode()));
+    if (!write(comment, path))
+        return tag.fail(comment.lastError());
+    return 1;
 }
 
 int OggTag::readOggComments(JVTag& tag, const CString& path, platform::FileView& file,
@@ -288,7 +368,7 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     // a damaged file is left as it is.
     OggPageScan scan;
     if (!scan.scan(file))
-        return tag.fail(path + " does not appear to be an ogg file: " + scan.error());
+        return tag.fail(refusal(path, scan, false));
     if (scan.damaged())
         return tag.fail(path + " is damaged (" + scan.damageText() + "); it is not rewritten");
     if (scan.extraBytes() > 0) {
@@ -299,11 +379,14 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     CStringList old;
     if (!readOggComments(tag, path, file, old))
         return 0;
+    CStringArray entries;
+    if (!mergeComments(tag, old, entries))
+        return tag.nothingToChange("OggTag", path);
     ViewCursor input(file);
     std::unique_ptr<oggcomment_state, RewriterState> state(oggcomment_new_state());
     if (!state ||
         oggcomment_open_callbacks(state.get(), &input, rewriterRead, rewriterWrite) != 0) {
-        CString reason = path + " doesn't appear to be an ogg file";
+        CString reason = path + " cannot be rewritten";
         if (state && state->lastError)
             reason += CString(": ") + state->lastError;
         return tag.fail(reason);
@@ -311,9 +394,6 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     vorbis_comment* vc = oggcomment_comments(state.get());
     vorbis_comment_clear(vc);
     vorbis_comment_init(vc);
-    CStringArray entries;
-    mergeComments(tag, old, entries);
-    VorbisCommentValues::keepSeparateValues(*this, old, entries);
     for (int i = 0; i < entries.GetSize(); ++i) {
         const CString value = entryValue(entries[i]);
         char* utf8 = nullptr;
@@ -328,6 +408,7 @@ int OggTag::write(JVTag& tag, const CString& path) const {
     // The new stream goes to a temporary file beside the track (beside the file a link
     // names), which replaces it only when complete and on the disk.
     platform::AtomicFile out(platform::resolvedPath(path));
+    out.expectTarget(platform::stampOf(file.status()));
     if (!out.openWritable())
         return tag.fail("unable to create temp ogg file: " + out.error());
     if (oggcomment_write(state.get(), &out) != 0) {

@@ -12,6 +12,7 @@
 
 #include "JVTag/MappedTagHandler.h"
 
+class OggPageScan;
 namespace platform {
 class FileView;
 }
@@ -22,14 +23,21 @@ public:
 
     int read(JVTag& tag, const CString& path, int convertKeys) const override;
     int write(JVTag& tag, const CString& path) const override;
+    // Pictures live in METADATA_BLOCK_PICTURE comments (VorbisPicture), which a read keeps
+    // only in raw mode (JVTag::rawFrames) and a listing shows as an "Image" line: the front
+    // cover, else the first, else the folder's picture.
+    int getArt(JVTag& tag, const CString& path, BYTE** data, int* len,
+               const CString& name) const override;
+    // Replaces the file's pictures by one front cover, through a write of the comments.
+    int setArt(JVTag& tag, const CString& path, BYTE** data, int* len) const override;
 
 private:
     // Every comment of the file as a "NAME=value" entry, in file order.
     int readOggComments(JVTag& tag, const CString& path, platform::FileView& file,
                         CStringList& entries) const;
-    // The read of a file vorbisfile refuses: the headers and the length from OggPageScan,
-    // the damage noted in the record.
-    int readScanned(JVTag& tag, const CString& path, platform::FileView& file,
+    // The read of a damaged file (one vorbisfile refuses, or whose end is cut short or fails
+    // its checksums): the headers and the length from the scan of it, the damage noted.
+    int readScanned(JVTag& tag, const CString& path, const OggPageScan& scan,
                     int convertKeys) const;
     void storeComments(JVTag& tag, const vorbis_comment& comments, int convertKeys) const;
 };

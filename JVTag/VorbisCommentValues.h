@@ -2,8 +2,8 @@
 // because a record keeps one text a field: the values in the file's order, each distinct
 // value once, joined with "; ". The track number and the date take their first value
 // alone, as they are read as one number. The FLAC and Ogg Vorbis readers gather their
-// comments here; their writers use keepSeparateValues so that a record read and written
-// back leaves such a field's comments as they were instead of one joined comment.
+// comments here; their writers compare a record's text with reading() and leave a field
+// whose text did not change as it was, instead of one joined comment.
 #pragma once
 
 #include <string>
@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "platform/CString.h"
-#include "platform/CStringArray.h"
-#include "platform/CStringList.h"
 
 class JVTag;
-class TagHandler;
 
 class VorbisCommentValues {
 public:
@@ -28,12 +25,6 @@ public:
 
     // The text the values of key read as.
     static CString reading(const CString& key, const std::vector<CString>& values);
-
-    // entries are the "NAME=value" comments a write is about to leave in the file, oldEntries
-    // the file's comments now. A field the file names more than once whose single new entry
-    // holds just the reading of its old comments is given back its old comments, in place.
-    static void keepSeparateValues(const TagHandler& handler, const CStringList& oldEntries,
-                                   CStringArray& entries);
 
 private:
     // The values of each key, keys in the order they first appear.

@@ -356,30 +356,52 @@ int WmaTag::deleteAttribute(JVTag& tag, const CString& path, const CString& name
     return flushAndClose(tag, path, editor);
 }
 
+void WmaTag::namesToDelete(const CString& name, std::vector<CString>& names) const {
+    // An attribute's own name, as written (names are case-sensitive); a tag key names its
+    // attribute, and the artist is read from Author as well.
+    names.push_back(name);
+    const CString format = toFormatKey(name);
+    if (!format.IsEmpty() && format != name)
+        names.push_back(format);
+    if (tagKeyOf(name, 1) == "TPE1")
+        names.push_back(kAuthorName);
+}
+
 int WmaTag::write(JVTag& tag, const CString& path) const {
     if (tag.deleteWholeTag)
         return tag.fail("WMA: the attributes of " + path + " cannot be deleted as a whole");
+    AsfFile editor;
     if (tag.deleteKeys.count() > 0) {
         CStringList keys;
         tag.getDeleteKeys(keys);
-        int result = 1;
-        for (POSITION pos = keys.GetHeadPosition(); pos;) {
-            if (!deleteAttribute(tag, path, keys.GetNext(pos)))
-                result = 0;
+        std::vector<CString> names;
+        for (POSITION pos = keys.GetHeadPosition(); pos;) namesToDelete(keys.GetNext(pos), names);
+        if (!openMetadataEditor(path, editor, &tag))
+            return 0;
+        bool deleted = false;
+        for (const CString& name : names) {
+            std::vector<DWORD> indices;
+            if (editor.GetAttributeIndices(0, name, nullptr, indices) != platform::S_OK)
+                return tag.fail("WMA:" + editor.error());
+            deleted = deleted || !indices.empty();
+            if (!removeAll(tag, editor, name))
+                return 0;
         }
-        return result;
+        if (!deleted)
+            return tag.nothingToChange("WMA", path);
+        return flushAndClose(tag, path, editor);
     }
 
     JVTag current;
     if (!read(current, path, 1))
         return tag.fail(current.lastError());
-    AsfFile editor;
     if (!openMetadataEditor(path, editor, &tag))
         return 0;
     // Keys set by the console tool keep their own case, so values are fetched by the exact
     // key rather than through the record's upper-casing get().
     CStringList keys;
     tag.getKeys(keys);
+    bool changed = false;
     for (POSITION pos = keys.GetHeadPosition(); pos;) {
         const CString& key = keys.GetNext(pos);
         const CString value = tag.KVMap::get(key);
@@ -391,7 +413,10 @@ int WmaTag::write(JVTag& tag, const CString& path) const {
         // Other players show the artist from Author, so it follows the artist.
         if (format == kArtistName && !replaceAttribute(tag, editor, kAuthorName, value))
             return 0;
+        changed = true;
     }
+    if (!changed)
+        return tag.nothingToChange("WMA", path);
     return flushAndClose(tag, path, editor);
 }
 

@@ -6,7 +6,10 @@
 // file has no album artist. A file whose audio is cut short still reads from its whole
 // header (the missing audio noted in the log) but is never written.
 // A write stores changed values as string attributes, replacing every instance of the
-// attribute by one, writes the artist into Author as well, and changes nothing else.
+// attribute by one, writes the artist into Author as well, and changes nothing else. A field
+// to delete is named by its attribute's name (case-sensitive) or its tag key; deleting the
+// artist deletes Author too. A write that would change nothing writes nothing
+// (JVTag::nothingToChange).
 // "Duration" reads as TLEN in milliseconds (its 100-ns units under translation off).
 #pragma once
 
@@ -20,7 +23,7 @@
 namespace platform {
 class AsfFile;
 struct AsfAttribute;
-}
+}  // namespace platform
 
 class WmaTag : public MappedTagHandler {
 public:
@@ -63,6 +66,9 @@ private:
                                 const CString& value);
     // Removes every instance of the attribute name from an open editor; 0 with the reason.
     static int removeAll(JVTag& tag, platform::AsfFile& editor, const CString& name);
+    // The attributes a deletion of name removes: the attribute of that name, the attribute
+    // of the tag key it is, and Author beside the artist.
+    void namesToDelete(const CString& name, std::vector<CString>& names) const;
     // Writes the editor's changes and closes it; 0 with the reason in the record.
     static int flushAndClose(JVTag& tag, const CString& path, platform::AsfFile& editor);
     // The text of the first "Duration" attribute, "" when there is none.

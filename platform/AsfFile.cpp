@@ -70,10 +70,7 @@ HRESULT AsfFile::Open(const char* path) {
         return st.st_mode != 0 ? E_INVALID_DATA : hresultFromErrno(err);
     }
     fileSize_ = static_cast<uint64_t>(st.st_size);
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-    mtimeSeconds_ = st.st_mtim.tv_sec;
-    mtimeNanos_ = st.st_mtim.tv_nsec;
+    opened_ = stampOf(st);
 
     std::string bytes;
     if (readAt(fd_, 0, AsfHeader::kPreambleSize, bytes) < 0) {
@@ -156,18 +153,17 @@ HRESULT AsfFile::Flush() {
     if (!header_.modified())
         return S_OK;
     const CString target = resolvedPath(path_);
-    struct stat now {};
-    if (stat(target, &now) != 0 || now.st_dev != device_ || now.st_ino != inode_ ||
-        static_cast<uint64_t>(now.st_size) != fileSize_ || now.st_mtim.tv_sec != mtimeSeconds_ ||
-        now.st_mtim.tv_nsec != mtimeNanos_) {
+    FileStamp now;
+    if (!getFileStamp(target, now) || !(now == opened_))
         return fail(E_FAIL, "the file was changed since it was opened; not written");
-    }
     const uint64_t tail = fileSize_ - header_.size();
     std::string header;
     if (!header_.build(tail, header))
         return fail(E_INVALIDARG, header_.error());
 
     AtomicFile out(target);
+    // The copy of a large file takes a while: the name must still hold it at the rename.
+    out.expectTarget(opened_);
     if (!out.openWritable() || !out.write(header)) {
         const int err = errno;
         return fail(hresultFromErrno(err), out.error());

@@ -21,6 +21,7 @@
 
 #include "platform/AsfHeader.h"
 #include "platform/CString.h"
+#include "platform/FileStamp.h"
 #include "platform/WinTypes.h"
 
 namespace platform {
@@ -75,10 +76,7 @@ private:
     CString path_;
     AsfHeader header_;
     uint64_t fileSize_ = 0;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    int64_t mtimeSeconds_ = 0;
-    long mtimeNanos_ = 0;
+    FileStamp opened_;  // the file as it was opened
     CString error_;
 };
 

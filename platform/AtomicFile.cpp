@@ -138,6 +138,12 @@ bool AtomicFile::commit() {
     if (!prepare())
         return false;
     prepared_ = false;
+    CString changed;
+    if (expected_ && !holdsSameFile(path_, *expected_, changed)) {
+        error_ = changed + "; it is left as it is";
+        discard();
+        return false;
+    }
     const bool renamed = owner_ == FileOwner::kProgram ? renameOverOwnFile(temp_, path_)
                                                        : ::rename(temp_, path_) == 0;
     if (!renamed) {

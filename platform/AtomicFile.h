@@ -11,6 +11,7 @@
 
 #include "platform/CFile.h"
 #include "platform/CString.h"
+#include "platform/FileStamp.h"
 
 namespace platform {
 
@@ -35,6 +36,10 @@ public:
     // The permissions of the replacement, in place of those open() chooses: the ones of the
     // regular file being replaced, else those of a new file (see FileOwner). Before open().
     void setMode(mode_t mode) { mode_ = mode; }
+    // Makes commit() replace the target only while its name still holds the file of stamp
+    // (holdsSameFile): one read for the new contents must not be lost to them when another
+    // program replaced or changed it meanwhile. Before commit().
+    void expectTarget(const FileStamp& stamp) { expected_ = stamp; }
     // Creates the temporary file; FALSE when that is impossible (see error()).
     bool open();
     // open() for a file that must be replaced only by someone who may write it (an audio
@@ -66,6 +71,7 @@ private:
     CString error_;
     FileOwner owner_;
     std::optional<mode_t> mode_;
+    std::optional<FileStamp> expected_;
     int fd_ = -1;
     // A second descriptor of the temporary file that keeps its flock from open() until the
     // name is gone (renamed or removed), so that no one takes it for a leftover of a killed

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/FileOpen.h"
@@ -57,6 +60,31 @@ FileLock::Result FileLock::lock(int fd, Kind kind, Wait wait) {
     error_ = 0;
     errorText_.clear();
     return Result::kLocked;
+}
+
+FileLock::Result FileLock::lockWithin(int fd, Kind kind, std::chrono::milliseconds limit,
+                                      const Pause& pause) {
+    using std::chrono::milliseconds;
+    milliseconds waited{0}, step{10};
+    for (;;) {
+        const Result result = lock(fd, kind, Wait::kTryOnly);
+        if (result != Result::kBusy || waited >= limit) {
+            if (result == Result::kBusy) {
+                char text[80];
+                std::snprintf(text, sizeof text, "another program held the lock for %.1f s",
+                              static_cast<double>(waited.count()) / 1000);
+                errorText_ = text;
+            }
+            return result;
+        }
+        const milliseconds now = std::min(step, limit - waited);
+        if (pause)
+            pause(now);
+        else
+            std::this_thread::sleep_for(now);
+        waited += now;
+        step = std::min(step * 2, milliseconds(100));
+    }
 }
 
 FileLock::Result FileLock::lockFile(const char* path, Kind kind, Wait wait, Access access) {

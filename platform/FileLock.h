@@ -13,6 +13,8 @@
 // errorText(). One object serves one thread at a time.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -46,6 +48,14 @@ public:
 
     // A lock already held by this object is released first. On failure nothing is held.
     Result lock(int fd, Kind kind, Wait wait);
+    // How lockWithin pauses between its tries; a test passes one that only counts.
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+    // lock() for a lock other users can hold, waited on for limit at most: tried at once,
+    // then again after pauses that grow from 10 to 100 ms, until they add up to limit; kBusy
+    // (with the time waited in errorText()) when the holder kept it that long. A null pause
+    // sleeps.
+    Result lockWithin(int fd, Kind kind, std::chrono::milliseconds limit,
+                      const Pause& pause = nullptr);
     // Opens path for reading and writing (created when missing), close-on-exec, and locks it.
     // A file that kPrivate refuses gives kOpenFailed with the reason in errorText().
     Result lockFile(const char* path, Kind kind, Wait wait, Access access);

@@ -1,15 +1,18 @@
 #include "tagtool/JvTagTool.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
 
-#include "platform/AtomicFile.h"
 #include "platform/FileOpen.h"
+#include "platform/FileView.h"
+#include "platform/OutputFile.h"
 #include "util/FExtension.h"
-#include "util/FileUtil.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ void errorText(const char* text) {
 }
 
 constexpr int kMinArtLength = 51;
+// Far above any cover; a FLAC picture block holds less than this.
+constexpr uint64_t kMaxPictureBytes = 16 << 20;
 
 // What a read of a damaged file passed over, on standard error after what it read.
 void sayDamage(const JVTag& tag) {
@@ -97,7 +102,8 @@ void JvTagTool::printHelp() {
     line("      is converted to");
     line("   jvtag -k GENRE -v \"Classical\" Symphony.ogg");
     line("");
-    line("id3 keys supported: TCON,TPE1,TALB,TIT2,TRCK,TYER,COMM");
+    line("id3 keys supported: TCON,TPE1,TALB,TIT2,TRCK,TYER,COMM and the other");
+    line("   text frames but TXXX and TLEN (TPE2,TCOM,TPOS,...)");
     line("ogg, flac, wma: anything goes");
     line("For wma's only type STRING fields are supported.");
 }
@@ -139,11 +145,14 @@ void JvTagTool::optGetArt(JVTag& tag, const char* value) {
     const int found = tag.getArt(path, &picture, &length, "");
     std::unique_ptr<BYTE[]> owned(found ? picture : nullptr);
     if (found && length >= kMinArtLength) {
-        // The user names this file: it gets the usual permissions, as an export does.
+        // The user names this file: a new one gets the usual permissions, as an export does,
+        // and a FIFO, a terminal or standard output is written in place, never replaced.
         const std::string_view bytes(reinterpret_cast<const char*>(picture),
                                      static_cast<size_t>(length));
-        if (!platform::writeFileAtomically(value, bytes, nullptr, platform::FileOwner::kUser)) {
+        CString reason;
+        if (!platform::writeOutputFile(value, bytes, reason)) {
             printfOut("unable to write %s\n", value);
+            errorText(reason + "\n");
             artFailed = 1;
         }
         return;
@@ -152,16 +161,24 @@ void JvTagTool::optGetArt(JVTag& tag, const char* value) {
 }
 
 void JvTagTool::optSetArt(JVTag&, const char* value) {
-    DWORD length = 0;
-    std::unique_ptr<BYTE[]> buffer;
-    if (FileUtil::FileToBuffer(nullptr, length, value) && length > 0) {
-        buffer.reset(new BYTE[length]);
-        DWORD got = length;
-        if (!FileUtil::FileToBuffer(buffer.get(), got, value) || got != length)
-            buffer.reset();
+    // Sized before it is read: a picture file of gigabytes is refused at once.
+    platform::FileView file;
+    std::string picture;
+    CString refusal;
+    if (!file.open(value)) {
+        refusal = file.error();
+    } else if (file.size() > kMaxPictureBytes) {
+        refusal.Format("it holds %llu bytes, more than the 16 MiB a picture may have",
+                       static_cast<unsigned long long>(file.size()));
+    } else if (file.size() == 0) {
+        refusal = "it is empty";
+    } else {
+        picture.resize(static_cast<size_t>(file.size()));
+        if (file.readAt(0, picture.data(), picture.size()) != static_cast<ssize_t>(picture.size()))
+            refusal = std::strerror(errno);
     }
-    if (!buffer) {
-        errorText(CString("can't read the picture ") + value + "\n");
+    if (!refusal.IsEmpty()) {
+        errorText(CString("can't read the picture ") + value + ": " + refusal + "\n");
         artFailed = 1;
         return;
     }
@@ -169,8 +186,8 @@ void JvTagTool::optSetArt(JVTag&, const char* value) {
     // type never becomes a field of the record that a later write stores.
     JVTag art(path);
     art.set("mimetype", "image/" + FExtension(value).ext());
-    BYTE* data = buffer.get();
-    int size = static_cast<int>(length);
+    BYTE* data = reinterpret_cast<BYTE*>(picture.data());
+    int size = static_cast<int>(picture.size());
     if (!art.setArt(path, &data, &size)) {
         errorText("can't store the picture in " + path + ": " + art.lastError() + "\n");
         artFailed = 1;
@@ -194,7 +211,7 @@ int JvTagTool::run(int argc, char** argv) {
     // Without blocking: opening a FIFO for reading would wait for a writer.
     CString reason;
     if (!platform::canOpenForReading(path, reason)) {
-        errorText("can't open " + path + "!\n");
+        errorText("can't open " + path + "!\n" + reason + "\n");
         return 1;
     }
 
@@ -252,6 +269,12 @@ int JvTagTool::run(int argc, char** argv) {
     if (writeNeeded && !tag.write()) {
         printfOut("%s", "error!\n");
         errorText(tag.lastError() + "\n");
+        return -1;
+    }
+    // An edit the file already held is no edit a script should take for done.
+    if (writeNeeded && tag.unchanged) {
+        printfOut("%s", "error!\n");
+        errorText("nothing to change in " + path + ": it holds every value already\n");
         return -1;
     }
     return artFailed ? 1 : 0;

@@ -8,7 +8,8 @@
 
 class JvTagTool {
 public:
-    // Returns the process exit status: -1 when the tag write fails; 1 when the file cannot
+    // Returns the process exit status: -1 when the tag write fails or would change nothing
+    // (the file holds every value already, or none of the fields to delete); 1 when the file cannot
     // be opened, is of no format the tool handles, cannot be listed, or -getart or -setart
     // could not do its work (the reason on standard error); else 0. What a read of a
     // damaged file passed over goes to standard error too.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "JVTag/JVTag.h"
+#include "tests/JVTag/FlacTestFiles.h"
 #include "tests/JVTag/MutagenOracle.h"
 #include "tests/JVTag/VorbisValueReads.h"
 #include "tests/support/Fixtures.h"
@@ -18,72 +19,16 @@
 
 namespace {
 
-void run(const std::vector<std::string>& args) {
-    const ProcessResult r = runProcess(args);
-    ASSERT_EQ(r.status, 0) << args[0] << " " << args[1] << ": " << r.err;
-}
-
-// A mono 16-bit FLAC file of exactly `samples` samples at `rate` Hz (a sawtooth), without
-// tags.
-void makeFlac(const CString& path, unsigned rate, unsigned samples) {
-    std::string pcm;
-    for (unsigned i = 0; i < samples; ++i) {
-        const unsigned level = (i * 512) & 0xFFFF;
-        pcm += static_cast<char>(level & 0xFF);
-        pcm += static_cast<char>(level >> 8);
-    }
-    const CString raw = path + ".raw";
-    TempDir::write(raw, pcm);
-    run({"/usr/bin/flac", "-s", "-f", "--force-raw-format", "--endian=little", "--sign=signed",
-         "--channels=1", "--bps=16", "--sample-rate=" + std::to_string(rate), "-o", path.str(),
-         raw.str()});
-    run({"/usr/bin/metaflac", "--remove-all-tags", path.str()});
-}
-
-// Replaces the file's comments by these "NAME=value" comments, in this order.
-void setComments(const CString& path, const std::vector<std::string>& comments) {
-    std::vector<std::string> args{"/usr/bin/metaflac", "--remove-all-tags"};
-    for (const std::string& comment : comments) args.push_back("--set-tag=" + comment);
-    args.push_back(path.str());
-    run(args);
-}
+using flactest::blocksOf;
+using flactest::makeFlac;
+using flactest::restate;
+using flactest::run;
+using flactest::setComments;
 
 bool hasCommentBlock(const CString& path) {
     const ProcessResult r =
         runProcess({"/usr/bin/metaflac", "--list", "--block-type=VORBIS_COMMENT", path.str()});
     return r.status == 0 && r.out.find("VORBIS_COMMENT") != std::string::npos;
-}
-
-// Where each metadata block's header starts, by block type, in file order.
-std::vector<std::pair<unsigned, size_t>> blocksOf(const std::string& bytes) {
-    std::vector<std::pair<unsigned, size_t>> blocks;
-    for (size_t at = 4; at + 4 <= bytes.size();) {
-        const auto header = static_cast<unsigned char>(bytes[at]);
-        blocks.push_back({header & 0x7Fu, at});
-        if (header & 0x80)
-            break;
-        at += 4 + (static_cast<unsigned char>(bytes[at + 1]) << 16 |
-                   static_cast<unsigned char>(bytes[at + 2]) << 8 |
-                   static_cast<unsigned char>(bytes[at + 3]));
-    }
-    return blocks;
-}
-
-// Changes the length the block of this type states by delta.
-void restate(std::string& bytes, unsigned type, int delta) {
-    for (const auto& [blockType, at] : blocksOf(bytes)) {
-        if (blockType != type)
-            continue;
-        unsigned length = static_cast<unsigned char>(bytes[at + 1]) << 16 |
-                          static_cast<unsigned char>(bytes[at + 2]) << 8 |
-                          static_cast<unsigned char>(bytes[at + 3]);
-        length += delta;
-        bytes[at + 1] = static_cast<char>(length >> 16);
-        bytes[at + 2] = static_cast<char>(length >> 8);
-        bytes[at + 3] = static_cast<char>(length);
-        return;
-    }
-    ADD_FAILURE() << "no block of type " << type;
 }
 
 // Moves the picture block before the comment block.
@@ -176,6 +121,50 @@ TEST(FlacTagReadTest, BlocksLongerThanTheyStateAreReadAsMutagenReadsThem) {
         EXPECT_EQ(artWrite.setArt(path, &pngData, &pngLength), 0);
         EXPECT_EQ(TempDir::read(path), r.bytes);
     }
+}
+
+// A comment block may state so few bytes that libFLAC takes what follows for the header of a
+// last block and reads some comments, or none, without a word of damage. The reader goes by
+// what the block holds, as mutagen does, and notes the damage; a write leaves the file as it
+// is, every comment kept. A comment whose own length is off reads as libFLAC reads it, noted.
+TEST(FlacTagReadTest, CommentsBeyondWhatTheBlockStatesAreReadAndNoted) {
+    TempDir dir;
+    const CString path = dir.file("cafe.flac");
+    ASSERT_NO_FATAL_FAILURE(makeFlac(path, 44100, 54441));
+    ASSERT_NO_FATAL_FAILURE(setComments(path, flactest::cafeComments()));
+    const std::string sound = TempDir::read(path);
+    std::string bytes = sound;
+    flactest::stateCommentsOntoAHeader(bytes);
+    TempDir::write(path, bytes);
+    const MutagenReading reading = readWithMutagen(path.str());
+    ASSERT_TRUE(reading.readable) << reading.error;
+    ASSERT_EQ(reading.tags.size(), 6u);
+
+    JVTag tag;
+    ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
+    EXPECT_EQ(tag.get("TIT2"), reading.first("title"));
+    EXPECT_EQ(tag.get("TPE1"), reading.first("artist"));
+    EXPECT_EQ(tag.get("TALB"), reading.first("album"));
+    EXPECT_EQ(tag.get("TCON"), reading.first("genre"));
+    EXPECT_EQ(tag.get("TYER"), reading.first("date"));
+    EXPECT_EQ(tag.get("COMMENT"), reading.first("comment"));
+    EXPECT_NE(tag.damage.Find("the comment block states"), -1) << tag.damage;
+
+    JVTag edit(path);
+    edit.set("TIT2", "Only The Title");
+    EXPECT_EQ(edit.write(), 0);
+    EXPECT_EQ(TempDir::read(path), bytes);
+    EXPECT_EQ(readWithMutagen(path.str()).tags, reading.tags);
+
+    // The first comment's length one short: the lengths after it are read a byte off.
+    std::string offByOne = sound;
+    const size_t content = flactest::blockAt(offByOne, 4) + 4;
+    const auto vendor = static_cast<unsigned char>(offByOne[content]);
+    offByOne[content + 8 + vendor] = static_cast<char>(offByOne[content + 8 + vendor] - 1);
+    TempDir::write(path, offByOne);
+    JVTag shifted;
+    ASSERT_EQ(shifted.read(path, 1), 1) << shifted.lastError();
+    EXPECT_NE(shifted.damage, "");
 }
 
 // metaflac --remove --block-type=VORBIS_COMMENT leaves a valid file that every reader takes:

@@ -221,3 +221,31 @@ TEST(JVTagTest, MultipleValuesOfABasicKey) {
     EXPECT_EQ(single.countMap, nullptr);
     EXPECT_EQ(single.rawFrames, 0);
 }
+
+// The tag editor writes what the user typed to every selected song, some of which hold it
+// already: such a write succeeds without touching the file and says so in the record.
+TEST(JVTagTest, AWriteOfWhatTheFileHoldsWritesNothing) {
+    TempDir dir;
+    for (const char* name : {"tagged.ogg", "tagged.flac", "tagged.wma", "tagged-v23.mp3"}) {
+        SCOPED_TRACE(name);
+        const CString path = dir.file(name);
+        TempDir::write(path, TempDir::read(fixture(name).c_str()));
+        const std::string before = TempDir::read(path);
+        JVTag current;
+        ASSERT_EQ(current.read(path, 1), 1) << current.lastError();
+        JVTag same(path);
+        same.set("TIT2", current.get("TIT2"));
+        same.set("TPE1", current.get("TPE1"));
+        EXPECT_EQ(same.write(), 1) << same.lastError();
+        EXPECT_EQ(same.unchanged, 1);
+        EXPECT_EQ(TempDir::read(path), before);
+
+        same.set("TIT2", "Another");
+        EXPECT_EQ(same.write(), 1) << same.lastError();
+        EXPECT_EQ(same.unchanged, 0);
+        JVTag back;
+        ASSERT_EQ(back.read(path, 1), 1);
+        EXPECT_EQ(back.get("TIT2"), "Another");
+        EXPECT_EQ(back.get("TPE1"), current.get("TPE1"));
+    }
+}

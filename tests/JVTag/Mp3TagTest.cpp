@@ -254,6 +254,36 @@ TEST_F(Mp3TagTest, FramesIdThreeLibCannotParseSurviveAWrite) {
     EXPECT_EQ(frameData(path, "TIT2"), latin1("New"));
 }
 
+// An extended-header flag with no extended header behind it (a frame begins there) is
+// passed over, as mutagen passes it over; the tag was refused whole. A real extended header
+// is still skipped.
+TEST_F(Mp3TagTest, AFalseExtendedHeaderFlagCostsNothing) {
+    const std::string frames =
+        frame24("TIT2", latin1("Flagged")) + frame24("TPE1", latin1("Someone"));
+    for (const int major : {3, 4}) {
+        SCOPED_TRACE(major);
+        const std::string body =
+            major == 4 ? frames
+                       : frame23("TIT2", latin1("Flagged")) + frame23("TPE1", latin1("Someone"));
+        const std::string path = make("flagged.mp3", mp3(tag(major, body, 0x40)));
+        EXPECT_EQ(readWithMutagen(path).first("title"), "Flagged");
+        JVTag tag;
+        ASSERT_EQ(tag.read(path.c_str(), 1), 1) << tag.lastError();
+        EXPECT_EQ(tag.get("TIT2"), "Flagged");
+        EXPECT_EQ(tag.get("TPE1"), "Someone");
+        EXPECT_EQ(write(path, {{"TALB", "Album"}}), 1);
+        const MutagenReading after = readWithMutagen(path);
+        EXPECT_EQ(after.first("title"), "Flagged");
+        EXPECT_EQ(after.first("album"), "Album");
+    }
+    // A 2.4 extended header of six bytes (its size, one flag byte, no flags) before the frames.
+    const std::string extended = std::string("\0\0\0\x06\x01\0", 6);
+    const std::string path = make("extended.mp3", mp3(tag(4, extended + frames, 0x40)));
+    JVTag tag;
+    ASSERT_EQ(tag.read(path.c_str(), 1), 1) << tag.lastError();
+    EXPECT_EQ(tag.get("TIT2"), "Flagged");
+}
+
 // A 2.4 tag is written back as 2.4: its frames keep their bytes, also those that carry a
 // data length, several values, or contents no reader here can parse.
 TEST_F(Mp3TagTest, AnIdThreeVTwoPointFourTagStaysTwoPointFourWithEveryFrame) {

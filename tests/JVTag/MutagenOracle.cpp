@@ -1,5 +1,7 @@
 #include "tests/JVTag/MutagenOracle.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 #include "tests/support/Process.h"
@@ -62,7 +64,42 @@ for path in sys.argv[1:]:
         print('v1\t' + key + '\t' + repr(frame))
 )";
 
+// One line a comment, "name<TAB>value", with backslashes and newlines escaped.
+const char* const kCommentsScript = R"(
+import sys, mutagen
+f = mutagen.File(sys.argv[1])
+for key, value in f.tags:
+    print(key + '\t' + value.replace('\\', '\\\\').replace('\n', '\\n'))
+)";
+
+std::string unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            out += text[i + 1] == 'n' ? '\n' : text[i + 1];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> readCommentsWithMutagen(const std::string& path) {
+    const ProcessResult run = runProcess({"/usr/bin/python3", "-c", kCommentsScript, path});
+    EXPECT_EQ(run.status, 0) << path << ": " << run.err;
+    std::vector<std::pair<std::string, std::string>> comments;
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            comments.emplace_back(line.substr(0, tab), unescaped(line.substr(tab + 1)));
+    }
+    return comments;
+}
 
 std::map<std::string, Id3Reading> readId3WithMutagen(const std::vector<std::string>& paths) {
     std::vector<std::string> args = {"/usr/bin/python3", "-c", kId3Script};
@@ -113,15 +150,7 @@ MutagenReading readWithMutagen(const std::string& path) {
         if (tab == std::string::npos)
             continue;
         const std::string name = line.substr(0, tab);
-        std::string value;
-        for (size_t i = tab + 1; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                value += line[i + 1] == 'n' ? '\n' : line[i + 1];
-                ++i;
-            } else {
-                value += line[i];
-            }
-        }
+        const std::string value = unescaped(line.substr(tab + 1));
         if (name == "!error") {
             reading.readable = false;
             reading.error = value;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct MutagenReading {
@@ -24,6 +25,11 @@ struct MutagenReading {
 };
 
 MutagenReading readWithMutagen(const std::string& path);
+
+// The Vorbis comments of an Ogg Vorbis or FLAC file as mutagen reads them: every comment in
+// file order, its name as stored (case kept) and its value; empty when mutagen cannot read
+// the file (the test fails then).
+std::vector<std::pair<std::string, std::string>> readCommentsWithMutagen(const std::string& path);
 
 // Everything mutagen reads from the ID3 tags of an mp3 file, each tag on its own: the ID3v2
 // tag's frames as mutagen upgrades them (TYER and TDAT become TDRC, TT2 becomes TIT2, ...)

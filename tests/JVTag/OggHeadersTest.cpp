@@ -222,6 +222,7 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
         const char* name;
         std::string bytes;
         bool quick;
+        bool whole = true;  // the file's end is whole: no damage to note
     } rows[] = {
         {"a hundredth of a second, 8 kHz mono", sa, true},
         {"44.1 kHz stereo", sb, true},
@@ -238,8 +239,8 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
         {"a cut stream, long", shiftedGranules(sd, 1000), true},
         {"samples to drop", shiftedGranules(sb, -300), true},
         {"a chain of a cut stream", shiftedGranules(sc, 4567) + sh, true},
-        {"the last page not the end", notEnded, true},
-        {"cut short at a page", cutShort, true},
+        {"the last page not the end", notEnded, true, false},
+        {"cut short at a page", cutShort, true, false},
         {"a tag after the last page", sb + "TAG" + std::string(125, 'x'), true},
         {"junk after the last page, more than a search step", sc + std::string(70000, 'O'), true},
         {"two streams at once", TempDir::read(twoStreams), false},
@@ -270,7 +271,10 @@ TEST(OggHeadersTest, ReadsAsVorbisfileDoes) {
         if (expected.ok) {
             ASSERT_EQ(tag.read(path, 1), 1) << tag.lastError();
             EXPECT_EQ(tag.get("TLEN"), CString(expected.length.c_str()));
-            EXPECT_EQ(tag.damage, "");
+            if (r.whole)
+                EXPECT_EQ(tag.damage, "");
+            else
+                EXPECT_NE(tag.damage.Find("does not end the stream"), -1) << tag.damage;
         } else {
             // Read as the pages stand, the damage noted, or refused.
             EXPECT_TRUE(tag.read(path, 1) == 0 || tag.damage != "");

@@ -62,7 +62,7 @@ TEST(OggTagReadTest, DamagedFilesWithWholeHeadersAreReadAndNeverWritten) {
     struct Row {
         const char* name;
         std::string bytes;
-        bool noted;  // vorbisfile refuses it: the record says what was damaged
+        bool noted;  // the record says what was damaged
     };
     std::vector<Row> rows;
     std::string b = bytes;
@@ -76,7 +76,7 @@ TEST(OggTagReadTest, DamagedFilesWithWholeHeadersAreReadAndNeverWritten) {
     rows.push_back({"the comment page's checksum", b, true});
     b = bytes;
     for (size_t i = 3; i < pages.size(); ++i) flipChecksum(b, pages[i]);
-    rows.push_back({"the audio pages' checksums", b, false});
+    rows.push_back({"the audio pages' checksums", b, true});
     b = bytes;
     b.erase(pages[3].offset, pages[6].offset - pages[3].offset);
     rows.push_back({"three audio pages missing", b, false});
@@ -85,6 +85,8 @@ TEST(OggTagReadTest, DamagedFilesWithWholeHeadersAreReadAndNeverWritten) {
     b.erase(pages[4].offset, pages[5].offset - pages[4].offset);
     b.insert(pages[2].offset, "junk between pages");
     rows.push_back({"a checksum, a page missing and junk", b, true});
+    // A copy cut short inside its last page: vorbisfile reads it without a word.
+    rows.push_back({"cut inside its last page", bytes.substr(0, pages.back().offset + 40), true});
 
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

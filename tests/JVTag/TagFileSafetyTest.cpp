@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "JVTag/JVTag.h"
+#include "platform/FileStamp.h"
 #include "platform/FileView.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
@@ -20,7 +24,7 @@ namespace {
 const char* const kTagged[] = {"tagged.ogg", "tagged.flac", "tagged.wma", "tagged-v23.mp3"};
 
 // A copy of the fixture source in dir under name (the fixture's own name when empty).
-CString copyFixture(const TempDir& dir, const char* source, const std::string& name = "") {
+CString copiedFixture(const TempDir& dir, const char* source, const std::string& name = "") {
     const CString path = dir.file(name.empty() ? source : name.c_str());
     TempDir::write(path, TempDir::read(fixture(source).c_str()));
     return path;
@@ -138,7 +142,7 @@ TEST(TagFileSafetyTest, WritesTheUserMayNotMakeAreRefusedWithTheirReason) {
     for (const char* source : kTagged) {
         SCOPED_TRACE(source);
         const std::string original = TempDir::read(fixture(source).c_str());
-        const CString path = copyFixture(dir, source);
+        const CString path = copiedFixture(dir, source);
         ASSERT_EQ(chmod(path, 0444), 0);
         {
             testsupport::AsUnprivilegedUser user;
@@ -157,7 +161,7 @@ TEST(TagFileSafetyTest, AWriteThroughALinkChangesTheFileItNames) {
     TempDir dir;
     for (const char* source : kTagged) {
         SCOPED_TRACE(source);
-        const CString real = copyFixture(dir, source);
+        const CString real = copiedFixture(dir, source);
         const CString link = dir.file((std::string("link") + extensionOf(source)).c_str());
         ASSERT_EQ(symlink(real, link), 0);
         JVTag tag(link);
@@ -178,7 +182,7 @@ TEST(TagFileSafetyTest, TwoWritersAtOnceLeaveOneOfTheirValues) {
     TempDir dir;
     for (const char* source : kTagged) {
         SCOPED_TRACE(source);
-        const CString path = copyFixture(dir, source);
+        const CString path = copiedFixture(dir, source);
         const std::string audio = testsupport::decodedAudio(path.str());
         for (int pair = 0; pair < 20; ++pair) {
             const std::string values[2] = {"First " + std::to_string(pair),
@@ -213,4 +217,64 @@ TEST(TagFileSafetyTest, TwoWritersAtOnceLeaveOneOfTheirValues) {
         struct stat st {};
         EXPECT_EQ(stat(path + ".metadata_edit", &st), -1);  // no temporary file left
     }
+}
+
+namespace {
+
+// What another program does to the file at the moment a write checks it: put a file of its
+// own there (a better rip, a sync tool's copy) or change it in place. Once per write.
+struct Race {
+    std::string replacement;  // the new file's bytes; "" to append to the file instead
+    bool done = false;
+};
+Race race;
+
+void raceWithTheWriter(const char* path) {
+    if (race.done)
+        return;
+    race.done = true;
+    if (race.replacement.empty()) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << "appended by another program";
+        return;
+    }
+    TempDir::write(CString(path) + ".sync", race.replacement);
+    std::rename((std::string(path) + ".sync").c_str(), path);
+}
+
+// The names in the folder that are no test files: leftovers of a write.
+int leftovers(const TempDir& dir) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().str()))
+        count += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    return count;
+}
+
+}  // namespace
+
+// A write reads the song, makes the new file, and replaces the name only while it still holds
+// the file read: the other program's file is kept, and the write fails with the reason.
+TEST(TagFileSafetyTest, AFileReplacedOrChangedWhileItIsWrittenIsKept) {
+    TempDir dir;
+    platform::setSameFileRaceForTests(raceWithTheWriter);
+    for (const char* source : kTagged) {
+        const std::string ext = extensionOf(source);
+        const std::string other =
+            TempDir::read(fixture(("untagged" + ext).c_str()).c_str()) + "a better rip";
+        for (const bool replaced : {true, false}) {
+            SCOPED_TRACE(std::string(source) + (replaced ? ", replaced" : ", changed in place"));
+            const CString path = copiedFixture(dir, source);
+            race = Race{replaced ? other : std::string()};
+            const std::string expected =
+                replaced ? other : TempDir::read(path) + "appended by another program";
+            JVTag tag(path);
+            tag.set("TIT2", "Lost Edit");
+            EXPECT_EQ(tag.write(), 0);
+            EXPECT_TRUE(race.done);
+            EXPECT_NE(tag.lastError().Find("while it was written"), -1) << tag.lastError();
+            EXPECT_TRUE(TempDir::read(path) == expected) << "the other program's file was lost";
+            EXPECT_EQ(leftovers(dir), 0);
+            unlink(path);
+        }
+    }
+    platform::setSameFileRaceForTests(nullptr);
 }

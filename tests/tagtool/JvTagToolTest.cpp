@@ -1,6 +1,7 @@
 // The console tag tool, watched from outside: exact output, error stream and exit status,
 // on temporary copies of the fixtures in tests/data/audio.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <random>
@@ -12,15 +13,9 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
+#include "tests/tagtool/JvTagToolFixture.h"
 
 namespace {
-
-// The tool's own line on standard error, then one line with the reason.
-void expectLineAndReason(const std::string& err, const std::string& line) {
-    EXPECT_EQ(err.substr(0, line.size()), line) << err;
-    EXPECT_GT(err.size(), line.size() + 1) << err;
-    EXPECT_EQ(err.back(), '\n');
-}
 
 const char* const kUsage =
     "jvtag [options] <file> # w/out options display tag info.  options:\n"
@@ -32,51 +27,6 @@ const char* const kUsage =
     "     -getart <value> # gets art from tag, writes to <file> (mp3/ogg)\n"
     "     -setart <value> # read from <file>, add to tag (mp3/ogg)\n"
     "     -help           # full help\n";
-
-class JvTagToolTest : public ::testing::Test {
-protected:
-    // Copies a fixture into the test's folder, under its own name or as `as`.
-    std::string copy(const char* name, const char* as = nullptr) {
-        const std::string target = dir.path().str() + "/" + (as ? as : name);
-        TempDir::write(target, TempDir::read(fixture(name).c_str()));
-        return target;
-    }
-    std::string at(const char* name) const { return dir.path().str() + "/" + name; }
-
-    ProcessResult jvtag(std::vector<std::string> args) {
-        args.insert(args.begin(), JVTAG_BINARY);
-        return runProcess(args, dir.path().str());
-    }
-    // A field write, a field delete and a tag delete are each refused with a reason.
-    void expectWritesRefused(const std::string& file) {
-        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-                 {"-k", "TIT2", "-v", "x", file}, {"-df", "Title", file}, {"-dt", file}}) {
-            const ProcessResult r = jvtag(args);
-            EXPECT_EQ(r.out, "error!\n");
-            EXPECT_NE(r.err, "");  // the reason
-            EXPECT_EQ(r.status, 255);
-        }
-    }
-    // The decoded audio, to prove a tag write left it alone.
-    static std::string pcm(const std::string& path) {
-        const ProcessResult r =
-            runProcess({"/usr/bin/ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-"});
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_FALSE(r.out.empty());
-        return r.out;
-    }
-    static void expectFlacIntact(const std::string& path) {
-        const ProcessResult r = runProcess({"/usr/bin/flac", "-s", "-t", path});
-        EXPECT_EQ(r.status, 0) << r.err;
-    }
-    std::string display(const std::string& file) {
-        const ProcessResult r = jvtag({file});
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r.out;
-    }
-
-    TempDir dir;
-};
 
 }  // namespace
 
@@ -106,11 +56,38 @@ TEST_F(JvTagToolTest, UsageAndHelp) {
     }
 }
 
-TEST_F(JvTagToolTest, MissingFile) {
-    const ProcessResult r = jvtag({"-k", "TIT2", "-v", "x", "nothing.ogg"});
+TEST_F(JvTagToolTest, MissingAndUnreadableFilesGiveTheSystemsReason) {
+    ProcessResult r = jvtag({"-k", "TIT2", "-v", "x", "nothing.ogg"});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "can't open nothing.ogg!\n");
+    EXPECT_EQ(r.err, "can't open nothing.ogg!\nNo such file or directory\n");
     EXPECT_EQ(r.status, 1);
+    // Reasons that hold for root as for a user.
+    copy("tagged.ogg");
+    r = jvtag({"tagged.ogg/inside.ogg"});
+    EXPECT_EQ(r.err, "can't open tagged.ogg/inside.ogg!\nNot a directory\n");
+    EXPECT_EQ(r.status, 1);
+    const std::string longName = std::string(300, 'n') + ".ogg";
+    r = jvtag({longName});
+    EXPECT_EQ(r.err, "can't open " + longName + "!\nFile name too long\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// A picture is sized before it is read: one of gigabytes (here a sparse file) is refused at
+// once, with its size as the reason.
+TEST_F(JvTagToolTest, PicturesOverSixteenMebibytesAreRefusedBeforeTheyAreRead) {
+    const std::string song = copy("tagged-v23.mp3");
+    const std::string before = TempDir::read(song.c_str());
+    TempDir::write(at("huge.jpg").c_str(), TempDir::read(fixture("cover.jpg").c_str()));
+    ASSERT_EQ(truncate(at("huge.jpg").c_str(), (16 << 20) + 1), 0);
+    ProcessResult r = jvtag({"-setart", "huge.jpg", "tagged-v23.mp3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "can't read the picture huge.jpg: it holds 16777217 bytes, more than the 16 MiB a "
+              "picture may have\n");
+    EXPECT_EQ(TempDir::read(song.c_str()), before);
+    r = jvtag({"-setart", "missing.jpg", "tagged-v23.mp3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
 }
 
 TEST_F(JvTagToolTest, MalformedCommandLinesChangeNothing) {
@@ -186,10 +163,10 @@ TEST_F(JvTagToolTest, SetsFieldsAndLeavesTheAudioAlone) {
         if (std::string(name).find(".flac") != std::string::npos)
             expectFlacIntact(file);
     }
-    // Fields the edit does not name are kept.
+    // Fields the edit does not name are kept, under their own names.
     const std::string kept = display("tagged.ogg");
     EXPECT_NE(kept.find("ENCODER = jukovant fixtures\r\n"), std::string::npos) << kept;
-    EXPECT_NE(kept.find("ALBUM = Sine Album\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("album = Sine Album\r\n"), std::string::npos) << kept;
 }
 
 TEST_F(JvTagToolTest, AKeyWithoutValueWritesNothing) {
@@ -263,16 +240,8 @@ TEST_F(JvTagToolTest, PicturesInAndOut) {
     r = jvtag({"-getart", "back.jpg", "tagged.flac"});
     EXPECT_EQ(TempDir::read(at("back.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
 
-    // Ogg files keep no pictures: -setart stores nothing and says so, -getart finds the
-    // folder's picture.
+    // An Ogg file without a picture gives the folder's picture.
     copy("tagged.ogg");
-    const std::string before = TempDir::read(at("tagged.ogg").c_str());
-    r = jvtag({"-setart", "cover.png", "tagged.ogg"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "can't store the picture in tagged.ogg: the tags of tagged.ogg cannot hold a "
-              "picture\n");
-    EXPECT_EQ(TempDir::read(at("tagged.ogg").c_str()), before);
     r = jvtag({"-getart", "from-folder.jpg", "tagged.ogg"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(TempDir::read(at("from-folder.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
@@ -283,6 +252,39 @@ TEST_F(JvTagToolTest, PicturesInAndOut) {
     TempDir::write(at("folder.jpg").c_str(), std::string(50, 'F'));
     r = jvtag({"-getart", "small.jpg", "tagged.ogg"});
     EXPECT_EQ(r.out, "no art");
+
+    // Ogg pictures are METADATA_BLOCK_PICTURE comments, as other players write and read them
+    // (mutagen here); the listing names the picture, and a write of a field keeps it.
+    const std::string ogg = at("tagged.ogg");
+    const std::string oggAudio = pcm(ogg);
+    r = jvtag({"-setart", "cover.png", "-k", "TIT2", "-v", "Pic", "tagged.ogg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = jvtag({"-getart", "back-ogg.png", "tagged.ogg"});
+    EXPECT_EQ(TempDir::read(at("back-ogg.png").c_str()), TempDir::read(at("cover.png").c_str()));
+    const std::string oggShown = display("tagged.ogg");
+    EXPECT_NE(oggShown.find("Image = image/png 16x12 \r\n"), std::string::npos) << oggShown;
+    EXPECT_NE(oggShown.find("TITLE = Pic\r\n"), std::string::npos) << oggShown;
+    EXPECT_EQ(oggShown.find("METADATA_BLOCK_PICTURE"), std::string::npos) << oggShown;
+    const char* const script =
+        "import sys, base64\n"
+        "from mutagen.oggvorbis import OggVorbis\n"
+        "from mutagen.flac import Picture\n"
+        "for text in OggVorbis(sys.argv[1])['metadata_block_picture']:\n"
+        "    p = Picture(base64.b64decode(text))\n"
+        "    print(p.type, p.mime, p.width, p.height)\n"
+        "    open(sys.argv[2], 'wb').write(p.data)\n";
+    const ProcessResult m = runProcess({"/usr/bin/python3", "-c", script, ogg, at("mutagen.png")});
+    EXPECT_EQ(m.status, 0) << m.err;
+    EXPECT_EQ(m.out, "3 image/png 16 12\n");
+    EXPECT_EQ(TempDir::read(at("mutagen.png").c_str()), TempDir::read(at("cover.png").c_str()));
+    EXPECT_EQ(pcm(ogg), oggAudio);
+    // A second picture replaces the first.
+    r = jvtag({"-setart", "cover.jpg", "tagged.ogg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = jvtag({"-getart", "back-ogg.jpg", "tagged.ogg"});
+    EXPECT_EQ(TempDir::read(at("back-ogg.jpg").c_str()), TempDir::read(at("cover.jpg").c_str()));
+    EXPECT_EQ(runProcess({"/usr/bin/python3", "-c", script, ogg, at("mutagen.png")}).out,
+              "3 image/jpg 40 30\n");
 }
 
 TEST_F(JvTagToolTest, BadFilesGiveAClearErrorAndStayAsTheyWere) {
@@ -341,6 +343,29 @@ TEST_F(JvTagToolTest, OtherFormatsAreNamedAndLeftAlone) {
             EXPECT_EQ(r.status, 1);
         }
         EXPECT_EQ(TempDir::read(at(name).c_str()), ogg);
+    }
+}
+
+// A FLAC, Ogg or WMA file named .mp3 is no mp3 file: it is named for what it holds and left
+// alone. A write used to put an ID3v2 tag in front of it.
+TEST_F(JvTagToolTest, AudioOfAnotherFormatNamedMp3IsLeftAlone) {
+    for (const char* source : {"tagged.flac", "tagged.ogg", "tagged.wma"}) {
+        SCOPED_TRACE(source);
+        const std::string file = copy(source, "song.mp3");
+        const std::string bytes = TempDir::read(file.c_str());
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"-k", "TIT2", "-v", "x", "song.mp3"},
+                                                   {"-setart", "cover.jpg", "song.mp3"},
+                                                   {"-dt", "song.mp3"}}) {
+            copy("cover.jpg");
+            const ProcessResult r = jvtag(args);
+            EXPECT_NE(r.status, 0);
+            EXPECT_NE(r.err.find("not MPEG audio: its name says mp3"), std::string::npos) << r.err;
+        }
+        const ProcessResult shown = jvtag({"song.mp3"});
+        EXPECT_EQ(shown.status, 1);
+        expectLineAndReason(shown.err, "can't read tags of song.mp3!\n");
+        EXPECT_EQ(TempDir::read(file.c_str()), bytes);
     }
 }
 
