@@ -17,6 +17,7 @@
 #include "JVTag/PictureSize.h"
 #include "JVTag/TextConvert.h"
 #include "JVTag/VorbisCommentValues.h"
+#include "JVTag/flacedit/FlacEditOperations.h"
 #include "JVTag/flacedit/FlacEditRun.h"
 #include "platform/AtomicFile.h"
 #include "platform/CStringArray.h"
@@ -551,9 +552,15 @@ int FlacTag::setArt(JVTag& tag, const CString& path, BYTE** data, int* len) cons
     }
     if (!file.stillAt(tag, target))
         return 0;
+    // A picture that outgrows the padding makes libFLAC write a new file: it keeps the old
+    // one's permissions and owner.
+    struct stat before {};
+    const bool haveBefore = stat(target, &before) == 0;
     if (!chain.write(true, false))
         return tag.fail("FlacTag: cannot write " + path + ": " +
                         chainStatusText(static_cast<FLAC__Metadata_ChainStatus>(chain.status())));
+    if (haveBefore)
+        flacedit_restore_file_access(target, before);
     return confirmGuard(tag, path, file.view(), guard);
 }
 

@@ -104,21 +104,6 @@ bool mayWriteFile(const char* path) {
     return errno != EACCES && errno != EPERM && errno != EROFS;
 }
 
-// When the metadata changes size libFLAC writes a new file and renames it over the old one;
-// without preserve-modtime the new file has the default permissions and the writer as owner.
-// Give it back the old file's permission bits and (where allowed) its owner and group.
-void restoreFileAccess(const char* path, const struct stat& before) {
-    struct stat after;
-    if (stat(path, &after) != 0)
-        return;
-    if ((after.st_uid != before.st_uid || after.st_gid != before.st_gid) &&
-        chown(path, before.st_uid, before.st_gid) != 0) {
-        // Only a privileged writer may give the file away; the permission bits still count.
-    }
-    if ((after.st_mode & 07777) != (before.st_mode & 07777))
-        chmod(path, before.st_mode & 07777);
-}
-
 void printPrefix(const char* filename, FILE* out) {
     if (filename)
         std::fprintf(out, "%s:", filename);
@@ -732,6 +717,20 @@ int flacedit_write_chain(const char* filename, FLAC__Metadata_Chain* chain, int 
         return 0;
     }
     if (haveBefore)
-        restoreFileAccess(filename, before);
+        flacedit_restore_file_access(filename, before);
     return 1;
+}
+
+// When the metadata changes size libFLAC writes a new file and renames it over the old one;
+// without preserve-modtime the new file has the default permissions and the writer as owner.
+void flacedit_restore_file_access(const char* path, const struct stat& before) {
+    struct stat after;
+    if (stat(path, &after) != 0)
+        return;
+    if ((after.st_uid != before.st_uid || after.st_gid != before.st_gid) &&
+        chown(path, before.st_uid, before.st_gid) != 0) {
+        // Only a privileged writer may give the file away; the permission bits still count.
+    }
+    if ((after.st_mode & 07777) != (before.st_mode & 07777))
+        chmod(path, before.st_mode & 07777);
 }

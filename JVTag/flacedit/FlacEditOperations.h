@@ -64,3 +64,6 @@ int flacedit_close_export(const char* filename, const char* name, FILE* out);
 // status printed; a failed write leaves the file as it was.
 int flacedit_write_chain(const char* filename, FLAC__Metadata_Chain* chain, int use_padding,
                          int preserve_modtime);
+// Gives a file that libFLAC rewrote (a new file renamed over the old one) back the permission
+// bits and, where allowed, the owner and group the old one had (`before`).
+void flacedit_restore_file_access(const char* path, const struct stat& before);

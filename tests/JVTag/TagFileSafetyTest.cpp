@@ -178,6 +178,38 @@ TEST(TagFileSafetyTest, AWriteThroughALinkChangesTheFileItNames) {
     }
 }
 
+// A write that grows the tag enough to make a new file (a long title, a picture larger than
+// the room left) keeps the file's permissions, whatever the writer's umask.
+TEST(TagFileSafetyTest, AFileRewrittenWholeKeepsItsPermissions) {
+    TempDir dir;
+    const mode_t umaskBefore = umask(077);
+    std::string png = TempDir::read(fixture("cover.png").c_str());
+    for (const char* source : kTagged) {
+        SCOPED_TRACE(source);
+        const CString path = copiedFixture(dir, source);
+        ASSERT_EQ(chmod(path, 0644), 0);
+        JVTag tag(path);
+        tag.read(path, 1);
+        tag.set("TIT2", CString('t', 20000));
+        ASSERT_EQ(tag.write(), 1) << tag.lastError().c_str();
+        struct stat st {};
+        ASSERT_EQ(stat(path, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << "after the title";
+        JVTag art(path);
+        art.set("mimetype", "image/png");
+        for (int copies = 0; copies < 4; ++copies) {
+            BYTE* data = reinterpret_cast<BYTE*>(png.data());
+            int length = static_cast<int>(png.size());
+            if (art.setArt(path, &data, &length) != 1)
+                break;  // (a format that stores no picture)
+            png += std::string(png.size(), '\0');  // larger each time: the room never suffices
+        }
+        ASSERT_EQ(stat(path, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << "after the pictures";
+    }
+    umask(umaskBefore);
+}
+
 TEST(TagFileSafetyTest, TwoWritersAtOnceLeaveOneOfTheirValues) {
     TempDir dir;
     for (const char* source : kTagged) {
