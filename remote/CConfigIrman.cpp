@@ -381,7 +381,8 @@ void CConfigIrman::OnFunctionButton(int key) {
 LRESULT CConfigIrman::OnRemoteMsg(const AppMessage& message) {
     ScopeTrace trace("CConfigIrman::OnRemoteMsg");
     // News of the device in the message is the page's status, which the refresh below shows.
-    const int index = RemoteKeyMessage::read(message).function;
+    const RemoteKeyMessage key = RemoteKeyMessage::read(message);
+    const int index = key.function;
     RemoteReceiver* receiver = RemoteReceiver::getReceiver();
     bool changed = false;
     if (m_learnMode && m_waitingKey >= 0 && receiver->learnIndex() == -1) {
@@ -389,13 +390,14 @@ LRESULT CConfigIrman::OnRemoteMsg(const AppMessage& message) {
         m_waitingKey = -1;
         changed = true;
     } else if (index >= 0 && index < receiver->keyCount()) {
-        if (m_testMode) {
+        // Test mode counts the presses a key was read for, not its repeats.
+        if (m_testMode && !key.repeat) {
             showReadKey(index);
             changed = true;
         }
         const bool moves = index >= kRemoteUp && index <= kRemoteSelect;
         if (idleKeyHandler_ && (!m_testMode || moves))
-            idleKeyHandler_(index);
+            idleKeyHandler_(index, key.repeat);
     }
     refresh();
     if (changed)

@@ -65,9 +65,10 @@ public:
     // the Read field, and only the keys that move and press (Up, Down, Left, Right, Select)
     // go on, so that testing Exit or a transport key does not close the sheet or play.
     LRESULT OnRemoteMsg(const AppMessage& message);
-    // Where the page's remote keys go (the sheet's own navigation, see OnRemoteMsg); unset,
-    // they only show on the page in Test mode.
-    void setIdleKeyHandler(std::function<void(int function)> handler) {
+    // Where the page's remote keys go (the sheet's own navigation, see OnRemoteMsg), with
+    // whether each is the repeat of a held button; unset, they only show on the page in Test
+    // mode.
+    void setIdleKeyHandler(std::function<void(int function, bool repeat)> handler) {
         idleKeyHandler_ = std::move(handler);
     }
     // Stores the key texts and the receiver's codes and delay that changed; a failed write is
@@ -108,7 +109,7 @@ private:
     RemotePageState currentState() const;
 
     RemotePageWindow* window_ = nullptr;
-    std::function<void(int function)> idleKeyHandler_;
+    std::function<void(int function, bool repeat)> idleKeyHandler_;
     std::array<CString, kRemoteFunctionCount> m_desc;
     // The receiver's values in the store, under m_storedKeyPath.
     CString m_storedKeyPath;

@@ -625,7 +625,9 @@ void CPlayerDlg::OnMenuOptions() {
             saveVolumeAndPosition();
         if (!settingsSheet_) {
             settingsSheet_ = std::make_unique<SettingsSheet>(settings_, this);
-            settingsSheet_->remoteKey = [this](int function) { HandleIRMessage(function); };
+            settingsSheet_->remoteKey = [this](int function, bool repeat) {
+                HandleIRMessage(function, repeat);
+            };
         }
     }
     settingsSheet_->run();

@@ -138,8 +138,9 @@ public:
 
     // A command of the Alt keys, the command menu, the buttons or the remote.
     void runCommand(MainCommand command) { commands_->runCommand(command); }
-    // A function of the remote (RemoteFunction): carried out as the remote's command.
-    int HandleIRMessage(int function);
+    // A function of the remote (RemoteFunction): carried out as the remote's command; repeat
+    // for the repeat of a held button.
+    int HandleIRMessage(int function, bool repeat = false);
     // The receiver's message: its news in the status line, its key as the remote's command.
     LRESULT OnSerialMsg(const AppMessage& message);
     // The command menu; its code (10..19), or -1 while it cannot be shown.

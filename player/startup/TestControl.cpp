@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 
+#include "controls/widgets/CSkinListBox.h"
 #include "remote/RemoteReceiver.h"
 #include "util/Logger.h"
 
@@ -27,6 +28,17 @@ CString focusName() {
         button && !button->text().isEmpty())
         text = button->text().remove('&');
     return CString(focused->metaObject()->className()) + " '" + text.toStdString().c_str() + "'";
+}
+
+// The skinned list that holds the focus, its selection and what it shows.
+CString listState() {
+    const auto* list = qobject_cast<const CSkinListBox*>(QApplication::focusWidget());
+    if (!list)
+        return "none";
+    CString text;
+    text.Format("%s row=%d of %d top=%d shown=%d", list->name().c_str(), list->GetCurSel(),
+                list->GetCount(), list->GetTopIndex(), list->visibleRows());
+    return text;
 }
 
 std::string variable(const char* name) {
@@ -108,6 +120,8 @@ void TestControl::finish(const std::string& command) {
         }
     } else if (command == "focus") {
         logger.write(counted + " focus=" + focusName());
+    } else if (command == "list") {
+        logger.write(counted + " list=" + listState());
     } else {
         logger.write(counted + " unknown command: " + command);
     }

@@ -6,7 +6,10 @@
 //              every timer that falls due, and logs "TestControl: <n> now=<ms>";
 //   "focus"    does the same, then names the control that holds the keyboard focus:
 //              "TestControl: <n> focus=<class> '<text>'" (a button's text, else the control's
-//              object name), or "focus=none".
+//              object name), or "focus=none";
+//   "list"     does the same, then tells of the skinned list that holds the focus:
+//              "TestControl: <n> list=<name> row=<selected row> of <rows> top=<top row>
+//              shown=<whole rows in view>", or "list=none".
 // <n> counts the lines from 1. A step needs JUKOVANT_TEST_CLOCK=manual: then the window
 // timers (the play loop's, the position display's, the marquee's, ...) and the remote's key
 // delay run on a clock that stands still between steps, so that a check can test a time rule

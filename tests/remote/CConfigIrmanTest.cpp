@@ -275,7 +275,7 @@ TEST_F(CConfigIrmanTest, TheRemoteMovesRoundThePageInEveryModeButTheCodeBeingLea
     }
     setStoredType(2);
     std::vector<int> passed;
-    page_.setIdleKeyHandler([&passed](int function) { passed.push_back(function); });
+    page_.setIdleKeyHandler([&passed](int function, bool) { passed.push_back(function); });
     RemotePageWindow* w = open();
     const auto press = [&](const char* code) {
         ticks() += 1000;
