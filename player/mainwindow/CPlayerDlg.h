@@ -322,6 +322,9 @@ private:
     PlayerEvents::Subscription inhibitorListens_;
     // The playlist and the playing song across a restart; it goes before the loop.
     std::unique_ptr<SessionResume> session_;
+    // The place kept while songs play; it goes before the session.
+    std::unique_ptr<class RunningPlace> place_;
+    PlayerEvents::Subscription placeListens_;
     std::unique_ptr<StartupSound> startupSound_;
     std::unique_ptr<MainStartup> startup_;
     std::unique_ptr<SettingsSheet> settingsSheet_;

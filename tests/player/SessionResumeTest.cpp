@@ -128,6 +128,42 @@ TEST_F(SessionResumeTest, TheOpenEntryComesBackWhereItStoodPlayingOrWaiting) {
     EXPECT_EQ(startRun(files_).size(), 1u);
 }
 
+// The place kept while a run went on (a run that then ended without closing) is newer than the
+// place of the close before it: the next start takes it up. A close stores its own place and
+// removes the kept one.
+TEST_F(SessionResumeTest, APlaceKeptWhileARunWentOnWinsUntilTheNextClose) {
+    closeRun(1, 30);
+    ListPlaylist playlist;
+    for (const CString& file : files_) playlist.songs.push_back(songOf(file));
+    auto owned = std::make_unique<FakePlayback>(playlist);
+    FakePlayback& playing = *owned;
+    SessionResume run(playlist, std::move(owned));
+    playing.row = 2;
+    playing.file = files_[2];
+    playing.seconds = 40.5;
+    ASSERT_TRUE(run.storeRunning());
+    // (The run is killed here.)
+    {
+        testsupport::LogCapture log;
+        const std::vector<Resumed> resumed = startRun(files_);
+        ASSERT_EQ(resumed.size(), 1u);
+        EXPECT_EQ(resumed[0].row, 2);
+        EXPECT_DOUBLE_EQ(resumed[0].seconds, 40.5);
+        EXPECT_EQ(log.linesStarting("Resume: the last run ended without closing").size(), 1u);
+        EXPECT_EQ(SessionResume::storedPlace().row, 1) << "the settings keep the close's place";
+    }
+    // Nothing open when the place was kept: nothing is resumed.
+    playing.row = -1;
+    ASSERT_TRUE(run.storeRunning());
+    EXPECT_TRUE(startRun(files_).empty());
+    // A close: its own place, and the kept one is gone.
+    closeRun(0, 12);
+    const std::vector<Resumed> resumed = startRun(files_);
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_EQ(resumed[0].row, 0);
+    EXPECT_DOUBLE_EQ(resumed[0].seconds, 12);
+}
+
 TEST_F(SessionResumeTest, AStaleOrMissingEntryIsLeftAloneAndSaidInTheLog) {
     const CString other = home_.file("other.mp3");
     TempDir::write(other, "audio");
