@@ -656,8 +656,7 @@ void CPlayerDlg::OnMenuOptions() {
     }
     if (newSkin != oldSkin)
         resetControls();
-    if (loop_)
-        loop_->clearStatus();
+    setStatus("");
     startRemoteReceiver();
     if (settings_.getSortOrGenreChanged()) {
         resetControls();

@@ -5,7 +5,9 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 
+#include "controls/widgets/CSkinLabel.h"
 #include "controls/widgets/CSkinListBox.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "remote/RemoteReceiver.h"
 #include "util/Logger.h"
 
@@ -39,6 +41,16 @@ CString listState() {
     text.Format("%s row=%d of %d top=%d shown=%d", list->name().c_str(), list->GetCurSel(),
                 list->GetCount(), list->GetTopIndex(), list->visibleRows());
     return text;
+}
+
+// What the main window's status line and position label show.
+CString statusState() {
+    CPlayerDlg* window = CPlayerDlg::mainWindow();
+    if (!window)
+        return "none";
+    CString position;
+    window->controls().positionLabel()->getText(position);
+    return window->statusText() + " | " + position;
 }
 
 std::string variable(const char* name) {
@@ -122,6 +134,8 @@ void TestControl::finish(const std::string& command) {
         logger.write(counted + " focus=" + focusName());
     } else if (command == "list") {
         logger.write(counted + " list=" + listState());
+    } else if (command == "status") {
+        logger.write(counted + " status=" + statusState());
     } else {
         logger.write(counted + " unknown command: " + command);
     }

@@ -9,7 +9,9 @@
 //              object name), or "focus=none";
 //   "list"     does the same, then tells of the skinned list that holds the focus:
 //              "TestControl: <n> list=<name> row=<selected row> of <rows> top=<top row>
-//              shown=<whole rows in view>", or "list=none".
+//              shown=<whole rows in view>", or "list=none";
+//   "status"   does the same, then tells what the main window's status line and position
+//              show: "TestControl: <n> status=<text> | <position>".
 // <n> counts the lines from 1. A step needs JUKOVANT_TEST_CLOCK=manual: then the window
 // timers (the play loop's, the position display's, the marquee's, ...) and the remote's key
 // delay run on a clock that stands still between steps, so that a check can test a time rule
