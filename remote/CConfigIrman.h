@@ -60,7 +60,9 @@ public:
     void OnKeySuppressKillFocus();
     void OnFunctionButton(int key);
     // A key from the remote. While a function waits for its code (Learn, then the function's
-    // button) the key is that code and goes no further. Otherwise it goes to the idle key
+    // button) the key is that code and goes no further; once it is stored the focus goes on
+    // to the next function's button, so that a whole remote is learned Select, key, Select,
+    // key... Otherwise it goes to the idle key
     // handler, so that the remote alone moves round the page: in Test mode it also shows in
     // the Read field, and only the keys that move and press (Up, Down, Left, Right, Select)
     // go on, so that testing Exit or a transport key does not close the sheet or play.
@@ -102,6 +104,9 @@ private:
     // Fills the device list or the socket path for the type picked.
     void showDevices();
     void showReadKey(int index);
+    // A code read in Learn mode that another function has already: the box asks whether it
+    // moves to the function that waited for it. True when the code read was stored.
+    bool settleConflict(RemoteReceiver& receiver);
     void controlsToMembers();
     void membersToControls();
     void markModified();
@@ -110,6 +115,10 @@ private:
 
     RemotePageWindow* window_ = nullptr;
     std::function<void(int function, bool repeat)> idleKeyHandler_;
+    // Learn was the mode chosen last (Test was not): the page opens learning again, once the
+    // receiver can learn (learnAgain_ until then).
+    bool learnChosen_ = false;
+    bool learnAgain_ = false;
     std::array<CString, kRemoteFunctionCount> m_desc;
     // The receiver's values in the store, under m_storedKeyPath.
     CString m_storedKeyPath;

@@ -94,6 +94,7 @@ BOOL RemoteReceiver::init(CWnd* window, UINT message, const char* keyPath, int k
     keyCount_ = keyCount;
     table_ = std::move(table);
     learnIndex_ = -1;
+    conflict_ = LearnConflict();
     interKeyDelay_ = delay;
     return TRUE;
 }
@@ -134,6 +135,22 @@ void RemoteReceiver::learn(int key) {
     std::lock_guard lock(mutex_);
     if (key >= 0 && key < keyCount_)
         learnIndex_ = key;
+    conflict_ = LearnConflict();
+}
+
+RemoteReceiver::LearnConflict RemoteReceiver::learnConflict() const {
+    std::lock_guard lock(mutex_);
+    return conflict_;
+}
+
+void RemoteReceiver::settleConflict(bool move) {
+    std::lock_guard lock(mutex_);
+    const LearnConflict conflict = std::exchange(conflict_, LearnConflict());
+    if (!move || conflict.key < 0 || conflict.key >= keyCount_ || conflict.holder < 0 ||
+        conflict.holder >= keyCount_ || conflictCode_.size() != static_cast<size_t>(codeLength_))
+        return;
+    std::memset(entry(conflict.holder), 0, codeLength_);
+    std::memcpy(entry(conflict.key), conflictCode_.data(), codeLength_);
 }
 
 int RemoteReceiver::learnIndex() const {
@@ -145,8 +162,15 @@ int RemoteReceiver::lookup(const BYTE* code) {
     std::lock_guard lock(mutex_);
     if (learnIndex_ != -1) {
         const int learned = learnIndex_;
-        std::memcpy(entry(learned), code, codeLength_);
         learnIndex_ = -1;
+        for (int i = 0; i < keyCount_ && codeLength_ > 0 && !allZero(code, codeLength_); ++i) {
+            if (i != learned && std::memcmp(entry(i), code, codeLength_) == 0) {
+                conflict_ = {learned, i};
+                conflictCode_.assign(code, code + codeLength_);
+                return learned;
+            }
+        }
+        std::memcpy(entry(learned), code, codeLength_);
         return learned;
     }
     if (codeLength_ == 0)

@@ -89,10 +89,21 @@ public:
 
     // The next received code is stored into key's entry; keys outside the table are ignored.
     void learn(int key);
-    // Any thread. In learn mode stores code into the learn slot and returns that slot;
-    // otherwise the lowest learned key whose code equals code, or -1. Keys never learned
-    // (all-zero codes) never match.
+    // Any thread. In learn mode stores code into the learn slot and returns that slot, unless
+    // another key has learned that code already: then nothing is stored, the learn mode ends
+    // all the same and learnConflict() tells of it. Otherwise the lowest learned key whose
+    // code equals code, or -1. Keys never learned (all-zero codes) never match.
     int lookup(const BYTE* code);
+
+    // A code learned for key that holder already had, kept aside until settleConflict().
+    struct LearnConflict {
+        int key = -1;  // -1: none
+        int holder = -1;
+    };
+    LearnConflict learnConflict() const;
+    // The code kept aside goes to the key that waited for it, the holder's cleared (move), or
+    // is dropped; either way the conflict ends.
+    void settleConflict(bool move);
     // Any thread. The repeat filter: index when the event is accepted, -1 when it is dropped.
     // A repeat of the last accepted key within the inter-key delay is dropped.
     int filterKey(int index);
@@ -179,6 +190,8 @@ private:
 
     mutable std::mutex mutex_;
     int learnIndex_ = -1;
+    LearnConflict conflict_;
+    std::vector<BYTE> conflictCode_;
     std::vector<BYTE> table_;
     DWORD interKeyDelay_ = kDefaultInterKeyDelay;
     DWORD lastTime_ = 0;

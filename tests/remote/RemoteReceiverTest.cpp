@@ -46,11 +46,30 @@ TEST_F(RemoteReceiverTest, LearnStoresTheNextCodeAndLookupFindsTheLowestLearnedK
     EXPECT_EQ(r.lookup(play.data()), 12);
     EXPECT_EQ(r.getCodeText(12), "11223344550C");
 
-    // The same code learned again for a lower key: stored twice, the lower key wins.
+    // The same code learned again for another key is kept aside, not stored twice: the
+    // learn ends all the same, and the conflict names both keys until it is settled.
     r.learn(3);
     EXPECT_EQ(r.lookup(play.data()), 3);
+    EXPECT_EQ(r.learnIndex(), -1);
+    EXPECT_EQ(r.learnConflict().key, 3);
+    EXPECT_EQ(r.learnConflict().holder, 12);
+    EXPECT_FALSE(r.isLearned(3));
+    EXPECT_EQ(r.lookup(play.data()), 12);
+    r.settleConflict(false);
+    EXPECT_EQ(r.learnConflict().key, -1);
+    EXPECT_FALSE(r.isLearned(3));
+    EXPECT_EQ(r.lookup(play.data()), 12);
+    // Moved, the code is the other key's alone.
+    r.learn(3);
     EXPECT_EQ(r.lookup(play.data()), 3);
-    EXPECT_TRUE(r.isLearned(12));
+    r.settleConflict(true);
+    EXPECT_EQ(r.lookup(play.data()), 3);
+    EXPECT_FALSE(r.isLearned(12));
+    EXPECT_EQ(r.learnConflict().key, -1);
+    // A key learns its own code again without a conflict.
+    r.learn(3);
+    EXPECT_EQ(r.lookup(play.data()), 3);
+    EXPECT_EQ(r.learnConflict().key, -1);
 
     for (int outside : {-1, 26, 100}) {
         r.learn(outside);
