@@ -62,6 +62,10 @@ public:
     void setRowsFillHeight(bool fill);
     // The font's own row height, which a filled row may pass.
     int fontRowHeight() const { return fontRowHeight_; }
+    // The width the widest row's text takes in the list's font, and the width the list needs
+    // to show every row's text whole (frame, margins and, when shown, the scroll bar).
+    int widestTextWidth() const;
+    int widthForWholeRows() const;
     // The height of a row in that font, as setFont makes it.
     static int rowHeightFor(const LOGFONT& font);
     // The pixels the 3-D frame takes above and below the rows together (0 without one).

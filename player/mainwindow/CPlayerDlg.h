@@ -78,11 +78,8 @@ public:
     // The status line of a start without music folders.
     static constexpr const char* kFirstStartLead =
         "No music yet: Menu, Music Library, Add music to Library";
-    // At the TV size the desktop's text grows this much more than the skin: the skin's own
-    // text is larger than the desktop's (20 px column titles over a 12 px desktop font), and at
-    // 1.4 a 12 px desktop font gives capitals of 20 px on a 1080-line screen while the widest
-    // dialog (the Display page) still fits the screen.
-    static constexpr double kDesktopTextGrowth = 1.4;
+    // At the TV size the desktop's text grows this much more than the skin (TvScale).
+    static constexpr double kDesktopTextGrowth = TvScale::kDesktopTextGrowth;
     static constexpr int kDefaultWidth = 1100;
     static constexpr int kDefaultHeight = 780;
 

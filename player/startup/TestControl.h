@@ -9,7 +9,12 @@
 //              object name), or "focus=none";
 //   "list"     does the same, then tells of the skinned list that holds the focus:
 //              "TestControl: <n> list=<name> row=<selected row> of <rows> top=<top row>
-//              shown=<whole rows in view>", or "list=none";
+//              shown=<whole rows in view> widest=<px> room=<px>" (the widest row's text and
+//              the room the rows have for it), or "list=none";
+//   "widget T" does the same, then tells where the shown control whose text (a button's) or
+//              object name is T stands on the screen and how large its mark is (a tick box's
+//              or radio button's indicator): "TestControl: <n> widget=<x>,<y>,<w>,<h>
+//              mark=<w>x<h>", or "widget=none";
 //   "status"   does the same, then tells what the main window's status line and position
 //              show: "TestControl: <n> status=<text> | <position>".
 // <n> counts the lines from 1. A step needs JUKOVANT_TEST_CLOCK=manual: then the window
