@@ -111,7 +111,8 @@ void CConfigIrman::markModified() {
 
 void CConfigIrman::OnInitDialog() {
     m_typeChanged = FALSE;
-    OnInitialize();
+    // Opening the page changes nothing to store: Apply stays off.
+    initialize(false);
     // The page opens again as it was left: learning, when Learn was chosen, as soon as the
     // receiver can learn (an Irman once it has answered).
     learnAgain_ = learnChosen_;
@@ -126,6 +127,10 @@ void CConfigIrman::OnInitDialog() {
 }
 
 void CConfigIrman::OnInitialize() {
+    initialize(true);
+}
+
+void CConfigIrman::initialize(bool asked) {
     learnAgain_ = false;
     m_status = "Uninitialized";
     RemoteReceiver* receiver = RemoteReceiver::startReceiver(window_);
@@ -158,7 +163,8 @@ void CConfigIrman::OnInitialize() {
     membersToControls();
     refresh();
     showDevices();
-    markModified();
+    if (asked)
+        markModified();
     loadFromReceiver(false);
 }
 

@@ -96,6 +96,9 @@ private:
         CString remote;
     };
 
+    // Starts the receiver on the page; asked by the user (Initialize), the page counts as
+    // changed.
+    void initialize(bool asked);
     void loadFromReceiver(bool clearKeys);
     // Takes what the current receiver holds as what the store holds.
     void rememberReceiver();

@@ -141,6 +141,7 @@ void SessionResume::resume() {
     }
     if (!FileUtil::Exists(place.file)) {
         logger.write("Resume: the file is gone:", place.file);
+        playback_->resumedFileGone(place.file);
         return;
     }
     logger.log("Resume: row", row, place.file, "at", secondsText(place.seconds) + " s",

@@ -68,8 +68,9 @@ CString widgetState(const std::string& name) {
                 mark = QSize(widget->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth),
                              widget->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight));
             CString where;
-            where.Format("%d,%d,%d,%d mark=%dx%d", at.x(), at.y(), widget->width(),
-                         widget->height(), mark.width(), mark.height());
+            where.Format("%d,%d,%d,%d mark=%dx%d enabled=%d", at.x(), at.y(), widget->width(),
+                         widget->height(), mark.width(), mark.height(),
+                         widget->isEnabled() ? 1 : 0);
             return where;
         }
     }

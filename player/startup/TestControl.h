@@ -14,7 +14,7 @@
 //   "widget T" does the same, then tells where the shown control whose text (a button's) or
 //              object name is T stands on the screen and how large its mark is (a tick box's
 //              or radio button's indicator): "TestControl: <n> widget=<x>,<y>,<w>,<h>
-//              mark=<w>x<h>", or "widget=none";
+//              mark=<w>x<h> enabled=<0 or 1>", or "widget=none";
 //   "status"   does the same, then tells what the main window's status line and position
 //              show: "TestControl: <n> status=<text> | <position>".
 // <n> counts the lines from 1. A step needs JUKOVANT_TEST_CLOCK=manual: then the window

@@ -46,6 +46,7 @@ public:
     CString openFile() override { return file; }
     double openSeconds() override { return seconds; }
     void resumeEntry(int r, double s, bool play) override { resumed.push_back({r, s, play}); }
+    void resumedFileGone(const CString& gone) override { goneFiles.push_back(gone); }
 
     // "Last" as the next start reads it; none: missing or unreadable.
     std::optional<std::vector<CString>> lastFile;
@@ -55,6 +56,7 @@ public:
     CString file;
     double seconds = 0;
     std::vector<Resumed> resumed;
+    std::vector<CString> goneFiles;
 
 private:
     ListPlaylist& playlist_;
@@ -99,6 +101,7 @@ protected:
         }
         session.engineStarted(engineWorks, play);
         session.engineStarted(engineWorks, play);  // a second report changes nothing
+        lastGone_ = playback.goneFiles;
         return playback.resumed;
     }
 
@@ -111,6 +114,8 @@ protected:
     TempDir home_;
     ScopedEnv config_;
     std::vector<CString> files_;
+    // The files the last startRun found gone, as the window was told of them.
+    std::vector<CString> lastGone_;
 };
 
 TEST_F(SessionResumeTest, TheOpenEntryComesBackWhereItStoodPlayingOrWaiting) {
@@ -181,14 +186,16 @@ TEST_F(SessionResumeTest, AStaleOrMissingEntryIsLeftAloneAndSaidInTheLog) {
         closeRun(2, 10);
         EXPECT_TRUE(startRun(c.last).empty()) << c.name;
         EXPECT_EQ(log.linesStarting(c.logLine).size(), 1u) << c.name << "\n" << log.text();
+        EXPECT_TRUE(lastGone_.empty()) << c.name;
     }
 
-    // The file itself is gone from the disk.
+    // The file itself is gone from the disk: the window is told, to say so where one looks.
     testsupport::LogCapture log;
     closeRun(0, 5);
     ASSERT_EQ(std::remove(files_[0].c_str()), 0);
     EXPECT_TRUE(startRun(files_).empty());
     EXPECT_EQ(log.linesStarting("Resume: the file is gone: " + files_[0].str()).size(), 1u);
+    EXPECT_EQ(lastGone_, std::vector<CString>{files_[0]});
 }
 
 TEST_F(SessionResumeTest, NothingOpenAtCloseForgetsTheEntryOfAnEarlierClose) {

@@ -149,6 +149,9 @@ TEST_F(CConfigIrmanTest, LearnAKeyOnThePageAndSaveItWithOk) {
     setStoredType(2);
     RemotePageWindow* w = open();
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(modifiedCount_, 0) << "opening the page changes nothing to store";
+    w->initializeButton->click();
+    EXPECT_EQ(modifiedCount_, 1) << "Initialize asked for counts";
     EXPECT_EQ(w->typeList->currentRow(), 2);
     EXPECT_EQ(text(w->statusLabel), "Ok");
     EXPECT_FALSE(w->portGroup->isVisible());
