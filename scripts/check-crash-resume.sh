@@ -11,11 +11,7 @@ cd "$(dirname "$0")/.."
 name=check-crash-resume
 source scripts/xvfb-window.sh
 xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 0
-album="$work/music/Lounge/Sofa Band/Evening"
-mkdir -p "$album"
-song="$album/Long Evening.mp3"
-sine_song 600 "$song" -metadata title="Long Evening" -metadata artist="Sofa Band" \
-    -metadata album="Evening" -metadata genre="Lounge"
+evening_song
 xvfb_rebuild
 xvfb_start
 place_file="$JUKOVANT_CONFIG_DIR/place"

@@ -17,11 +17,7 @@ xvfb_setup "${1:-build/player/jukovant}" "${3:-}" 6 '"RemoteReceiverType"=dword:
 # Function F's code: six bytes of its own ("1c2132435465"), in the registry as hex bytes
 # ("1c,21,32,43,54,65").
 code() { printf '%02x2132435465' $((16 + $1)); }
-keys=
-for ((f = 0; f < 26; f++)); do
-    printf -v line '"%03d"=hex:%02x,21,32,43,54,65' "$f" $((16 + f))
-    keys+="$line\n"
-done
+irman_keys
 emulator_start "${2:-build/tests/remote/irman-emulator}" "$keys"
 xvfb_rebuild
 xvfb_start

@@ -120,15 +120,8 @@ hold() {
         button "$1" "$repeat"
     done
 }
-# The focused list's selected row and row count, as the test control tells them.
-list_state() {
-    local count line
-    control list list=
-    read -r count <"$work/control.count"
-    line=$(grep -a "TestControl: $count list=" "$log")
-    line=${line##*$'\n'}
-    echo "${line#*"TestControl: $count list="}"
-}
+# The focused list's selected row (1) or row count (2), as the test control tells them.
+list_state() { answer list list; }
 selected() { [[ $(list_state) =~ \ row=([0-9-]+)\ of\ ([0-9]+) ]] && echo "${BASH_REMATCH[$1]}"; }
 
 clock_step 1000

@@ -16,11 +16,7 @@ xvfb_setup "${1:-build/player/jukovant}" "${3:-}" 4 '"RemoteReceiverType"=dword:
 # Function F's code on the old remote ("1c2132435465") and on the new one ("5caabbccddee").
 old_code() { printf '%02x2132435465' $((16 + $1)); }
 new_code() { printf '%02xaabbccddee' $((64 + $1)); }
-keys=
-for ((f = 0; f < 26; f++)); do
-    printf -v line '"%03d"=hex:%02x,21,32,43,54,65' "$f" $((16 + f))
-    keys+="$line\n"
-done
+irman_keys
 emulator_start "${2:-build/tests/remote/irman-emulator}" '"InterKeyDelay"=dword:00000000\n'"$keys"
 xvfb_rebuild
 xvfb_start

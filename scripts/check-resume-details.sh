@@ -18,39 +18,13 @@ if [[ -z ${JV_CHECK_RESUME_BUS:-} ]]; then
 fi
 source scripts/xvfb-window.sh
 xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 0
-album="$work/music/Lounge/Sofa Band/Evening"
-mkdir -p "$album"
-song="$album/Long Evening.mp3"
-sine_song 600 "$song" -metadata title="Long Evening" -metadata artist="Sofa Band" \
-    -metadata album="Evening" -metadata genre="Lounge"
+evening_song
 xvfb_rebuild
 xvfb_start
 
-ctl() { playerctl -p jukovant "$@" 2>/dev/null; }
-is() { local value=$1; shift; [[ "$(ctl "$@")" == "$value" ]]; }
-expect_reads() {
-    local value=$1
-    shift
-    expect "playerctl $* did not read '$value' (it read '$(ctl "$@" || true)')" is "$value" "$@"
-}
-# What the status line shows, as the test control tells it.
-status() {
-    local count line
-    control status status=
-    read -r count <"$work/control.count"
-    line=$(grep -a "TestControl: $count status=" "$log")
-    line=${line##*$'\n'}
-    line=${line%$'\r'}
-    echo "${line#*"TestControl: $count status="}"
-}
 # enabled TEXT: 0 or 1 for the shown control named TEXT.
 enabled() {
-    local count line
-    control "widget $1" widget=
-    read -r count <"$work/control.count"
-    line=$(grep -a "TestControl: $count widget=" "$log")
-    line=${line##*$'\n'}
-    [[ $line =~ enabled=([01]) ]] || fail "no control '$1' is shown"
+    [[ $(answer "widget $1" widget) =~ enabled=([01]) ]] || fail "no control '$1' is shown"
     echo "${BASH_REMATCH[1]}"
 }
 
@@ -93,7 +67,7 @@ mv "$song" "$work/moved.mp3"
 start_app gone
 wait_log "Resume: the file is gone: $song" || fail "the start did not miss the gone file"
 caught_up
-shown=$(status)
+shown=$(answer status status)
 shot gone
 [[ $shown == "File is unreadable Long Evening.mp3 | "* ]] ||
     fail "with the song's file gone the status line shows '$shown'"

@@ -12,10 +12,7 @@ name=check-status-name
 source scripts/xvfb-window.sh
 export JV_SCREEN=1920x1080x24
 xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 0
-album="$work/music/Lounge/Sofa Band/Evening"
-mkdir -p "$album"
-sine_song 600 "$album/Long Evening.mp3" -metadata title="Long Evening" -metadata artist="Sofa Band" \
-    -metadata album="Evening" -metadata genre="Lounge"
+evening_song
 xvfb_rebuild
 xvfb_start
 # Messages give way on the program's clock, which this check steps.
@@ -23,21 +20,11 @@ manual_clock
 start_app first
 readonly song_name="Long Evening by Sofa Band on Evening in Lounge"
 
-# What the status line and the position show, as the test control tells them.
-status() {
-    local count line
-    control status status=
-    read -r count <"$work/control.count"
-    line=$(grep -a "TestControl: $count status=" "$log")
-    line=${line##*$'\n'}
-    line=${line%$'\r'}
-    echo "${line#*"TestControl: $count status="}"
-}
 # names_song WHAT: once any message has given way, the line names the song beside its time.
 names_song() {
     local shown
     clock_step 4000
-    shown=$(status)
+    shown=$(answer status status)
     shot "$1"
     [[ $shown == "$song_name | "*" / 10:00" ]] || fail "after $1 the status line shows '$shown'"
 }

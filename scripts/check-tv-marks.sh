@@ -26,12 +26,9 @@ expect "the maximize button did not fill the screen" maximized
 # widget TEXT: where the shown control named TEXT stands, as x y width height mark-width
 # mark-height (the test control's answer).
 widget() {
-    local count line
-    control "widget $1" widget=
-    read -r count <"$work/control.count"
-    line=$(grep -a "TestControl: $count widget=" "$log")
-    line=${line##*$'\n'}
-    [[ $line =~ widget=(-?[0-9]+),(-?[0-9]+),([0-9]+),([0-9]+)\ mark=(-?[0-9]+)x(-?[0-9]+) ]] ||
+    local line
+    line=$(answer "widget $1" widget)
+    [[ $line =~ ^(-?[0-9]+),(-?[0-9]+),([0-9]+),([0-9]+)\ mark=(-?[0-9]+)x(-?[0-9]+) ]] ||
         fail "no control '$1' is shown"
     echo "${BASH_REMATCH[@]:1}"
 }
@@ -69,13 +66,7 @@ find_window
 press "$window" alt+l
 loader=$(appears 'playlist loader')
 shot loader
-list_state() {
-    local count line
-    control list list=
-    read -r count <"$work/control.count"
-    line=$(grep -a "TestControl: $count list=" "$log")
-    echo "${line##*$'\n'}"
-}
+list_state() { answer list list; }
 [[ $(list_state) =~ widest=([0-9]+)\ room=([0-9]+) ]] || fail "the loader's names list: $(list_state)"
 echo "$name: the loader's widest name takes ${BASH_REMATCH[1]} px of ${BASH_REMATCH[2]}"
 ((BASH_REMATCH[1] <= BASH_REMATCH[2])) || fail "the loader cuts its names: $(list_state)"

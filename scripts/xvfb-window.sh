@@ -723,3 +723,46 @@ for mode in sys.argv[1:]:
 print(" ".join(sizes))
 ' "${modes[@]}"
 }
+
+# answer COMMAND KEY: what the test control answers to COMMAND ("status", "list", "widget OK"),
+# the text after "KEY=" on its line.
+answer() {
+    local count line
+    control "$1" "$2="
+    read -r count <"$work/control.count"
+    line=$(grep -a "TestControl: $count $2=" "$log")
+    line=${line##*$'\n'}
+    line=${line%$'\r'}
+    echo "${line#*"TestControl: $count $2="}"
+}
+
+# evening_song: a song of ten minutes, "Long Evening" by Sofa Band on Evening in Lounge, in the
+# music folder; its path in $song.
+evening_song() {
+    local album="$work/music/Lounge/Sofa Band/Evening"
+    mkdir -p "$album"
+    song="$album/Long Evening.mp3"
+    sine_song 600 "$song" -metadata title="Long Evening" -metadata artist="Sofa Band" \
+        -metadata album="Evening" -metadata genre="Lounge"
+}
+
+# irman_keys: the registry lines of the emulated Irman's 26 learned keys, function F's code six
+# bytes of its own ("1c,21,32,43,54,65" for F 12), into $keys.
+irman_keys() {
+    local f line
+    keys=
+    for ((f = 0; f < 26; f++)); do
+        printf -v line '"%03d"=hex:%02x,21,32,43,54,65' "$f" $((16 + f))
+        keys+="$line\n"
+    done
+}
+
+# The program as the desktop's media controls see it (MPRIS, through playerctl): ctl CMD...
+# asks, is VALUE CMD... is 0 when the answer is VALUE, and expect_reads VALUE CMD... waits for it.
+ctl() { playerctl -p jukovant "$@" 2>/dev/null; }
+is() { local value=$1; shift; [[ "$(ctl "$@")" == "$value" ]]; }
+expect_reads() {
+    local value=$1
+    shift
+    expect "playerctl $* did not read '$value' (it read '$(ctl "$@" || true)')" is "$value" "$@"
+}
