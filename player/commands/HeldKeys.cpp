@@ -26,7 +26,10 @@ int64_t HeldKeys::stepsHeld(int64_t heldMs, bool speedsUp) {
     int64_t left = heldMs - kFirstDelayMs;
     int64_t rate = kStartRate;
     while (left > 0) {
-        const int64_t span = std::min<int64_t>(left, 1000);
+        // Once the rate holds, the rest of the time goes at it in one step (a button held
+        // for hours costs no more than one held for seconds).
+        const bool holds = !speedsUp || rate == kTopRate;
+        const int64_t span = holds ? left : std::min<int64_t>(left, 1000);
         made += rate * span;
         left -= span;
         if (speedsUp)

@@ -41,12 +41,19 @@ bool PlaceFile::write(const Place& place) const {
     const std::string text = std::to_string(open ? place.row : -1) + " " +
                              std::to_string(milliseconds) + "\n" +
                              (open ? place.file.str() : std::string()) + "\n";
-    platform::makeFolders(platform::configDir());
+    // The settings folder is made with the settings file; the place may come first.
+    if (const int slash = path_.ReverseFind('/'); slash > 0)
+        platform::makeFolders(path_.Left(slash));
     CString error;
     if (!platform::writeFileAtomically(path_.c_str(), text, &error)) {
-        logger.write("Resume: the place could not be stored:", error);
+        if (!failing_)
+            logger.write("Resume: the place could not be stored:", error);
+        failing_ = true;
         return false;
     }
+    if (failing_)
+        logger.write("Resume: the place is stored again");
+    failing_ = false;
     return true;
 }
 

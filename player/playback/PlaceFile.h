@@ -25,7 +25,8 @@ public:
     PlaceFile();
     explicit PlaceFile(CString path) : path_(std::move(path)) {}
 
-    // false with the reason in the log when it could not be written.
+    // false when it could not be written: the reason is logged once, until a write works again
+    // (the next one is 30 s later: a full disk says so once, not twice a minute).
     bool write(const Place& place) const;
     // The place of a run that did not end cleanly; false when there is no usable file (the
     // reason logged, except for a missing file).
@@ -37,4 +38,5 @@ public:
 
 private:
     CString path_;
+    mutable bool failing_ = false;
 };

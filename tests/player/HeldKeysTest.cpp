@@ -54,6 +54,9 @@ TEST(HeldKeysTest, UpAndDownCrossAThousandRowsInUnderTenSeconds) {
     EXPECT_EQ(HeldKeys::stepsHeld(1400, false), 12);
     EXPECT_GE(HeldKeys::stepsHeld(9500, true), 1000);
     EXPECT_LE(HeldKeys::stepsHeld(9500, false), 100);
+    // Held for a day (a stuck daemon), at the top rate all along once it is reached.
+    EXPECT_EQ(HeldKeys::stepsHeld(86'400'000 + 5'400, true) - HeldKeys::stepsHeld(5'400, true),
+              int64_t{86'400} * HeldKeys::kTopRate);
 
     // Held through 20 lircd lines 110 ms apart (repeat counts 00 to 13): far more than one row.
     int64_t now = 0;

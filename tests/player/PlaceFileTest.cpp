@@ -97,7 +97,13 @@ TEST(PlaceFileTest, AnythingElseAtItsNameIsNoPlaceAndSaysWhy) {
     const PlaceFile nowhere(home.file("notafolder") + "/place");
     testsupport::LogCapture log;
     EXPECT_FALSE(nowhere.write({0, "/a.mp3", 1}));
+    EXPECT_FALSE(nowhere.write({0, "/a.mp3", 31}));
     EXPECT_EQ(log.linesStarting("Resume: the place could not be stored:").size(), 1u) << log.text();
+    // Once the folder is there, a write works and says so.
+    ASSERT_EQ(std::remove(home.file("notafolder").c_str()), 0);
+    ASSERT_EQ(mkdir(home.file("notafolder").c_str(), 0700), 0);
+    EXPECT_TRUE(nowhere.write({0, "/a.mp3", 61}));
+    EXPECT_EQ(log.linesStarting("Resume: the place is stored again").size(), 1u);
 }
 
 }  // namespace
