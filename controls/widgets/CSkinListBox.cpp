@@ -256,20 +256,12 @@ void CSkinListBox::takeFont(const QFont& font, const LOGFONT& logFont) {
 }
 
 int CSkinListBox::widestTextWidth() const {
-    const QFontMetrics metrics(font_);
-    int widest = 0;
-    for (int row = 0; row < rows_.count(); ++row) {
-        const std::string_view text = rows_.text(row);
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(
-                                      text.data(), static_cast<qsizetype>(text.size()))));
-    }
-    return widest;
+    return ListRowPainter::widestText(rows_, QFontMetrics(font_));
 }
 
 int CSkinListBox::widthForWholeRows() const {
-    // The painter's margins: a pixel each side of the text, and the room a play mark takes.
-    const int margins = 4 + QFontMetrics(font_).height();
-    return widestTextWidth() + margins + 2 * edgeWidth() + (barShown() ? scrollWidth_ : 0);
+    return ListRowPainter::rowWidthFor(rows_, QFontMetrics(font_)) + 2 * edgeWidth() +
+           (barShown() ? scrollWidth_ : 0);
 }
 
 void CSkinListBox::setRowsFillHeight(bool fill) {
