@@ -2,8 +2,9 @@
 # The marks, button texts and columns of the other windows grow with the TV size, measured on
 # screenshots of a 1920x1080 screen with the main window maximized: the search row's button
 # captions, the tick boxes and radio dots of the settings sheet's General page (drawn as high as
-# the capitals beside them, 20 px at least), and the playlist loader's names column, which
-# shows a name that fits the dialog whole ("Soirée à Kyoto") instead of cutting it. The sizes
+# the capitals beside them, 20 px at least), and the playlist loader's button captions and its
+# names column, which shows a name that fits the dialog whole ("Soirée à Kyoto") instead of
+# cutting it. The sizes
 # measured are printed.
 # Usage: scripts/check-tv-marks.sh [JUKOVANT [WORK_FOLDER]]   (screenshots land there)
 set -euo pipefail
@@ -62,10 +63,14 @@ press "$sheet" Escape
 gone settings "$sheet"
 find_window
 
-# The playlist loader: each name in the names column whole.
+# The playlist loader: its buttons' captions, and each name in the names column whole.
 press "$window" alt+l
 loader=$(appears 'playlist loader')
 shot loader
+read -r x y w h _ <<<"$(widget Load)"
+size=$(ink "$work/loader.png" "$x" "$y" "$w" "$h")
+echo "$name: the loader's Load button's capitals $size px"
+at_least "the loader's Load button's capitals" "$size" 20
 list_state() { answer list list; }
 [[ $(list_state) =~ widest=([0-9]+)\ room=([0-9]+) ]] || fail "the loader's names list: $(list_state)"
 echo "$name: the loader's widest name takes ${BASH_REMATCH[1]} px of ${BASH_REMATCH[2]}"
