@@ -217,6 +217,7 @@ void MpvEngine::unload() {
     entry_ = -1;
     startAt_ = 0;
     seekPending_ = false;
+    startPending_ = false;
     forgetPrepared();
     // Stopping also empties mpv's playlist, the prepared file with it.
     const char* args[] = {"stop", nullptr};
@@ -237,6 +238,7 @@ void MpvEngine::releaseOutput(double seconds) {
     setTrackSelected(false);
     startAt_ = seconds;
     seekPending_ = false;
+    startPending_ = false;
 }
 
 void MpvEngine::forgetPrepared() {
@@ -297,6 +299,8 @@ void MpvEngine::setPaused(BOOL paused) {
     int rc = mpv().command_string(handle_, list);
     if (rc < 0)
         report("play", mpv().error_string(rc));
+    // Until mpv has run the seek, time-pos still tells where the file stood before it.
+    startPending_ = rc >= 0 && entry_ >= 0;
     outputReleased_ = false;
 }
 
@@ -304,6 +308,7 @@ void MpvEngine::seek(double seconds) {
     if (!handle_ || entry_ < 0)
         return;
     double target = seconds < 0 ? 0 : seconds;
+    startPending_ = false;
     if (paused_) {
         releaseOutput(target);
         return;
@@ -338,7 +343,7 @@ double MpvEngine::duration() {
 }
 
 double MpvEngine::position() {
-    if (outputReleased_ && entry_ >= 0)
+    if ((outputReleased_ || startPending_) && entry_ >= 0)
         return startAt_;
     return doubleProperty("time-pos");
 }
@@ -385,6 +390,7 @@ bool MpvEngine::nextEvent(EngineEvent& event) {
                 return true;
             }
             case MPV_EVENT_PLAYBACK_RESTART:
+                startPending_ = false;
                 if (!seekPending_ || entry_ < 0)
                     break;
                 seekPending_ = false;
@@ -433,6 +439,7 @@ bool MpvEngine::endOfLoaded(const mpv_event_end_file& end, EngineEvent& event) {
         return false;
     entry_ = -1;
     seekPending_ = false;
+    startPending_ = false;
     if (end.reason == MPV_END_FILE_REASON_EOF && !prepared_.empty()) {
         movingOn_ = true;  // told once mpv has opened the prepared file (or failed to)
         return false;

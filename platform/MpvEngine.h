@@ -88,6 +88,8 @@ private:
     mpv_handle* handle_ = nullptr;
     int64_t entry_ = -1;  // mpv's playlist entry id of the loaded file; -1 when none
     bool seekPending_ = false;
+    // Played from startAt_ and mpv has not yet said that it plays from there.
+    bool startPending_ = false;
     bool paused_ = true;
     // The audio track is deselected and the loaded file starts at startAt_ once played.
     bool outputReleased_ = false;

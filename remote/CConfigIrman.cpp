@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <utility>
 #include <vector>
 
 #include "platform/HexDigit.h"
@@ -110,7 +111,11 @@ void CConfigIrman::markModified() {
 
 void CConfigIrman::OnInitDialog() {
     m_typeChanged = FALSE;
-    OnInitialize();
+    // Opening the page changes nothing to store: Apply stays off.
+    initialize(false);
+    // The page opens again as it was left: learning, when Learn was chosen, as soon as the
+    // receiver can learn (an Irman once it has answered).
+    learnAgain_ = learnChosen_;
     loadFromReceiver(false);
     if (window_) {
         const QSignalBlocker blocker(window_->typeList);
@@ -122,6 +127,11 @@ void CConfigIrman::OnInitDialog() {
 }
 
 void CConfigIrman::OnInitialize() {
+    initialize(true);
+}
+
+void CConfigIrman::initialize(bool asked) {
+    learnAgain_ = false;
     m_status = "Uninitialized";
     RemoteReceiver* receiver = RemoteReceiver::startReceiver(window_);
     // Started, the receiver holds what the store holds, whether its device opened or not.
@@ -153,7 +163,8 @@ void CConfigIrman::OnInitialize() {
     membersToControls();
     refresh();
     showDevices();
-    markModified();
+    if (asked)
+        markModified();
     loadFromReceiver(false);
 }
 
@@ -226,6 +237,10 @@ RemotePageState CConfigIrman::currentState() const {
 
 void CConfigIrman::refresh() {
     controlsToMembers();
+    if (learnAgain_ && !m_testMode && remotePageRules(currentState()).modesEnabled) {
+        learnAgain_ = false;
+        m_learnMode = TRUE;
+    }
     const RemotePageView view = remotePageRules(currentState());
     m_status = view.status;
     m_port = view.pagePort;
@@ -282,6 +297,8 @@ void CConfigIrman::OnSelchangeType() {
 void CConfigIrman::OnLearnClicked() {
     m_learnMode = TRUE;
     m_testMode = FALSE;
+    learnChosen_ = true;
+    learnAgain_ = false;
     refresh();
     markModified();
 }
@@ -289,6 +306,8 @@ void CConfigIrman::OnLearnClicked() {
 void CConfigIrman::OnTestClicked() {
     m_testMode = TRUE;
     m_learnMode = FALSE;
+    learnChosen_ = false;
+    learnAgain_ = false;
     m_waitingKey = -1;
     controlsToMembers();
     applyKeySuppress();
@@ -381,26 +400,52 @@ void CConfigIrman::OnFunctionButton(int key) {
 LRESULT CConfigIrman::OnRemoteMsg(const AppMessage& message) {
     ScopeTrace trace("CConfigIrman::OnRemoteMsg");
     // News of the device in the message is the page's status, which the refresh below shows.
-    const int index = RemoteKeyMessage::read(message).function;
+    const RemoteKeyMessage key = RemoteKeyMessage::read(message);
+    const int index = key.function;
     RemoteReceiver* receiver = RemoteReceiver::getReceiver();
     bool changed = false;
     if (m_learnMode && m_waitingKey >= 0 && receiver->learnIndex() == -1) {
-        // The receiver no longer waits: this key's code is the one it stored.
-        m_waitingKey = -1;
+        // The receiver no longer waits: this key's code is the one it stored, or one that
+        // another function has already. Learned, the next function waits for Select.
+        const int learned = std::exchange(m_waitingKey, -1);
         changed = true;
+        if (settleConflict(*receiver) && window_ && learned + 1 < kRemoteFunctionCount)
+            window_->functionButtons[learned + 1]->setFocus(Qt::TabFocusReason);
     } else if (index >= 0 && index < receiver->keyCount()) {
-        if (m_testMode) {
+        // Test mode counts the presses a key was read for, not its repeats.
+        if (m_testMode && !key.repeat) {
             showReadKey(index);
             changed = true;
         }
         const bool moves = index >= kRemoteUp && index <= kRemoteSelect;
         if (idleKeyHandler_ && (!m_testMode || moves))
-            idleKeyHandler_(index);
+            idleKeyHandler_(index, key.repeat);
     }
     refresh();
     if (changed)
         markModified();
     return 0;
+}
+
+bool CConfigIrman::settleConflict(RemoteReceiver& receiver) {
+    const RemoteReceiver::LearnConflict conflict = receiver.learnConflict();
+    if (conflict.key < 0)
+        return true;
+    const CString key = kRemoteFunctionNames[conflict.key];
+    const CString holder = kRemoteFunctionNames[conflict.holder];
+    logger.write("Remote: the code read for", key, "is learned for", holder, "already");
+    const bool move = AppMessageBox("Remote",
+                                    "That key is learned for " + holder + " already.\r\n\r\n" +
+                                        "OK moves it to " + key + ", and " + holder +
+                                        " is no longer learned.\r\nCancel keeps it for " +
+                                        holder + ".",
+                                    FALSE, TRUE, 0) == 1;
+    receiver.settleConflict(move);
+    if (move)
+        logger.write("Remote: the key moves from", holder, "to", key);
+    else
+        logger.write("Remote: the key stays with", holder);
+    return move;
 }
 
 void CConfigIrman::showReadKey(int index) {

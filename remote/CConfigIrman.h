@@ -60,14 +60,17 @@ public:
     void OnKeySuppressKillFocus();
     void OnFunctionButton(int key);
     // A key from the remote. While a function waits for its code (Learn, then the function's
-    // button) the key is that code and goes no further. Otherwise it goes to the idle key
+    // button) the key is that code and goes no further; once it is stored the focus goes on
+    // to the next function's button, so that a whole remote is learned Select, key, Select,
+    // key... Otherwise it goes to the idle key
     // handler, so that the remote alone moves round the page: in Test mode it also shows in
     // the Read field, and only the keys that move and press (Up, Down, Left, Right, Select)
     // go on, so that testing Exit or a transport key does not close the sheet or play.
     LRESULT OnRemoteMsg(const AppMessage& message);
-    // Where the page's remote keys go (the sheet's own navigation, see OnRemoteMsg); unset,
-    // they only show on the page in Test mode.
-    void setIdleKeyHandler(std::function<void(int function)> handler) {
+    // Where the page's remote keys go (the sheet's own navigation, see OnRemoteMsg), with
+    // whether each is the repeat of a held button; unset, they only show on the page in Test
+    // mode.
+    void setIdleKeyHandler(std::function<void(int function, bool repeat)> handler) {
         idleKeyHandler_ = std::move(handler);
     }
     // Stores the key texts and the receiver's codes and delay that changed; a failed write is
@@ -93,6 +96,9 @@ private:
         CString remote;
     };
 
+    // Starts the receiver on the page; asked by the user (Initialize), the page counts as
+    // changed.
+    void initialize(bool asked);
     void loadFromReceiver(bool clearKeys);
     // Takes what the current receiver holds as what the store holds.
     void rememberReceiver();
@@ -101,6 +107,9 @@ private:
     // Fills the device list or the socket path for the type picked.
     void showDevices();
     void showReadKey(int index);
+    // A code read in Learn mode that another function has already: the box asks whether it
+    // moves to the function that waited for it. True when the code read was stored.
+    bool settleConflict(RemoteReceiver& receiver);
     void controlsToMembers();
     void membersToControls();
     void markModified();
@@ -108,7 +117,11 @@ private:
     RemotePageState currentState() const;
 
     RemotePageWindow* window_ = nullptr;
-    std::function<void(int function)> idleKeyHandler_;
+    std::function<void(int function, bool repeat)> idleKeyHandler_;
+    // Learn was the mode chosen last (Test was not): the page opens learning again, once the
+    // receiver can learn (learnAgain_ until then).
+    bool learnChosen_ = false;
+    bool learnAgain_ = false;
     std::array<CString, kRemoteFunctionCount> m_desc;
     // The receiver's values in the store, under m_storedKeyPath.
     CString m_storedKeyPath;

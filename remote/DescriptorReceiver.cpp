@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "remote/RemoteFunction.h"
 #include "util/Logger.h"
 
 namespace {
@@ -122,25 +121,17 @@ void DescriptorReceiver::readAvailable() {
     }
 }
 
-void DescriptorReceiver::accept(const BYTE* code) {
+void DescriptorReceiver::accept(const BYTE* code, Hold hold) {
     const bool learning = learnIndex() != -1;
-    const int index = filterKey(lookup(code));
-    if (index != -1 || learning)
-        tell(index);
+    if (learning && hold == Hold::kRepeat)
+        return;
+    const Key key = take(lookup(code), hold);
+    if (key.function != -1 || learning)
+        tell(key.function, "", key.repeat);
 }
 
-void DescriptorReceiver::acceptRepeat(const BYTE* code) {
-    if (learnIndex() != -1)
-        return;
-    const int index = lookup(code);
-    if (!repeatsWhileHeld(index))
-        return;
-    if (filterKey(index) != -1)
-        tell(index);
-}
-
-void DescriptorReceiver::tell(int function, const CString& notice) {
-    if (!post(function, notice))
+void DescriptorReceiver::tell(int function, const CString& notice, bool repeat) {
+    if (!post(function, notice, repeat))
         logger.log(CString(names_.log) + ": the window is gone");
 }
 

@@ -69,13 +69,10 @@ protected:
     // first time after a failed open().
     virtual void logBack(bool afterLoss) = 0;
 
-    // Looks code up, passes it through the repeat filter and posts an accepted key. A key
-    // learned inside the key-suppress time still tells the page to show it.
-    void accept(const BYTE* code);
-    // A repeat of a held button that the receiver knows as one: taken as accept() takes a
-    // press when its function repeats while held (repeatsWhileHeld), else dropped; a repeat
+    // Looks code up, passes it on as take() says and posts an accepted key. A key learned
+    // inside the key-suppress time still tells the page to show it; a repeat of a held button
     // is never learned.
-    void acceptRepeat(const BYTE* code);
+    void accept(const BYTE* code, Hold hold);
 
 private:
     // Opens the descriptor and starts reading it: 0 or the errno of the failure.
@@ -90,7 +87,7 @@ private:
     void waitForPort();
     void tryAgain();
     // Posts to the window, logging a window that is gone.
-    void tell(int function, const CString& notice = "");
+    void tell(int function, const CString& notice = "", bool repeat = false);
 
     const Names names_;
     int fd_ = -1;

@@ -38,8 +38,8 @@ public:
 protected:
     LRESULT onAppMessage(const AppMessage& message) override {
         CString news;
-        const int function = irman_.portNotice(message.wParam, news);
-        if (!irman_.post(function, news))
+        const Key key = irman_.portNotice(message.wParam, news);
+        if (!irman_.post(key.function, news, key.repeat))
             logger.log("Irman: the window is gone");
         return 0;
     }
@@ -185,18 +185,18 @@ void Irman::close() {
     setOpen(false);
 }
 
-int Irman::portNotice(WPARAM notice, CString& news) {
+RemoteReceiver::Key Irman::portNotice(WPARAM notice, CString& news) {
     const WPARAM event = notice & 0xFFFF;
     if (event & SerialPort::kEventWakeUpFailed) {
         const char* step = failedStep_.load();
         showError(errorText(step ? step : "unable to wake ", static_cast<int>(notice >> 16)));
         if (step != kPurgeStep)
             port_.close();
-        return -1;
+        return {};
     }
     if (event & SerialPort::kEventError) {
         news = deviceLost();
-        return -1;
+        return {};
     }
     char buffer[kReadBytes];
     const int count = port_.read(buffer, kReadBytes);
@@ -213,8 +213,9 @@ int Irman::portNotice(WPARAM notice, CString& news) {
             news = "Remote control receiver back on " + getPort();
         }
     }
-    // Counts other than a code (two codes at once, a partial code, noise) give no key.
-    return filterKey(found);
+    // Counts other than a code (two codes at once, a partial code, noise) give no key. The
+    // device sends a held button's code again and again.
+    return take(found, Hold::kUnknown);
 }
 
 CString Irman::deviceLost() {

@@ -53,9 +53,9 @@ public:
 private:
     class PortNotices;
 
-    // One notice of the port's listener (SerialPort's event and errno): the function of the
-    // key it brought, or -1; news of the device goes into news.
-    int portNotice(WPARAM notice, CString& news);
+    // One notice of the port's listener (SerialPort's event and errno): the key it brought
+    // (function -1 for none); news of the device goes into news.
+    Key portNotice(WPARAM notice, CString& news);
     // The wake-up's timed steps, on the port's listener: 0, or the errno of the step that
     // failed (named in failedStep_). A close in the middle ends it quietly.
     int wakeUp(SerialPort& port);

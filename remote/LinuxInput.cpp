@@ -62,14 +62,14 @@ void LinuxInput::received(std::string& pending) {
         std::memcpy(&event, pending.data() + used, kEventBytes);
         // A press and the device's own repeat of a held key; a release does nothing.
         if (event.type == EV_KEY && (event.value == 1 || event.value == 2))
-            keyEvent(event.code);
+            keyEvent(event.code, event.value == 2 ? Hold::kRepeat : Hold::kPress);
     }
     pending.erase(0, used);
 }
 
-void LinuxInput::keyEvent(int code) {
+void LinuxInput::keyEvent(int code, Hold hold) {
     const BYTE bytes[kCodeLength] = {static_cast<BYTE>(code >> 8), static_cast<BYTE>(code)};
-    accept(bytes);
+    accept(bytes, hold);
 }
 
 void LinuxInput::logLost(int error) {

@@ -3,9 +3,9 @@
 // /dev/input/eventN). The port is the device's path.
 //
 // The device is read without grabbing it, so the desktop still sees the keys too. Only key
-// events count: a press (value 1) and the device's auto-repeat of a held key (value 2) both go
-// through lookup and the repeat filter, so the key-suppress time decides how often a held key
-// acts; a release (value 0) and every other event are ignored. A learned code is the key's
+// events count: a press (value 1), and the device's auto-repeat of a held key (value 2) as a
+// repeat, which only the functions that repeat while held take (RemoteReceiver::take); a
+// release (value 0) and every other event are ignored. A learned code is the key's
 // code, two bytes high byte first (KEY_PLAY is "00CF").
 //
 // A device that is not there when the receiver opens, or that goes away (unplugged, its driver
@@ -46,5 +46,5 @@ protected:
     void logBack(bool afterLoss) override;
 
 private:
-    void keyEvent(int code);
+    void keyEvent(int code, Hold hold);
 };

@@ -114,10 +114,7 @@ void Lirc::line(const std::string& text) {
     BYTE code[kCodeLength] = {};
     const CString name = event.button + " " + event.remote;
     std::memcpy(code, name.c_str(), std::min<size_t>(name.GetLength(), kCodeLength));
-    if (event.repeat != 0)
-        acceptRepeat(code);
-    else
-        accept(code);
+    accept(code, event.repeat != 0 ? Hold::kRepeat : Hold::kPress);
 }
 
 void Lirc::garbage(const std::string& text) {

@@ -5,8 +5,8 @@
 // learned code is the button's name and the remote's name, "KEY_PLAY samsung", so that the
 // same button name on another remote that lircd also knows is another key; the text is cut to
 // the code length. A press (repeat count 0) counts; the repeats lircd sends while a button is
-// held are dropped, so a held button acts once, except the volume keys, whose repeats go on
-// through the repeat filter (a held Vol Up keeps turning the volume up). Lines that are no
+// held go on as repeats for the functions that repeat while held (the moves and the volume
+// keys: a held Down keeps moving down) and are dropped for the others. Lines that are no
 // button event are skipped with a log line (the first few of each connection), and lircd's
 // own reply blocks ("BEGIN" ... "END", sent to every client when it reloads) without one.
 //

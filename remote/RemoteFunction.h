@@ -40,8 +40,20 @@ inline constexpr std::array<const char*, kRemoteFunctionCount> kRemoteFunctionNa
     "Vol Dn", "Pg Up",    "Pg Dn",    "Play",   "Pause",   "Stop",  "Next", "Prev",   "FFwd",
     "Rev",    "Alpha Up", "Alpha Dn", "Random", "Shuffle", "Clear", "Load", "Save"};
 
-// Whether a held key's repeats act again and again (the volume keys), rather than once for the
-// press as the other keys do.
+// Whether a held key's repeats act again and again (the moves and the volume keys), rather than
+// once for the press as the other keys do. The key-suppress time guards only the others.
 constexpr bool repeatsWhileHeld(int function) {
-    return function == kRemoteVolUp || function == kRemoteVolDown;
+    switch (function) {
+        case kRemoteUp:
+        case kRemoteDown:
+        case kRemoteLeft:
+        case kRemoteRight:
+        case kRemotePageUp:
+        case kRemotePageDown:
+        case kRemoteVolUp:
+        case kRemoteVolDown:
+            return true;
+        default:
+            return false;
+    }
 }

@@ -1,6 +1,7 @@
 #include "remote/RemotePageWindow.h"
 
 #include <QButtonGroup>
+#include <algorithm>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -20,8 +21,6 @@
 #include "remote/ReceiverTypes.h"
 
 namespace {
-
-constexpr int kRowsPerColumn = 13;
 
 void setCheckedQuietly(QButtonGroup* group, QAbstractButton* button, bool checked) {
     const QSignalBlocker blocker(button);
@@ -191,6 +190,82 @@ void RemotePageWindow::showDeviceChoice(bool inputDevices, bool socket) {
     inputDeviceCombo->setVisible(inputDevices);
     socketEdit->setVisible(socket);
     deviceGroup->setVisible(inputDevices || socket);
+}
+
+std::vector<QWidget*> RemotePageWindow::walkStops() const {
+    auto usable = [this](const QWidget* w) { return w->isVisibleTo(this) && w->isEnabled(); };
+    // A group of radio buttons is one stop, as for Tab: its checked button, else its first.
+    auto groupStop = [](const QButtonGroup* group) -> QWidget* {
+        if (QAbstractButton* checked = group->checkedButton())
+            return checked;
+        return group->buttons().isEmpty() ? nullptr : group->buttons().front();
+    };
+    std::vector<QWidget*> stops;
+    for (QWidget* w : {static_cast<QWidget*>(typeList), static_cast<QWidget*>(initializeButton),
+                       portGroup->isVisibleTo(this) ? groupStop(portButtons_) : nullptr,
+                       static_cast<QWidget*>(inputDeviceCombo), static_cast<QWidget*>(socketEdit),
+                       groupStop(modeButtons_), static_cast<QWidget*>(keySuppressEdit)}) {
+        if (w && usable(w))
+            stops.push_back(w);
+    }
+    for (QPushButton* button : functionButtons) {
+        if (usable(button))
+            stops.push_back(button);
+    }
+    return stops;
+}
+
+int RemotePageWindow::functionOf(const QWidget* w) const {
+    for (int k = 0; k < kRemoteFunctionCount; ++k) {
+        if (w == functionButtons[k] || w == descEdits[k])
+            return k;
+    }
+    return -1;
+}
+
+QWidget* RemotePageWindow::remoteStep(QWidget* focused, NavKey key) {
+    const int function = functionOf(focused);
+    switch (key) {
+        case NavKey::kLeft:
+        case NavKey::kRight: {
+            if (function < 0)
+                return nullptr;
+            const int across = function + (key == NavKey::kRight ? 1 : -1) * kRowsPerColumn;
+            const bool sameRow = across >= 0 && across < kRemoteFunctionCount;
+            return sameRow && functionButtons[across]->isEnabled() ? functionButtons[across]
+                                                                   : nullptr;
+        }
+        case NavKey::kUp:
+        case NavKey::kDown:
+            break;
+        default:
+            return nullptr;
+    }
+    const std::vector<QWidget*> stops = walkStops();
+    // Where the focus stands in the walk: a radio stands for its group's stop, a Desc field
+    // just below its button.
+    QWidget* at = focused;
+    if (auto* radio = qobject_cast<QRadioButton*>(focused)) {
+        for (const QButtonGroup* group : {portButtons_, modeButtons_}) {
+            if (group->buttons().contains(radio))
+                at = group->checkedButton() ? group->checkedButton() : group->buttons().front();
+        }
+    }
+    if (function >= 0)
+        at = functionButtons[function];
+    const auto found = std::find(stops.begin(), stops.end(), at);
+    if (found == stops.end())
+        return nullptr;
+    if (key == NavKey::kUp) {
+        if (function >= 0 && focused == descEdits[function])
+            return at;  // from a Desc field up to its own button
+        return found == stops.begin() ? nullptr : *(found - 1);
+    }
+    return found + 1 == stops.end() ? nullptr : *(found + 1);
+}
+
+bool RemotePageWindow::isRemoteStop(const QWidget* control) const {
+    return std::find(descEdits.begin(), descEdits.end(), control) == descEdits.end();
 }
 
 LRESULT RemotePageWindow::onAppMessage(const AppMessage& message) {

@@ -9,6 +9,7 @@
 #include "controls/window/AppMessages.h"
 #include "platform/Registry.h"
 #include "remote/ReceiverTypes.h"
+#include "remote/RemoteFunction.h"
 #include "remote/RemoteKeyMessage.h"
 #include "util/Logger.h"
 #include "util/Settings.h"
@@ -93,6 +94,7 @@ BOOL RemoteReceiver::init(CWnd* window, UINT message, const char* keyPath, int k
     keyCount_ = keyCount;
     table_ = std::move(table);
     learnIndex_ = -1;
+    conflict_ = LearnConflict();
     interKeyDelay_ = delay;
     return TRUE;
 }
@@ -120,18 +122,35 @@ void RemoteReceiver::setPort(const CString& port) {
     Settings(keyPath_).writeText(settings::kPort, port);
 }
 
-bool RemoteReceiver::post(int function, const CString& notice) const {
+bool RemoteReceiver::post(int function, const CString& notice, bool repeat) const {
     const WPARAM key = function < 0 ? RemoteKeyMessage::kNoKey : static_cast<WPARAM>(function);
     std::any payload;
     if (!notice.IsEmpty())
         payload = notice;
-    return postAppMessage(window_, message_, key, 0, std::move(payload));
+    return postAppMessage(window_, message_, key, repeat && function >= 0 ? 1 : 0,
+                          std::move(payload));
 }
 
 void RemoteReceiver::learn(int key) {
     std::lock_guard lock(mutex_);
     if (key >= 0 && key < keyCount_)
         learnIndex_ = key;
+    conflict_ = LearnConflict();
+}
+
+RemoteReceiver::LearnConflict RemoteReceiver::learnConflict() const {
+    std::lock_guard lock(mutex_);
+    return conflict_;
+}
+
+void RemoteReceiver::settleConflict(bool move) {
+    std::lock_guard lock(mutex_);
+    const LearnConflict conflict = std::exchange(conflict_, LearnConflict());
+    if (!move || conflict.key < 0 || conflict.key >= keyCount_ || conflict.holder < 0 ||
+        conflict.holder >= keyCount_ || conflictCode_.size() != static_cast<size_t>(codeLength_))
+        return;
+    std::memset(entry(conflict.holder), 0, codeLength_);
+    std::memcpy(entry(conflict.key), conflictCode_.data(), codeLength_);
 }
 
 int RemoteReceiver::learnIndex() const {
@@ -143,8 +162,15 @@ int RemoteReceiver::lookup(const BYTE* code) {
     std::lock_guard lock(mutex_);
     if (learnIndex_ != -1) {
         const int learned = learnIndex_;
-        std::memcpy(entry(learned), code, codeLength_);
         learnIndex_ = -1;
+        for (int i = 0; i < keyCount_ && codeLength_ > 0 && !allZero(code, codeLength_); ++i) {
+            if (i != learned && std::memcmp(entry(i), code, codeLength_) == 0) {
+                conflict_ = {learned, i};
+                conflictCode_.assign(code, code + codeLength_);
+                return learned;
+            }
+        }
+        std::memcpy(entry(learned), code, codeLength_);
         return learned;
     }
     if (codeLength_ == 0)
@@ -162,6 +188,10 @@ int RemoteReceiver::lookup(const BYTE* code) {
 int RemoteReceiver::filterKey(int index) {
     const DWORD now = tickSource.load()();
     std::lock_guard lock(mutex_);
+    return filterLocked(index, now);
+}
+
+int RemoteReceiver::filterLocked(int index, DWORD now) {
     const bool otherKey = index != -1 && lastKey_ != -1 && index != lastKey_;
     // Unsigned difference: right across the wrap of the 32-bit tick count.
     const bool delayPassed = static_cast<DWORD>(now - lastTime_) > interKeyDelay_;
@@ -170,6 +200,31 @@ int RemoteReceiver::filterKey(int index) {
     lastKey_ = index;
     lastTime_ = now;
     return index;
+}
+
+RemoteReceiver::Key RemoteReceiver::take(int index, Hold hold) {
+    const DWORD now = tickSource.load()();
+    std::lock_guard lock(mutex_);
+    if (!repeatsWhileHeld(index)) {
+        heldKey_ = -1;
+        // However long a one-shot button is held, it acts once.
+        if (hold == Hold::kRepeat)
+            return {};
+        return {filterLocked(index, now), false};
+    }
+    // Unsigned differences: right across the wrap of the 32-bit tick count.
+    const DWORD since = now - heldTime_;
+    const bool sameHeld = index == heldKey_;
+    const bool repeat =
+        hold == Hold::kRepeat || (hold == Hold::kUnknown && sameHeld && since <= kHoldGapMs);
+    if (repeat && sameHeld && since < kRepeatFloorMs)
+        return {};
+    heldKey_ = index;
+    heldTime_ = now;
+    // The one-shot keys' filter counts it as the key taken last.
+    lastKey_ = index;
+    lastTime_ = now;
+    return {index, repeat};
 }
 
 int RemoteReceiver::getKeyText(int key, CString& desc, CString& remote) const {

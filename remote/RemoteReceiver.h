@@ -12,9 +12,18 @@
 // "RemoteReceiverType" through the table of receiver types (ReceiverTypes); a number that is
 // no type's makes None.
 //
-// Threads: everything runs on the user-interface thread except lookup(), filterKey() and
-// post(), which a device's own thread may call. One mutex guards what the first two share:
-// the key table, the learn index, the inter-key delay and the repeat-filter state.
+// A button held down: the functions that repeat while held (the moves and the volume keys, see
+// repeatsWhileHeld) are taken at every press and passed on as repeats while the button is held,
+// each repeat marked so; the window decides how far a held key goes (HeldKeys, VolumeKeys).
+// The repeat filter (the key-suppress time) guards the other functions, which act once for a
+// press however long the button is held. A receiver that is told what an event is (lircd's
+// repeat count, the kernel's auto-repeat) says so; for one that only sees the same code come
+// again and again (the Irman, the USB-UIRT), the same function coming within kHoldGapMs of its
+// last code is a repeat.
+//
+// Threads: everything runs on the user-interface thread except lookup(), filterKey(), take()
+// and post(), which a device's own thread may call. One mutex guards what they share: the key
+// table, the learn index, the inter-key delay and the repeat-filter and hold state.
 #pragma once
 
 #include <atomic>
@@ -33,6 +42,23 @@ public:
     static constexpr int kTextBytes = 50;
     static constexpr int kMaxTextLength = kTextBytes - 1;
     static constexpr DWORD kDefaultInterKeyDelay = 2;
+    // The longest pause between two codes of a held button, for a receiver that cannot tell a
+    // repeat from a press; IR remotes repeat every 45 to 115 ms.
+    static constexpr DWORD kHoldGapMs = 300;
+    // Repeats of a held key closer together than this are one (a flood from a stuck daemon).
+    static constexpr DWORD kRepeatFloorMs = 30;
+
+    // What a receiver knows of a code it received.
+    enum class Hold {
+        kPress,    // a button pressed (lircd's count 0, the kernel's value 1)
+        kRepeat,   // the same button still held (lircd's count above 0, the kernel's value 2)
+        kUnknown,  // a code that says neither: a press unless it follows the same one closely
+    };
+    // A key as take() passes it on: function -1 when it is dropped.
+    struct Key {
+        int function = -1;
+        bool repeat = false;
+    };
 
     enum Type {
         kTypeNone = 0,
@@ -63,13 +89,28 @@ public:
 
     // The next received code is stored into key's entry; keys outside the table are ignored.
     void learn(int key);
-    // Any thread. In learn mode stores code into the learn slot and returns that slot;
-    // otherwise the lowest learned key whose code equals code, or -1. Keys never learned
-    // (all-zero codes) never match.
+    // Any thread. In learn mode stores code into the learn slot and returns that slot, unless
+    // another key has learned that code already: then nothing is stored, the learn mode ends
+    // all the same and learnConflict() tells of it. Otherwise the lowest learned key whose
+    // code equals code, or -1. Keys never learned (all-zero codes) never match.
     int lookup(const BYTE* code);
+
+    // A code learned for key that holder already had, kept aside until settleConflict().
+    struct LearnConflict {
+        int key = -1;  // -1: none
+        int holder = -1;
+    };
+    LearnConflict learnConflict() const;
+    // The code kept aside goes to the key that waited for it, the holder's cleared (move), or
+    // is dropped; either way the conflict ends.
+    void settleConflict(bool move);
     // Any thread. The repeat filter: index when the event is accepted, -1 when it is dropped.
     // A repeat of the last accepted key within the inter-key delay is dropped.
     int filterKey(int index);
+    // Any thread. The function index that lookup() found (-1: none), as the window gets it: a
+    // function that repeats while held, passed on with whether it is a repeat; another through
+    // the repeat filter, and dropped when it is a repeat of a held button.
+    Key take(int index, Hold hold);
 
     // 0 with the key's texts for 0 <= key <= 25 (empty beyond the key count); -1 otherwise.
     int getKeyText(int key, CString& desc, CString& remote) const;
@@ -126,11 +167,15 @@ protected:
     // The text of an error that keeps a device or socket from opening: "<device> Not
     // Available" while it is not there, "<device> Access Denied", else the system's text.
     static CString unavailableText(const CString& device, int error);
-    // Any thread: tells the window of an accepted key (its function) or, with -1, only of the
-    // news in notice, which may be empty. False when the window is gone.
-    bool post(int function, const CString& notice = "") const;
+    // Any thread: tells the window of an accepted key (its function, and whether it is the
+    // repeat of a held button) or, with -1, only of the news in notice, which may be empty.
+    // False when the window is gone.
+    bool post(int function, const CString& notice = "", bool repeat = false) const;
+    bool post(const Key& key) const { return post(key.function, "", key.repeat); }
 
 private:
+    // filterKey() with the mutex held.
+    int filterLocked(int index, DWORD now);
     BYTE* entry(int key) { return table_.data() + key * kEntryBytes; }
     const BYTE* entry(int key) const { return table_.data() + key * kEntryBytes; }
 
@@ -145,8 +190,12 @@ private:
 
     mutable std::mutex mutex_;
     int learnIndex_ = -1;
+    LearnConflict conflict_;
+    std::vector<BYTE> conflictCode_;
     std::vector<BYTE> table_;
     DWORD interKeyDelay_ = kDefaultInterKeyDelay;
     DWORD lastTime_ = 0;
     int lastKey_ = 0;
+    int heldKey_ = -1;  // the function that repeats while held, of the latest code taken
+    DWORD heldTime_ = 0;
 };

@@ -188,7 +188,8 @@ void UsbUirt::receive(const char* code) {
         return;
     BYTE padded[kCodeLength] = {};
     std::memcpy(padded, code, length);
-    const int index = filterKey(lookup(padded));
-    if (index != -1)
-        post(index);
+    // The driver hands over the code again and again while a button is held.
+    const Key key = take(lookup(padded), Hold::kUnknown);
+    if (key.function != -1)
+        post(key);
 }

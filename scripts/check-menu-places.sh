@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Where the main window's menus open, from outside on an Xvfb server of its own: F10 opens the
-# menu button's menu under the button, in a normal window and in a maximized one; the Menu key
+# Where the main window's menus open, from outside on an Xvfb server of its own: a first start
+# places the window itself, in the middle of the screen (left to a window manager, the window
+# stood where the program did not know it, and the menu opened at the screen's corner), and
+# F10 opens the menu button's menu under the button, in a normal window and in a maximized one; the Menu key
 # opens a list's menu under its selected row, a right-click at the point clicked. Each opens
 # with its first item highlighted: Enter at once takes it (Open... and Edit Audio Tag). The
 # places are read with xdotool and compared with the window's own (its "places:" log line).
@@ -51,6 +53,9 @@ menu_under_button() {
 }
 
 start_app first
+origin
+near "a first start: the window's left edge" "$X" $(((1920 - WIDTH) / 2))
+near "a first start: the window's top" "$Y" $(((1080 - HEIGHT) / 2))
 menu_under_button normal
 # Maximized by the window's own button, left of the exit button.
 click_at "$window" $(($(place exit 1) - 2 - $(place exit 3) / 2)) $(($(place exit 2) + 8))

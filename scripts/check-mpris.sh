@@ -30,14 +30,6 @@ done
 xvfb_rebuild
 xvfb_start
 
-ctl() { playerctl -p jukovant "$@" 2>/dev/null; }
-# is VALUE CMD...: 0 when playerctl's answer to CMD is VALUE; expect_reads waits for it.
-is() { local value=$1; shift; [[ "$(ctl "$@")" == "$value" ]]; }
-expect_reads() {
-    local value=$1
-    shift
-    expect "playerctl $* did not read '$value' (it read '$(ctl "$@" || true)')" is "$value" "$@"
-}
 
 start_app out
 # The player is on the bus once the window is up.

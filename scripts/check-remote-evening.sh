@@ -2,7 +2,8 @@
 # An evening with the remote alone, from outside on an Xvfb server of its own, with an Irman
 # emulated on a pseudo-terminal whose 26 keys are learned: Settings opened from the remote
 # (Menu, Menu again, Down to Settings, Select), Right to the Remote page, Down round every
-# control of the page (past the receiver list, which stays on Irman), Select on Learn and on
+# control of the page (past the receiver list, which stays on Irman, and past the Desc fields,
+# which are no stops for the remote), Select on Learn and on
 # the Play row, a new code learned for Play, OK; Random fills the playlist, the Load key opens
 # the playlist loader and Select loads; a held Vol Dn (a code every 110 ms) turns the volume
 # down in growing steps; Exit stores the evening. Only the emulator's codes reach the program;
@@ -16,11 +17,7 @@ xvfb_setup "${1:-build/player/jukovant}" "${3:-}" 6 '"RemoteReceiverType"=dword:
 # Function F's code: six bytes of its own ("1c2132435465"), in the registry as hex bytes
 # ("1c,21,32,43,54,65").
 code() { printf '%02x2132435465' $((16 + $1)); }
-keys=
-for ((f = 0; f < 26; f++)); do
-    printf -v line '"%03d"=hex:%02x,21,32,43,54,65' "$f" $((16 + f))
-    keys+="$line\n"
-done
+irman_keys
 emulator_start "${2:-build/tests/remote/irman-emulator}" "$keys"
 xvfb_rebuild
 xvfb_start
@@ -92,26 +89,36 @@ key $SELECT
 shot learn-on
 keys_until $DOWN "^QPushButton 'Play'" 80
 key $SELECT
-# The next code is Play's new code, not a move: the focus stays on the Play row.
+# The next code is Play's new code, not a move: once it is stored the focus goes on to the next
+# function, Pause.
 key 0 7f0102030405
-[[ $(focus_name) == "QPushButton 'Play'" ]] || fail "the code being learned moved the focus"
+[[ $(focus_name) == "QPushButton 'Pause'" ]] ||
+    fail "after Play was learned the focus is on $(focus_name), not on Pause"
 shot play-learned
-# Round the whole sheet back to the Play row: every control of the Remote page on the way.
-# (A group of radio buttons is one stop, as for Tab: the Learn radio, and the first port radio
-# while none is checked for the emulator's port; Left and Right move within a group.)
+key $UP
+# Round the whole sheet back to the Play row: every control of the Remote page on the way but the
+# Desc fields, and the functions one press apart, down each column. (A group of radio buttons
+# is one stop, as for Tab: the Learn radio, and the first port radio while none is checked for
+# the emulator's port; Left and Right move within a group.)
 key $DOWN
 walked="$(focus_name)"$'\n'
 keys_until $DOWN "^QPushButton 'Play'" 200
 expected=("QListWidget 'receiverTypes'" "QPushButton 'Initialize'" "QRadioButton 'Learn'"
     "QLineEdit 'keySuppress'" "QPushButton 'OK'" "QPushButton 'Cancel'")
 expected+=("QRadioButton '1'")
-for function in Up Down Left Right Select Menu Exit Delete "Vol Up" "Vol Dn" "Pg Up" "Pg Dn" \
-    Play Pause Stop Next Prev FFwd Rev "Alpha Up" "Alpha Dn" Random Shuffle Clear Load Save; do
-    expected+=("QPushButton '$function'" "QLineEdit 'desc $function'")
-done
+functions=(Up Down Left Right Select Menu Exit Delete "Vol Up" "Vol Dn" "Pg Up" "Pg Dn" Play Pause
+    Stop Next Prev FFwd Rev "Alpha Up" "Alpha Dn" Random Shuffle Clear Load Save)
+for function in "${functions[@]}"; do expected+=("QPushButton '$function'"); done
 printf '%s' "$walked" >"$work/walked.txt"
 for control in "${expected[@]}"; do
     grep -qxF "$control" <<<"$walked" || fail "Down never reached $control on the Remote page"
+done
+grep -q "^QLineEdit 'desc " <<<"$walked" && fail "Down stopped on a Desc field: $(grep -m1 desc <<<"$walked")"
+# Each function's Down is the next function's button (the walk began on Play).
+for ((k = 0; k + 1 < ${#functions[@]}; k++)); do
+    grep -A1 -xF "QPushButton '${functions[k]}'" <<<"QPushButton 'Play'"$'\n'"$walked" |
+        grep -qxF "QPushButton '${functions[k + 1]}'" ||
+        fail "Down from ${functions[k]} did not go to ${functions[k + 1]}"
 done
 keys_until $DOWN "^QPushButton 'OK'" 80
 key $SELECT

@@ -19,63 +19,6 @@ xvfb_setup "${1:-build/player/jukovant}" "${2:-}" 24
 xvfb_rebuild
 xvfb_start
 
-# ink PICTURE X Y WIDTH HEIGHT [first|extent]: in that part of the screenshot, the pixels that
-# stand out from its commonest colour are ink. "first" (the default) prints the height of the
-# first glyph from the left (the columns of ink up to the first column without); "extent"
-# prints the width from the first to the last column of ink. 0 when there is no ink.
-# inks PICTURE "X Y WIDTH HEIGHT first|extent"...: the same for several parts of one picture,
-# printed on one line, with one convert and one Python for them all.
-ink() { inks "$1" "$2 $3 $4 $5 ${6:-first}"; }
-inks() {
-    local picture=$1 part crops=() modes=() x y w h mode
-    shift
-    for part in "$@"; do
-        read -r x y w h mode <<<"${part//$'\n'/ }"
-        crops+=("(" -clone 0 -crop "${w}x${h}+$x+$y" +repage ")")
-        modes+=("$mode")
-    done
-    convert "$picture" "${crops[@]}" -delete 0 -colorspace Gray -depth 8 pgm:- |
-        /usr/bin/python3 -c '
-import sys
-from collections import Counter
-
-
-def measure(width, height, pixels, mode):
-    background = Counter(pixels).most_common(1)[0][0]
-    ink = [[abs(pixels[y * width + x] - background) > 90 for x in range(width)]
-           for y in range(height)]
-    columns = [x for x in range(width) if any(ink[y][x] for y in range(height))]
-    if not columns:
-        return 0
-    if mode == "extent":
-        return columns[-1] - columns[0] + 1
-    last = columns[0]
-    while last + 1 < width and any(ink[y][last + 1] for y in range(height)):
-        last += 1
-    rows = [y for y in range(height) if any(ink[y][x] for x in range(columns[0], last + 1))]
-    return rows[-1] - rows[0] + 1
-
-
-data = sys.stdin.buffer.read()
-pos, sizes = 0, []
-for mode in sys.argv[1:]:
-    # One binary PGM after the other: P5, width, height, maximum, one byte, the pixels.
-    fields = []
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[pos + 1:pos + 1 + width * height]
-    pos += 1 + width * height
-    sizes.append(str(measure(width, height, pixels, mode)))
-print(" ".join(sizes))
-' "${modes[@]}"
-}
-
 # scale: the factor of the last layout, as the program logs it with the places.
 scale() { sed -n 's/.* scale=\([0-9.]*\).*/\1/p' <<<"$(places)"; }
 # laid_out_at WIDTH HEIGHT: the window has that size and its controls are laid out for it.

@@ -667,3 +667,107 @@ lists_empty() {
         ((list_counts[i] <= 2)) || fail "the ${list_names[i]} list shows something $1"
     done
 }
+
+# ink PICTURE X Y WIDTH HEIGHT [first|extent]: in that part of the screenshot, the pixels that
+# stand out from its commonest colour are ink. "first" (the default) prints the height of the
+# first glyph from the left (the columns of ink up to the first column without); "extent"
+# prints the width from the first to the last column of ink. 0 when there is no ink.
+# inks PICTURE "X Y WIDTH HEIGHT first|extent"...: the same for several parts of one picture,
+# printed on one line, with one convert and one Python for them all. ink_contrast (90 unless
+# set) is how far from the commonest grey a pixel must stand to count as ink.
+ink() { inks "$1" "$2 $3 $4 $5 ${6:-first}"; }
+inks() {
+    local picture=$1 part crops=() modes=() x y w h mode
+    shift
+    for part in "$@"; do
+        read -r x y w h mode <<<"${part//$'\n'/ }"
+        crops+=("(" -clone 0 -crop "${w}x${h}+$x+$y" +repage ")")
+        modes+=("$mode")
+    done
+    convert "$picture" "${crops[@]}" -delete 0 -colorspace Gray -depth 8 pgm:- |
+        INK_CONTRAST=${ink_contrast:-90} /usr/bin/python3 -c '
+import os
+import sys
+from collections import Counter
+
+CONTRAST = int(os.environ["INK_CONTRAST"])
+
+
+def measure(width, height, pixels, mode):
+    background = Counter(pixels).most_common(1)[0][0]
+    ink = [[abs(pixels[y * width + x] - background) > CONTRAST for x in range(width)]
+           for y in range(height)]
+    columns = [x for x in range(width) if any(ink[y][x] for y in range(height))]
+    if not columns:
+        return 0
+    if mode == "extent":
+        return columns[-1] - columns[0] + 1
+    last = columns[0]
+    while last + 1 < width and any(ink[y][last + 1] for y in range(height)):
+        last += 1
+    rows = [y for y in range(height) if any(ink[y][x] for x in range(columns[0], last + 1))]
+    return rows[-1] - rows[0] + 1
+
+
+data = sys.stdin.buffer.read()
+pos, sizes = 0, []
+for mode in sys.argv[1:]:
+    # One binary PGM after the other: P5, width, height, maximum, one byte, the pixels.
+    fields = []
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:pos + 1 + width * height]
+    pos += 1 + width * height
+    sizes.append(str(measure(width, height, pixels, mode)))
+print(" ".join(sizes))
+' "${modes[@]}"
+}
+
+# answer COMMAND KEY: what the test control answers to COMMAND ("status", "list", "widget OK"),
+# the text after "KEY=" on its line.
+answer() {
+    local count line
+    control "$1" "$2="
+    read -r count <"$work/control.count"
+    line=$(grep -a "TestControl: $count $2=" "$log")
+    line=${line##*$'\n'}
+    line=${line%$'\r'}
+    echo "${line#*"TestControl: $count $2="}"
+}
+
+# evening_song: a song of ten minutes, "Long Evening" by Sofa Band on Evening in Lounge, in the
+# music folder; its path in $song.
+evening_song() {
+    local album="$work/music/Lounge/Sofa Band/Evening"
+    mkdir -p "$album"
+    song="$album/Long Evening.mp3"
+    sine_song 600 "$song" -metadata title="Long Evening" -metadata artist="Sofa Band" \
+        -metadata album="Evening" -metadata genre="Lounge"
+}
+
+# irman_keys: the registry lines of the emulated Irman's 26 learned keys, function F's code six
+# bytes of its own ("1c,21,32,43,54,65" for F 12), into $keys.
+irman_keys() {
+    local f line
+    keys=
+    for ((f = 0; f < 26; f++)); do
+        printf -v line '"%03d"=hex:%02x,21,32,43,54,65' "$f" $((16 + f))
+        keys+="$line\n"
+    done
+}
+
+# The program as the desktop's media controls see it (MPRIS, through playerctl): ctl CMD...
+# asks, is VALUE CMD... is 0 when the answer is VALUE, and expect_reads VALUE CMD... waits for it.
+ctl() { playerctl -p jukovant "$@" 2>/dev/null; }
+is() { local value=$1; shift; [[ "$(ctl "$@")" == "$value" ]]; }
+expect_reads() {
+    local value=$1
+    shift
+    expect "playerctl $* did not read '$value' (it read '$(ctl "$@" || true)')" is "$value" "$@"
+}

@@ -403,6 +403,8 @@ void CPlaylistDlg::fillPlaylistNames() {
     namesList_->SetCurSel(0);
     showPlaylistSongs();
     songsList_->SetCurSel(0);
+    // The names column widens for names that would be cut.
+    layoutControls();
 }
 
 void CPlaylistDlg::showPlaylistSongs() {

@@ -141,6 +141,7 @@ void CPlaylistDlg::layoutControls() {
     in.exitButton = SIZE{exitSize.width(), exitSize.height()};
     in.headerTextHeight = namesHeader_->textExtent("Playlists").cy;
     in.namesWidthPct = namesWidthPct_;
+    in.namesNeeded = namesList_->widthForWholeRows();
     layout_ = layoutPlaylistDialog(in);
 
     if (!editMode_)

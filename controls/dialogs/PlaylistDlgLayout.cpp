@@ -62,6 +62,9 @@ PlaylistLayout layoutPlaylistDialog(const PlaylistLayoutInput& in) {
     int divider = static_cast<int>(width * static_cast<int>(in.namesWidthPct) * 0.01);
     divider = std::min(divider - c.left, out.maxNamesWidth) + c.left;
     divider = std::max(divider - c.left, out.minNamesWidth) + c.left;
+    // Names that fit the dialog are not cut: the column takes what they need, while the songs
+    // keep at least a third of the width.
+    divider = std::max(divider, c.left + std::min(in.namesNeeded, width * 2 / 3));
     out.divider = divider;
 
     out.namesHeader = rect(c.left, c.top, divider, headerBottom);

@@ -20,6 +20,9 @@ struct PlaylistLayoutInput {
     SIZE exitButton{0, 0};
     int headerTextHeight = 0;  // extent height of "Playlists" in the header font
     int namesWidthPct = 25;
+    // The width the names list needs to show every name whole; the column widens to it, up
+    // to two thirds of the content's width. 0: the share alone.
+    int namesNeeded = 0;
 };
 
 struct PlaylistLayout {

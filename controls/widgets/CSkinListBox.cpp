@@ -249,9 +249,35 @@ int CSkinListBox::rowHeightFor(const LOGFONT& font) {
 void CSkinListBox::takeFont(const QFont& font, const LOGFONT& logFont) {
     font_ = font;
     const RowSpace space = rowSpaceOf(logFont, font_);
-    rowHeight_ = space.height;
-    textLead_ = space.lead;
+    fontRowHeight_ = space.height;
+    fontTextLead_ = space.lead;
+    fitRows();
     update();
+}
+
+int CSkinListBox::widestTextWidth() const {
+    return ListRowPainter::widestText(rows_, QFontMetrics(font_));
+}
+
+int CSkinListBox::widthForWholeRows() const {
+    return ListRowPainter::rowWidthFor(rows_, QFontMetrics(font_)) + 2 * edgeWidth() +
+           (barShown() ? scrollWidth_ : 0);
+}
+
+void CSkinListBox::setRowsFillHeight(bool fill) {
+    rowsFillHeight_ = fill;
+    fitRows();
+    update();
+}
+
+void CSkinListBox::fitRows() {
+    rowHeight_ = fontRowHeight_;
+    textLead_ = fontTextLead_;
+    const int room = innerRect().height();
+    if (!rowsFillHeight_ || fontRowHeight_ <= 0 || room < fontRowHeight_)
+        return;
+    rowHeight_ = room / (room / fontRowHeight_);
+    textLead_ += (rowHeight_ - fontRowHeight_) / 2;
 }
 
 void CSkinListBox::setColors(COLORREF bgNormal, COLORREF bgHigh, COLORREF bgSel, COLORREF fgNormal,
@@ -510,6 +536,7 @@ void CSkinListBox::drawScrollBar(QImage& buffer, const SkinScrollStrip& strip) {
 }
 
 void CSkinListBox::resizeEvent(QResizeEvent*) {
+    fitRows();
     rebuildBackground();
     rows_.setTop(std::min(rows_.top(), maxTop()));
 }

@@ -56,6 +56,16 @@ public:
     // The top row, kept so that the last page is full; LB_ERR for an index out of range.
     int SetTopIndex(int index);
     int GetItemHeight() const { return rowHeight_; }
+    // Whether the rows share out the list's whole height: as many whole rows of the font's
+    // height as fit, each made taller by an equal share of what is left (less than a pixel a
+    // row stays), the text in the middle of its row. Off by default: rows of the font's height.
+    void setRowsFillHeight(bool fill);
+    // The font's own row height, which a filled row may pass.
+    int fontRowHeight() const { return fontRowHeight_; }
+    // The width the widest row's text takes in the list's font, and the width the list needs
+    // to show every row's text whole (frame, margins and, when shown, the scroll bar).
+    int widestTextWidth() const;
+    int widthForWholeRows() const;
     // The height of a row in that font, as setFont makes it.
     static int rowHeightFor(const LOGFONT& font);
     // The pixels the 3-D frame takes above and below the rows together (0 without one).
@@ -147,6 +157,8 @@ protected:
 
 private:
     void takeFont(const QFont& font, const LOGFONT& logFont);
+    // The row height and text lead for the font and, while the rows fill it, the height.
+    void fitRows();
     // The row that a typed letter selects: letters typed close together search as a prefix;
     // -1 when no row matches.
     int rowForTyped(const QString& character);
@@ -182,6 +194,9 @@ private:
     QFont font_;
     int rowHeight_ = 0;
     int textLead_ = 0;
+    int fontRowHeight_ = 0;  // the font's own row height and lead
+    int fontTextLead_ = 0;
+    bool rowsFillHeight_ = false;
     QString typed_;            // the letters typed so far, for the prefix search
     int64_t lastTypedMs_ = 0;  // pixels the text stands lower in its row for tall accents
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "controls/widgets/ListRowModel.h"
 #include "controls/window/WinMapping.h"
 
 namespace {
@@ -75,4 +76,19 @@ void ListRowPainter::paint(QPainter& dc, const QRect& rect, const QString& text,
     // On the row font's own baseline: laid out in a box, a row holding characters from a
     // taller fallback font (CJK) would sink by the difference and lose its lower part.
     dc.drawText(QPoint(textRect.left(), textRect.top() + metrics.ascent()), line);
+}
+
+int ListRowPainter::widestText(const ListRowModel& rows, const QFontMetrics& metrics) {
+    int widest = 0;
+    for (int row = 0; row < rows.count(); ++row) {
+        const std::string_view text = rows.text(row);
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(
+                                      text.data(), static_cast<qsizetype>(text.size()))));
+    }
+    return widest;
+}
+
+int ListRowPainter::rowWidthFor(const ListRowModel& rows, const QFontMetrics& metrics) {
+    // A pixel of margin each side, and the play mark's room as paint() leaves it.
+    return widestText(rows, metrics) + 4 + metrics.height();
 }

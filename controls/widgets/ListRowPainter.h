@@ -11,6 +11,7 @@
 
 #include "platform/WinTypes.h"
 
+class ListRowModel;
 class QFontMetrics;
 class QPainter;
 
@@ -49,6 +50,10 @@ public:
     COLORREF textColour(ListRowState state) const;
     // Where the play mark goes in a row whose text area is textRect.
     static QRect markRect(const QRect& textRect, const QFontMetrics& metrics);
+    // The width the widest of rows' texts takes, and a row needs to show it whole (with the
+    // margins and the room of a play mark), in the row font.
+    static int widestText(const ListRowModel& rows, const QFontMetrics& metrics);
+    static int rowWidthFor(const ListRowModel& rows, const QFontMetrics& metrics);
 
 private:
     const ListRowColours& colours_;

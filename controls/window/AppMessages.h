@@ -65,5 +65,6 @@ struct ProgressPair {
 constexpr UINT_PTR kTimerNextEntry = 1;    // main window: start the next playlist entry
 constexpr UINT_PTR kTimerPosition = 2;     // main window: position display while playing
 constexpr UINT_PTR kTimerStatus = 3;       // main window: put the lasting status back
+constexpr UINT_PTR kTimerPlace = 4;        // main window: keep the place while a song plays
 constexpr UINT_PTR kTimerFontPreview = 5;  // font combo: preview
 constexpr UINT_PTR kTimerMarquee = 8;      // skinned label: scrolling text

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "controls/window/DialogFit.h"
+#include "controls/window/ScaledMarksStyle.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ void DesktopFontScale::apply(double factor) {
         filter = new ShowFilter;
         filter->setParent(qApp);
         qApp->installEventFilter(filter);
+        // The marks grow with the text from now on; the application takes the style over.
+        if (!dynamic_cast<ScaledMarksStyle*>(QApplication::style()))
+            QApplication::setStyle(new ScaledMarksStyle(QApplication::style()->name()));
     }
     if (factor == 1) {
         QApplication::setFont(*own);

@@ -1,7 +1,8 @@
 // The application's font as the desktop's own times a factor. Every widget that draws in the
 // application's font (dialogs, menus, message boxes, Qt's own file boxes), shown now or made
-// later, takes the change up; widgets with a font of their own keep it. The main window sets
-// the factor for its TV size (WindowScale::desktop) and back to 1. User-interface thread only.
+// later, takes the change up; widgets with a font of their own keep it. The style's marks (tick
+// boxes, radio dots, scroll bars) grow with it (ScaledMarksStyle). The main window sets the
+// factor for its TV size (WindowScale::desktop) and back to 1. User-interface thread only.
 #pragma once
 
 #include <QFont>

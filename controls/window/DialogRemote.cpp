@@ -11,6 +11,7 @@
 
 #include "controls/window/PopupRemote.h"
 #include "controls/window/RemoteChoice.h"
+#include "controls/window/RemoteWalker.h"
 
 namespace {
 
@@ -83,6 +84,34 @@ bool drivePopup(QWidget* popup, NavKey key) {
     return true;
 }
 
+// The nearest walker among focused's parents inside dialog; null for none.
+RemoteWalker* walkerOf(QWidget* focused, QWidget* dialog) {
+    for (QWidget* part = focused; part && part != dialog; part = part->parentWidget()) {
+        if (auto* walker = dynamic_cast<RemoteWalker*>(part))
+            return walker;
+    }
+    return nullptr;
+}
+
+// The step the nearest walker lays out for key; null for none.
+QWidget* walkerStep(QWidget* focused, QWidget* dialog, NavKey key) {
+    RemoteWalker* walker = walkerOf(focused, dialog);
+    return walker ? walker->remoteStep(focused, key) : nullptr;
+}
+
+// The focus one control on, past the controls a walker says are no stops.
+void moveToStop(QWidget* dialog, QWidget* from, bool forward) {
+    constexpr int kMostPassed = 64;
+    for (int passed = 0; passed < kMostPassed; ++passed) {
+        moveFocus(from, forward);
+        QWidget* now = dialog->focusWidget();
+        RemoteWalker* walker = now && now != from ? walkerOf(now, dialog) : nullptr;
+        if (!walker || walker->isRemoteStop(now))
+            return;
+        from = now;
+    }
+}
+
 }  // namespace
 
 bool DialogRemote::drive(QWidget* dialog, NavKey key) {
@@ -94,6 +123,11 @@ bool DialogRemote::drive(QWidget* dialog, NavKey key) {
     QWidget* focused = dialog->focusWidget();
     if (!focused || focused->window() != dialog->window())
         focused = dialog;
+    if (QWidget* step = walkerStep(focused, dialog, key)) {
+        step->setFocus(key == NavKey::kUp || key == NavKey::kLeft ? Qt::BacktabFocusReason
+                                                                  : Qt::TabFocusReason);
+        return true;
+    }
     switch (key) {
         case NavKey::kUp:
         case NavKey::kDown: {
@@ -105,7 +139,7 @@ bool DialogRemote::drive(QWidget* dialog, NavKey key) {
                 if (position(focused) != before)
                     return true;
             }
-            moveFocus(focused, down);
+            moveToStop(dialog, focused, down);
             return true;
         }
         case NavKey::kLeft:

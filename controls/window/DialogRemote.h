@@ -12,7 +12,7 @@
 //               combo box; elsewhere Enter, which presses the default button
 //   Exit        Esc: the dialog is cancelled
 // An open pop-up other than a menu (a combo box's list, the colour grid) takes the keys
-// first. Select and Exit are posted, so a dialog they open or close runs its loop outside the
+// first; a part of the dialog that lays out its own walk (RemoteWalker) is asked next. Select and Exit are posted, so a dialog they open or close runs its loop outside the
 // remote's handler. User-interface thread.
 #pragma once
 

@@ -51,18 +51,27 @@ void CommandDispatch::runCommand(MainCommand command) {
     runNavigationCommand(command);
 }
 
-CString CommandDispatch::runRemoteCommand(int function, const QWidget* mainWindow) {
+CString CommandDispatch::runRemoteCommand(int function, const QWidget* mainWindow, bool repeat) {
+    const int steps = heldKeys_.steps(function, repeat);
+    if (steps == 0)
+        return "";
     const MainCommand command = remoteCommand(function);
     if (const std::optional<NavKey> key = navKey(command)) {
         // An open pop-up menu takes the navigation keys, as it takes the keyboard's. So does
         // a dialog that the router does not drive (the settings sheet, the folder chooser, the
         // tag editor...) and a pop-up list above it; the transport keys still go to the player.
-        if (PopupRemote::drive(*key) ||
-            DialogRemote::drive(RemoteGate::undrivenDialog(router_, mainWindow), *key))
+        bool driven = false;
+        for (int step = 0; step < steps; ++step) {
+            if (!PopupRemote::drive(*key) &&
+                !DialogRemote::drive(RemoteGate::undrivenDialog(router_, mainWindow), *key))
+                break;
+            driven = true;
+        }
+        if (driven)
             return "";
     }
     CString refused = RemoteGate::refusal(function, command, router_, mainWindow);
-    if (refused.IsEmpty())
+    if (refused.IsEmpty() && !runNavigationCommand(command, steps))
         runCommand(command);
     return refused;
 }
@@ -144,21 +153,21 @@ bool CommandDispatch::runPlaylistCommand(MainCommand command) {
     }
 }
 
-bool CommandDispatch::runNavigationCommand(MainCommand command) {
+bool CommandDispatch::runNavigationCommand(MainCommand command, int steps) {
     switch (command) {
         case MainCommand::kNavUp:
-            router_.currentTarget().up(1);
+            router_.currentTarget().up(steps);
             router_.selectionMoved();
             return true;
         case MainCommand::kNavDown:
-            router_.currentTarget().down(1);
+            router_.currentTarget().down(steps);
             router_.selectionMoved();
             return true;
         case MainCommand::kNavLeft:
-            router_.left();
+            for (int step = 0; step < steps; ++step) router_.left();
             return true;
         case MainCommand::kNavRight:
-            router_.right();
+            for (int step = 0; step < steps; ++step) router_.right();
             return true;
         case MainCommand::kNavSelect:
             router_.select();
@@ -173,10 +182,10 @@ bool CommandDispatch::runNavigationCommand(MainCommand command) {
             router_.deleteItem();
             return true;
         case MainCommand::kNavPageUp:
-            router_.pageUp();
+            for (int step = 0; step < steps; ++step) router_.pageUp();
             return true;
         case MainCommand::kNavPageDown:
-            router_.pageDown();
+            for (int step = 0; step < steps; ++step) router_.pageDown();
             return true;
         case MainCommand::kAlphaUp: {
             ScopeTrace trace("OnAlphaUp");

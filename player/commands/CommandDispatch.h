@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "controls/window/NavRouter.h"
+#include "player/commands/HeldKeys.h"
 #include "player/lists/ListNavigation.h"
 #include "player/commands/MainCommands.h"
 #include "player/commands/MainMenus.h"
@@ -36,15 +37,17 @@ public:
     void runCommand(MainCommand command);
     // The command of a remote function, when RemoteGate lets it run now: "" then, else the
     // reason it was dropped (logged), for the status line. mainWindow is the window whose
-    // own modal loop does not count as an open box.
-    CString runRemoteCommand(int function, const QWidget* mainWindow);
+    // own modal loop does not count as an open box. A repeat of a held move key moves as far
+    // as HeldKeys says, which may be nowhere yet.
+    CString runRemoteCommand(int function, const QWidget* mainWindow, bool repeat = false);
     // A key pressed in the window, before its focused control sees it; true when taken.
     bool keyPressed(QKeyEvent* event);
 
 private:
     bool runPlayerCommand(MainCommand command);
     bool runPlaylistCommand(MainCommand command);
-    bool runNavigationCommand(MainCommand command);
+    // steps times the move (one list selection change for them all).
+    bool runNavigationCommand(MainCommand command, int steps = 1);
 
     const std::unique_ptr<PlaybackLoop>& loop_;
     PlaylistCommands& playlist_;
@@ -53,4 +56,5 @@ private:
     ListNavigation& navigation_;
     NavRouter& router_;
     WindowActions actions_;
+    HeldKeys heldKeys_;
 };

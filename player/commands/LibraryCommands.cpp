@@ -81,8 +81,6 @@ void LibraryCommands::OnMenuAddMusic() {
         parts_.reinit();
         parts_.settings.removeFolder(added);
     }
-    if (loop())
-        loop()->clearStatus();
     parts_.host.setStatus(library.getStatistics());
     parts_.view.updateWindow();
 }
@@ -98,8 +96,6 @@ void LibraryCommands::rescan(int newOnly) {
         parts_.lists.initDb();
     else
         parts_.reinit();
-    if (loop())
-        loop()->clearStatus();
     parts_.host.setStatus(library.getStatistics());
     parts_.view.updateWindow();
 }

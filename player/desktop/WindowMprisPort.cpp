@@ -68,6 +68,10 @@ MprisStatus WindowMprisPort::status() {
         case WmpPlayer::kPaused:
             return MprisStatus::kPaused;
         default:
+            // A song taken up at the start waits for Play where it stood: paused there, as
+            // Play goes on from it.
+            if (window_.loop() && window_.loop()->waitingForPlay())
+                return MprisStatus::kPaused;
             return MprisStatus::kStopped;
     }
 }

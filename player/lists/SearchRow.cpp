@@ -154,9 +154,8 @@ void SearchRow::updateRects() {
 
 void SearchRow::ShowSearchDlg(LayoutResult& layout) {
     ScopeTrace trace("ShowSearchDlg");
-    SearchPanel::Columns columns = panel_.columns(editRect_, layout.listRoom);
-    // Below the search row too the lists show whole rows.
-    columns.height = wholeRowsHeight(columns.height, layout.listRowHeight, layout.listFrame);
+    // Below the search row too the lists' rows share out their room.
+    const SearchPanel::Columns columns = panel_.columns(editRect_, layout.listRoom);
     QWidget* searchControls[] = {controls_.searchCloseButton(), controls_.searchEdit(),
                                  controls_.searchButton(), controls_.searchClearButton(),
                                  controls_.searchLabel()};

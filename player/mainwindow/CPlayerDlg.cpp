@@ -23,6 +23,7 @@
 #include "player/mainwindow/MainControls.h"
 #include "player/mainwindow/MainTimers.h"
 #include "player/mainwindow/MainWindowSlots.h"
+#include "player/playback/RunningPlace.h"
 #include "player/playback/SessionResume.h"
 #include "player/playback/ThreadCommentsFetcher.h"
 #include "player/playback/ThreadPictureFetcher.h"
@@ -87,6 +88,8 @@ CPlayerDlg::~CPlayerDlg() {
     // The receiver's thread posts to this window; it stops before the window goes.
     RemoteReceiver::deleteReceiver();
     qApp->removeEventFilter(this);
+    // Nothing is stored once the loop and the player it looks at are going.
+    place_.reset();
     if (loop_)
         loop_->killTimers();
     loop_.reset();
@@ -301,6 +304,8 @@ void CPlayerDlg::startPlayer() {
     session_ = std::make_unique<SessionResume>(
         playlistModel_,
         std::make_unique<WindowSessionPlayback>(musicLib_, *playlist_, *loop_, *player_));
+    place_ = std::make_unique<RunningPlace>(*session_, *timers_);
+    placeListens_ = loop_->events().listen(*place_);
     if (!engine_)
         engineStarted();
 }
@@ -557,6 +562,8 @@ void CPlayerDlg::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
         storeSession();
+        if (place_)
+            place_->closed();
         if (loop_) {
             loop_->Stop();
             loop_->killTimers();
@@ -625,7 +632,9 @@ void CPlayerDlg::OnMenuOptions() {
             saveVolumeAndPosition();
         if (!settingsSheet_) {
             settingsSheet_ = std::make_unique<SettingsSheet>(settings_, this);
-            settingsSheet_->remoteKey = [this](int function) { HandleIRMessage(function); };
+            settingsSheet_->remoteKey = [this](int function, bool repeat) {
+                HandleIRMessage(function, repeat);
+            };
         }
     }
     settingsSheet_->run();
@@ -647,8 +656,7 @@ void CPlayerDlg::OnMenuOptions() {
     }
     if (newSkin != oldSkin)
         resetControls();
-    if (loop_)
-        loop_->clearStatus();
+    setStatus("");
     startRemoteReceiver();
     if (settings_.getSortOrGenreChanged()) {
         resetControls();
@@ -752,7 +760,9 @@ LRESULT CPlayerDlg::onAppMessage(const AppMessage& message) {
 }
 
 void CPlayerDlg::onTimer(UINT_PTR id) {
-    if (loop_)
+    if (id == kTimerPlace && place_)
+        place_->onTimer();
+    else if (loop_)
         loop_->onTimer(id);
 }
 

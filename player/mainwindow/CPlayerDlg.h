@@ -78,11 +78,8 @@ public:
     // The status line of a start without music folders.
     static constexpr const char* kFirstStartLead =
         "No music yet: Menu, Music Library, Add music to Library";
-    // At the TV size the desktop's text grows this much more than the skin: the skin's own
-    // text is larger than the desktop's (20 px column titles over a 12 px desktop font), and at
-    // 1.4 a 12 px desktop font gives capitals of 20 px on a 1080-line screen while the widest
-    // dialog (the Display page) still fits the screen.
-    static constexpr double kDesktopTextGrowth = 1.4;
+    // At the TV size the desktop's text grows this much more than the skin (TvScale).
+    static constexpr double kDesktopTextGrowth = TvScale::kDesktopTextGrowth;
     static constexpr int kDefaultWidth = 1100;
     static constexpr int kDefaultHeight = 780;
 
@@ -138,8 +135,9 @@ public:
 
     // A command of the Alt keys, the command menu, the buttons or the remote.
     void runCommand(MainCommand command) { commands_->runCommand(command); }
-    // A function of the remote (RemoteFunction): carried out as the remote's command.
-    int HandleIRMessage(int function);
+    // A function of the remote (RemoteFunction): carried out as the remote's command; repeat
+    // for the repeat of a held button.
+    int HandleIRMessage(int function, bool repeat = false);
     // The receiver's message: its news in the status line, its key as the remote's command.
     LRESULT OnSerialMsg(const AppMessage& message);
     // The command menu; its code (10..19), or -1 while it cannot be shown.
@@ -321,6 +319,9 @@ private:
     PlayerEvents::Subscription inhibitorListens_;
     // The playlist and the playing song across a restart; it goes before the loop.
     std::unique_ptr<SessionResume> session_;
+    // The place kept while songs play; it goes before the session.
+    std::unique_ptr<class RunningPlace> place_;
+    PlayerEvents::Subscription placeListens_;
     std::unique_ptr<StartupSound> startupSound_;
     std::unique_ptr<MainStartup> startup_;
     std::unique_ptr<SettingsSheet> settingsSheet_;

@@ -15,7 +15,7 @@ LRESULT CPlayerDlg::OnSerialMsg(const AppMessage& message) {
     // The receiver lost its device or has it back.
     if (!key.notice.IsEmpty())
         showMessage(key.notice);
-    HandleIRMessage(key.function);
+    HandleIRMessage(key.function, key.repeat);
     return 0;
 }
 
@@ -24,14 +24,15 @@ void CPlayerDlg::startRemoteReceiver() {
     RemoteReceiver::startReceiver(this);
 }
 
-int CPlayerDlg::HandleIRMessage(int function) {
+int CPlayerDlg::HandleIRMessage(int function, bool repeat) {
     ScopeTrace trace("HandleIRMessage");
     if (remoteCommand(function) == MainCommand::kNone)
         return 0;
     // While a modal window is open the transport keys still run, navigation goes to a box the
     // remote drives and the other keys are dropped; a dropped key still counts as the user's
     // presence below.
-    if (const CString refused = commands_->runRemoteCommand(function, this); !refused.IsEmpty())
+    if (const CString refused = commands_->runRemoteCommand(function, this, repeat);
+        !refused.IsEmpty())
         showMessage(refused);
     if (options_.screenSaver)
         options_.screenSaver->reset();

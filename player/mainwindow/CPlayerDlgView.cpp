@@ -61,10 +61,19 @@ void CPlayerDlg::loadAlbumArtMemory(const std::vector<BYTE>& picture) {
 }
 
 void CPlayerDlg::setStatus(const CString& text) {
-    if (loop_)
-        loop_->setStatus(text);
-    else
+    if (!loop_) {
         setStatusText(text);
+        return;
+    }
+    // While a song is on show its name stays the lasting text: what the rest of the window
+    // says comes as a message, and an empty text (a dialog closed, the search row, a relayout)
+    // leaves the line as it is.
+    if (loop_->songShown()) {
+        if (!text.IsEmpty())
+            loop_->showMessage(text);
+        return;
+    }
+    loop_->setStatus(text);
 }
 
 void CPlayerDlg::showMessage(const CString& text) {

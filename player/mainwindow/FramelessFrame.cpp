@@ -151,8 +151,10 @@ void FramelessFrame::restoreWindowPos() {
         restore->setVisible(maximized_);
         return;
     }
-    if (placed || place.size() != wanted.size())
-        window_.setGeometry(place);
+    // A first start is given its place too, in the middle of the screen: left to the window
+    // manager, the window stood where Qt did not know it at first, and the menus it placed
+    // under their buttons opened at the screen's corner.
+    window_.setGeometry(place);
     if (placed) {
         maximized_ = false;
         maximize->show();

@@ -41,7 +41,8 @@ public:
     // Whether the window was full screen when its place was last stored.
     static bool readFullScreen();
     void saveWindowPos();
-    // Applies the stored place at the start: maximized, placed, or where the window is.
+    // Applies the stored place at the start: maximized, placed, or (a first start) in the
+    // middle of the screen.
     void restoreWindowPos();
 
     // The strips between the column titles that drag a column border, client coordinates.

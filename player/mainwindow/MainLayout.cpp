@@ -67,7 +67,7 @@ LayoutResult placeControls(const LayoutInput& in) {
     put(out, ctl::kAlbumArt, artX, py, cbh, cbh);
     const int playlistX = px + cbw + bh;
     put(out, ctl::kPlaylistList, playlistX, py, artX - 2 * bp - playlistX - bh,
-        wholeRowsHeight(cbh - in.titleHeight, in.listRowHeight, in.listFrame), in.titleHeight);
+        cbh - in.titleHeight, in.titleHeight);
 
     const int statusY = in.clientHeight - in.rowHeight - bp - bw;
     out.statusTop = statusY;
@@ -78,10 +78,10 @@ LayoutResult placeControls(const LayoutInput& in) {
     const int libY = py + cbh + 2 * bp + in.borderVert;
     out.libraryTop = libY;
     out.libraryWidth = width - 3 * bh - 2 * px;
-    // The lists keep their top; what is left below their last whole row stays empty above the
-    // status line.
+    // The lists take all the room down to the status line; their rows share it out
+    // (CSkinListBox::setRowsFillHeight).
     out.listRoom = statusY - libY - in.titleHeight - in.borderVert;
-    out.listHeight = wholeRowsHeight(out.listRoom, in.listRowHeight, in.listFrame);
+    out.listHeight = out.listRoom;
     out.listRowHeight = in.listRowHeight;
     out.listFrame = in.listFrame;
     const double genreFraction = in.hideGenre ? 0 : in.genreFraction;
@@ -107,12 +107,6 @@ LayoutResult placeControls(const LayoutInput& in) {
     out.libraryPanel = RECT{bw, libY - bp, width - bw, statusY + in.rowHeight + bp};
     out.albumPanel = RECT{out.playPanel.right + bh, topH, width - bw, out.playPanel.bottom};
     return out;
-}
-
-int wholeRowsHeight(int room, int row, int frame) {
-    if (row <= 0)
-        return room;
-    return std::min(room, frame + std::max(0, (room - frame) / row) * row);
 }
 
 namespace {

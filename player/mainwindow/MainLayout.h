@@ -49,7 +49,7 @@ struct LayoutResult {
     int topHeight = 0;
     int libraryTop = 0;
     int libraryWidth = 0;
-    int listHeight = 0;     // whole rows of the library lists, within listRoom
+    int listHeight = 0;     // the library lists' height: all of listRoom
     int listRoom = 0;       // the height the library lists may take below their titles
     int listRowHeight = 0;  // as the input gave them
     int listFrame = 0;
@@ -64,10 +64,6 @@ struct LayoutResult {
 };
 
 LayoutResult placeControls(const LayoutInput& in);
-
-// The height of a list in room pixels that shows whole rows only: its frame and as many rows
-// as fit (none when not one fits). room itself when row is 0.
-int wholeRowsHeight(int room, int row, int frame);
 
 // What a layout must leave every panel so that the window can be used: the library lists shown
 // (the genres unless hidden), each of at least kMinListRows whole rows, the playlist at least

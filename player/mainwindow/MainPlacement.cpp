@@ -200,7 +200,8 @@ void MainPlacement::logPlaces() const {
         places.AppendFormat(" %s=%d,%d,%d,%d", name, r.left() + border, r.top() + border, r.width(),
                             r.height());
     }
-    places.AppendFormat(" row=%d window=%d,%d scale=%.2f", controls_.genreList()->GetItemHeight(),
-                        window_.width(), window_.height(), scale_.factor());
+    places.AppendFormat(" row=%d window=%d,%d scale=%.2f listroom=%d",
+                        controls_.genreList()->GetItemHeight(), window_.width(), window_.height(),
+                        scale_.factor(), layout_.listRoom);
     logger.log(places);
 }

@@ -69,6 +69,8 @@ MainWindowControls::MainWindowControls(QWidget* client, CWnd* owner, const ListR
 CSkinListBox* MainWindowControls::makeList(UINT id, const char* name, WindowCallbacks* records,
                                            const char* title, CSkinLabel*& label) {
     auto* list = new CSkinListBox(0, name, TRUE, records, client_);
+    // The layout gives each list all the room down to the status line, at every size.
+    list->setRowsFillHeight(true);
     label = new CSkinLabel(client_);
     label->setText(title, 0);
     add(id, list, label);

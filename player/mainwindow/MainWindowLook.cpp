@@ -1,5 +1,7 @@
 #include "player/mainwindow/MainWindowLook.h"
 
+#include <algorithm>
+
 #include "controls/window/AppMessages.h"
 #include "controls/window/DesktopFontScale.h"
 #include "controls/window/WinMapping.h"
@@ -53,23 +55,33 @@ void MainWindowLook::applyFonts() {
         label->useParentFont();
         label->setFont(&panel);
     }
-    // The search row grows with its font.
-    const int height = scale_.length(kSearchHeight);
-    controls_.searchEdit()->resize(scale_.length(kSearchEditWidth), height);
-    // Their captions keep the desktop's font, at the scale (the application's may be scaled
-    // for the other windows already).
+    // Their captions keep the desktop's font, grown at the TV size as the desktop's text grows
+    // in the other windows (the application's may be scaled for them already); the row is then
+    // as high as its edit's font and their captions need, and each button as wide as its
+    // longest caption. At the skin's own size the row keeps its own sizes.
+    const bool grown = scale_.factor() != 1;
     QFont caption;
-    if (scale_.factor() != 1) {
-        caption = DesktopFontScale::desktopFont();
-        if (caption.pixelSize() > 0)
-            caption.setPixelSize(scale_.length(caption.pixelSize()));
-        else
-            caption.setPointSizeF(caption.pointSizeF() * scale_.factor());
-    }
-    for (CSkinButton* button :
-         {controls_.searchButton(), controls_.searchClearButton(), controls_.searchCloseButton()}) {
+    if (grown)
+        caption = DesktopFontScale::scaledDesktopFont(
+            DesktopFontScale::desktopFont(), scale_.factor() * TvScale::kDesktopTextGrowth);
+    const QFontMetrics captionMetrics(caption);
+    const int height =
+        grown ? std::max({scale_.length(kSearchHeight), captionMetrics.height() + scale_.length(6),
+                          QFontMetrics(controls_.searchEdit()->font()).height() + scale_.length(6)})
+              : kSearchHeight;
+    controls_.searchEdit()->resize(scale_.length(kSearchEditWidth), height);
+    const struct {
+        CSkinButton* button;
+        const char* longest;  // the longest caption it shows
+    } buttons[] = {{controls_.searchButton(), "Searching"},
+                   {controls_.searchClearButton(), "Clear"},
+                   {controls_.searchCloseButton(), "Close"}};
+    for (const auto& [button, longest] : buttons) {
         button->setFont(caption);
-        button->resize(scale_.length(kSearchButtonWidth), height);
+        const int fitted = captionMetrics.horizontalAdvance(longest) + scale_.length(12);
+        button->resize(grown ? std::max(scale_.length(kSearchButtonWidth), fitted)
+                             : kSearchButtonWidth,
+                       height);
     }
 }
 

@@ -17,7 +17,7 @@ SettingsSheet::~SettingsSheet() = default;
 
 void SettingsSheet::make() {
     remote_ = std::make_unique<CConfigIrman>(owner_);
-    remote_->setIdleKeyHandler([this](int function) { idleKey(function); });
+    remote_->setIdleKeyHandler([this](int function, bool repeat) { idleKey(function, repeat); });
     general_ = std::make_unique<CConfigFilesPage>(*config_.filesPage());
     display_ = std::make_unique<CConfigDisplayPage>(*config_.displayPage());
     sheet_ = std::make_unique<CConfigSheet>(
@@ -30,11 +30,14 @@ int SettingsSheet::run() {
     return sheet_->exec();
 }
 
-void SettingsSheet::idleKey(int function) {
+void SettingsSheet::idleKey(int function, bool repeat) {
     if (remoteKey) {
-        remoteKey(function);
+        remoteKey(function, repeat);
         return;
     }
+    // Without the window's own handling a held key acts once.
+    if (repeat)
+        return;
     // The topmost dialog: the sheet, or a box that one of its pages opened over it.
     QWidget* top = QApplication::activeModalWidget();
     if (const std::optional<NavKey> key = navKey(remoteCommand(function)))

@@ -29,7 +29,7 @@ public:
     // Where the remote's keys go while the Remote page holds the receiver and neither learns
     // nor tests (the window's own key handling, so the transport keys still play); unset, the
     // navigation keys drive the sheet and the others are dropped.
-    std::function<void(int function)> remoteKey;
+    std::function<void(int function, bool repeat)> remoteKey;
 
     // Null before the first showing.
     CConfigSheet* sheet() const { return sheet_.get(); }
@@ -39,7 +39,7 @@ public:
 
 private:
     void make();
-    void idleKey(int function);
+    void idleKey(int function, bool repeat);
 
     JVConfig& config_;
     CWnd* owner_;

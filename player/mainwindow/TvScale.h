@@ -16,6 +16,11 @@ public:
     // The smallest factor a Text size asks for, and the least a window too small for the skin
     // draws it at.
     static constexpr double kSmallest = 0.5;
+    // At the TV size the desktop's text grows this much more than the skin: the skin's own
+    // text is larger than the desktop's (20 px column titles over a 12 px desktop font), and at
+    // 1.4 a 12 px desktop font gives capitals of 20 px on a 1080-line screen while the widest
+    // dialog (the Display page) still fits the screen.
+    static constexpr double kDesktopTextGrowth = 1.4;
 
     // The factor for the Display page's TextScale value (CConfigDisplay: 0 Automatic, else a
     // percentage), whether the window is maximized or full screen, and its height. Automatic

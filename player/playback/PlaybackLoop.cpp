@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr const char* kUnreadable = "File is unreadable ";
+
 CString format(const char* pattern, long value) {
     char text[32];
     snprintf(text, sizeof text, pattern, value);
@@ -172,11 +174,16 @@ void PlaybackLoop::startEntry(Start entry, const CString& comments, double gain)
 
 void PlaybackLoop::entryFailed(bool exists, const CString& file) {
     mark(-1);
-    const char* lead = exists ? "Unable to play " : "File is unreadable ";
+    const char* lead = exists ? "Unable to play " : kUnreadable;
     setStatus(view_.fitStatus(lead, FileUtil::BaseName(file)));
     view_.updateWindow();
     logger.write(lead + file);
     playTimer = timers_.SetTimer(kTimerNextEntry, kRetryMs);
+}
+
+void PlaybackLoop::tellUnreadable(const CString& file) {
+    setStatus(view_.fitStatus(kUnreadable, FileUtil::BaseName(file)));
+    view_.updateWindow();
 }
 
 void PlaybackLoop::resumeEntry(int row, double seconds, bool play) {

@@ -150,6 +150,11 @@ public:
     void resumeEntry(int row, double seconds, bool play);
     // Where the opened entry plays now, in seconds; 0 when nothing is opened.
     double playingSeconds() { return player_.positionSeconds(); }
+    // Says in the status line that file cannot be read ("File is unreadable <name>"), as for
+    // an entry that cannot be opened; nothing else changes.
+    void tellUnreadable(const CString& file);
+    // An entry was taken up to wait for Play (resumeEntry) and waits still.
+    bool waitingForPlay() const { return waitingForPlay_; }
     // Plays a song that is not in the playlist; the playlist goes on after it. song is the
     // library's record of file, when it has one.
     void quickPlay(const CString& file, const CString& statusText, const SongPtr& song = {});

@@ -21,4 +21,6 @@ public:
     virtual double openSeconds() = 0;
     // Opens the entry at row at seconds into it, marked and selected; plays it when play.
     virtual void resumeEntry(int row, double seconds, bool play) = 0;
+    // The entry's file is gone: said where a person looks, as for any song that is.
+    virtual void resumedFileGone(const CString& file) = 0;
 };

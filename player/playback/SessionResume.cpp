@@ -21,8 +21,8 @@ CString secondsText(double seconds) {
 }  // namespace
 
 SessionResume::SessionResume(const PlaylistModel& playlist,
-                             std::unique_ptr<SessionPlayback> playback)
-    : playlist_(playlist), playback_(std::move(playback)) {}
+                             std::unique_ptr<SessionPlayback> playback, PlaceFile placeFile)
+    : playlist_(playlist), playback_(std::move(playback)), placeFile_(std::move(placeFile)) {}
 
 CString SessionResume::fileAt(int row) const {
     if (row < 0 || row >= playlist_.entryCount())
@@ -59,7 +59,7 @@ void SessionResume::storePlace(const Place& place) {
     JVConfig::writeString(settings::kResumeFile, place.file);
 }
 
-void SessionResume::save() {
+SessionResume::Place SessionResume::currentPlace() {
     Place place;
     place.row = playback_->openRow();
     const CString open = playback_->openFile();
@@ -67,16 +67,39 @@ void SessionResume::save() {
     if (place.row >= 0 && !open.IsEmpty() && fileAt(place.row) == open) {
         place.file = open;
         place.seconds = playback_->openSeconds();
-        logger.log("Resume: stored row", IntToString(place.row), place.file, "at",
-                   secondsText(place.seconds) + " s");
     } else {
         place.row = -1;
     }
+    return place;
+}
+
+void SessionResume::save() {
+    const Place place = currentPlace();
+    if (place.row >= 0)
+        logger.log("Resume: stored row", IntToString(place.row), place.file, "at",
+                   secondsText(place.seconds) + " s");
     storePlace(place);
+    placeFile_.remove();
+}
+
+bool SessionResume::storeRunning() {
+    const Place place = currentPlace();
+    if (!placeFile_.write(place))
+        return false;
+    if (place.row >= 0)
+        logger.log("Resume: place kept, row", IntToString(place.row), place.file, "at",
+                   IntToString(static_cast<int>(std::lround(place.seconds * 1000))) + " ms");
+    else
+        logger.log("Resume: place kept, nothing open");
+    return true;
 }
 
 void SessionResume::restorePlaylist() {
-    stored_ = storedPlace();
+    if (placeFile_.read(stored_))
+        logger.write("Resume: the last run ended without closing; its place is taken from",
+                     placeFile_.path());
+    else
+        stored_ = storedPlace();
     CString problems;
     const int result = playback_->loadPlaylist(kPlaylistName, problems);
     if (result < 0)
@@ -118,6 +141,7 @@ void SessionResume::resume() {
     }
     if (!FileUtil::Exists(place.file)) {
         logger.write("Resume: the file is gone:", place.file);
+        playback_->resumedFileGone(place.file);
         return;
     }
     logger.log("Resume: row", row, place.file, "at", secondsText(place.seconds) + " s",

@@ -21,6 +21,7 @@ public:
     void resumeEntry(int row, double seconds, bool play) override {
         loop_.resumeEntry(row, seconds, play);
     }
+    void resumedFileGone(const CString& file) override { loop_.tellUnreadable(file); }
 
 private:
     mdb::MusicLib& library_;

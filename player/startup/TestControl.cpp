@@ -2,9 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
 #include <QSocketNotifier>
 #include <cstdlib>
 
+#include "controls/widgets/CSkinLabel.h"
+#include "controls/widgets/CSkinListBox.h"
+#include "player/mainwindow/CPlayerDlg.h"
 #include "remote/RemoteReceiver.h"
 #include "util/Logger.h"
 
@@ -27,6 +33,58 @@ CString focusName() {
         button && !button->text().isEmpty())
         text = button->text().remove('&');
     return CString(focused->metaObject()->className()) + " '" + text.toStdString().c_str() + "'";
+}
+
+// The skinned list that holds the focus, its selection and what it shows.
+CString listState() {
+    const auto* list = qobject_cast<const CSkinListBox*>(QApplication::focusWidget());
+    if (!list)
+        return "none";
+    CString text;
+    text.Format("%s row=%d of %d top=%d shown=%d widest=%d room=%d", list->name().c_str(),
+                list->GetCurSel(), list->GetCount(), list->GetTopIndex(), list->visibleRows(),
+                list->widestTextWidth(), list->clientRect().width() - 2);
+    return text;
+}
+
+// The shown control named name (a button's text, else its object name), where it stands on
+// the screen, and its tick box's or radio dot's size.
+CString widgetState(const std::string& name) {
+    const QString wanted = QString::fromStdString(name);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (QWidget* widget : top->findChildren<QWidget*>()) {
+            const auto* button = qobject_cast<const QAbstractButton*>(widget);
+            const QString text = button ? QString(button->text()).remove('&') : QString();
+            if (!widget->isVisible() || (text != wanted && widget->objectName() != wanted))
+                continue;
+            const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+            QSize mark;
+            if (qobject_cast<const QCheckBox*>(widget))
+                mark = QSize(widget->style()->pixelMetric(QStyle::PM_IndicatorWidth),
+                             widget->style()->pixelMetric(QStyle::PM_IndicatorHeight));
+            else if (qobject_cast<const QRadioButton*>(widget))
+                mark = QSize(widget->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth),
+                             widget->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight));
+            CString where;
+            where.Format("%d,%d,%d,%d mark=%dx%d enabled=%d", at.x(), at.y(), widget->width(),
+                         widget->height(), mark.width(), mark.height(),
+                         widget->isEnabled() ? 1 : 0);
+            return where;
+        }
+    }
+    return "none";
+}
+
+// What the main window's status line and position label show.
+CString statusState() {
+    CPlayerDlg* window = CPlayerDlg::mainWindow();
+    if (!window)
+        return "none";
+    CString position;
+    window->controls().positionLabel()->getText(position);
+    return window->statusText() + " | " + position;
 }
 
 std::string variable(const char* name) {
@@ -108,6 +166,12 @@ void TestControl::finish(const std::string& command) {
         }
     } else if (command == "focus") {
         logger.write(counted + " focus=" + focusName());
+    } else if (command == "list") {
+        logger.write(counted + " list=" + listState());
+    } else if (command.rfind("widget ", 0) == 0) {
+        logger.write(counted + " widget=" + widgetState(command.substr(7)));
+    } else if (command == "status") {
+        logger.write(counted + " status=" + statusState());
     } else {
         logger.write(counted + " unknown command: " + command);
     }

@@ -6,7 +6,17 @@
 //              every timer that falls due, and logs "TestControl: <n> now=<ms>";
 //   "focus"    does the same, then names the control that holds the keyboard focus:
 //              "TestControl: <n> focus=<class> '<text>'" (a button's text, else the control's
-//              object name), or "focus=none".
+//              object name), or "focus=none";
+//   "list"     does the same, then tells of the skinned list that holds the focus:
+//              "TestControl: <n> list=<name> row=<selected row> of <rows> top=<top row>
+//              shown=<whole rows in view> widest=<px> room=<px>" (the widest row's text and
+//              the room the rows have for it), or "list=none";
+//   "widget T" does the same, then tells where the shown control whose text (a button's) or
+//              object name is T stands on the screen and how large its mark is (a tick box's
+//              or radio button's indicator): "TestControl: <n> widget=<x>,<y>,<w>,<h>
+//              mark=<w>x<h> enabled=<0 or 1>", or "widget=none";
+//   "status"   does the same, then tells what the main window's status line and position
+//              show: "TestControl: <n> status=<text> | <position>".
 // <n> counts the lines from 1. A step needs JUKOVANT_TEST_CLOCK=manual: then the window
 // timers (the play loop's, the position display's, the marquee's, ...) and the remote's key
 // delay run on a clock that stands still between steps, so that a check can test a time rule

@@ -46,6 +46,7 @@ public:
     CString openFile() override { return file; }
     double openSeconds() override { return seconds; }
     void resumeEntry(int r, double s, bool play) override { resumed.push_back({r, s, play}); }
+    void resumedFileGone(const CString& gone) override { goneFiles.push_back(gone); }
 
     // "Last" as the next start reads it; none: missing or unreadable.
     std::optional<std::vector<CString>> lastFile;
@@ -55,6 +56,7 @@ public:
     CString file;
     double seconds = 0;
     std::vector<Resumed> resumed;
+    std::vector<CString> goneFiles;
 
 private:
     ListPlaylist& playlist_;
@@ -99,6 +101,7 @@ protected:
         }
         session.engineStarted(engineWorks, play);
         session.engineStarted(engineWorks, play);  // a second report changes nothing
+        lastGone_ = playback.goneFiles;
         return playback.resumed;
     }
 
@@ -111,6 +114,8 @@ protected:
     TempDir home_;
     ScopedEnv config_;
     std::vector<CString> files_;
+    // The files the last startRun found gone, as the window was told of them.
+    std::vector<CString> lastGone_;
 };
 
 TEST_F(SessionResumeTest, TheOpenEntryComesBackWhereItStoodPlayingOrWaiting) {
@@ -126,6 +131,42 @@ TEST_F(SessionResumeTest, TheOpenEntryComesBackWhereItStoodPlayingOrWaiting) {
     }
     // The stored place stays until the next close: a start that crashed resumes again.
     EXPECT_EQ(startRun(files_).size(), 1u);
+}
+
+// The place kept while a run went on (a run that then ended without closing) is newer than the
+// place of the close before it: the next start takes it up. A close stores its own place and
+// removes the kept one.
+TEST_F(SessionResumeTest, APlaceKeptWhileARunWentOnWinsUntilTheNextClose) {
+    closeRun(1, 30);
+    ListPlaylist playlist;
+    for (const CString& file : files_) playlist.songs.push_back(songOf(file));
+    auto owned = std::make_unique<FakePlayback>(playlist);
+    FakePlayback& playing = *owned;
+    SessionResume run(playlist, std::move(owned));
+    playing.row = 2;
+    playing.file = files_[2];
+    playing.seconds = 40.5;
+    ASSERT_TRUE(run.storeRunning());
+    // (The run is killed here.)
+    {
+        testsupport::LogCapture log;
+        const std::vector<Resumed> resumed = startRun(files_);
+        ASSERT_EQ(resumed.size(), 1u);
+        EXPECT_EQ(resumed[0].row, 2);
+        EXPECT_DOUBLE_EQ(resumed[0].seconds, 40.5);
+        EXPECT_EQ(log.linesStarting("Resume: the last run ended without closing").size(), 1u);
+        EXPECT_EQ(SessionResume::storedPlace().row, 1) << "the settings keep the close's place";
+    }
+    // Nothing open when the place was kept: nothing is resumed.
+    playing.row = -1;
+    ASSERT_TRUE(run.storeRunning());
+    EXPECT_TRUE(startRun(files_).empty());
+    // A close: its own place, and the kept one is gone.
+    closeRun(0, 12);
+    const std::vector<Resumed> resumed = startRun(files_);
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_EQ(resumed[0].row, 0);
+    EXPECT_DOUBLE_EQ(resumed[0].seconds, 12);
 }
 
 TEST_F(SessionResumeTest, AStaleOrMissingEntryIsLeftAloneAndSaidInTheLog) {
@@ -145,14 +186,16 @@ TEST_F(SessionResumeTest, AStaleOrMissingEntryIsLeftAloneAndSaidInTheLog) {
         closeRun(2, 10);
         EXPECT_TRUE(startRun(c.last).empty()) << c.name;
         EXPECT_EQ(log.linesStarting(c.logLine).size(), 1u) << c.name << "\n" << log.text();
+        EXPECT_TRUE(lastGone_.empty()) << c.name;
     }
 
-    // The file itself is gone from the disk.
+    // The file itself is gone from the disk: the window is told, to say so where one looks.
     testsupport::LogCapture log;
     closeRun(0, 5);
     ASSERT_EQ(std::remove(files_[0].c_str()), 0);
     EXPECT_TRUE(startRun(files_).empty());
     EXPECT_EQ(log.linesStarting("Resume: the file is gone: " + files_[0].str()).size(), 1u);
+    EXPECT_EQ(lastGone_, std::vector<CString>{files_[0]});
 }
 
 TEST_F(SessionResumeTest, NothingOpenAtCloseForgetsTheEntryOfAnEarlierClose) {

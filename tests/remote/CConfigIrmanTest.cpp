@@ -149,6 +149,9 @@ TEST_F(CConfigIrmanTest, LearnAKeyOnThePageAndSaveItWithOk) {
     setStoredType(2);
     RemotePageWindow* w = open();
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(modifiedCount_, 0) << "opening the page changes nothing to store";
+    w->initializeButton->click();
+    EXPECT_EQ(modifiedCount_, 1) << "Initialize asked for counts";
     EXPECT_EQ(w->typeList->currentRow(), 2);
     EXPECT_EQ(text(w->statusLabel), "Ok");
     EXPECT_FALSE(w->portGroup->isVisible());
@@ -275,7 +278,7 @@ TEST_F(CConfigIrmanTest, TheRemoteMovesRoundThePageInEveryModeButTheCodeBeingLea
     }
     setStoredType(2);
     std::vector<int> passed;
-    page_.setIdleKeyHandler([&passed](int function) { passed.push_back(function); });
+    page_.setIdleKeyHandler([&passed](int function, bool) { passed.push_back(function); });
     RemotePageWindow* w = open();
     const auto press = [&](const char* code) {
         ticks() += 1000;
@@ -294,17 +297,87 @@ TEST_F(CConfigIrmanTest, TheRemoteMovesRoundThePageInEveryModeButTheCodeBeingLea
     EXPECT_EQ(press("DOWNKEY"), Keys{}) << "the code the Down function waited for";
     EXPECT_EQ(text(w->learnedLabels[kRemoteDown]), "learned");
     EXPECT_EQ(press("DOWNKEY"), Keys{kRemoteDown}) << "learned, it moves at once";
-    // A known code learned for another function is that function's now.
+    // A code another function has already is not stored twice: the box names the function
+    // that has it; Cancel keeps it there, OK moves it.
+    RemoteReceiver* receiver = RemoteReceiver::getReceiver();
+    const CString play = receiver->getCodeText(kRemotePlay);
+    prompter_.clear();
+    prompter_.addAnswer(0);
     w->functionButtons[kRemoteSelect]->click();
     EXPECT_EQ(press("PLAYKEY"), Keys{});
-    EXPECT_EQ(RemoteReceiver::getReceiver()->getCodeText(kRemoteSelect),
-              RemoteReceiver::getReceiver()->getCodeText(kRemotePlay));
+    ASSERT_EQ(prompter_.count(), 1u);
+    EXPECT_NE(prompter_.last().text.Find("That key is learned for Play already."), -1)
+        << prompter_.last().text;
+    EXPECT_NE(prompter_.last().text.Find("OK moves it to Select"), -1);
+    EXPECT_TRUE(prompter_.last().showCancel);
+    EXPECT_FALSE(receiver->isLearned(kRemoteSelect));
+    EXPECT_EQ(receiver->getCodeText(kRemotePlay), play);
+    EXPECT_EQ(text(w->learnedLabels[kRemoteSelect]), "");
+    prompter_.addAnswer(1);
+    w->functionButtons[kRemoteSelect]->click();
+    EXPECT_EQ(press("PLAYKEY"), Keys{});
+    EXPECT_EQ(prompter_.count(), 2u);
+    EXPECT_EQ(receiver->getCodeText(kRemoteSelect), play);
+    EXPECT_FALSE(receiver->isLearned(kRemotePlay));
+    EXPECT_EQ(text(w->learnedLabels[kRemoteSelect]), "learned");
+    EXPECT_EQ(text(w->learnedLabels[kRemotePlay]), "");
+    EXPECT_EQ(press("PLAYKEY"), Keys{kRemoteSelect}) << "the code is Select's alone now";
+    // Learning a function its own code again is no conflict.
+    w->functionButtons[kRemoteSelect]->click();
+    EXPECT_EQ(press("PLAYKEY"), Keys{});
+    EXPECT_EQ(prompter_.count(), 2u);
 
     w->testRadio->click();
     EXPECT_EQ(press("UPKEY"), Keys{kRemoteUp});
     EXPECT_EQ(text(w->readValue), "Up:1");
     EXPECT_EQ(press("EXITKEY"), Keys{}) << "Exit only shows while testing";
     EXPECT_EQ(text(w->readValue), "Exit:1");
+}
+
+// The remote walks the page down its left column and then down each column of functions, a
+// press a function; Left and Right go across; Desc fields are no stops for Up and Down; the page
+// opens again in Learn mode when Learn was chosen.
+TEST_F(CConfigIrmanTest, TheRemoteWalksTheFunctionsDownEachColumnPastTheDescFields) {
+    setStoredType(2);
+    RemotePageWindow* w = open();
+    w->learnRadio->click();
+    const auto step = [w](QWidget* from, NavKey key) { return w->remoteStep(from, key); };
+    std::vector<QWidget*> down{w->typeList, w->initializeButton, w->learnRadio,
+                               w->keySuppressEdit};
+    for (QPushButton* button : w->functionButtons) down.push_back(button);
+    for (size_t i = 0; i + 1 < down.size(); ++i) {
+        EXPECT_EQ(step(down[i], NavKey::kDown), down[i + 1]) << i;
+        EXPECT_EQ(step(down[i + 1], NavKey::kUp), down[i]) << i;
+    }
+    EXPECT_EQ(step(down.front(), NavKey::kUp), nullptr) << "off the page: the sheet's walk";
+    EXPECT_EQ(step(down.back(), NavKey::kDown), nullptr);
+    // The Test radio is the same stop as Learn.
+    EXPECT_EQ(step(w->testRadio, NavKey::kDown), w->keySuppressEdit);
+    // A Desc field stands below its own button, and is no stop.
+    EXPECT_EQ(step(w->descEdits[4], NavKey::kDown), w->functionButtons[5]);
+    EXPECT_EQ(step(w->descEdits[4], NavKey::kUp), w->functionButtons[4]);
+    EXPECT_FALSE(w->isRemoteStop(w->descEdits[4]));
+    EXPECT_TRUE(w->isRemoteStop(w->functionButtons[4]));
+    // Across the columns, row by row.
+    EXPECT_EQ(step(w->functionButtons[kRemoteUp], NavKey::kRight), w->functionButtons[13]);
+    EXPECT_EQ(step(w->functionButtons[25], NavKey::kLeft), w->functionButtons[12]);
+    EXPECT_EQ(step(w->functionButtons[2], NavKey::kLeft), nullptr);
+    EXPECT_EQ(step(w->functionButtons[20], NavKey::kRight), nullptr);
+    EXPECT_EQ(step(w->typeList, NavKey::kRight), nullptr) << "the list's own Right";
+    EXPECT_EQ(step(w->functionButtons[3], NavKey::kSelect), nullptr) << "Select presses it";
+
+    // Reopened, the page learns again; Test chosen, it opens neither.
+    page_.windowDestroyed();
+    delete w;
+    w = open();
+    EXPECT_TRUE(w->learnRadio->isChecked());
+    EXPECT_TRUE(w->functionButtons[3]->isEnabled());
+    w->testRadio->click();
+    page_.windowDestroyed();
+    delete w;
+    w = open();
+    EXPECT_FALSE(w->learnRadio->isChecked());
+    EXPECT_FALSE(w->testRadio->isChecked());
 }
 
 TEST_F(CConfigIrmanTest, TiraShowsItsErrorOnOpeningAndOnEveryInitialize) {

@@ -1,6 +1,7 @@
 // A stand-in for lircd: a Unix stream socket at a path, served on a thread of its own, that
-// sends what the test gives it to every client connected. stop() closes the clients and the
-// socket and removes its path, as lircd does when it ends; serve() starts again at the path.
+// sends what the test gives it to every client connected: its own lines, or lircd's lines of a
+// button pressed and held (line(), hold()). stop() closes the clients and the socket and
+// removes its path, as lircd does when it ends; serve() starts again at the path.
 #pragma once
 
 #include <linux/sockios.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -63,6 +65,22 @@ public:
                  ok;
         }
         return ok;
+    }
+
+    // lircd's line for a button of a remote: "<code> <repeat count> <button> <remote>\n", the
+    // count in hex, 0 for the press and counting up while the button is held.
+    static std::string line(const std::string& button, const std::string& remote,
+                            unsigned repeat = 0) {
+        char head[40];
+        std::snprintf(head, sizeof head, "0000000000f40bf0 %02x ", repeat);
+        return head + button + " " + remote + "\n";
+    }
+    // The lines of a button held for count lines: its press and count - 1 repeats.
+    static std::string hold(const std::string& button, const std::string& remote,
+                            unsigned count) {
+        std::string lines;
+        for (unsigned repeat = 0; repeat < count; ++repeat) lines += line(button, remote, repeat);
+        return lines;
     }
 
     // The bytes sent that the clients have not read yet (SIOCOUTQ counts them on the sending

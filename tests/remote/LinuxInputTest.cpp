@@ -69,7 +69,9 @@ protected:
     LinuxInput receiver_;
 };
 
-TEST_F(LinuxInputTest, PressesAndAutoRepeatGoThroughTheFilterReleasesAndOtherEventsDoNot) {
+// A held Play acts once whatever the key suppress; a held Up's auto-repeat goes on, told as
+// repeats.
+TEST_F(LinuxInputTest, PressesGoThroughTheFilterHeldMovesRepeatReleasesAndOtherEventsDoNot) {
     ASSERT_TRUE(start());
     EXPECT_TRUE(receiver_.isOpen());
     learn(12, KEY_PLAY);
@@ -85,9 +87,12 @@ TEST_F(LinuxInputTest, PressesAndAutoRepeatGoThroughTheFilterReleasesAndOtherEve
     const Step steps[] = {
         {"press", 0, {ev(EV_KEY, KEY_PLAY, 1), ev(EV_SYN, SYN_REPORT, 0)}, {12}},
         {"auto-repeat inside the delay", 50, {ev(EV_KEY, KEY_PLAY, 2)}, {}},
-        {"auto-repeat past the delay", 51, {ev(EV_KEY, KEY_PLAY, 2)}, {12}},
+        {"auto-repeat past the delay", 51, {ev(EV_KEY, KEY_PLAY, 2)}, {}},
         {"release", 200, {ev(EV_KEY, KEY_PLAY, 0)}, {}},
+        {"a press again after the release", 50, {ev(EV_KEY, KEY_PLAY, 1)}, {12}},
         {"another key at once", 0, {ev(EV_KEY, KEY_UP, 1)}, {3}},
+        {"its auto-repeat inside the delay", 33, {ev(EV_KEY, KEY_UP, 2)}, {3}},
+        {"and on", 33, {ev(EV_KEY, KEY_UP, 2)}, {3}},
         {"other event types with a key's code",
          500,
          {ev(EV_MSC, KEY_PLAY, 1), ev(EV_REL, KEY_PLAY, 1), ev(EV_ABS, KEY_PLAY, 1),

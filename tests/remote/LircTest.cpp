@@ -107,7 +107,7 @@ TEST_F(LircTest, TheDefaultSocketStandsWhileNoneIsStoredAndTheTableHasItsOwnKey)
     EXPECT_EQ(key.readCString("Port", "<none>"), "") << "the default is not written";
 }
 
-TEST_F(LircTest, PressesActRepeatsOfAHeldButtonDoNotAndTheCodeNamesButtonAndRemote) {
+TEST_F(LircTest, PressesActHeldMovesRepeatAndTheCodeNamesButtonAndRemote) {
     ASSERT_TRUE(connect());
     learn(12, "KEY_PLAY");
     learn(3, "KEY_UP");
@@ -122,14 +122,20 @@ TEST_F(LircTest, PressesActRepeatsOfAHeldButtonDoNotAndTheCodeNamesButtonAndRemo
         "0000000000f40bf0 00 KEY_PLAY tv\n"         // the same button of a remote never learned
         "0000000000f40bf0 00 KEY_STOP jukebox\n");  // never learned
     EXPECT_EQ(window_.dispatched, (std::vector<int>{12, 3}));
+    EXPECT_TRUE(window_.repeats.empty());
     window_.dispatched.clear();
 
-    // However long a button is held, its repeats never act again.
+    // However long Play is held, its repeats never act again; a held Up goes on, each repeat
+    // told as one (the window decides how far it moves).
     for (int repeat = 3; repeat <= 5; ++repeat) {
-        ticks() += 1000;
+        ticks() += 110;
+        sendAndSettle("0000000000f40bf0 0" + std::to_string(repeat) + " KEY_PLAY jukebox\n");
         sendAndSettle("0000000000f40bf0 0" + std::to_string(repeat) + " KEY_UP jukebox\n");
     }
-    EXPECT_TRUE(window_.dispatched.empty());
+    EXPECT_EQ(window_.dispatched, (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(window_.repeats, (std::vector<int>{3, 3, 3}));
+    window_.dispatched.clear();
+    window_.repeats.clear();
 
     // A line may come in pieces; two presses of one button with time between act twice.
     ASSERT_TRUE(lircd_.send("0000000000f40bf0 00 KEY_"));
@@ -138,11 +144,12 @@ TEST_F(LircTest, PressesActRepeatsOfAHeldButtonDoNotAndTheCodeNamesButtonAndRemo
     ticks() += 1000;
     sendAndSettle("0000000000f40bf0 00 KEY_UP jukebox\n");
     EXPECT_EQ(window_.dispatched, (std::vector<int>{3, 3}));
+    EXPECT_TRUE(window_.repeats.empty());
 }
 
-// A held Vol Up keeps turning the volume: its repeats go through the repeat filter as presses
-// do, while a held Play still acts once; a repeat that comes while a key is being learned is
-// not what gets learned.
+// A held Vol Up keeps turning the volume: its repeats go on whatever the key-suppress time,
+// which guards the one-shot keys only, while a held Play still acts once; a repeat that comes
+// while a key is being learned is not what gets learned.
 TEST_F(LircTest, TheRepeatsOfAHeldVolumeKeyActAndAreNeverLearned) {
     ASSERT_TRUE(connect());
     learn(kRemoteVolUp, "KEY_VOLUMEUP");
@@ -156,13 +163,16 @@ TEST_F(LircTest, TheRepeatsOfAHeldVolumeKeyActAndAreNeverLearned) {
                                                     kRemoteVolUp, kRemoteVolUp}));
     window_.dispatched.clear();
 
-    // Within the key-suppress time a repeat is dropped as a press would be.
+    // Within the key-suppress time a held volume key goes on; a second Play press does not.
     receiver_.setInterKeyDelay(500);
     ticks() += 1000;
+    sendAndSettle("0000000000f40bf0 00 KEY_PLAY jukebox\n");
+    ticks() += 110;
+    sendAndSettle("0000000000f40bf0 00 KEY_PLAY jukebox\n");
     sendAndSettle("0000000000f40bf0 00 KEY_VOLUMEUP jukebox\n");
     ticks() += 110;
     sendAndSettle("0000000000f40bf0 01 KEY_VOLUMEUP jukebox\n");
-    EXPECT_EQ(window_.dispatched, std::vector<int>{kRemoteVolUp});
+    EXPECT_EQ(window_.dispatched, (std::vector<int>{kRemotePlay, kRemoteVolUp, kRemoteVolUp}));
     window_.dispatched.clear();
 
     // A flood of repeats in one moment (lircd stuck on a held button) acts once.

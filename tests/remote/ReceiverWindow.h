@@ -15,6 +15,7 @@ public:
     ReceiverWindow() : CWnd(this) {}
 
     std::vector<int> dispatched;
+    std::vector<int> repeats;  // the functions of dispatched that came as repeats
     std::vector<std::string> notices;
     int messages = 0;
 
@@ -26,6 +27,8 @@ protected:
         const RemoteKeyMessage key = RemoteKeyMessage::read(m);
         if (key.function != -1)
             dispatched.push_back(key.function);
+        if (key.repeat)
+            repeats.push_back(key.function);
         if (!key.notice.IsEmpty())
             notices.push_back(key.notice.str());
         return 0;

@@ -196,7 +196,7 @@ TEST_F(RemotePageDevicesTest, LearnTestAndSaveAKeyFromTheInputDeviceAndSeeItGoAn
     storePort(LinuxInput::kKeyPath, device_.path());
     device_.plugIn();
     std::vector<int> idle;
-    page_.setIdleKeyHandler([&](int function) { idle.push_back(function); });
+    page_.setIdleKeyHandler([&](int function, bool) { idle.push_back(function); });
     RemotePageWindow* w = open();
     EXPECT_EQ(prompter_.count(), 0u);
     EXPECT_EQ(text(w->statusLabel), "Ok");

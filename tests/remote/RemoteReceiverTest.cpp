@@ -6,6 +6,7 @@
 #include <string>
 
 #include "remote/Irman.h"
+#include "remote/RemoteFunction.h"
 #include "remote/Tira.h"
 #include "remote/UsbUirt.h"
 #include "tests/controls/RecordingOwnerWindow.h"
@@ -45,11 +46,30 @@ TEST_F(RemoteReceiverTest, LearnStoresTheNextCodeAndLookupFindsTheLowestLearnedK
     EXPECT_EQ(r.lookup(play.data()), 12);
     EXPECT_EQ(r.getCodeText(12), "11223344550C");
 
-    // The same code learned again for a lower key: stored twice, the lower key wins.
+    // The same code learned again for another key is kept aside, not stored twice: the
+    // learn ends all the same, and the conflict names both keys until it is settled.
     r.learn(3);
     EXPECT_EQ(r.lookup(play.data()), 3);
+    EXPECT_EQ(r.learnIndex(), -1);
+    EXPECT_EQ(r.learnConflict().key, 3);
+    EXPECT_EQ(r.learnConflict().holder, 12);
+    EXPECT_FALSE(r.isLearned(3));
+    EXPECT_EQ(r.lookup(play.data()), 12);
+    r.settleConflict(false);
+    EXPECT_EQ(r.learnConflict().key, -1);
+    EXPECT_FALSE(r.isLearned(3));
+    EXPECT_EQ(r.lookup(play.data()), 12);
+    // Moved, the code is the other key's alone.
+    r.learn(3);
     EXPECT_EQ(r.lookup(play.data()), 3);
-    EXPECT_TRUE(r.isLearned(12));
+    r.settleConflict(true);
+    EXPECT_EQ(r.lookup(play.data()), 3);
+    EXPECT_FALSE(r.isLearned(12));
+    EXPECT_EQ(r.learnConflict().key, -1);
+    // A key learns its own code again without a conflict.
+    r.learn(3);
+    EXPECT_EQ(r.lookup(play.data()), 3);
+    EXPECT_EQ(r.learnConflict().key, -1);
 
     for (int outside : {-1, 26, 100}) {
         r.learn(outside);
@@ -107,6 +127,46 @@ TEST_F(RemoteReceiverTest, RepeatFilterWithNoDelayAndAcrossTheTickWrap) {
     EXPECT_EQ(r.filterKey(1), 1);
     ticks() = 10;
     EXPECT_EQ(r.filterKey(1), -1);
+}
+
+// A held button: the moves and the volume keys pass on as repeats, however short the key
+// suppress; the one-shot keys go through the filter and act once however long they are held.
+// A receiver that cannot tell a repeat (the Irman) takes the same key within the hold gap for
+// one; a flood of repeats in one moment is one.
+TEST_F(RemoteReceiverTest, HeldMovesRepeatAndOneShotKeysKeepTheirFilter) {
+    Irman& r = irman();
+    r.setInterKeyDelay(500);
+    using Hold = RemoteReceiver::Hold;
+    const struct {
+        const char* what;
+        DWORD advance;
+        int index;
+        Hold hold;
+        int function;  // what is passed on, -1 for nothing
+        bool repeat;
+    } steps[] = {
+        {"a press of Down", 1000, kRemoteDown, Hold::kPress, kRemoteDown, false},
+        {"its repeat inside the key suppress", 110, kRemoteDown, Hold::kRepeat, kRemoteDown, true},
+        {"a repeat in the same moment", 5, kRemoteDown, Hold::kRepeat, -1, false},
+        {"the Irman's same code soon after", 110, kRemoteDown, Hold::kUnknown, kRemoteDown, true},
+        {"its code after the hold gap", 301, kRemoteDown, Hold::kUnknown, kRemoteDown, false},
+        {"Vol Up held", 110, kRemoteVolUp, Hold::kPress, kRemoteVolUp, false},
+        {"Vol Up repeated", 110, kRemoteVolUp, Hold::kRepeat, kRemoteVolUp, true},
+        {"Play pressed", 1000, kRemotePlay, Hold::kPress, kRemotePlay, false},
+        {"Play held", 110, kRemotePlay, Hold::kRepeat, -1, false},
+        {"Play's code again inside the key suppress", 110, kRemotePlay, Hold::kUnknown, -1, false},
+        {"Play's code past it", 500, kRemotePlay, Hold::kUnknown, kRemotePlay, false},
+        {"an unknown code", 1000, -1, Hold::kPress, -1, false},
+        {"Pg Dn pressed at once", 0, kRemotePageDown, Hold::kUnknown, kRemotePageDown, false},
+        {"Pg Dn held", 110, kRemotePageDown, Hold::kUnknown, kRemotePageDown, true},
+        {"Left after Pg Dn is a press", 110, kRemoteLeft, Hold::kUnknown, kRemoteLeft, false},
+    };
+    for (const auto& step : steps) {
+        ticks() += step.advance;
+        const RemoteReceiver::Key key = r.take(step.index, step.hold);
+        EXPECT_EQ(key.function, step.function) << step.what;
+        EXPECT_EQ(key.repeat, step.repeat) << step.what;
+    }
 }
 
 TEST_F(RemoteReceiverTest, KeyTableRoundTripsThroughTheRegistry) {

@@ -99,6 +99,27 @@ TEST(PlaylistLayout, TheDividerIsTheShareOfTheContentWidthWithinTheColumnLimits)
     EXPECT_EQ(l.exitButton.left, 620 - 16 - 5);
 }
 
+// Names that would be cut widen their column, up to two thirds of the content (600 px from
+// x = 10); a share the user made wider stays.
+TEST(PlaylistLayout, TheNamesColumnWidensForNamesThatWouldBeCut) {
+    const struct {
+        int pct, needed, divider;
+    } cases[] = {
+        {25, 0, 150},          // no need told: the share
+        {25, 120, 150},        // the names fit the share
+        {25, 320, 10 + 320},   // widened to what the names need
+        {25, 900, 10 + 400},   // up to two thirds
+        {80, 320, 480},        // a wider share stays (taken as an x, as the share is)
+    };
+    for (const auto& c : cases) {
+        PlaylistLayoutInput in = chooserInput(c.pct);
+        in.namesNeeded = c.needed;
+        const PlaylistLayout l = layoutPlaylistDialog(in);
+        EXPECT_EQ(l.divider, c.divider) << c.pct << " " << c.needed;
+        EXPECT_EQ(l.songsList.left, c.divider + 5);
+    }
+}
+
 TEST(PlaylistLayout, TheEditorStartsBelowTheCaptionWithoutPanel) {
     PlaylistLayoutInput in = chooserInput(25);
     in.editMode = 1;

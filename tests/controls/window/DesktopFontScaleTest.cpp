@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QStyle>
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -44,6 +46,27 @@ TEST_F(DesktopFontScaleTest, FontAndDialogUnitsGrowTogetherAndComeBackExactly) {
     EXPECT_EQ(QApplication::font(), own);
     EXPECT_EQ(dluX(100), ownDlu[0]);
     EXPECT_EQ(dluY(100), ownDlu[1]);
+}
+
+// The marks beside the text grow with it: a tick box's and a radio dot's indicator, their
+// spacing and the scroll bars; at the desktop's own size they are the style's own again.
+TEST_F(DesktopFontScaleTest, MarksGrowWithTheTextAndComeBack) {
+    const QStyle::PixelMetric marks[] = {QStyle::PM_IndicatorWidth, QStyle::PM_IndicatorHeight,
+                                         QStyle::PM_ExclusiveIndicatorWidth,
+                                         QStyle::PM_ExclusiveIndicatorHeight,
+                                         QStyle::PM_ScrollBarExtent};
+    std::vector<int> own;
+    for (QStyle::PixelMetric metric : marks)
+        own.push_back(QApplication::style()->pixelMetric(metric));
+    DesktopFontScale::apply(2.38);
+    QCheckBox box("Hide Genre");
+    for (size_t i = 0; i < std::size(marks); ++i) {
+        EXPECT_NEAR(QApplication::style()->pixelMetric(marks[i]), own[i] * 2.38, 1) << i;
+        EXPECT_NEAR(box.style()->pixelMetric(marks[i]), own[i] * 2.38, 1) << i;
+    }
+    DesktopFontScale::apply(1);
+    for (size_t i = 0; i < std::size(marks); ++i)
+        EXPECT_EQ(QApplication::style()->pixelMetric(marks[i]), own[i]) << i;
 }
 
 // A dialog of rows of labels in the application's font, shown on the test screen.

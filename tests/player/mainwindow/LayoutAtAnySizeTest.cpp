@@ -1,6 +1,6 @@
 // The main window laid out at every Text size in windows from the smallest a drag allows up to a
 // 1080-line screen: no control gets a size of zero or less, the playlist and the lists keep
-// room for their rows, and the lists show whole rows only.
+// room for their rows, and the lists fill their room with whole rows.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -13,6 +13,16 @@
 #include "tests/player/mainwindow/WindowHome.h"
 
 namespace {
+
+// The list shows at least rows whole rows, which share out its height: less than a pixel a row
+// is left below the last one.
+void expectRowsFill(const CSkinListBox& list, int rows, const std::string& where) {
+    const int row = list.GetItemHeight();
+    const int room = list.height() - list.framePixels();
+    ASSERT_GE(row, list.fontRowHeight()) << where;
+    EXPECT_GE(room / row, rows) << where;
+    EXPECT_LT(room % row, room / row) << "a band is left below the rows " << where;
+}
 
 TEST(LayoutAtAnySizeTest, EveryTextSizeFitsEveryWindowSize) {
     WindowHome home;
@@ -36,17 +46,15 @@ TEST(LayoutAtAnySizeTest, EveryTextSizeFitsEveryWindowSize) {
                                       std::to_string(size.height());
             ASSERT_EQ(window.size(), size) << where;
             MainWindowControls& controls = window.controls();
-            const int row = controls.genreList()->GetItemHeight();
-            const int frame = controls.genreList()->framePixels();
+            const int row = controls.genreList()->fontRowHeight();
             // What was laid out and what the widgets show.
             for (UINT id : {ctl::kGenreList, ctl::kArtistList, ctl::kAlbumList, ctl::kSongList,
                             ctl::kPlaylistList}) {
                 const QRect shown = window.control(id)->geometry();
                 EXPECT_GT(shown.width(), 0) << id << " " << where;
                 const int rows = id == ctl::kPlaylistList ? kMinPlaylistRows : kMinListRows;
-                EXPECT_GE(shown.height(), frame + rows * row) << id << " " << where;
-                EXPECT_EQ((shown.height() - frame) % row, 0)
-                    << id << " shows a part of a row " << where;
+                expectRowsFill(*static_cast<CSkinListBox*>(window.control(id)), rows,
+                               std::to_string(id) + " " + where);
             }
             EXPECT_GE(window.control(ctl::kPlaylistList)->width(), kMinPlaylistWidthRows * row)
                 << where;
@@ -82,8 +90,8 @@ TEST(LayoutAtAnySizeTest, EveryTextSizeFitsEveryWindowSize) {
     EXPECT_EQ(window.tvScale(), 1);
 }
 
-// The search row takes its height from the lists, which still show whole rows beneath it.
-TEST(LayoutAtAnySizeTest, ListsUnderTheSearchRowShowWholeRows) {
+// The search row takes its height from the lists, which still fill their room beneath it.
+TEST(LayoutAtAnySizeTest, ListsUnderTheSearchRowFillTheirRoom) {
     WindowHome home;
     CPlayerDlg window(home.options());
     ASSERT_EQ(window.OnInitDialog(), -1);
@@ -91,10 +99,8 @@ TEST(LayoutAtAnySizeTest, ListsUnderTheSearchRowShowWholeRows) {
     const int before = window.control(ctl::kSongList)->height();
     window.search().OnSearchDlg();
     const QRect songs = window.control(ctl::kSongList)->geometry();
-    const int row = window.controls().songList()->GetItemHeight();
     EXPECT_LT(songs.height(), before);
-    EXPECT_EQ((songs.height() - window.controls().songList()->framePixels()) % row, 0);
-    EXPECT_GE(songs.height(), kMinListRows * row);
+    expectRowsFill(*window.controls().songList(), kMinListRows, "under the search row");
 }
 
 }  // namespace

@@ -110,35 +110,26 @@ TEST(MainLayoutTest, LibraryColumnsShareTheWidthAndSongsTakeTheRest) {
     EXPECT_EQ(width(out.places.at(ctl::kSongList).rect), libW - 3 * (libW / 4));
 }
 
-TEST(MainLayoutTest, ListsShowWholeRowsAndTheRestStaysBelowThem) {
-    // room, row, frame -> height
-    const struct {
-        int room, row, frame, height;
-    } cases[] = {
-        {300, 0, 0, 300},   // no row height: all the room
-        {300, 28, 0, 280},  // 10 rows and 20 pixels left over
-        {280, 28, 0, 280},  // exactly 10
-        {304, 28, 4, 284},  // the frame counts once
-        {20, 28, 0, 0},     // not one row
-        {-12, 28, 0, -12},  // no room stays no room
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(wholeRowsHeight(c.room, c.row, c.frame), c.height)
-            << c.room << " " << c.row << " " << c.frame;
-
+// The lists take all their room, whatever their rows' height: no band stays empty between
+// their last row and the status line (their rows share it out), nor under the playlist.
+TEST(MainLayoutTest, ListsTakeAllTheirRoomDownToTheStatusLine) {
     LayoutInput in = input();
     in.listRowHeight = 29;
     in.listFrame = 4;
     const LayoutResult out = placeControls(in);
     const int room = (700 - 28 - 10 - 6) - (60 + 300 + 2 * 10 + 8) - 24 - 8;
     EXPECT_EQ(out.listRoom, room);
-    EXPECT_EQ(out.listHeight, 4 + (room - 4) / 29 * 29);
-    for (UINT id : {ctl::kGenreList, ctl::kSongList, ctl::kPlaylistList}) {
+    EXPECT_EQ(out.listHeight, room);
+    for (UINT id : {ctl::kGenreList, ctl::kSongList}) {
         const RECT r = out.places.at(id).rect;
-        EXPECT_EQ((r.bottom - r.top - 4) % 29, 0) << id;
+        EXPECT_EQ(r.bottom - r.top, room) << id;
+        EXPECT_EQ(r.bottom, out.statusTop - 8) << id;
     }
-    // The playlist keeps its top under its title; the status line stays at the bottom.
-    EXPECT_EQ(out.places.at(ctl::kPlaylistList).rect.top, 60 + 24);
+    // The playlist keeps its top under its title and reaches the control box's bottom; the
+    // status line stays at the bottom.
+    const RECT playlist = out.places.at(ctl::kPlaylistList).rect;
+    EXPECT_EQ(playlist.top, 60 + 24);
+    EXPECT_EQ(playlist.bottom, 60 + 300);
     EXPECT_EQ(out.places.at(ctl::kStatusLabel).rect.top, 700 - 28 - 10 - 6);
 }
 

@@ -271,9 +271,10 @@ TEST_F(RemoteDialogsTest, SettingsFromTheRemoteAlonePagesACheckBoxOkAndExit) {
 }
 
 // Setting up a remote with the remote alone: on the Remote page Down passes the receiver
-// list (a row there would start another receiver) and reaches every control of the page,
-// Select turns Learn on and presses the Play row, the next code is learned for Play (it does
-// not move the focus), and OK keeps it.
+// list (a row there would start another receiver) and reaches every control of the page but
+// the Desc fields (Tab's stops for typing a name), Select turns Learn on and presses the Play
+// row, the next code is learned for Play (and is no move: the focus goes on to the next
+// function), and OK keeps it.
 TEST_F(RemoteDialogsTest, TheRemotePageFromTheRemoteAloneReachesEveryControlAndLearnsAKey) {
     CPlayerDlg window(options());
     ASSERT_TRUE(startWithRemote(window));
@@ -326,7 +327,7 @@ TEST_F(RemoteDialogsTest, TheRemotePageFromTheRemoteAloneReachesEveryControlAndL
     session.add({"the new code is learned for Play", kRemoteDown,
                  [&] {
                      return page()->learnedLabels[kRemotePlay]->text() == "learned" &&
-                            sheet()->focusWidget() == page()->functionButtons[kRemotePlay];
+                            sheet()->focusWidget() == page()->functionButtons[kRemotePause];
                  },
                  1, learnedCode});
     bool leftPlay = false;
@@ -359,7 +360,10 @@ TEST_F(RemoteDialogsTest, TheRemotePageFromTheRemoteAloneReachesEveryControlAndL
     run(session);
 
     ASSERT_GT(stops.size(), 2u * kRemoteFunctionCount);
-    for (const auto& [stop, name] : stops) EXPECT_TRUE(reached.count(stop)) << name;
+    for (const auto& [stop, name] : stops) {
+        const bool desc = name.find("'desc ") != std::string::npos;
+        EXPECT_EQ(reached.count(stop), desc ? 0u : 1u) << name;
+    }
     RegistryKey irman(HKEY_LOCAL_MACHINE, Irman::kKeyPath, FALSE);
     char stored[6] = {};
     DWORD size = sizeof stored;
