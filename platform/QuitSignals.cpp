@@ -38,7 +38,11 @@ bool makePipe(int fds[2], std::string& error) {
 
 QuitSignals::~QuitSignals() {
     if (installed_) {
-        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (int i = 0; i < 3; ++i)
+            sigaction(kSignals[i], ignoreAfterwards_ ? &ignore : &previous_[i], nullptr);
         writeEnd.store(-1);
     }
     if (readFd_ >= 0)

@@ -121,11 +121,21 @@ mpris org.mpris.MediaPlayer2.Quit
 ended "MPRIS Quit"
 stored_again "MPRIS Quit"
 
-# A signal ends the run as Quit does, over an open box too; a burst of them ends it once.
+# burst SIGNAL: the signal sent to the program again and again until it has ended (a zombie
+# that waits for this script), however long its teardown takes.
+burst() {
+    local state end=$((SECONDS + wait_seconds))
+    while ((SECONDS < end)) && read -r _ _ state _ <"/proc/$app/stat" 2>/dev/null &&
+        [[ $state != Z ]]; do
+        kill -"$1" "$app" 2>/dev/null || true
+    done
+}
+# A signal ends the run as Quit does, over an open box too; a burst of them, one that lasts
+# into the program's own ending, ends it once and in good order.
 for signal in TERM HUP; do
     again "sig$signal"
     [[ $signal == HUP ]] && open_settings
-    for _ in $(seq 100); do kill -"$signal" "$app" 2>/dev/null || true; done
+    burst "$signal"
     ended "SIG$signal"
     grep -aq "Quit: SIG$signal received" "$log" || fail "SIG$signal was not logged"
     stored_again "SIG$signal"

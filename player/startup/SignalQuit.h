@@ -15,6 +15,9 @@
 class SignalQuit : public QObject {
 public:
     explicit SignalQuit(std::function<void()> quit) : quit_(std::move(quit)) {}
+    // Gone with the end of the run: the quit signals that come during the rest of the
+    // teardown are ignored.
+    ~SignalQuit() override { signals_.ignoreAfterwards(); }
 
     // False with the reason in error when the signals cannot be caught (they then end the
     // process as they would anyway).

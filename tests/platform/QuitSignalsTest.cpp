@@ -52,4 +52,25 @@ TEST(QuitSignals, TheQuitSignalsArriveThroughThePipeUntilTheObjectGoes) {
     EXPECT_TRUE(again.install(error)) << error;
 }
 
+// A run that is ending leaves them ignored: a burst of them that lasts beyond the object no
+// longer ends the process by the default action.
+TEST(QuitSignals, ARunThatEndsLeavesThemIgnored) {
+    {
+        QuitSignals signals;
+        std::string error;
+        ASSERT_TRUE(signals.install(error)) << error;
+        ASSERT_EQ(raise(SIGTERM), 0);
+        ASSERT_TRUE(readable(signals.readFd()));
+        EXPECT_EQ(signals.take(), std::vector<int>{SIGTERM});
+        signals.ignoreAfterwards();
+    }
+    for (int number : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(number, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_IGN) << QuitSignals::name(number);
+        ASSERT_EQ(raise(number), 0);  // (the test goes on)
+        signal(number, SIG_DFL);
+    }
+}
+
 }  // namespace
